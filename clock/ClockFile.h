@@ -1,0 +1,78 @@
+// The clock file (.scl): writer, part encoding and the reader behind "inspect".
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "clock/ClockDesign.h"
+#include "platform/Streams.h"
+
+namespace qv {
+
+using Bytes = std::vector<uint8_t>;
+
+// Four big-endian bytes of the value (two's complement for negative values).
+void PackBE32(Bytes& out, int32_t value);
+Bytes PackBE32(int32_t value);
+// Writes PackBE32(4 + body size) and the body.
+void WriteSizedBlock(TStream& file, const Bytes& body);
+
+// The PNG stream of one part picture.
+Bytes EncodePartAsPng(const ClockDesign& design, PartSlot slot);
+
+// The base name of a file name (UTF-8), in code page 932 bytes: directory and extension
+// dropped, double-byte aware.
+std::string ClockBaseName(const std::string& fileName);
+
+using PartEncoder = std::function<Bytes(const ClockDesign&, PartSlot)>;
+
+// The whole clock file for the design; the base name comes from fileName.
+Bytes BuildClockFile(const ClockDesign& design, const std::string& fileName,
+                     const PartEncoder& encoder = EncodePartAsPng);
+
+// Writes the clock file: built whole in memory, written to a new file beside the target and
+// renamed over it only when complete. A failure leaves an existing file unchanged and no
+// temporary file, and raises an exception whose message names the file.
+void WriteClockFile(const ClockDesign& design, const std::string& fileName);
+
+// ---- Reading back (the command-line tool's "inspect") ----
+
+struct PngInfo {
+    uint32_t width = 0, height = 0;
+    uint8_t bitDepth = 0, colorType = 0;
+};
+struct PartRecordInfo {
+    int64_t offset = 0;
+    int32_t length = 0, kind = 0, glyphCount = 0, glyphWidth = 0, height = 0, pngSize = 0;
+    PngInfo png;
+};
+struct GroupRecordInfo {
+    int64_t offset = 0;
+    int32_t length = 0, number = 0, x = 0, y = 0, reserved = 0;
+    std::vector<PartRecordInfo> parts;
+};
+struct ClockFileInfo {
+    int64_t fileSize = 0;
+    std::string name;   // name field bytes up to the first zero (code page 932)
+    std::string title;  // title bytes up to the first zero (code page 932)
+    int32_t width = 0, height = 0;
+    int32_t scldLength = 0;
+    uint8_t red = 0, green = 0, blue = 0;
+    std::vector<GroupRecordInfo> groups;
+};
+
+// Raised by ReadClockFile: the message names the byte offset of the first thing that is wrong.
+class EClockFileError : public Exception {
+public:
+    EClockFileError(int64_t offset, const std::string& what);
+    int64_t Offset() const { return offset_; }
+
+private:
+    int64_t offset_;
+};
+
+ClockFileInfo ReadClockFile(const Bytes& file);
+
+}  // namespace qv

@@ -1,0 +1,91 @@
+// The part picture: a device-independent bitmap kept in the standard DIB layout (40-byte
+// information header, colour table, pixel block), loaded from BMP files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dib/NkGraph.h"
+#include "platform/Exceptions.h"
+#include "platform/Graphics.h"
+
+namespace qv {
+
+QV_DECLARE_EXCEPTION(ENkDIBError, Exception)
+QV_DECLARE_EXCEPTION(ENkDIBInvalidDIBFile, ENkDIBError)
+QV_DECLARE_EXCEPTION(ENkDIBInvalidDIB, ENkDIBError)
+QV_DECLARE_EXCEPTION(ENkDIBInvalidDIBPara, ENkDIBError)
+QV_DECLARE_EXCEPTION(ENkDIBBadDIBType, ENkDIBError)
+QV_DECLARE_EXCEPTION(ENkDIBPixelPositionRange, ENkDIBError)
+QV_DECLARE_EXCEPTION(ENkDIBInvalidPalette, ENkDIBError)
+QV_DECLARE_EXCEPTION(ENkDIBCompressionFailed, ENkDIBError)
+QV_DECLARE_EXCEPTION(ENkDIBCanvasFailed, ENkDIBError)
+
+enum TNkDIBPixelFormat : int32_t {
+    Dib1Bit = 0,
+    Dib4Bit = 1,
+    Dib4BitRLE = 2,
+    Dib8Bit = 3,
+    Dib8BitRLE = 4,
+    Dib24Bit = 5,
+};
+
+// Room for three 32-bit masks and 256 colour entries.
+inline constexpr int kColorsAreaEntries = 259;
+
+class TNkInternalDIB;  // the shared storage, defined in dib/NkDIB.cpp or dib/NkInternalDIB.h
+
+class TNkDIB : public TNkGraphic {
+public:
+    TNkDIB();            // Create: a 1 x 1 8-bit picture, 256 black entries, pixel index 0
+    ~TNkDIB() override;  // Destroy
+    TNkDIB(const TNkDIB&) = delete;
+    TNkDIB& operator=(const TNkDIB&) = delete;
+
+    std::string ClassName() const override { return "TNkDIB"; }
+    uint32_t ClipboardFormat() const override { return 8; }
+
+    // TNkDIB source: share its storage. Anything else: the platform's assignment.
+    void Assign(TPersistent& source) override;
+    // TNkDIB dest: dest.Assign(*this). TBitmap dest: conversion. Otherwise the base class.
+    void AssignTo(TPersistent& dest) override;
+
+    int32_t GetWidth() const override;
+    int32_t GetHeight() const override;
+    bool GetEmpty() const override { return false; }
+    HPALETTE GetPalette() override;
+    void Draw(TCanvas& canvas, const TRect& rect) override;
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) override;  // not used by the system: raises
+
+    // Pixel value at (x, y), (0, 0) top-left: colour-table index for 1/4/8 bits, 0x00BBGGRR
+    // for 24 bits.
+    uint32_t GetPixels(int32_t x, int32_t y) const;
+    TNkDIBPixelFormat GetPixelFormat() const;
+
+    // Read access to the stored picture.
+    const TBitmapInfoHeader& Header() const;
+    // The colour area: colour table entries (during a bit-field load the masks stand first).
+    const TRGBQuad* Colors() const;
+    const uint8_t* Bits() const;
+    int64_t BitsSize() const;
+    bool GetUseFMO() const;
+
+    TNkInternalDIB* InternalDIB() const { return internal_; }
+
+private:
+    void ReleaseInternalDIB();
+    void UniqueDIB();
+    void UpdatePaletteModified();
+
+    TNkInternalDIB* internal_ = nullptr;
+    int32_t convertMode_ = 0;
+    TColor convertColor_ = clWhite;
+    int32_t displayMode_ = 0;
+};
+
+// Registers the "dib" picture format ("Device Independent Bitmap"); call once at start-up,
+// after the PNG unit's registration.
+void RegisterNkDIBFormats();
+
+}  // namespace qv
