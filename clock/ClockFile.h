@@ -32,10 +32,18 @@ using PartEncoder = std::function<Bytes(const ClockDesign&, PartSlot)>;
 Bytes BuildClockFile(const ClockDesign& design, const std::string& fileName,
                      const PartEncoder& encoder = EncodePartAsPng);
 
-// Writes the clock file: built whole in memory, written to a new file beside the target and
-// renamed over it only when complete. A failure leaves an existing file unchanged and no
-// temporary file, and raises an exception whose message names the file.
-void WriteClockFile(const ClockDesign& design, const std::string& fileName);
+// Raised when the export fails: "ファイル <full path> を書き出せません。<reason>".
+class EClockWriteError : public Exception {
+public:
+    EClockWriteError(const std::string& fileName, const std::string& reason);
+};
+
+// Writes the clock file to a new file beside the target and renames it over the target only
+// when it is complete. A failure (an encoding error, a full disk, an unwritable folder, a
+// directory as target) leaves an existing file unchanged and no temporary file, and raises
+// EClockWriteError naming the file. The design is never changed.
+void WriteClockFile(const ClockDesign& design, const std::string& fileName,
+                    const PartEncoder& encoder = EncodePartAsPng);
 
 // ---- Reading back (the command-line tool's "inspect") ----
 

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "clock/ClockDesign.h"
+#include "tests/support/TestBmp.h"
+
+namespace qv {
+namespace {
+
+struct NudgeCase {
+    int32_t bgWidth, bgHeight;
+    int32_t start;  // starting value of every offset
+    uint32_t code;
+    bool moved;
+    int32_t timeX, timeY, dateX, dateY;
+};
+
+class NudgeTest : public ::testing::TestWithParam<NudgeCase> {};
+
+TEST_P(NudgeTest, MovesOneOffsetWithinBounds) {
+    const NudgeCase& c = GetParam();
+    ClockDesign d;
+    if (c.bgWidth != 1 || c.bgHeight != 1) test::LoadSolid(d.Part(Background), c.bgWidth, c.bgHeight, 0);
+    d.TimeX = d.TimeY = d.DateX = d.DateY = c.start;
+    EXPECT_EQ(d.NudgePosition(c.code), c.moved);
+    EXPECT_EQ(d.TimeX, c.timeX);
+    EXPECT_EQ(d.TimeY, c.timeY);
+    EXPECT_EQ(d.DateX, c.dateX);
+    EXPECT_EQ(d.DateY, c.dateY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, NudgeTest, ::testing::Values(
+    NudgeCase{1, 1, 0, 0, false, 0, 0, 0, 0},
+    NudgeCase{1, 1, 0, 1, false, 0, 0, 0, 0},       // time up at 0
+    NudgeCase{1, 1, 0, 2, true, 0, 1, 0, 0},        // time down
+    NudgeCase{1, 1, 1, 2, false, 1, 1, 1, 1},       // 1 x 1 background: y stops at 1
+    NudgeCase{1, 1, 1, 4, false, 1, 1, 1, 1},       // x stops at the width itself
+    NudgeCase{1, 1, 1, 3, true, 0, 1, 1, 1},        // time left
+    NudgeCase{1, 1, 1, 5, true, 1, 1, 1, 0},        // date up
+    NudgeCase{1, 1, 0, 6, true, 0, 0, 0, 1},        // date down
+    NudgeCase{1, 1, 1, 7, true, 1, 1, 0, 1},        // date left
+    NudgeCase{1, 1, 0, 8, true, 0, 0, 1, 0},        // date right
+    NudgeCase{240, 320, 239, 4, true, 240, 239, 239, 239},
+    NudgeCase{240, 320, 240, 4, false, 240, 240, 240, 240},
+    NudgeCase{240, 320, 320, 6, false, 320, 320, 320, 320},
+    NudgeCase{240, 320, 5, 9, false, 5, 5, 5, 5},
+    NudgeCase{240, 320, 5, 0xFFFFFFFFu, false, 5, 5, 5, 5},
+    NudgeCase{240, 320, 5, 0x80000001u, false, 5, 5, 5, 5}));
+
+TEST(ClockDesign, OffsetsSurviveASmallerBackground) {
+    ClockDesign d;
+    test::LoadSolid(d.Part(Background), 300, 10, 0);
+    d.TimeX = 200;
+    test::LoadSolid(d.Part(Background), 100, 10, 0);
+    EXPECT_EQ(d.TimeX, 200);
+    EXPECT_FALSE(d.NudgePosition(4));
+    EXPECT_EQ(d.TimeX, 200);
+    EXPECT_TRUE(d.NudgePosition(3));
+    EXPECT_EQ(d.TimeX, 199);
+}
+
+TEST(ClockDesign, FreshDefaults) {
+    ClockDesign d;
+    ASSERT_EQ(d.PartImages.size(), 6u);
+    for (const auto& p : d.PartImages) {
+        EXPECT_EQ(p->GetWidth(), 1);
+        EXPECT_EQ(p->GetHeight(), 1);
+    }
+    EXPECT_EQ(d.TransparentColor, 0xFFFFFFu);
+    EXPECT_EQ(OffsetLabel("X : ", d.TimeX), "X : 0");
+    EXPECT_EQ(OffsetLabel("Y : ", -12), "Y : -12");
+}
+
+// Runs the repeat timer over a script: 'p' press (code 1), 'r' release, '.' a tick.
+// Returns the number of steps made.
+int RunTicks(ClockDesign& d, const std::string& script, int32_t code = 1) {
+    int steps = 0;
+    for (char ch : script) {
+        if (ch == 'p') d.NudgeCode = code;
+        if (ch == 'r') d.NudgeCode = 0;
+        if (ch == '.') d.RepeatTick([&](int32_t c) { EXPECT_EQ(c, d.NudgeCode); ++steps; });
+    }
+    return steps;
+}
+
+std::string Ticks(int n) { return std::string(static_cast<size_t>(n), '.'); }
+
+TEST(RepeatTick, StepsAsTheButtonIsHeld) {
+    struct Case { std::string script; int steps; int32_t ticksAfter; };
+    const std::vector<Case> cases = {
+        {"pr" + Ticks(3), 0, 0},                       // press and release between two ticks
+        {"p" + Ticks(5) + "r" + Ticks(1), 1, 0},       // a 100 ms click
+        {"p" + Ticks(50), 31, 20},                     // one second held
+        {"p" + Ticks(20), 1, 20},                      // the 20th tick reaches the repeat
+        {"p" + Ticks(21), 2, 20},
+        {"p" + Ticks(25) + "rp" + Ticks(3), 5, 20},    // release and press between ticks keeps it
+        {"p" + Ticks(5) + "rp" + Ticks(3), 1, 9},      // ...also while still waiting
+    };
+    for (const Case& c : cases) {
+        ClockDesign d;
+        EXPECT_EQ(RunTicks(d, c.script), c.steps) << c.script;
+        EXPECT_EQ(d.RepeatTicks, c.ticksAfter) << c.script;
+    }
+}
+
+}  // namespace
+}  // namespace qv

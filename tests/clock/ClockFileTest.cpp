@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "clock/ClockFile.h"
+#include "tests/support/PngDecode.h"
+#include "tests/support/TestBmp.h"
+
+namespace qv {
+namespace {
+
+Bytes Hex(const std::string& hex) {
+    Bytes out;
+    for (size_t i = 0; i + 1 < hex.size();) {
+        if (hex[i] == ' ') { ++i; continue; }
+        out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        i += 2;
+    }
+    return out;
+}
+
+uint32_t BE32At(const Bytes& b, size_t at) {
+    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
+}
+
+// An encoder that yields streams of fixed sizes, filled with the slot number + 1.
+PartEncoder FixedSizeEncoder(std::vector<size_t> sizes) {
+    return [sizes](const ClockDesign&, PartSlot slot) {
+        return Bytes(sizes[static_cast<size_t>(slot)], static_cast<uint8_t>(slot + 1));
+    };
+}
+
+TEST(ClockFile, WorkedExampleIsByteExact) {
+    ClockDesign d;
+    const int32_t sizes[6][2] = {{240, 320}, {220, 40}, {12, 40}, {110, 20}, {10, 20}, {200, 20}};
+    for (int i = 0; i < 6; ++i) test::LoadSolid(*d.PartImages[size_t(i)], sizes[i][0], sizes[i][1], 0);
+    d.TransparentColor = RGB(255, 0, 255);
+    d.TimeX = 20; d.TimeY = 100; d.DateX = 30; d.DateY = 160;
+    const Bytes file = BuildClockFile(d, "C:\\clocks\\night.scl", FixedSizeEncoder({200, 90, 60, 80, 50, 100}));
+
+    struct Row { size_t offset; std::string hex; size_t fillCount = 0; uint8_t fill = 0; };
+    const std::vector<Row> rows = {
+        {0, "53414E594F2D444C44415441"}, {12, "00000014"}, {16, "444C4448"},
+        {20, "000200000000000000000000"}, {32, "6E69676874 0000000000000000000000"},
+        {48, "00000030"}, {52, "5449544C"}, {56, "6E69676874" + std::string(70, '0')},
+        {96, "00000020"}, {100, "53434C48"}, {104, "53414E594F2D53434C303032"},
+        {116, "02000000"}, {120, "000000F0"}, {124, "00000140"}, {128, "00000327"},
+        {132, "53434C44434C434B"}, {140, "00000002"}, {144, "FF00FF"}, {147, "00000001"},
+        {151, "000000F4"}, {155, "00000001 00000000 00000000 00000000"}, {171, "000000E0"},
+        {175, "0000000B 00000001 000000F0 00000140"}, {191, "000000C8"}, {195, "", 200, 1},
+        {395, "000000DA"}, {399, "00000002 00000014 00000064 00000000"}, {415, "00000072"},
+        {419, "00000015 0000000B 00000014 00000028"}, {435, "0000005A"}, {439, "", 90, 2},
+        {529, "00000054"}, {533, "00000016 00000001 0000000C 00000028"}, {549, "0000003C"},
+        {553, "", 60, 3}, {613, "00000142"}, {617, "00000003 0000001E 000000A0 00000000"},
+        {633, "00000068"}, {637, "0000001F 0000000B 0000000A 00000014"}, {653, "00000050"},
+        {657, "", 80, 4}, {737, "0000004A"}, {741, "00000020 00000001 0000000A 00000014"},
+        {757, "00000032"}, {761, "", 50, 5}, {811, "0000007C"},
+        {815, "00000022 00000008 00000019 00000014"}, {831, "00000064"}, {835, "", 100, 6},
+    };
+    Bytes expected;
+    for (const Row& r : rows) {
+        ASSERT_EQ(expected.size(), r.offset);
+        const Bytes b = Hex(r.hex);
+        expected.insert(expected.end(), b.begin(), b.end());
+        expected.insert(expected.end(), r.fillCount, r.fill);
+    }
+    ASSERT_EQ(expected.size(), 935u);
+    EXPECT_EQ(file, expected);
+}
+
+TEST(ClockFile, BaseNames) {
+    struct Case { std::string fileName; std::string expected; };
+    const std::vector<Case> cases = {
+        {"C:\\clocks\\night.scl", "night"},
+        {"clocks/sub.d/night.scl", "night"},
+        {"a.b.scl", "a.b"},
+        {".scl", ""},
+        {"noext", "noext"},
+        {"dir.x/noext", "noext"},
+        {"表示.scl", "\x95\x5C\x8E\xA6"},     // 0x5C is the second byte of the first character
+        {"d:表示", "\x95\x5C\x8E\xA6"},
+        {"caf\xC3\xA9.scl", "caf?"},            // e with acute accent has no code page 932 form
+        {"\xF0\x9F\x98\x80.scl", "?"},        // an emoji has no code page 932 form
+    };
+    for (const Case& c : cases) EXPECT_EQ(ClockBaseName(c.fileName), c.expected) << c.fileName;
+}
+
+std::string NameField(const Bytes& f) { return std::string(f.begin() + 32, f.begin() + 48); }
+std::string TitleField(const Bytes& f) { return std::string(f.begin() + 56, f.begin() + 96); }
+
+TEST(ClockFile, NameFieldAndTitleAreCutInBytes) {
+    ClockDesign d;
+    const auto enc = FixedSizeEncoder({1, 1, 1, 1, 1, 1});
+    const std::string fifty(50, 'n');
+    Bytes f = BuildClockFile(d, fifty + ".scl", enc);
+    EXPECT_EQ(NameField(f), std::string(16, 'n'));
+    EXPECT_EQ(TitleField(f), std::string(40, 'n'));
+
+    f = BuildClockFile(d, ".scl", enc);
+    EXPECT_EQ(NameField(f), std::string(16, '\0'));
+    EXPECT_EQ(TitleField(f), std::string(40, '\0'));
+
+    // The 16th byte is the first byte of 表 (95 5C): the name field ends with it alone.
+    f = BuildClockFile(d, std::string(15, 'a') + "表x.scl", enc);
+    EXPECT_EQ(NameField(f), std::string(15, 'a') + "\x95");
+    EXPECT_EQ(TitleField(f).substr(0, 18), std::string(15, 'a') + "\x95\x5C" "x");
+}
+
+TEST(ClockFile, NothingLoaded) {
+    ClockDesign d;
+    std::vector<Bytes> pngs;
+    for (int s = 0; s < 6; ++s) pngs.push_back(EncodePartAsPng(d, PartSlot(s)));
+    size_t total = 0;
+    for (const Bytes& p : pngs) total += p.size();
+    const Bytes f = BuildClockFile(d, "fresh.scl");
+    ASSERT_EQ(f.size(), 355 + total);
+    EXPECT_EQ(BE32At(f, 120), 1u);
+    EXPECT_EQ(BE32At(f, 124), 1u);
+    EXPECT_EQ(Bytes(f.begin() + 144, f.begin() + 147), Hex("FFFFFF"));
+    // Walk the part records: glyph width 1 for single glyphs, 0 for strips; height 1.
+    size_t at = 151;
+    int slot = 0;
+    for (int group = 1; group <= 3; ++group) {
+        const size_t groupEnd = at + BE32At(f, at);
+        EXPECT_EQ(BE32At(f, at + 4), uint32_t(group));
+        at += 20;
+        while (at < groupEnd) {
+            const uint32_t expectedWidth = (slot == 1 || slot == 3 || slot == 5) ? 0 : 1;
+            EXPECT_EQ(BE32At(f, at + 12), expectedWidth) << "slot " << slot;
+            EXPECT_EQ(BE32At(f, at + 16), 1u);
+            EXPECT_EQ(BE32At(f, at + 20), pngs[size_t(slot)].size());
+            EXPECT_EQ(Bytes(f.begin() + long(at) + 24, f.begin() + long(at) + 24 + long(pngs[size_t(slot)].size())),
+                      pngs[size_t(slot)]);
+            at += BE32At(f, at);
+            ++slot;
+        }
+    }
+    EXPECT_EQ(slot, 6);
+    EXPECT_EQ(at, f.size());
+
+    // The never-loaded picture is one black pixel, indexed with 256 palette entries.
+    const test::DecodedPng png = test::DecodePng(pngs[0]);
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.width, 1u);
+    EXPECT_EQ(png.height, 1u);
+    EXPECT_EQ(png.At(0, 0), 0u);
+    EXPECT_EQ(pngs[0][24], 8);   // bit depth
+    EXPECT_EQ(pngs[0][25], 3);   // colour type
+    EXPECT_EQ(BE32At(pngs[0], 33), 768u);  // PLTE length
+}
+
+TEST(ClockFile, WideStripKeepsItsLeftoverColumns) {
+    ClockDesign d;
+    test::LoadBmp(d.Part(TimeDigits),
+                  test::MakeBmp(230, 3, 24, [](int32_t x, int32_t y) { return uint32_t(x * 7 + y); }));
+    const Bytes f = BuildClockFile(d, "w.scl");
+    // Group 2 follows group 1; its first part record is the time digit strip.
+    const size_t group2 = 151 + BE32At(f, 151);
+    EXPECT_EQ(BE32At(f, group2 + 20 + 12), 20u);  // 230 div 11
+    const Bytes png = EncodePartAsPng(d, TimeDigits);
+    const test::DecodedPng decoded = test::DecodePng(png);
+    ASSERT_TRUE(decoded.ok);
+    EXPECT_EQ(decoded.width, 230u);
+    for (uint32_t x = 0; x < 230; ++x) EXPECT_EQ(decoded.At(x, 2), x * 7 + 2) << x;
+}
+
+TEST(ClockFile, DeterministicAndIndependentOfTransparentColour) {
+    ClockDesign d;
+    test::LoadBmp(d.Part(Background),
+                  test::MakeBmp(9, 7, 24, [](int32_t x, int32_t y) { return x == y ? 0xFFFFFFu : uint32_t(x * 30); }));
+    const Bytes a = BuildClockFile(d, "x.scl");
+    EXPECT_EQ(BuildClockFile(d, "x.scl"), a);
+    const Bytes pngBefore = EncodePartAsPng(d, Background);
+    d.TransparentColor = 0;
+    EXPECT_EQ(EncodePartAsPng(d, Background), pngBefore);
+    const test::DecodedPng decoded = test::DecodePng(pngBefore);
+    ASSERT_TRUE(decoded.ok);
+    EXPECT_EQ(decoded.At(3, 3), 0xFFFFFFu);  // a pixel of the transparent colour keeps it
+}
+
+// ---- Writing to disk ----
+
+class ClockFileOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/qv-clockfile-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        if (DIR* dp = opendir(dir_.c_str())) {
+            while (dirent* e = readdir(dp))
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+            closedir(dp);
+        }
+        return names;
+    }
+    static Bytes Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    static void Write(const std::string& path, const Bytes& b) {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), long(b.size()));
+    }
+    std::string dir_;
+};
+
+TEST_F(ClockFileOnDisk, ReplacesALongerFileEntirely) {
+    ClockDesign d;
+    const std::string target = Path("night.scl");
+    Write(target, Bytes(5000, 0xAB));
+    WriteClockFile(d, target);
+    EXPECT_EQ(Read(target), BuildClockFile(d, target));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"night.scl"});
+}
+
+TEST_F(ClockFileOnDisk, FailuresLeaveTheOldFileAndNoTemporary) {
+    ClockDesign d;
+    const std::string target = Path("keep.scl");
+    const Bytes old(777, 0x5A);
+    Write(target, old);
+    mkdir(Path("folder.scl").c_str(), 0755);
+
+    struct Case { std::string target; PartEncoder encoder; };
+    const PartEncoder failing = [](const ClockDesign& design, PartSlot slot) -> Bytes {
+        if (slot == DateDigits) throw EOutOfMemory("injected encoding failure");
+        return EncodePartAsPng(design, slot);
+    };
+    const std::vector<Case> cases = {
+        {target, failing},
+        {Path("folder.scl"), EncodePartAsPng},
+        {Path("missing/x.scl"), EncodePartAsPng},
+    };
+    for (const Case& c : cases) {
+        try {
+            WriteClockFile(d, c.target, c.encoder);
+            ADD_FAILURE() << "no error for " << c.target;
+        } catch (const EClockWriteError& e) {
+            EXPECT_NE(e.Message().find(c.target), std::string::npos) << e.Message();
+        }
+        EXPECT_EQ(Read(target), old);
+        std::vector<std::string> entries = Entries();
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, (std::vector<std::string>{"folder.scl", "keep.scl"}));
+    }
+}
+
+}  // namespace
+}  // namespace qv
