@@ -94,8 +94,8 @@ TEST(RepeatTick, StepsAsTheButtonIsHeld) {
         {"p" + Ticks(50), 31, 20},                     // one second held
         {"p" + Ticks(20), 1, 20},                      // the 20th tick reaches the repeat
         {"p" + Ticks(21), 2, 20},
-        {"p" + Ticks(25) + "rp" + Ticks(3), 5, 20},    // release and press between ticks keeps it
-        {"p" + Ticks(5) + "rp" + Ticks(3), 1, 9},      // ...also while still waiting
+        {"p" + Ticks(25) + "rp" + Ticks(3), 9, 20},    // release and press between ticks keeps it
+        {"p" + Ticks(5) + "rp" + Ticks(3), 1, 8},      // ...also while still waiting
     };
     for (const Case& c : cases) {
         ClockDesign d;

@@ -51,6 +51,7 @@ TEST(Preview, BackgroundIsCentred) {
     for (const Case& c : cases) {
         ClockDesign d;
         test::LoadSolid(d.Part(Background), c.w, c.h, bg);
+        d.TransparentColor = 0;  // hides the black pixels of the unloaded colon and slash
         Surfaces s;
         UpdatePreview(d, s.swatch, s.preview);
         int32_t minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;

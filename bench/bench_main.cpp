@@ -1,0 +1,228 @@
+// Benchmarks, each paired with a reference measured in the same run (scripts/bench prints the
+// ratios): PNG encoding against libpng with the same choices, BMP loading against reading the
+// file, the preview with huge parts against handset-sized parts, and the whole export against
+// its six PNG encodings.
+#include <benchmark/benchmark.h>
+#include <png.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchPictures.h"
+#include "clock/ClockFile.h"
+#include "clock/Preview.h"
+#include "png/pngimage.h"
+
+namespace qv::bench {
+namespace {
+
+constexpr int32_t kEncodeSize = 2048;
+
+const TBitmap& EncodeInput(Kind kind) {
+    static std::map<Kind, std::unique_ptr<TBitmap>> cache;
+    auto& slot = cache[kind];
+    if (!slot) {
+        slot = std::make_unique<TBitmap>();
+        FillBitmap(*slot, kind, kEncodeSize, kEncodeSize);
+    }
+    return *slot;
+}
+
+size_t EncodeOurs(const TBitmap& bitmap) {
+    TPNGObject png;
+    png.AssignBitmapHandle(bitmap, false, clWhite);
+    TMemoryStream out;
+    png.SaveToStream(out);
+    return static_cast<size_t>(out.Size());
+}
+
+// libpng with the encoder's choices: Sub filter only, zlib level 7, window 15, memory level 8,
+// default strategy, 65535-byte IDAT chunks; rows handed over top-down from the same memory.
+size_t EncodeLibpng(const TBitmap& bitmap) {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return 0;
+    }
+    png_set_write_fn(png, &out, [](png_structp p, png_bytep data, png_size_t n) {
+        auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        v->insert(v->end(), data, data + n);
+    }, nullptr);
+    const bool indexed = bitmap.PixelFormat() == TPixelFormat::pf8bit;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.GetWidth()),
+                 static_cast<png_uint_32>(bitmap.GetHeight()), 8,
+                 indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (indexed) {
+        png_color palette[256];
+        for (int i = 0; i < 256; ++i) {
+            const TRGBQuad& q = bitmap.ColorTable()[static_cast<size_t>(i)];
+            palette[i] = png_color{q.rgbRed, q.rgbGreen, q.rgbBlue};
+        }
+        png_set_PLTE(png, info, palette, 256);
+    }
+    png_set_filter(png, 0, PNG_FILTER_SUB);
+    png_set_compression_level(png, 7);
+    png_set_compression_window_bits(png, 15);
+    png_set_compression_mem_level(png, 8);
+    png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
+    png_set_compression_buffer_size(png, 65535);
+    png_write_info(png, info);
+    if (!indexed) png_set_bgr(png);
+    for (int32_t y = 0; y < bitmap.GetHeight(); ++y)
+        png_write_row(png, const_cast<png_bytep>(bitmap.ScanLine(y)));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out.size();
+}
+
+void BM_Encode(benchmark::State& state, Kind kind, bool ours) {
+    const TBitmap& input = EncodeInput(kind);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = ours ? EncodeOurs(input) : EncodeLibpng(input);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["png_bytes"] = static_cast<double>(bytes);
+}
+
+// ---- Loading ----
+
+std::string& BigBmpPathStorage() {
+    static std::string path;
+    return path;
+}
+
+const std::string& BigBmpPath() {
+    std::string& path = BigBmpPathStorage();
+    if (path.empty()) {
+        path = "/tmp/quorvane-bench-4096-" + std::to_string(getpid()) + ".bmp";
+        const std::vector<uint8_t> f = MakeBmpFile(Kind::Photo, 4096, 4096);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()),
+                                                    static_cast<std::streamsize>(f.size()));
+    }
+    return path;
+}
+
+void BM_LoadBmp(benchmark::State& state) {
+    const std::string& path = BigBmpPath();
+    for (auto _ : state) {
+        TNkDIB dib;
+        dib.LoadFromFile(path);
+        benchmark::DoNotOptimize(dib.Bits());
+    }
+}
+
+void BM_ReadFile(benchmark::State& state) {
+    const std::string& path = BigBmpPath();
+    for (auto _ : state) {
+        TFileStream file(path, FileMode::OpenRead);
+        std::vector<uint8_t> bytes(static_cast<size_t>(file.Size()));
+        file.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+
+// ---- Preview ----
+
+void LoadPart(ClockDesign& design, PartSlot slot, Kind kind, int32_t w, int32_t h) {
+    const std::vector<uint8_t> f = MakeBmpFile(kind, w, h);
+    TReadOnlyMemoryStream s(f.data(), static_cast<int64_t>(f.size()));
+    design.Part(slot).LoadFromStream(s);
+}
+
+ClockDesign& PreviewDesign(bool huge) {
+    static std::map<bool, std::unique_ptr<ClockDesign>> cache;
+    auto& d = cache[huge];
+    if (!d) {
+        d = std::make_unique<ClockDesign>();
+        if (huge) {
+            LoadPart(*d, Background, Kind::Photo, 8192, 8192);
+            LoadPart(*d, TimeDigits, Kind::Flat, 4000, 400);
+            LoadPart(*d, TimeColon, Kind::Flat, 4000, 400);
+            LoadPart(*d, DateDigits, Kind::Flat, 4000, 200);
+            LoadPart(*d, DateSlash, Kind::Flat, 4000, 200);
+            LoadPart(*d, Weekday, Kind::Flat, 4000, 200);
+        } else {
+            LoadPart(*d, Background, Kind::Photo, 240, 320);
+            LoadPart(*d, TimeDigits, Kind::Flat, 220, 40);
+            LoadPart(*d, TimeColon, Kind::Flat, 12, 40);
+            LoadPart(*d, DateDigits, Kind::Flat, 110, 20);
+            LoadPart(*d, DateSlash, Kind::Flat, 10, 20);
+            LoadPart(*d, Weekday, Kind::Flat, 200, 20);
+        }
+        d->TimeX = 20; d->TimeY = 100; d->DateX = 30; d->DateY = 160;
+        d->TransparentColor = 0xD4A050;
+    }
+    return *d;
+}
+
+void BM_Preview(benchmark::State& state, bool huge) {
+    ClockDesign& design = PreviewDesign(huge);
+    TBitmap swatch, preview;
+    swatch.SetSize(kSwatchSize, kSwatchSize);
+    preview.SetSize(kPreviewWidth, kPreviewHeight);
+    for (auto _ : state) {
+        UpdatePreview(design, swatch, preview);
+        benchmark::ClobberMemory();
+    }
+}
+
+// ---- Export ----
+
+ClockDesign& SampleDesign() {
+    static std::unique_ptr<ClockDesign> d;
+    if (!d) {
+        d = std::make_unique<ClockDesign>();
+        for (const PartSlotInfo& info : kPartSlots)
+            d->LoadPart(info.slot, std::string(QV_SOURCE_DIR) + "/samples/night/" + info.fileStem + ".bmp");
+        d->TransparentColor = RGB(255, 0, 255);
+    }
+    return *d;
+}
+
+void BM_ExportWhole(benchmark::State& state) {
+    ClockDesign& design = SampleDesign();
+    const std::string path = "/tmp/quorvane-bench-export-" + std::to_string(getpid()) + ".scl";
+    for (auto _ : state) WriteClockFile(design, path);
+    std::remove(path.c_str());
+}
+
+void BM_ExportEncodings(benchmark::State& state) {
+    ClockDesign& design = SampleDesign();
+    for (auto _ : state)
+        for (const PartSlotInfo& info : kPartSlots) benchmark::DoNotOptimize(EncodePartAsPng(design, info.slot));
+}
+
+}  // namespace
+}  // namespace qv::bench
+
+using qv::bench::Kind;
+BENCHMARK_CAPTURE(qv::bench::BM_Encode, photo_ours, Kind::Photo, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(qv::bench::BM_Encode, photo_libpng, Kind::Photo, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(qv::bench::BM_Encode, flat_ours, Kind::Flat, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(qv::bench::BM_Encode, flat_libpng, Kind::Flat, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(qv::bench::BM_Encode, indexed_ours, Kind::Indexed, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(qv::bench::BM_Encode, indexed_libpng, Kind::Indexed, false)->Unit(benchmark::kMillisecond);
+BENCHMARK(qv::bench::BM_LoadBmp)->Name("Load/4096_ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(qv::bench::BM_ReadFile)->Name("Load/4096_readfile")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(qv::bench::BM_Preview, huge, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(qv::bench::BM_Preview, handset, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK(qv::bench::BM_ExportWhole)->Name("Export/sample_whole")->Unit(benchmark::kMillisecond);
+BENCHMARK(qv::bench::BM_ExportEncodings)->Name("Export/sample_encodings")->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!qv::bench::BigBmpPathStorage().empty()) std::remove(qv::bench::BigBmpPathStorage().c_str());
+    return 0;
+}
