@@ -211,21 +211,27 @@ public:
     // Row y counted from the top (0 = top row); nullptr when y is outside.
     uint8_t* ScanLine(int32_t y);
     const uint8_t* ScanLine(int32_t y) const;
-    uint8_t* Bits() { return bits_.data(); }
-    const uint8_t* Bits() const { return bits_.data(); }
-    int64_t BitsSize() const { return static_cast<int64_t>(bits_.size()); }
+    uint8_t* Bits() { Detach(); return bits_->data(); }
+    const uint8_t* Bits() const { return bits_->data(); }
+    int64_t BitsSize() const { return static_cast<int64_t>(bits_->size()); }
+    // The pixel memory, shared read-only (no copy): the bitmap makes a copy of its own before
+    // its next change while a share is held. Pointers taken from the non-const accessors
+    // before the share must not be written through afterwards.
+    std::shared_ptr<const std::vector<uint8_t>> SharedBits() const { return bits_; }
     // The colour table of a palette bitmap (2^bits entries); empty for 24/32-bit bitmaps.
     const std::vector<TRGBQuad>& ColorTable() const { return colorTable_; }
     std::vector<TRGBQuad>& ColorTable() { return colorTable_; }
 
 private:
     void Reshape(int32_t width, int32_t height, TPixelFormat format);
+    // Gives the bitmap pixel memory of its own before a change while it is shared.
+    void Detach();
 
     int32_t width_ = 0;
     int32_t height_ = 0;
     TPixelFormat format_ = TPixelFormat::pf24bit;
     int64_t stride_ = 0;
-    std::vector<uint8_t> bits_;
+    std::shared_ptr<std::vector<uint8_t>> bits_;
     std::vector<TRGBQuad> colorTable_;
     HPALETTE palette_;
     TCanvas canvas_;

@@ -1,0 +1,240 @@
+#include "platform/Streams.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/Exceptions.h"
+
+namespace qv {
+
+// ---- TStream ----
+
+int64_t TStream::Size() {
+    const int64_t pos = Seek(0, SeekOrigin::Current);
+    const int64_t size = Seek(0, SeekOrigin::End);
+    Seek(pos, SeekOrigin::Beginning);
+    return size;
+}
+
+int64_t TStream::Remaining() {
+    const int64_t pos = Position();
+    const int64_t size = Size();
+    if (pos < 0 || pos >= size) return 0;
+    return size - pos;
+}
+
+void TStream::ReadBuffer(void* buffer, int64_t count) {
+    if (count == 0) return;
+    if (count < 0 || Read(buffer, count) != count) throw EReadError(kReadErrorText);
+}
+
+void TStream::WriteBuffer(const void* buffer, int64_t count) {
+    if (count == 0) return;
+    if (count < 0 || Write(buffer, count) != count) throw EWriteError(kWriteErrorText);
+}
+
+namespace {
+// New position for a seek, or -1 when it cannot be computed.
+int64_t SeekTarget(int64_t pos, int64_t size, int64_t offset, SeekOrigin origin) {
+    int64_t base = 0;
+    switch (origin) {
+        case SeekOrigin::Beginning: base = 0; break;
+        case SeekOrigin::Current: base = pos; break;
+        case SeekOrigin::End: base = size; break;
+    }
+    int64_t target = 0;
+    if (__builtin_add_overflow(base, offset, &target) || target < 0) return -1;
+    return target;
+}
+}  // namespace
+
+// ---- TMemoryStream ----
+
+int64_t TMemoryStream::Read(void* buffer, int64_t count) {
+    const int64_t size = Size();
+    if (count <= 0 || pos_ >= size) return 0;
+    const int64_t n = std::min(count, size - pos_);
+    std::memcpy(buffer, data_.data() + pos_, static_cast<size_t>(n));
+    pos_ += n;
+    return n;
+}
+
+int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
+    if (count <= 0) return 0;
+    int64_t end = 0;
+    if (__builtin_add_overflow(pos_, count, &end)) return 0;
+    if (end > Size()) {
+        try {
+            data_.resize(static_cast<size_t>(end));  // a gap before pos_ reads as zeros
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory(kOutOfMemoryText);
+        } catch (const std::length_error&) {
+            throw EOutOfMemory(kOutOfMemoryText);
+        }
+    }
+    std::memcpy(data_.data() + pos_, buffer, static_cast<size_t>(count));
+    pos_ = end;
+    return count;
+}
+
+int64_t TMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
+    const int64_t target = SeekTarget(pos_, Size(), offset, origin);
+    if (target < 0) return -1;  // position stays where it was
+    pos_ = target;
+    return pos_;
+}
+
+void TMemoryStream::SetSize(int64_t size) {
+    if (size < 0) size = 0;
+    try {
+        data_.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kOutOfMemoryText);
+    } catch (const std::length_error&) {
+        throw EOutOfMemory(kOutOfMemoryText);
+    }
+    if (pos_ > size) pos_ = size;
+}
+
+std::vector<uint8_t> TMemoryStream::Release() {
+    std::vector<uint8_t> out = std::move(data_);
+    data_.clear();
+    pos_ = 0;
+    return out;
+}
+
+// ---- TReadOnlyMemoryStream ----
+
+int64_t TReadOnlyMemoryStream::Read(void* buffer, int64_t count) {
+    if (count <= 0 || pos_ >= size_) return 0;
+    const int64_t n = std::min(count, size_ - pos_);
+    std::memcpy(buffer, data_ + pos_, static_cast<size_t>(n));
+    pos_ += n;
+    return n;
+}
+
+int64_t TReadOnlyMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
+    const int64_t target = SeekTarget(pos_, size_, offset, origin);
+    if (target < 0) return -1;
+    pos_ = target;
+    return pos_;
+}
+
+// ---- TFileStream ----
+
+std::string FullPathName(const std::string& path) {
+    if (path.empty()) return path;
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(path, ec);
+    if (ec) return path;
+    return full.lexically_normal().string();
+}
+
+TFileStream::TFileStream(const std::string& fileName, FileMode mode) : fileName_(fileName) {
+    int flags = O_CLOEXEC;
+    switch (mode) {
+        case FileMode::OpenRead: flags |= O_RDONLY; break;
+        case FileMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+        case FileMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+    }
+    do {
+        fd_ = ::open(fileName.c_str(), flags, 0666);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) {
+        const std::string reason = std::strerror(errno);
+        if (mode == FileMode::OpenRead) throw EFOpenError(FileOpenErrorText(FullPathName(fileName), reason));
+        throw EFCreateError(FileCreateErrorText(FullPathName(fileName), reason));
+    }
+    if (mode == FileMode::OpenRead) {
+        // A directory opens read-only on POSIX, but it is no file to read.
+        struct stat st {};
+        if (fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(fd_);
+            fd_ = -1;
+            throw EFOpenError(FileOpenErrorText(FullPathName(fileName), std::strerror(EISDIR)));
+        }
+        // Others may read but should not write while we read; advisory only, so a refusal
+        // (or a file system without locks) does not stop the read.
+        (void)flock(fd_, LOCK_SH | LOCK_NB);
+    }
+}
+
+TFileStream::~TFileStream() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int64_t TFileStream::Read(void* buffer, int64_t count) {
+    if (fd_ < 0 || count <= 0) return 0;
+    auto* out = static_cast<uint8_t*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+        const size_t chunk = static_cast<size_t>(std::min<int64_t>(count - done, INT_MAX));
+        const ssize_t n = ::read(fd_, out + done, chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t TFileStream::Write(const void* buffer, int64_t count) {
+    if (fd_ < 0 || count <= 0) return 0;
+    const auto* in = static_cast<const uint8_t*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+        const size_t chunk = static_cast<size_t>(std::min<int64_t>(count - done, INT_MAX));
+        const ssize_t n = ::write(fd_, in + done, chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t TFileStream::Seek(int64_t offset, SeekOrigin origin) {
+    if (fd_ < 0) return -1;
+    int whence = SEEK_SET;
+    switch (origin) {
+        case SeekOrigin::Beginning: whence = SEEK_SET; break;
+        case SeekOrigin::Current: whence = SEEK_CUR; break;
+        case SeekOrigin::End: whence = SEEK_END; break;
+    }
+    const off_t result = lseek(fd_, static_cast<off_t>(offset), whence);
+    return result < 0 ? -1 : static_cast<int64_t>(result);
+}
+
+int64_t TFileStream::Size() {
+    if (fd_ < 0) return 0;
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) return TStream::Size();
+    return static_cast<int64_t>(st.st_size);
+}
+
+void TFileStream::Flush() {
+    if (fd_ < 0) return;
+    if (fsync(fd_) != 0 && errno != EINVAL) throw EWriteError(kWriteErrorText);
+}
+
+void TFileStream::Close() {
+    if (fd_ < 0) return;
+    const int fd = fd_;
+    fd_ = -1;
+    // On Linux the descriptor is gone even when close reports EINTR, so it is never retried.
+    if (::close(fd) != 0 && errno != EINTR) throw EWriteError(kWriteErrorText);
+}
+
+}  // namespace qv
