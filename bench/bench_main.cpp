@@ -205,19 +205,19 @@ void BM_ExportEncodings(benchmark::State& state) {
 }  // namespace
 }  // namespace qv::bench
 
-using qv::bench::Kind;
-BENCHMARK_CAPTURE(qv::bench::BM_Encode, photo_ours, Kind::Photo, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(qv::bench::BM_Encode, photo_libpng, Kind::Photo, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(qv::bench::BM_Encode, flat_ours, Kind::Flat, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(qv::bench::BM_Encode, flat_libpng, Kind::Flat, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(qv::bench::BM_Encode, indexed_ours, Kind::Indexed, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(qv::bench::BM_Encode, indexed_libpng, Kind::Indexed, false)->Unit(benchmark::kMillisecond);
-BENCHMARK(qv::bench::BM_LoadBmp)->Name("Load/4096_ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(qv::bench::BM_ReadFile)->Name("Load/4096_readfile")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(qv::bench::BM_Preview, huge, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(qv::bench::BM_Preview, handset, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK(qv::bench::BM_ExportWhole)->Name("Export/sample_whole")->Unit(benchmark::kMillisecond);
-BENCHMARK(qv::bench::BM_ExportEncodings)->Name("Export/sample_encodings")->Unit(benchmark::kMillisecond);
+using namespace qv::bench;  // NOLINT: the registration macros need plain names
+BENCHMARK_CAPTURE(BM_Encode, photo_ours, Kind::Photo, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Encode, photo_libpng, Kind::Photo, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Encode, flat_ours, Kind::Flat, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Encode, flat_libpng, Kind::Flat, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Encode, indexed_ours, Kind::Indexed, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Encode, indexed_libpng, Kind::Indexed, false)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBmp)->Name("Load/4096_ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFile)->Name("Load/4096_readfile")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Preview, huge, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Preview, handset, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExportWhole)->Name("Export/sample_whole")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportEncodings)->Name("Export/sample_encodings")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
