@@ -1,0 +1,339 @@
+#include "cli/Cli.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <sstream>
+
+#include "cli/Inspect.h"
+#include "cli/OutputFile.h"
+#include "clock/ClockDesign.h"
+#include "clock/ClockFile.h"
+#include "clock/Preview.h"
+#include "platform/Exceptions.h"
+#include "platform/Graphics.h"
+#include "platform/Streams.h"
+#include "png/pngimage.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char* kProgram = "quorvane-cli: ";
+
+// A command line that does not say what to do: reported with the help text, exit status 2.
+struct UsageError {
+    std::string message;
+};
+
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+struct Options {
+    std::string command;
+    std::vector<std::string> operands;
+    std::array<std::optional<std::string>, kPartSlotCount> partFiles;
+    std::optional<std::string> partsDir;
+    std::optional<TColor> transparent;
+    std::optional<Point> time;
+    std::optional<Point> date;
+    bool json = false;
+};
+
+enum class Command { Png, Build, Preview, Inspect };
+
+struct CommandInfo {
+    const char* name;
+    Command command;
+    size_t operands;
+    const char* operandText;  // for "needs ..." messages
+    bool designOptions;       // part options, --transparent, --time, --date
+    bool jsonOption;
+};
+constexpr CommandInfo kCommands[] = {
+    {"png", Command::Png, 2, "INPUT.bmp OUTPUT.png", false, false},
+    {"build", Command::Build, 1, "OUTPUT.scl", true, false},
+    {"preview", Command::Preview, 1, "OUTPUT.png", true, false},
+    {"inspect", Command::Inspect, 1, "FILE.scl", false, true},
+};
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+template <typename T>
+void SetOnce(std::optional<T>& field, T value, const std::string& option) {
+    if (field) throw UsageError{"option " + option + " is given twice"};
+    field = std::move(value);
+}
+
+// "X,Y": two decimal numbers, each 0 or more.
+Point ParsePoint(const std::string& text, const std::string& option) {
+    const UsageError bad{"bad number " + Quoted(text) + " for " + option +
+                         ": expected X,Y with decimal numbers 0 or more"};
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) throw bad;
+    auto number = [&](const char* first, const char* last) {
+        int32_t v = 0;
+        if (first == last || *first < '0' || *first > '9') throw bad;
+        const auto [end, ec] = std::from_chars(first, last, v);
+        if (ec != std::errc() || end != last) throw bad;
+        return v;
+    };
+    const char* begin = text.data();
+    return Point{number(begin, begin + comma), number(begin + comma + 1, begin + text.size())};
+}
+
+// "RRGGBB": six hexadecimal digits, red first.
+TColor ParseColour(const std::string& text, const std::string& option) {
+    uint32_t v = 0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    bool ok = text.size() == 6;
+    for (const char ch : text) ok = ok && std::isxdigit(static_cast<unsigned char>(ch)) != 0;
+    if (ok) ok = std::from_chars(first, last, v, 16).ec == std::errc();
+    if (!ok)
+        throw UsageError{"bad colour " + Quoted(text) + " for " + option +
+                         ": expected six hexadecimal digits RRGGBB"};
+    return RGB(static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v));
+}
+
+const PartSlotInfo* SlotForOption(const std::string& option) {
+    for (const PartSlotInfo& s : kPartSlots)
+        if (option == s.optionName) return &s;
+    return nullptr;
+}
+
+Options ParseArguments(const std::vector<std::string>& args, const CommandInfo*& command) {
+    if (args.empty()) throw UsageError{"no command given"};
+    Options o;
+    o.command = args[0];
+    command = nullptr;
+    for (const CommandInfo& c : kCommands)
+        if (o.command == c.name) command = &c;
+    if (!command) throw UsageError{"unknown command " + Quoted(o.command)};
+
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() < 2 || arg[0] != '-') {
+            o.operands.push_back(arg);
+            continue;
+        }
+        auto value = [&]() -> std::string {
+            if (i + 1 >= args.size()) throw UsageError{"option " + arg + " needs a value"};
+            return args[++i];
+        };
+        const PartSlotInfo* slot = SlotForOption(arg);
+        if (command->designOptions && slot) {
+            SetOnce(o.partFiles[static_cast<size_t>(slot->slot)], value(), arg);
+        } else if (command->designOptions && arg == "--parts") {
+            SetOnce(o.partsDir, value(), arg);
+        } else if (command->designOptions && arg == "--transparent") {
+            SetOnce(o.transparent, ParseColour(value(), arg), arg);
+        } else if (command->designOptions && arg == "--time") {
+            SetOnce(o.time, ParsePoint(value(), arg), arg);
+        } else if (command->designOptions && arg == "--date") {
+            SetOnce(o.date, ParsePoint(value(), arg), arg);
+        } else if (command->jsonOption && arg == "--json") {
+            if (o.json) throw UsageError{"option --json is given twice"};
+            o.json = true;
+        } else {
+            throw UsageError{"unknown option " + Quoted(arg) + " for " + command->name};
+        }
+    }
+    if (o.operands.size() < command->operands)
+        throw UsageError{std::string(command->name) + " needs " + command->operandText};
+    if (o.operands.size() > command->operands)
+        throw UsageError{"unexpected argument " + Quoted(o.operands[command->operands]) + " for " +
+                         command->name};
+    return o;
+}
+
+// The part file of each slot: the explicit option, else the file of the slot's name in the
+// --parts folder when it is there.
+std::array<std::optional<std::string>, kPartSlotCount> PartFiles(const Options& o) {
+    std::array<std::optional<std::string>, kPartSlotCount> files = o.partFiles;
+    if (!o.partsDir) return files;
+    namespace fs = std::filesystem;
+    const fs::path dir(*o.partsDir);
+    std::error_code ec;
+    const fs::file_status status = fs::status(dir, ec);
+    if (ec || !fs::is_directory(status)) {
+        const int error = ec ? ec.value() : (fs::exists(status) ? ENOTDIR : ENOENT);
+        throw EFOpenError(FileOpenErrorText(FullPathName(*o.partsDir), std::strerror(error)));
+    }
+    for (const PartSlotInfo& s : kPartSlots) {
+        auto& file = files[static_cast<size_t>(s.slot)];
+        if (file) continue;
+        const fs::path candidate = dir / (std::string(s.fileStem) + ".bmp");
+        if (fs::exists(candidate, ec)) file = candidate.string();
+    }
+    return files;
+}
+
+void CheckOffset(const std::optional<Point>& p, const char* option, int32_t width, int32_t height) {
+    if (!p) return;
+    if (p->x > width || p->y > height)
+        throw UsageError{std::string(option) + " " + std::to_string(p->x) + "," +
+                         std::to_string(p->y) + " lies outside the background: x must be 0.." +
+                         std::to_string(width) + " and y 0.." + std::to_string(height)};
+}
+
+// The design that the options describe: parts loaded in slot order, offsets checked against
+// the loaded background.
+void MakeDesign(const Options& o, ClockDesign& design) {
+    const auto files = PartFiles(o);
+    for (const PartSlotInfo& s : kPartSlots)
+        if (const auto& file = files[static_cast<size_t>(s.slot)]) design.LoadPart(s.slot, *file);
+    const int32_t width = design.Part(Background).GetWidth();
+    const int32_t height = design.Part(Background).GetHeight();
+    CheckOffset(o.time, "--time", width, height);
+    CheckOffset(o.date, "--date", width, height);
+    design.TransparentColor = o.transparent.value_or(clWhite);
+    design.TimeX = o.time.value_or(Point{}).x;
+    design.TimeY = o.time.value_or(Point{}).y;
+    design.DateX = o.date.value_or(Point{}).x;
+    design.DateY = o.date.value_or(Point{}).y;
+}
+
+std::vector<uint8_t> PreviewPng(const ClockDesign& design) {
+    TBitmap swatch;
+    swatch.SetSize(kSwatchSize, kSwatchSize);
+    TBitmap preview;
+    preview.SetPixelFormat(TPixelFormat::pf24bit);
+    preview.SetSize(kPreviewWidth, kPreviewHeight);
+    UpdatePreview(design, swatch, preview);
+    TPNGObject png;
+    png.Assign(preview);
+    TMemoryStream stream;
+    png.SaveToStream(stream);
+    return stream.Release();
+}
+
+int Run(const CommandInfo& command, const Options& o, std::ostream& out) {
+    switch (command.command) {
+        case Command::Png: {
+            ClockDesign design;
+            design.LoadPart(Background, o.operands[0]);
+            WriteFileReplacing(o.operands[1], EncodePartAsPng(design, Background));
+            break;
+        }
+        case Command::Build: {
+            ClockDesign design;
+            MakeDesign(o, design);
+            WriteClockFile(design, o.operands[0]);
+            break;
+        }
+        case Command::Preview: {
+            ClockDesign design;
+            MakeDesign(o, design);
+            WriteFileReplacing(o.operands[0], PreviewPng(design));
+            break;
+        }
+        case Command::Inspect: {
+            const ClockFileInfo info = ReadClockFile(ReadWholeFile(o.operands[0]));
+            // Printed whole only after the file has read back without a fault.
+            std::ostringstream text;
+            if (o.json)
+                PrintClockFileJson(info, text);
+            else
+                PrintClockFileText(info, text);
+            out << text.str();
+            break;
+        }
+    }
+    return kExitSuccess;
+}
+
+// A message on one line: line breaks inside it become spaces.
+std::string OneLine(std::string text) {
+    for (char& ch : text)
+        if (ch == '\n' || ch == '\r') ch = ' ';
+    return text;
+}
+
+}  // namespace
+
+std::string CliHelpText() {
+    std::ostringstream h;
+    h << "Usage:\n"
+         "  quorvane-cli png INPUT.bmp OUTPUT.png\n"
+         "  quorvane-cli build OUTPUT.scl [part options] [--transparent RRGGBB] [--time X,Y] "
+         "[--date X,Y]\n"
+         "  quorvane-cli preview OUTPUT.png [part options] [--transparent RRGGBB] [--time X,Y] "
+         "[--date X,Y]\n"
+         "  quorvane-cli inspect FILE.scl [--json]\n"
+         "  quorvane-cli --help\n"
+         "\n"
+         "Commands:\n"
+         "  png      write the PNG stream that a clock file carries for the part picture INPUT.bmp\n"
+         "  build    write a clock file; its name and title are OUTPUT's base name\n"
+         "  preview  draw the 240 x 320 layout preview and write it as a PNG file\n"
+         "  inspect  print the structure of a clock file, or with --json as a JSON object\n"
+         "\n"
+         "Part options (BMP files; a part left out is a 1 x 1 black picture):\n";
+    for (const PartSlotInfo& s : kPartSlots) {
+        std::string option = std::string(s.optionName) + " F";
+        option.resize(std::max<size_t>(option.size() + 1, 24), ' ');
+        h << "  " << option << s.name << ", " << s.glyphCount
+          << (s.glyphCount == 1 ? " glyph\n" : " glyphs side by side\n");
+    }
+    // The --parts file names, wrapped below the option's description.
+    const std::string indent(26, ' ');
+    std::string line = indent;
+    h << "  --parts DIR             the parts found in DIR under these names (the options\n"
+         "                          above win):\n";
+    for (const PartSlotInfo& s : kPartSlots) {
+        const std::string name = std::string(s.fileStem) + ".bmp" +
+                                 (&s == &kPartSlots.back() ? "" : ",");
+        if (line.size() + 1 + name.size() > 80) {
+            h << line << "\n";
+            line = indent;
+        }
+        line += (line.size() > indent.size() ? " " : "") + name;
+    }
+    h << line << "\n"
+         "\n"
+         "Layout options:\n"
+         "  --transparent RRGGBB    transparent colour, hexadecimal, red first (default FFFFFF)\n"
+         "  --time X,Y              top-left corner of the time on the background (default 0,0)\n"
+         "  --date X,Y              top-left corner of the date on the background (default 0,0)\n"
+         "                          X runs from 0 to the background's width, Y from 0 to its\n"
+         "                          height, both ends included\n"
+         "\n"
+         "Exit status: 0 done, 1 an input was refused or a file could not be read or written,\n"
+         "2 the command line was not understood.\n";
+    return h.str();
+}
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            out << CliHelpText();
+            return kExitSuccess;
+        }
+    }
+    try {
+        const CommandInfo* command = nullptr;
+        const Options options = ParseArguments(args, command);
+        return Run(*command, options, out);
+    } catch (const UsageError& e) {
+        err << kProgram << OneLine(e.message) << "\n" << CliHelpText();
+        return kExitUsage;
+    } catch (const Exception& e) {
+        err << kProgram << OneLine(e.Message()) << "\n";
+    } catch (const std::bad_alloc&) {
+        err << kProgram << kOutOfMemoryText << "\n";
+    } catch (const std::exception& e) {
+        err << kProgram << OneLine(e.what()) << "\n";
+    }
+    return kExitFailure;
+}
+
+}  // namespace qv

@@ -1,0 +1,22 @@
+// The command-line tool quorvane-cli as a function, so that tests can run it in-process.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+// Exit statuses of the tool.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;  // an input refused, a file not read or not written
+inline constexpr int kExitUsage = 2;    // unknown option, bad number, offset out of range, ...
+
+// Runs the tool on its arguments (without the program name). Results go to out, messages to
+// err; returns the exit status. Output files are written whole or not at all.
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The text that --help prints.
+std::string CliHelpText();
+
+}  // namespace qv

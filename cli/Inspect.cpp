@@ -1,0 +1,132 @@
+#include "cli/Inspect.h"
+
+#include <cstdio>
+
+#include "platform/TextEncoding.h"
+
+namespace qv {
+
+namespace {
+
+// The fixed top-level blocks that a clock file that reads back always has.
+struct BlockPlace {
+    const char* tag;
+    int64_t offset;
+    int64_t length;  // 0: the SCLD block, whose length the file gives
+};
+constexpr BlockPlace kBlocks[] = {
+    {"DLDH", 12, 20}, {"TITL", 48, 48}, {"SCLH", 96, 32}, {"SCLD", 128, 0}};
+
+int64_t BlockLength(const BlockPlace& b, const ClockFileInfo& info) {
+    return b.length != 0 ? b.length : info.scldLength;
+}
+
+const char* GroupName(int32_t number) {
+    switch (number) {
+        case 1: return "background";
+        case 2: return "time";
+        default: return "date";
+    }
+}
+
+// Slot name of the part at `index` within its group.
+const char* SlotName(int32_t group, size_t index) {
+    size_t seen = 0;
+    for (const PartSlotInfo& s : kPartSlots) {
+        if (s.group != group) continue;
+        if (seen++ == index) return s.name;
+    }
+    return "?";
+}
+
+std::string ColourHex(const ClockFileInfo& info) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", info.red, info.green, info.blue);
+    return text;
+}
+
+}  // namespace
+
+std::string JsonString(const std::string& text) {
+    std::string s = "\"";
+    for (const char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        switch (ch) {
+            case '"': s += "\\\""; break;
+            case '\\': s += "\\\\"; break;
+            case '\n': s += "\\n"; break;
+            case '\r': s += "\\r"; break;
+            case '\t': s += "\\t"; break;
+            default:
+                if (b < 0x20 || b == 0x7F) {
+                    char esc[8];
+                    std::snprintf(esc, sizeof esc, "\\u%04X", b);
+                    s += esc;
+                } else {
+                    s += ch;
+                }
+        }
+    }
+    return s + "\"";
+}
+
+void PrintClockFileText(const ClockFileInfo& info, std::ostream& out) {
+    out << "file size: " << info.fileSize << " bytes\n";
+    out << "magic: \"SANYO-DLDATA\" at 0\n";
+    out << "block DLDH at 12, length 20\n";
+    out << "name field at 32: " << JsonString(Cp932ToUtf8(info.name)) << "\n";
+    out << "block TITL at 48, length 48\n";
+    out << "title at 56: " << JsonString(Cp932ToUtf8(info.title)) << "\n";
+    out << "block SCLH at 96, length 32\n";
+    out << "background size: " << info.width << " x " << info.height << "\n";
+    out << "block SCLD at 128, length " << info.scldLength << "\n";
+    out << "transparent colour: " << ColourHex(info) << "\n";
+    for (const GroupRecordInfo& g : info.groups) {
+        out << "group " << g.number << " (" << GroupName(g.number) << ") at " << g.offset
+            << ", length " << g.length << ", x " << g.x << ", y " << g.y << "\n";
+        for (size_t i = 0; i < g.parts.size(); ++i) {
+            const PartRecordInfo& p = g.parts[i];
+            out << "  part " << SlotName(g.number, i) << " at " << p.offset << ", length "
+                << p.length << ", kind " << p.kind << ", glyphs " << p.glyphCount
+                << ", glyph width " << p.glyphWidth << ", height " << p.height << ", PNG "
+                << p.pngSize << " bytes: " << p.png.width << " x " << p.png.height
+                << ", colour type " << static_cast<int>(p.png.colorType) << ", bit depth "
+                << static_cast<int>(p.png.bitDepth) << "\n";
+        }
+    }
+}
+
+void PrintClockFileJson(const ClockFileInfo& info, std::ostream& out) {
+    out << "{\"size\":" << info.fileSize << ",\"magic\":\"SANYO-DLDATA\",\"blocks\":[";
+    bool firstBlock = true;
+    for (const BlockPlace& b : kBlocks) {
+        out << (firstBlock ? "" : ",") << "{\"tag\":\"" << b.tag << "\",\"offset\":" << b.offset
+            << ",\"length\":" << BlockLength(b, info) << "}";
+        firstBlock = false;
+    }
+    out << "],\"name\":" << JsonString(Cp932ToUtf8(info.name))
+        << ",\"title\":" << JsonString(Cp932ToUtf8(info.title)) << ",\"width\":" << info.width
+        << ",\"height\":" << info.height << ",\"transparent\":\"" << ColourHex(info)
+        << "\",\"groups\":[";
+    for (size_t gi = 0; gi < info.groups.size(); ++gi) {
+        const GroupRecordInfo& g = info.groups[gi];
+        out << (gi ? "," : "") << "{\"number\":" << g.number << ",\"name\":\""
+            << GroupName(g.number) << "\",\"offset\":" << g.offset << ",\"length\":" << g.length
+            << ",\"x\":" << g.x << ",\"y\":" << g.y << ",\"parts\":[";
+        for (size_t i = 0; i < g.parts.size(); ++i) {
+            const PartRecordInfo& p = g.parts[i];
+            out << (i ? "," : "") << "{\"slot\":\"" << SlotName(g.number, i)
+                << "\",\"offset\":" << p.offset << ",\"length\":" << p.length
+                << ",\"kind\":" << p.kind << ",\"glyphCount\":" << p.glyphCount
+                << ",\"glyphWidth\":" << p.glyphWidth << ",\"height\":" << p.height
+                << ",\"pngSize\":" << p.pngSize << ",\"png\":{\"width\":" << p.png.width
+                << ",\"height\":" << p.png.height << ",\"colorType\":"
+                << static_cast<int>(p.png.colorType) << ",\"bitDepth\":"
+                << static_cast<int>(p.png.bitDepth) << "}}";
+        }
+        out << "]}";
+    }
+    out << "]}\n";
+}
+
+}  // namespace qv

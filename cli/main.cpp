@@ -1,0 +1,11 @@
+// quorvane-cli: builds, previews and inspects clock files without the window.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/Cli.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return qv::RunCli(args, std::cout, std::cerr);
+}

@@ -1,0 +1,408 @@
+// quorvane-cli: command-line parsing, refused inputs, the png and build commands.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "cli/Cli.h"
+#include "clock/ClockFile.h"
+#include "platform/Exceptions.h"
+#include "platform/Streams.h"
+#include "platform/TextEncoding.h"
+#include "tests/cli/CliTestSupport.h"
+#include "tests/support/PngDecode.h"
+#include "tests/support/TestBmp.h"
+
+namespace qv::test {
+namespace {
+
+const std::string kPrefix = "quorvane-cli: ";
+
+void WriteSolidBmp(const std::string& path, int32_t w, int32_t h, TColor colour = 0x336699) {
+    WriteFile(path, MakeBmp(w, h, 24, [colour](int32_t, int32_t) { return colour; }));
+}
+
+// ---- usage errors ----
+
+struct UsageCase {
+    std::vector<std::string> args;  // "OUT" stands for a file in the scratch folder, "BG" for a
+                                    // 30 x 20 background BMP
+    const char* mentions;           // what the message line must name
+};
+
+class CliUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(CliUsage, ExitsWithTwoOneLineAndTheHelpText) {
+    ScratchDir dir;
+    WriteSolidBmp(dir / "bg.bmp", 30, 20);
+    std::vector<std::string> args;
+    for (const std::string& a : GetParam().args)
+        args.push_back(a == "OUT" ? dir / "out" : a == "BG" ? dir / "bg.bmp" : a);
+
+    const CliResult r = RunTool(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    ASSERT_EQ(r.err.rfind(kPrefix, 0), 0u) << r.err;
+    const size_t lineEnd = r.err.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos);
+    const std::string line = r.err.substr(0, lineEnd);
+    EXPECT_NE(line.find(GetParam().mentions), std::string::npos) << line;
+    EXPECT_EQ(r.err.substr(lineEnd + 1), CliHelpText());
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"bg.bmp"}) << "no output may be written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliUsage,
+    ::testing::Values(
+        UsageCase{{}, "no command"}, UsageCase{{"frobnicate"}, "\"frobnicate\""},
+        UsageCase{{"png"}, "png needs INPUT.bmp OUTPUT.png"},
+        UsageCase{{"png", "BG"}, "png needs"},
+        UsageCase{{"png", "BG", "OUT", "extra"}, "\"extra\""},
+        UsageCase{{"png", "BG", "OUT", "--time", "1,1"}, "\"--time\""},
+        UsageCase{{"build"}, "build needs OUTPUT.scl"},
+        UsageCase{{"build", "OUT", "--bogus"}, "\"--bogus\""},
+        UsageCase{{"build", "OUT", "-x"}, "\"-x\""},
+        UsageCase{{"build", "OUT", "--json"}, "\"--json\""},
+        UsageCase{{"build", "OUT", "--background"}, "--background needs a value"},
+        UsageCase{{"build", "OUT", "--time"}, "--time needs a value"},
+        UsageCase{{"build", "OUT", "--time", "1"}, "\"1\""},
+        UsageCase{{"build", "OUT", "--time", "a,b"}, "\"a,b\""},
+        UsageCase{{"build", "OUT", "--time", "-1,0"}, "\"-1,0\""},
+        UsageCase{{"build", "OUT", "--time", "+1,0"}, "\"+1,0\""},
+        UsageCase{{"build", "OUT", "--time", "1,2,3"}, "\"1,2,3\""},
+        UsageCase{{"build", "OUT", "--time", " 1,2"}, "\" 1,2\""},
+        UsageCase{{"build", "OUT", "--time", "1,"}, "\"1,\""},
+        UsageCase{{"build", "OUT", "--date", "99999999999,0"}, "\"99999999999,0\""},
+        UsageCase{{"build", "OUT", "--transparent", "FFFFF"}, "\"FFFFF\""},
+        UsageCase{{"build", "OUT", "--transparent", "FFFFFFF"}, "\"FFFFFFF\""},
+        UsageCase{{"build", "OUT", "--transparent", "GG0000"}, "\"GG0000\""},
+        UsageCase{{"build", "OUT", "--transparent", "#FFFFF"}, "\"#FFFFF\""},
+        UsageCase{{"build", "OUT", "--transparent", "+FFFFF"}, "\"+FFFFF\""},
+        UsageCase{{"build", "OUT", "--time", "1,1", "--time", "1,1"}, "--time is given twice"},
+        UsageCase{{"build", "OUT", "--time", "2,0"}, "--time 2,0"},  // background 1 x 1
+        UsageCase{{"preview", "OUT", "--background", "BG", "--time", "31,0"}, "--time 31,0"},
+        UsageCase{{"preview", "OUT", "--background", "BG", "--date", "0,21"}, "--date 0,21"},
+        UsageCase{{"inspect"}, "inspect needs FILE.scl"},
+        UsageCase{{"inspect", "OUT", "--json", "--json"}, "--json is given twice"},
+        UsageCase{{"inspect", "OUT", "--parts", "x"}, "\"--parts\""}));
+
+TEST(Cli, HelpGoesToStandardOutputWithStatusZero) {
+    for (const auto& args : {std::vector<std::string>{"--help"},
+                             std::vector<std::string>{"build", "x.scl", "--help"}}) {
+        const CliResult r = RunTool(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, CliHelpText());
+        EXPECT_EQ(r.err, "");
+    }
+    // The help names every part option and --parts file from the slot table.
+    for (const PartSlotInfo& s : kPartSlots) {
+        EXPECT_NE(CliHelpText().find(std::string(s.optionName) + " F"), std::string::npos);
+        EXPECT_NE(CliHelpText().find(std::string(s.fileStem) + ".bmp"), std::string::npos);
+    }
+}
+
+// ---- refused and unreadable inputs ----
+
+Bytes GoodBmp() { return MakeBmp(4, 3, 24, [](int32_t x, int32_t y) { return RGB(uint8_t(x), uint8_t(y), 9); }); }
+
+struct RefusedCase {
+    const char* name;
+    Bytes bmp;
+    std::string message;
+};
+
+std::vector<RefusedCase> RefusedBmps() {
+    auto patched = [](size_t offset, std::vector<uint8_t> bytes) {
+        Bytes b = GoodBmp();
+        std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(offset));
+        return b;
+    };
+    Bytes cut = GoodBmp();
+    cut.resize(cut.size() - 5);
+    return {
+        {"NotBm", {'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "TNkInternalDIB.LoadFromFile: File type is invalid"},
+        {"Header108", patched(14, {108}), "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size"},
+        {"BitCount7", patched(28, {7}), "TNkInternalDIB.LoadFromStream: Invalid BitCout"},
+        {"WidthZero", patched(18, {0, 0, 0, 0}), "TNkInternalDIB.LoadFromStream: Invalid Width or Height"},
+        {"PixelsCut", cut, kReadErrorText},
+    };
+}
+
+struct CommandCase {
+    const char* name;
+    std::vector<std::string> args;  // "IN" is the refused BMP, "OUT" the output
+};
+const CommandCase kLoadingCommands[] = {
+    {"Png", {"png", "IN", "OUT"}},
+    {"BuildBackground", {"build", "OUT", "--background", "IN"}},
+    {"PreviewWeekday", {"preview", "OUT", "--weekday", "IN"}},
+    {"BuildFromParts", {"build", "OUT", "--parts", "PARTS"}},
+};
+
+class CliRefusedInput
+    : public ::testing::TestWithParam<std::tuple<size_t, size_t>> {};
+
+TEST_P(CliRefusedInput, StatusOneReaderTextAndNoOutputChange) {
+    const RefusedCase bad = RefusedBmps()[std::get<0>(GetParam())];
+    const CommandCase& command = kLoadingCommands[std::get<1>(GetParam())];
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.Path() / "parts");
+    WriteFile(dir / "parts/time-colon.bmp", bad.bmp);
+    WriteFile(dir / "in.bmp", bad.bmp);
+    auto args = [&](const std::string& out) {
+        std::vector<std::string> a;
+        for (const std::string& s : command.args)
+            a.push_back(s == "IN" ? dir / "in.bmp" : s == "PARTS" ? dir / "parts" : s == "OUT" ? out : s);
+        return a;
+    };
+
+    // A new output is not created ...
+    CliResult r = RunTool(args(dir / "new.out"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, kPrefix + bad.message + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.out"));
+
+    // ... and an existing one keeps its bytes; no temporary file stays behind.
+    const Bytes old = {'o', 'l', 'd'};
+    WriteFile(dir / "old.out", old);
+    const auto before = dir.List();
+    r = RunTool(args(dir / "old.out"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, kPrefix + bad.message + "\n");
+    EXPECT_EQ(ReadFile(dir / "old.out"), old);
+    EXPECT_EQ(dir.List(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliRefusedInput,
+    ::testing::Combine(::testing::Range<size_t>(0, 5), ::testing::Range<size_t>(0, 4)),
+    [](const auto& param) {
+        return std::string(RefusedBmps()[std::get<0>(param.param)].name) +
+               kLoadingCommands[std::get<1>(param.param)].name;
+    });
+
+TEST(Cli, UnreadableInputsAndUnwritableOutputsGiveStatusOneAndTheSystemsMessage) {
+    ScratchDir dir;
+    WriteFile(dir / "in.bmp", GoodBmp());
+    const std::string missing = dir / "missing.bmp";
+    const std::string noDir = dir / "no/such/dir";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"png", missing, dir / "o.png"}, FileOpenErrorText(FullPathName(missing), std::strerror(ENOENT))},
+        {{"build", dir / "o.scl", "--date-slash", missing},
+         FileOpenErrorText(FullPathName(missing), std::strerror(ENOENT))},
+        {{"preview", dir / "o.png", "--parts", noDir},
+         FileOpenErrorText(FullPathName(noDir), std::strerror(ENOENT))},
+        {{"build", dir / "o.scl", "--parts", dir / "in.bmp"},
+         FileOpenErrorText(FullPathName(dir / "in.bmp"), std::strerror(ENOTDIR))},
+        {{"inspect", missing}, FileOpenErrorText(FullPathName(missing), std::strerror(ENOENT))},
+        {{"png", dir / "in.bmp", noDir + "/o.png"},
+         FileCreateErrorText(FullPathName(noDir + "/o.png"), std::strerror(ENOENT))},
+        {{"preview", noDir + "/o.png"},
+         FileCreateErrorText(FullPathName(noDir + "/o.png"), std::strerror(ENOENT))},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = RunTool(c.args);
+        EXPECT_EQ(r.status, 1) << c.args[0];
+        EXPECT_EQ(r.err, kPrefix + c.message + "\n");
+        EXPECT_EQ(r.out, "");
+    }
+    // The clock file writer's own failure, also on one line.
+    const CliResult r = RunTool({"build", noDir + "/o.scl"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind(kPrefix, 0), 0u);
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1);
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"in.bmp"});
+}
+
+// ---- png ----
+
+struct PngCase {
+    const char* name;
+    int32_t width, height;
+    uint16_t bits;
+    std::vector<uint32_t> palette;
+};
+
+class CliPng : public ::testing::TestWithParam<PngCase> {};
+
+TEST_P(CliPng, WritesTheBytesOfThePartEncodingThatLibpngDecodesToThePicture) {
+    const PngCase& c = GetParam();
+    const uint32_t entries = c.palette.empty() ? 0 : static_cast<uint32_t>(c.palette.size());
+    auto value = [&](int32_t x, int32_t y) -> uint32_t {
+        if (entries) return static_cast<uint32_t>(x * 3 + y) % entries;
+        return RGB(uint8_t(x * 20), uint8_t(y * 30), uint8_t(x ^ y));
+    };
+    ScratchDir dir;
+    WriteFile(dir / "in.bmp", MakeBmp(c.width, c.height, c.bits, value, c.palette));
+    WriteFile(dir / "out.png", {'o', 'l', 'd', ' ', 'b', 'y', 't', 'e', 's'});
+
+    const CliResult r = RunTool({"png", dir / "in.bmp", dir / "out.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+
+    ClockDesign design;
+    design.LoadPart(Background, dir / "in.bmp");
+    const Bytes png = ReadFile(dir / "out.png");
+    EXPECT_EQ(png, EncodePartAsPng(design, Background));
+
+    const DecodedPng decoded = DecodePng(png);
+    ASSERT_TRUE(decoded.ok);
+    ASSERT_EQ(decoded.width, static_cast<uint32_t>(c.width));
+    ASSERT_EQ(decoded.height, static_cast<uint32_t>(c.height));
+    for (int32_t y = 0; y < c.height; ++y)
+        for (int32_t x = 0; x < c.width; ++x)
+            ASSERT_EQ(decoded.At(uint32_t(x), uint32_t(y)),
+                      entries ? c.palette[value(x, y)] : value(x, y))
+                << x << "," << y;
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"in.bmp", "out.png"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliPng,
+    ::testing::Values(PngCase{"Rgb24", 7, 5, 24, {}},
+                      PngCase{"Palette8", 9, 4, 8, {0x0000FF, 0x00FF00, 0xFF0000, 0x123456, 0xFFFFFF}},
+                      PngCase{"Palette4", 5, 6, 4, {0x101010, 0x808080, 0xF0E0D0}},
+                      PngCase{"Mono", 13, 3, 1, {0x000000, 0xFFFFFF}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// ---- build ----
+
+// Loads the files the way --parts plus explicit options should, for an independent reference.
+ClockDesign ReferenceDesign(const std::vector<std::pair<PartSlot, std::string>>& files) {
+    ClockDesign d;
+    for (const auto& [slot, file] : files) d.LoadPart(slot, file);
+    return d;
+}
+
+TEST(CliBuild, PartsFolderWithExplicitOverridesGivesTheEditorsFile) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.Path() / "parts");
+    WriteSolidBmp(dir / "parts/background.bmp", 40, 30);
+    WriteSolidBmp(dir / "parts/time-digits.bmp", 33, 10);  // overridden below
+    WriteSolidBmp(dir / "parts/weekday.bmp", 17, 6);
+    WriteSolidBmp(dir / "parts/unrelated.bmp", 5, 5);
+    WriteSolidBmp(dir / "digits.bmp", 45, 12, 0x00FFFF);
+    WriteSolidBmp(dir / "slash.bmp", 5, 7, 0xFF0000);
+
+    const std::string out = dir / "夜のclock.scl";
+    const CliResult r = RunTool({"build", out, "--parts", dir / "parts", "--time-digits",
+                                 dir / "digits.bmp", "--date-slash", dir / "slash.bmp",
+                                 "--transparent", "12ab9F", "--time", "40,30", "--date", "3,4"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+
+    ClockDesign ref = ReferenceDesign({{Background, dir / "parts/background.bmp"},
+                                       {TimeDigits, dir / "digits.bmp"},
+                                       {DateSlash, dir / "slash.bmp"},
+                                       {Weekday, dir / "parts/weekday.bmp"}});
+    ref.TransparentColor = RGB(0x12, 0xAB, 0x9F);
+    ref.TimeX = 40;
+    ref.TimeY = 30;
+    ref.DateX = 3;
+    ref.DateY = 4;
+    const Bytes file = ReadFile(out);
+    EXPECT_EQ(file, BuildClockFile(ref, out));
+
+    const ClockFileInfo info = ReadClockFile(file);
+    EXPECT_EQ(info.name, Utf8ToCp932("夜のclock"));
+    EXPECT_EQ(info.width, 40);
+    EXPECT_EQ(info.height, 30);
+    EXPECT_EQ((std::array<int, 3>{info.red, info.green, info.blue}), (std::array<int, 3>{0x12, 0xAB, 0x9F}));
+    ASSERT_EQ(info.groups.size(), 3u);
+    EXPECT_EQ(info.groups[1].x, 40);
+    EXPECT_EQ(info.groups[1].y, 30);
+    EXPECT_EQ(info.groups[2].x, 3);
+    EXPECT_EQ(info.groups[2].y, 4);
+    // Glyph width and height of the six parts, slot order: explicit files won over the folder.
+    const int32_t expected[6][3] = {{40, 40, 30}, {45, 4, 12}, {1, 1, 1}, {1, 0, 1}, {5, 5, 7}, {17, 2, 6}};
+    size_t slot = 0;
+    for (const GroupRecordInfo& g : info.groups)
+        for (const PartRecordInfo& p : g.parts) {
+            EXPECT_EQ(static_cast<int32_t>(p.png.width), expected[slot][0]) << slot;
+            EXPECT_EQ(p.glyphWidth, expected[slot][1]) << slot;
+            EXPECT_EQ(p.height, expected[slot][2]) << slot;
+            ++slot;
+        }
+
+    // inspect reads back what build wrote.
+    const CliResult text = RunTool({"inspect", out});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("transparent colour: 12AB9F\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("name field at 32: \"夜のclock\"\n"), std::string::npos) << text.out;
+}
+
+// --transparent: red first; white when left out.
+TEST(CliBuild, TransparentColourBytes) {
+    const struct {
+        std::optional<std::string> option;
+        uint8_t rgb[3];
+    } cases[] = {{std::nullopt, {0xFF, 0xFF, 0xFF}},
+                 {"FF00FF", {0xFF, 0x00, 0xFF}},
+                 {"00ff80", {0x00, 0xFF, 0x80}},
+                 {"123456", {0x12, 0x34, 0x56}},
+                 {"000000", {0, 0, 0}}};
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"build", dir / "t.scl"};
+        if (c.option) args.insert(args.end(), {"--transparent", *c.option});
+        ASSERT_EQ(RunTool(args).status, 0);
+        const Bytes file = ReadFile(dir / "t.scl");
+        EXPECT_EQ(Bytes(file.begin() + 144, file.begin() + 147), Bytes(c.rgb, c.rgb + 3))
+            << c.option.value_or("default");
+        ASSERT_EQ(RunTool({"inspect", dir / "t.scl"}).status, 0);
+    }
+}
+
+// Offsets reach the background's width and height, both ends included; one more is a usage
+// error.
+TEST(CliBuild, OffsetRangeIncludesBothEnds) {
+    const struct {
+        const char* option;
+        const char* value;
+        int status;
+    } cases[] = {{"--time", "0,0", 0},   {"--time", "30,20", 0}, {"--time", "31,20", 2},
+                 {"--time", "30,21", 2}, {"--date", "0,0", 0},   {"--date", "30,20", 0},
+                 {"--date", "31,0", 2},  {"--date", "0,21", 2},  {"--time", "15,7", 0}};
+    ScratchDir dir;
+    WriteSolidBmp(dir / "bg.bmp", 30, 20);
+    for (const auto& c : cases) {
+        std::filesystem::remove(dir / "o.scl");
+        const CliResult r =
+            RunTool({"build", dir / "o.scl", "--background", dir / "bg.bmp", c.option, c.value});
+        ASSERT_EQ(r.status, c.status) << c.option << " " << c.value << ": " << r.err;
+        if (c.status != 0) {
+            EXPECT_FALSE(std::filesystem::exists(dir / "o.scl"));
+            continue;
+        }
+        const CliResult inspect = RunTool({"inspect", dir / "o.scl", "--json"});
+        ASSERT_EQ(inspect.status, 0) << inspect.err;
+        const Json doc = ParseJson(inspect.out);
+        const Json& g = doc["groups"][std::string(c.option) == "--time" ? 1 : 2];
+        EXPECT_EQ(std::to_string(int(g["x"].number)) + "," + std::to_string(int(g["y"].number)),
+                  c.value);
+    }
+}
+
+// The committed sample parts build into a clock file that reads back.
+TEST(CliBuild, SampleParts) {
+    const std::string parts = std::string(QV_SOURCE_DIR) + "/samples/night";
+    if (!std::filesystem::exists(parts + "/background.bmp")) GTEST_SKIP() << "no samples in " << parts;
+    ScratchDir dir;
+    const CliResult r = RunTool({"build", dir / "night.scl", "--parts", parts, "--transparent",
+                                 "FF00FF", "--time", "70,100", "--date", "70,150"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const ClockFileInfo info = ReadClockFile(ReadFile(dir / "night.scl"));
+    EXPECT_EQ(info.name, "night");
+    EXPECT_EQ(info.width, 240);
+    EXPECT_EQ(info.height, 320);
+    for (const GroupRecordInfo& g : info.groups)
+        for (const PartRecordInfo& p : g.parts) EXPECT_GT(p.glyphWidth, 1);
+}
+
+}  // namespace
+}  // namespace qv::test
