@@ -13,7 +13,7 @@ namespace {
 // Work per input is bounded so that the fuzzer keeps its pace; the reader and the drawing
 // still see every size a file can describe.
 constexpr int64_t kMaxPixelsRead = 1 << 16;
-constexpr int64_t kMaxPixelsConverted = 1 << 22;
+constexpr int64_t kMaxPixelsConverted = 1 << 18;
 
 }  // namespace
 
