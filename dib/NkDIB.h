@@ -73,9 +73,11 @@ public:
 
     TNkInternalDIB* InternalDIB() const { return internal_; }
 
+    // Before any change in place: when the storage is shared, take a private copy of it.
+    void UniqueDIB();
+
 private:
     void ReleaseInternalDIB();
-    void UniqueDIB();
     void UpdatePaletteModified();
 
     TNkInternalDIB* internal_ = nullptr;
@@ -87,5 +89,7 @@ private:
 // Registers the "dib" picture format ("Device Independent Bitmap"); call once at start-up,
 // after the PNG unit's registration.
 void RegisterNkDIBFormats();
+// Removes the registration again (unit shut-down).
+void UnregisterNkDIBFormats();
 
 }  // namespace qv

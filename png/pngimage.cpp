@@ -118,13 +118,15 @@ TPixelBlock::TPixelBlock(int64_t size) {
 TPixelBlock::~TPixelBlock() { Release(); }
 
 TPixelBlock::TPixelBlock(TPixelBlock&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+      shared_(std::move(other.shared_)) {}
 
 TPixelBlock& TPixelBlock::operator=(TPixelBlock&& other) noexcept {
     if (this != &other) {
         Release();
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
+        shared_ = std::move(other.shared_);
     }
     return *this;
 }
@@ -133,6 +135,7 @@ void TPixelBlock::Release() {
     if (data_ != nullptr) UnmapBlock(data_, size_);
     data_ = nullptr;
     size_ = 0;
+    shared_.reset();
 }
 
 // ---- TChunkIHDR ----
@@ -148,9 +151,9 @@ void TChunkIHDR::CopyFrom(const TChunk& source) {
     FilterMethod = src.FilterMethod;
     InterlaceMethod = src.InterlaceMethod;
     ReleasePixels();
-    if (src.pixels_.Data() != nullptr) {
+    if (src.pixels_.Bytes() != nullptr) {
         TPixelBlock copy(src.pixels_.Size());
-        std::memcpy(copy.Data(), src.pixels_.Data(), static_cast<size_t>(src.pixels_.Size()));
+        std::memcpy(copy.Data(), src.pixels_.Bytes(), static_cast<size_t>(src.pixels_.Size()));
         AdoptPixels(std::move(copy), *src.info_, src.stride_, src.indexed_);
     }
 }
@@ -639,14 +642,25 @@ void TPNGObject::AssignBitmapHandle(const TBitmap& bitmap, bool transparent,
         const auto stride = DibStride(width, bufferBits);
         const auto size = stride ? CheckedMul(*stride, height) : std::nullopt;
         if (!size) throw EOutOfMemory(kOutOfMemoryText);
-        TPixelBlock pixels(*size);
         auto info = std::make_unique<TBitmapInfo>();
         info->bmiHeader.biWidth = static_cast<int32_t>(width);
         info->bmiHeader.biHeight = static_cast<int32_t>(height);
         info->bmiHeader.biBitCount = bufferBits;
         info->bmiHeader.biCompression = BI_RGB;
-        GetDIBits(bitmap, 0, static_cast<int32_t>(height), pixels.Data(), pixels.Size(), *info,
-                  DIB_RGB_COLORS);
+        TPixelBlock pixels;
+        if (description.bmBitsPixel == bufferBits && bitmap.Stride() == *stride &&
+            bitmap.BitsSize() == *size) {
+            // The bitmap's memory already is a buffer of this layout (bottom-up rows of the
+            // same stride): share it instead of copying, which keeps a large picture from
+            // being held three times during an export.
+            pixels = TPixelBlock(bitmap.SharedBits());
+            const auto& table = bitmap.ColorTable();
+            for (size_t i = 0; i < table.size() && i < 256; ++i) info->bmiColors[i] = table[i];
+        } else {
+            pixels = TPixelBlock(*size);
+            GetDIBits(bitmap, 0, static_cast<int32_t>(height), pixels.Data(), pixels.Size(),
+                      *info, DIB_RGB_COLORS);
+        }
 
         ClearChunks();
         auto& header = static_cast<TChunkIHDR&>(chunks_.Add(std::make_unique<TChunkIHDR>(*this)));

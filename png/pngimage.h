@@ -92,25 +92,31 @@ private:
 // big-endian CRC. The stream's write count is not examined.
 void WritePngChunk(TStream& stream, const char type[4], const uint8_t* body, size_t size);
 
-// A zero-filled block of memory of its own, used as the pixel buffer of the header chunk.
+// The pixel buffer of the header chunk: a zero-filled block of memory of its own, or the pixel
+// memory of a bitmap shared read-only when the bitmap already has the buffer's layout.
 class TPixelBlock {
 public:
     TPixelBlock() = default;
     // Raises EOutOfMemory when the block cannot be made.
     explicit TPixelBlock(int64_t size);
+    explicit TPixelBlock(std::shared_ptr<const std::vector<uint8_t>> shared)
+        : shared_(std::move(shared)) {}
     ~TPixelBlock();
     TPixelBlock(TPixelBlock&& other) noexcept;
     TPixelBlock& operator=(TPixelBlock&& other) noexcept;
     TPixelBlock(const TPixelBlock&) = delete;
     TPixelBlock& operator=(const TPixelBlock&) = delete;
 
+    // Writable memory of a block of its own; nullptr for a shared block.
     uint8_t* Data() const { return data_; }
-    int64_t Size() const { return size_; }
+    const uint8_t* Bytes() const { return shared_ ? shared_->data() : data_; }
+    int64_t Size() const { return shared_ ? static_cast<int64_t>(shared_->size()) : size_; }
     void Release();
 
 private:
     uint8_t* data_ = nullptr;
     int64_t size_ = 0;
+    std::shared_ptr<const std::vector<uint8_t>> shared_;
 };
 
 // The image: pixel buffer in DIB layout (bottom-up rows, colour table for indexed buffers) and
@@ -141,7 +147,7 @@ public:
     bool Indexed() const { return indexed_; }
     const TBitmapInfo& BitmapInfo() const { return *info_; }
     int64_t RowStride() const { return stride_; }
-    const uint8_t* PixelBuffer() const { return pixels_.Data(); }
+    const uint8_t* PixelBuffer() const { return pixels_.Bytes(); }
     int64_t PixelBufferSize() const { return pixels_.Size(); }
 
 private:

@@ -261,7 +261,9 @@ TEST(PngObject, FailedAssignmentsLeaveThePreviousImage) {
     png.Assign(*bitmap);
     const Bytes before = Encode(png);
 
-    auto next = MakeNoiseBitmap(TPixelFormat::pf8bit, 4, 3, 9);
+    // A 32-bit bitmap needs a converted buffer of its own (bitmaps already in the buffer's
+    // layout are shared, not copied).
+    auto next = MakeNoiseBitmap(TPixelFormat::pf32bit, 4, 3, 9);
     SetMapFailureCountdown(1);  // the pixel buffer cannot be made
     EXPECT_EQ(MessageOf<EOutOfMemory>([&] { png.Assign(*next); }), kOutOfMemoryText);
     SetMapFailureCountdown(0);

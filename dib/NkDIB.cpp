@@ -1,0 +1,236 @@
+// The part picture TNkDIB: sharing of its storage, pixel access, drawing and conversion into a
+// platform bitmap.
+#include "dib/NkDIB.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "dib/NkInternalDIB.h"
+#include "platform/Exceptions.h"
+
+namespace qv {
+
+using namespace nkdib_text;
+
+namespace {
+
+constexpr const char* kNilGetWidth = "TNkDIB.GetWidth: InternalDIB Should not be Nil";
+constexpr const char* kNilGetHeight = "TNkDIB.GetHeight: InternalDIB Should not be Nil";
+constexpr const char* kNilGetPixels = "TNkDIB.GetPixels: InternalDIB Should not be Nil";
+constexpr const char* kNilGetPixelFormat = "TNkDIB.GetPixelFormat: InternalDIB Should not be Nil";
+constexpr const char* kNilGetPalette = "TNkDIB.GetPalette: InternalDIB Should not be Nil";
+constexpr const char* kNilDraw = "TNkDIB.Draw: InternalDIB Should not be Nil";
+constexpr const char* kNilAssign = "TNkDIB.Assign: InternalDIB Should not be Nil";
+constexpr const char* kNilAssignTo = "TNkDIB.AssignTo: InternalDIB Should not be Nil";
+constexpr const char* kNilLoadFromStream = "TNkDIB.LoadFromStream: InternalDIB Should not be Nil";
+constexpr const char* kNilUniqueDIB = "TNkDIB.UniqueDIB: InternalDIB Should not be Nil";
+constexpr const char* kNilAccess = "TNkDIB.Header: InternalDIB Should not be Nil";
+
+// A 64-bit extent clamped into the platform's 32-bit coordinates.
+int32_t Clamp32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+TNkDIB::TNkDIB() {
+    internal_ = new TNkInternalDIB(true);
+    UpdatePaletteModified();
+    convertMode_ = 0;
+    convertColor_ = clWhite;
+    displayMode_ = 0;
+}
+
+TNkDIB::~TNkDIB() { ReleaseInternalDIB(); }
+
+void TNkDIB::ReleaseInternalDIB() {
+    if (internal_ == nullptr) return;
+    TNkInternalDIB* storage = internal_;
+    internal_ = nullptr;
+    if (--storage->RefCount == 0) delete storage;
+}
+
+void TNkDIB::UniqueDIB() {
+    Assert(internal_ != nullptr, kNilUniqueDIB);
+    if (internal_->RefCount == 1) return;
+    TNkInternalDIB* copy = internal_->Clone();
+    ReleaseInternalDIB();
+    internal_ = copy;
+}
+
+void TNkDIB::UpdatePaletteModified() {
+    Assert(internal_->RefCount == 1, kUpdatePaletteModifiedRefCount);
+    if (internal_->PaletteChanged) {
+        internal_->PaletteChanged = false;
+        SetPaletteModified(true);
+    }
+}
+
+void TNkDIB::Assign(TPersistent& source) {
+    if (auto* other = dynamic_cast<TNkDIB*>(&source)) {
+        if (other == this) return;
+        Assert(other->internal_ != nullptr, kNilAssign);
+        TNkInternalDIB* shared = other->internal_;
+        ++shared->RefCount;  // before the release, in case both already share it
+        ReleaseInternalDIB();
+        internal_ = shared;
+        convertMode_ = other->convertMode_;
+        convertColor_ = other->convertColor_;
+        displayMode_ = other->displayMode_;
+        return;
+    }
+    TNkGraphic::Assign(source);
+}
+
+void TNkDIB::AssignTo(TPersistent& dest) {
+    if (auto* other = dynamic_cast<TNkDIB*>(&dest)) {
+        other->Assign(*this);
+        return;
+    }
+    auto* bitmap = dynamic_cast<TBitmap*>(&dest);
+    if (bitmap == nullptr) {
+        TNkGraphic::AssignTo(dest);
+        return;
+    }
+    Assert(internal_ != nullptr, kNilAssignTo);
+    TNkInternalDIB& dib = *internal_;
+
+    bitmap->SetHeight(GetHeight());
+    bitmap->SetWidth(GetWidth());
+    TPixelFormat format = TPixelFormat::pf24bit;
+    switch (dib.GetPixelFormat()) {
+        case Dib1Bit: format = TPixelFormat::pf1bit; break;
+        case Dib4Bit:
+        case Dib4BitRLE: format = TPixelFormat::pf4bit; break;
+        case Dib8Bit:
+        case Dib8BitRLE: format = TPixelFormat::pf8bit; break;
+        case Dib24Bit: format = TPixelFormat::pf24bit; break;
+    }
+    bitmap->SetPixelFormat(format);
+    bitmap->SetPalette(CopyPalette(GetPalette()));
+    StretchDIBits(bitmap->Canvas(), 0, 0, dib.Width, dib.Height, 0, 0, dib.Width, dib.Height,
+                  dib.Dib.Bits, dib.Dib.BitsSize, dib.Dib.Header, dib.Dib.Colors, DIB_RGB_COLORS,
+                  SRCCOPY);
+}
+
+int32_t TNkDIB::GetWidth() const {
+    Assert(internal_ != nullptr, kNilGetWidth);
+    return internal_->Width;
+}
+
+int32_t TNkDIB::GetHeight() const {
+    Assert(internal_ != nullptr, kNilGetHeight);
+    return internal_->Height;
+}
+
+HPALETTE TNkDIB::GetPalette() {
+    Assert(internal_ != nullptr, kNilGetPalette);
+    return internal_->GetPalette();
+}
+
+void TNkDIB::Draw(TCanvas& canvas, const TRect& rect) {
+    Assert(internal_ != nullptr, kNilDraw);
+    // The palette is made (or its failure raised) as for a palette device. Our canvas draws
+    // into a bitmap without a device context, so there is no palette to select and realize,
+    // and its transfer always stretches colour on colour (nearest neighbour).
+    (void)GetPalette();
+    const TNkInternalDIB& dib = *internal_;
+    const int32_t width = Clamp32(static_cast<int64_t>(rect.Right) - rect.Left);
+    const int32_t height = Clamp32(static_cast<int64_t>(rect.Bottom) - rect.Top);
+    StretchDIBits(canvas, rect.Left, rect.Top, width, height, 0, 0, dib.Width, dib.Height,
+                  dib.Dib.Bits, dib.Dib.BitsSize, dib.Dib.Header, dib.Dib.Colors, DIB_RGB_COLORS,
+                  canvas.CopyMode);
+}
+
+void TNkDIB::LoadFromStream(TStream& stream) {
+    Assert(internal_ != nullptr, kNilLoadFromStream);
+    auto loaded = std::make_unique<TNkInternalDIB>(internal_->UseFMO);
+    loaded->LoadFromStream(stream);
+    ReleaseInternalDIB();
+    internal_ = loaded.release();
+    UpdatePaletteModified();
+    Changed();
+}
+
+void TNkDIB::SaveToStream(TStream&) { throw ENkDIBError(kSaveNotSupported); }
+
+uint32_t TNkDIB::GetPixels(int32_t x, int32_t y) const {
+    Assert(internal_ != nullptr, kNilGetPixels);
+    const TNkInternalDIB& dib = *internal_;
+    const TBitmapInfoHeader& h = dib.Dib.Header;
+    if (h.biCompression != BI_RGB) throw ENkDIBBadDIBType(kBadDIBType);
+    if (x < 0 || x >= h.biWidth || y < 0 || y >= dib.Height) {
+        throw ENkDIBPixelPositionRange(kPixelOutOfRange);
+    }
+    // Unsigned 64 bits hold every offset: row < 2^31 and stride < 2^33.
+    const uint64_t row = h.biHeight > 0 ? static_cast<uint64_t>(dib.Height - 1 - y) : static_cast<uint64_t>(y);
+    const uint64_t stride = (static_cast<uint64_t>(h.biWidth) * h.biBitCount + 31) / 32 * 4;
+    const uint64_t rowStart = row * stride;
+    const uint64_t size = dib.Dib.BitsSize > 0 ? static_cast<uint64_t>(dib.Dib.BitsSize) : 0;
+    // A block shorter than its rows (the reader trusts the file's size) reads as zeros in every
+    // row that it does not hold whole, as it does in drawing and conversion.
+    if (rowStart + stride > size) return 0;
+    const uint8_t* line = dib.Dib.Bits + rowStart;
+    const auto ux = static_cast<uint64_t>(x);
+    switch (h.biBitCount) {
+        case 8:
+            return line[ux];
+        case 4:
+            return (ux % 2 == 0) ? (line[ux / 2] >> 4) : (line[ux / 2] & 0x0Fu);
+        case 1:
+            return (line[ux / 8] & (0x80u >> (ux % 8))) != 0 ? 1u : 0u;
+        case 24: {
+            const uint8_t* p = line + 3 * ux;
+            return static_cast<uint32_t>(p[2]) | (static_cast<uint32_t>(p[1]) << 8) |
+                   (static_cast<uint32_t>(p[0]) << 16);
+        }
+        default:
+            // Loading and creation only ever store 1, 4, 8 or 24 bits.
+            throw ENkDIBBadDIBType(kBadDIBType);
+    }
+}
+
+TNkDIBPixelFormat TNkDIB::GetPixelFormat() const {
+    Assert(internal_ != nullptr, kNilGetPixelFormat);
+    return internal_->GetPixelFormat();
+}
+
+const TBitmapInfoHeader& TNkDIB::Header() const {
+    Assert(internal_ != nullptr, kNilAccess);
+    return internal_->Dib.Header;
+}
+
+const TRGBQuad* TNkDIB::Colors() const {
+    Assert(internal_ != nullptr, kNilAccess);
+    return internal_->Dib.Colors;
+}
+
+const uint8_t* TNkDIB::Bits() const {
+    Assert(internal_ != nullptr, kNilAccess);
+    return internal_->Dib.Bits;
+}
+
+int64_t TNkDIB::BitsSize() const {
+    Assert(internal_ != nullptr, kNilAccess);
+    return internal_->Dib.BitsSize;
+}
+
+bool TNkDIB::GetUseFMO() const {
+    Assert(internal_ != nullptr, kNilAccess);
+    return internal_->UseFMO;
+}
+
+void RegisterNkDIBFormats() {
+    // The clipboard format 8 has no registry in our toolkit; the file format is what the
+    // open-picture dialog reads. A second call does not register the format twice.
+    for (const TPictureFormat& format : RegisteredPictureFormats()) {
+        if (format.extension == "dib") return;
+    }
+    RegisterFileFormat("dib", "Device Independent Bitmap");
+}
+
+void UnregisterNkDIBFormats() { UnregisterFileFormat("dib"); }
+
+}  // namespace qv

@@ -1,0 +1,176 @@
+// Storage of a part picture: pixel blocks, creation, release, palette and pixel format.
+#include "dib/NkInternalDIB.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "platform/Exceptions.h"
+#include "platform/Memory.h"
+
+namespace qv {
+
+using namespace nkdib_text;
+
+// ---- Pixel blocks ----
+
+TMemoryBlock GetMemory(int64_t size, bool useFMO) {
+    // A section holds at most what a signed 32-bit BitsSize can name; nothing is made for 0 or
+    // less.
+    if (size <= 0 || size > std::numeric_limits<int32_t>::max()) {
+        throw EOutOfResources(kCannotMakeMapping);
+    }
+    if (useFMO) {
+        void* block = MapZeroedBlock(size);
+        if (block == nullptr) throw EOutOfResources(kCannotMakeView);
+        return TMemoryBlock{static_cast<uint8_t*>(block), size};
+    }
+    void* block = std::calloc(static_cast<size_t>(size), 1);
+    if (block == nullptr) throw EOutOfMemory(kOutOfMemoryText);
+    return TMemoryBlock{static_cast<uint8_t*>(block), 0};
+}
+
+void ReleaseMemory(TFileMappingHandle fileMapping, void* bits, bool useFMO) {
+    if (!useFMO) {
+        std::free(bits);
+        return;
+    }
+    Assert(UnmapBlock(bits, fileMapping), kUnmapFailed);
+    // An anonymous mapping has no handle of its own to close: the section ends with its only
+    // view. A zero handle here would mean that no section was ever made.
+    Assert(fileMapping != 0, kCloseFailed);
+}
+
+// ---- Palette ----
+
+HPALETTE GetPaletteFromDIBInfos(const TBitmapInfoHeader& header, const TRGBQuad* colors) {
+    const uint32_t count = header.biClrUsed;
+    // A logical palette holds at most 256 entries (loaded and created pictures never count
+    // more); the platform refuses a larger one in the same way.
+    if (count > 256) throw EOutOfResources(kCannotMakePalette);
+    TLogPalette logPalette;
+    logPalette.palVersion = 0x300;
+    logPalette.entries.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        logPalette.entries[i] = TPaletteEntry{colors[i].rgbRed, colors[i].rgbGreen, colors[i].rgbBlue, 0};
+    }
+    HPALETTE palette = CreatePalette(logPalette);
+    if (!palette) throw EOutOfResources(kCannotMakePalette);
+    return palette;
+}
+
+// ---- TNkInternalDIB ----
+
+TNkInternalDIB::TNkInternalDIB(bool useFMO) : UseFMO(useFMO) { CreateDIB(1, 1, 8, 256); }
+
+TNkInternalDIB::~TNkInternalDIB() {
+    try {
+        ReleaseDIB();
+    } catch (...) {
+        // A failed unmap of a block that we made ourselves cannot be acted on while freeing.
+    }
+}
+
+void TNkInternalDIB::CreateDIB(int32_t width, int32_t height, int32_t bitCount, int32_t paletteSize) {
+    const bool bitCountOk = bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 24;
+    // The smallest 32-bit height has no positive magnitude to keep in Height.
+    if (width <= 0 || height == 0 || height == std::numeric_limits<int32_t>::min() ||
+        paletteSize < 0 || paletteSize > 256 || !bitCountOk) {
+        throw ENkDIBInvalidDIBPara(kCreateDIBInvalid);
+    }
+    const int32_t rows = height < 0 ? -height : height;
+    const int64_t stride = DibStride(width, bitCount).value_or(-1);
+    const int64_t size = CheckedMul(stride, rows).value_or(-1);
+    // Allocation first: a failure leaves the storage as it was.
+    const TMemoryBlock block = GetMemory(size, UseFMO);
+
+    Dib.BitsSize = static_cast<int32_t>(size);
+    Dib.FileMapping = block.FileMapping;
+    Dib.Bits = block.Bits;
+    Palette = nullptr;  // callers release a previous palette first
+    Width = width;
+    Height = rows;
+    TBitmapInfoHeader& h = Dib.Header;
+    h.biSize = 40;
+    h.biWidth = width;
+    h.biHeight = height;
+    h.biPlanes = 1;
+    h.biBitCount = static_cast<uint16_t>(bitCount);
+    h.biCompression = BI_RGB;
+    h.biXPelsPerMeter = 3780;
+    h.biYPelsPerMeter = 3780;
+    h.biClrUsed = static_cast<uint32_t>(paletteSize);
+    h.biClrImportant = 0;
+    std::fill(std::begin(Dib.Colors), std::end(Dib.Colors), TRGBQuad{});
+    PaletteChanged = true;
+}
+
+void TNkInternalDIB::ReleaseDIB() {
+    if (Dib.Bits != nullptr) {
+        uint8_t* bits = Dib.Bits;
+        const TFileMappingHandle fileMapping = Dib.FileMapping;
+        Dib.BitsSize = 0;
+        Dib.FileMapping = 0;
+        Dib.Bits = nullptr;
+        ReleaseMemory(fileMapping, bits, UseFMO);
+    }
+    Palette = nullptr;
+}
+
+void TNkInternalDIB::UpdatePalette() {
+    Assert(RefCount == 1, kUpdatePaletteRefCount);
+    Palette = nullptr;
+    PaletteChanged = true;
+}
+
+HPALETTE TNkInternalDIB::GetPalette() {
+    if (!Palette && Dib.Header.biClrUsed != 0) {
+        Palette = GetPaletteFromDIBInfos(Dib.Header, Dib.Colors);
+    }
+    return Palette;
+}
+
+TNkDIBPixelFormat TNkInternalDIB::GetPixelFormat() const {
+    const uint32_t compression = Dib.Header.biCompression;
+    switch (Dib.Header.biBitCount) {
+        case 1:
+            if (compression == BI_RGB) return Dib1Bit;
+            throw ENkDIBInvalidDIB(kInvalidDIB1);
+        case 4:
+            if (compression == BI_RGB) return Dib4Bit;
+            if (compression == BI_RLE4) return Dib4BitRLE;
+            throw ENkDIBInvalidDIB(kInvalidDIB4);
+        case 8:
+            if (compression == BI_RGB) return Dib8Bit;
+            if (compression == BI_RLE8) return Dib8BitRLE;
+            throw ENkDIBInvalidDIB(kInvalidDIB8);
+        case 24:
+            if (compression == BI_RGB) return Dib24Bit;
+            throw ENkDIBInvalidDIB(kInvalidDIB24);
+        default:
+            // Loading and creation only ever store 1, 4, 8 or 24 bits.
+            throw ENkDIBInvalidDIB(kInvalidDIBOther);
+    }
+}
+
+TNkInternalDIB* TNkInternalDIB::Clone() const {
+    auto* copy = new TNkInternalDIB(UseFMO);
+    try {
+        const TMemoryBlock block = GetMemory(Dib.BitsSize, UseFMO);
+        copy->ReleaseDIB();
+        std::memcpy(block.Bits, Dib.Bits, static_cast<size_t>(Dib.BitsSize));
+        copy->Dib = Dib;
+        copy->Dib.Bits = block.Bits;
+        copy->Dib.FileMapping = block.FileMapping;
+        copy->Width = Width;
+        copy->Height = Height;
+        copy->PaletteChanged = true;
+    } catch (...) {
+        delete copy;
+        throw;
+    }
+    return copy;
+}
+
+}  // namespace qv

@@ -1,0 +1,115 @@
+// The storage behind a TNkDIB: one picture in DIB layout with its pixel block, shared by
+// reference count between TNkDIB objects, and the BMP reader that fills it. Exposed for the
+// picture classes and for tests; the rest of the program goes through TNkDIB.
+#pragma once
+
+#include <cstdint>
+
+#include "dib/NkDIB.h"
+#include "platform/Graphics.h"
+#include "platform/Streams.h"
+
+namespace qv {
+
+// Message texts of the unit, spelled exactly as the program shows them.
+namespace nkdib_text {
+inline constexpr const char* kFileTypeInvalid = "TNkInternalDIB.LoadFromFile: File type is invalid";
+inline constexpr const char* kInvalidHeaderSize =
+    "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size";
+inline constexpr const char* kInvalidBitCountInfo = "TNkInternalDIB.LoadFromStream: Invalid BitCout";
+inline constexpr const char* kInvalidBitCountCore = "TNkInternalDIB.LoadFromStream: Invalid BitCount";
+inline constexpr const char* kOffBitsTooSmall = "TNkInternalDIB.LoadFromFile: bfOffBits is too small";
+inline constexpr const char* kInvalidWidthHeight =
+    "TNkInternalDIB.LoadFromStream: Invalid Width or Height";
+inline constexpr const char* kInvalidMasks = "TNkInternalDIB.LoadFromStream: Invalid Masks";
+inline constexpr const char* kCannotMakeMapping = "GetMemory: Cannot Make File Mapping Object";
+inline constexpr const char* kCannotMakeView = "GetMemory: Cannot Make View of File Map";
+inline constexpr const char* kUnmapFailed = "ReleaseMemory: Failed To Unmap View of File map";
+inline constexpr const char* kCloseFailed = "ReleaseMemory: Failed To Close File Map";
+inline constexpr const char* kCreateDIBInvalid = "TNkInternalDIB.CreateDIB: Invalid Parameters";
+inline constexpr const char* kCannotMakePalette = "GetPaletteFromDIBInfos: Cannot Make Palette";
+inline constexpr const char* kBadDIBType = "TNkDIB.GetPixels: Bad DIB Type";
+inline constexpr const char* kPixelOutOfRange = "TNkDIB.GetPixels: Pixel Position is Out of Range";
+inline constexpr const char* kInvalidDIB1 = "TNkInternalDIB.GetPixelFormat: Invalid DIB(1Bit)";
+inline constexpr const char* kInvalidDIB4 = "TNkInternalDIB.GetPixelFormat: Invalid DIB(4Bit)";
+inline constexpr const char* kInvalidDIB8 = "TNkInternalDIB.GetPixelFormat: Invalid DIB(8Bit)";
+inline constexpr const char* kInvalidDIB24 = "TNkInternalDIB.GetPixelFormat: Invalid DIB(24Bit)";
+inline constexpr const char* kInvalidDIBOther = "TNkInternalDIB.GetPixelFormat: Invalid DIB";
+inline constexpr const char* kUpdatePaletteRefCount = "TNkInternalDIB.UpdatePalette: RefCount Must be 1";
+inline constexpr const char* kUpdatePaletteModifiedRefCount =
+    "TNkDIB.UpdatePaletteModified RefCount Must be 1";
+inline constexpr const char* kSaveNotSupported = "TNkDIB.SaveToStream: Not Supported";
+}  // namespace nkdib_text
+
+// The memory section that holds a pixel block. Our stand-in for a paging-file section is an
+// anonymous mapping, which is identified by its address (the block) and its length; the handle
+// is that length. 0 means "no section" (heap memory or no block).
+using TFileMappingHandle = int64_t;
+
+// A pixel block and its section.
+struct TMemoryBlock {
+    uint8_t* Bits = nullptr;
+    TFileMappingHandle FileMapping = 0;
+};
+
+// A zero-filled block of size bytes: a section of its own when useFMO is true, heap memory
+// otherwise. Raises EOutOfResources with "GetMemory: Cannot Make File Mapping Object" for a
+// size of 0 or less (and for one that a section cannot hold, above 2^31 - 1 bytes), and with
+// "GetMemory: Cannot Make View of File Map" when the block cannot be mapped. A heap block that
+// cannot be had raises EOutOfMemory.
+TMemoryBlock GetMemory(int64_t size, bool useFMO);
+// Gives back a block of GetMemory. A failed unmap or close is an internal-consistency failure.
+void ReleaseMemory(TFileMappingHandle fileMapping, void* bits, bool useFMO);
+
+// The picture record: pixel block, header and colour area. The reader builds one apart and
+// copies it into the storage in one step when the whole file was read.
+struct TNkDIBRecord {
+    int32_t BitsSize = 0;
+    TFileMappingHandle FileMapping = 0;
+    uint8_t* Bits = nullptr;
+    TBitmapInfoHeader Header{};
+    // Colour table entries; during a bit-field load the three masks stand first.
+    TRGBQuad Colors[kColorsAreaEntries]{};
+};
+
+// A logical palette (version 0x300) with biClrUsed entries taken from the colour table.
+// Raises EOutOfResources with "GetPaletteFromDIBInfos: Cannot Make Palette" when the palette
+// cannot be made.
+HPALETTE GetPaletteFromDIBInfos(const TBitmapInfoHeader& header, const TRGBQuad* colors);
+
+class TNkInternalDIB {
+public:
+    // RefCount 1, then a 1 x 1 8-bit picture with 256 black entries (CreateDIB(1, 1, 8, 256)).
+    explicit TNkInternalDIB(bool useFMO);
+    ~TNkInternalDIB();
+    TNkInternalDIB(const TNkInternalDIB&) = delete;
+    TNkInternalDIB& operator=(const TNkInternalDIB&) = delete;
+
+    // Replaces the picture by a zeroed one. Width > 0, Height != 0 (negative: top-down),
+    // 0 <= PaletteSize <= 256, BitCount 1, 4, 8 or 24; otherwise ENkDIBInvalidDIBPara. The
+    // previous block is not released (callers release first); a failure changes nothing.
+    void CreateDIB(int32_t width, int32_t height, int32_t bitCount, int32_t paletteSize);
+    // Frees the pixel block and the cached palette.
+    void ReleaseDIB();
+    // The BMP reader: fills this storage from the stream's current position, or raises and
+    // leaves the storage untouched.
+    void LoadFromStream(TStream& stream);
+    // Drops the cached palette and marks the colour table as changed (RefCount must be 1).
+    void UpdatePalette();
+    // The cached palette, made on first demand; null when biClrUsed is 0.
+    HPALETTE GetPalette();
+    TNkDIBPixelFormat GetPixelFormat() const;
+    // A private copy: same UseFMO, size, header and colours, a new block with the same bytes,
+    // no cached palette, RefCount 1.
+    TNkInternalDIB* Clone() const;
+
+    int32_t RefCount = 1;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    HPALETTE Palette;
+    TNkDIBRecord Dib;
+    bool PaletteChanged = false;
+    bool UseFMO = true;
+};
+
+}  // namespace qv
