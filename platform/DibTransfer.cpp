@@ -278,11 +278,23 @@ int32_t StretchDIBits(TCanvas& canvas, int32_t dx, int32_t dy, int32_t dw, int32
         src.bitsSize = bitsSize;
         src.stride = *stride;
     } else {
-        // Only the part of the picture inside the source rectangle is expanded.
-        const int64_t r0 = std::max<int64_t>(sy, 0);
-        const int64_t r1 = std::min<int64_t>(int64_t{sy} + sh, height);
-        const int64_t c0 = std::max<int64_t>(sx, 0);
-        const int64_t c1 = std::min<int64_t>(int64_t{sx} + sw, width);
+        // Only the part of the picture that lands on the bitmap is expanded: the destination
+        // rectangle is clipped to the bitmap and mapped back to source rows and columns (a
+        // superset of what nearest-neighbour stretching reads), then to the picture.
+        const TBitmap& target = canvas.Bitmap();
+        const int64_t vx0 = std::max<int64_t>(dx, 0);
+        const int64_t vx1 = std::min<int64_t>(int64_t{dx} + dw, target.GetWidth());
+        const int64_t vy0 = std::max<int64_t>(dy, 0);
+        const int64_t vy1 = std::min<int64_t>(int64_t{dy} + dh, target.GetHeight());
+        if (vx0 >= vx1 || vy0 >= vy1) return 0;
+        const int64_t sc0 = int64_t{sx} + (vx0 - dx) * sw / dw;
+        const int64_t sc1 = int64_t{sx} + (vx1 - dx) * sw / dw + 1;
+        const int64_t sr0 = int64_t{sy} + (vy0 - dy) * sh / dh;
+        const int64_t sr1 = int64_t{sy} + (vy1 - dy) * sh / dh + 1;
+        const int64_t r0 = std::max<int64_t>({sy, sr0, 0});
+        const int64_t r1 = std::min<int64_t>({int64_t{sy} + sh, sr1, height});
+        const int64_t c0 = std::max<int64_t>({sx, sc0, 0});
+        const int64_t c1 = std::min<int64_t>({int64_t{sx} + sw, sc1, width});
         if (r0 >= r1 || c0 >= c1) return 0;
         const auto bytes = CheckedMul(c1 - c0, r1 - r0);
         if (!bytes || *bytes > kMaxExpandedBytes) throw EOutOfMemory(kOutOfMemoryText);

@@ -451,3 +451,35 @@ TEST(GetDIBits, ScanRangeBoundsAndUnsupportedRequests) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// A huge RLE picture (a few bytes of data) drawn at its natural size onto a small bitmap: only
+// the part that lands on the bitmap is expanded, so nothing near the picture's size is made.
+TEST(StretchDIBits, HugeRlePictureDrawsOnlyWhatIsVisible) {
+    TBitmapInfoHeader h;
+    h.biWidth = 100000;
+    h.biHeight = 100000;
+    h.biBitCount = 8;
+    h.biCompression = BI_RLE8;
+    h.biClrUsed = 2;
+    const std::vector<TRGBQuad> table = TestTable(2);
+    // Bottom row: 3 pixels of index 1; a delta 255 rows up, 2 more pixels, end of picture.
+    const uint8_t rle[] = {3, 1, 0, 2, 0, 255, 0, 2, 0, 0, 0, 1};
+    for (const auto& [dx, dy] : std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {-99990, -99995}}) {
+        auto dest = Dest(16, 8);
+        EXPECT_GT(StretchDIBits(dest->Canvas(), dx, dy, h.biWidth, h.biHeight, 0, 0, h.biWidth,
+                                h.biHeight, rle, sizeof rle, h, table.data(), DIB_RGB_COLORS, SRCCOPY),
+                  0);
+        EXPECT_EQ(dest->Canvas().GetPixel(0, 0), IndexColor(0));  // skipped pixels are index 0
+    }
+    auto corner = Dest(16, 8);
+    StretchDIBits(corner->Canvas(), 0, -(100000 - 8), h.biWidth, h.biHeight, 0, 0, h.biWidth,
+                  h.biHeight, rle, sizeof rle, h, table.data(), DIB_RGB_COLORS, SRCCOPY);
+    for (int32_t x = 0; x < 4; ++x)
+        EXPECT_EQ(corner->Canvas().GetPixel(x, 7), x < 3 ? IndexColor(1) : IndexColor(0)) << x;
+}
+
+}  // namespace
+}  // namespace qv
