@@ -1,0 +1,129 @@
+// The small controls the editor window is built from, where a plain Qt widget does not behave
+// like the window needs: an image that shows one of our TBitmaps, a speed button that reports
+// presses and releases of every mouse button, and a list box whose click comes only from the
+// user.
+#pragma once
+
+#include <QImage>
+#include <QListWidget>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/Graphics.h"
+
+namespace qv {
+
+// The number a control carries for its handler (the load buttons' part slot, the arrow
+// buttons' step code). Kept as the dynamic property "Tag" so that any widget can carry one.
+void SetTag(QObject* control, int32_t tag);
+int32_t TagOf(const QObject* sender);
+
+// Our bitmap as a QImage (RGB32) for painting and for screenshots.
+QImage ToQImage(TBitmap& bitmap);
+
+// An image control. Either it shows a TBitmap of its own size, which is created white on the
+// first use of Bitmap() (until then the control shows nothing), or it shows a fixed picture
+// set with SetPicture (the presenter's logo), whose transparent pixels let the parent through.
+class TImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TImage(QWidget* parent = nullptr);
+
+    // The drawing surface: created white at the control's size on first use.
+    TBitmap& Bitmap();
+    bool HasBitmap() const { return bitmap_ != nullptr; }
+    // A fixed picture; the control takes the picture's size.
+    void SetPicture(const QImage& picture);
+    const QImage& Picture() const { return picture_; }
+
+signals:
+    // Any mouse button, with the position in the control.
+    void MouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                   int y);
+    // A left-button press and release inside the control.
+    void Click(QObject* sender);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::unique_ptr<TBitmap> bitmap_;
+    QImage picture_;
+    bool leftPressed_ = false;
+};
+
+// A speed button: never takes the keyboard focus. With a group index of 0 it is a momentary
+// button that is down while any mouse button holds it and reports every press and release of
+// any button; with a group index above 0 it is a toggle that a left click puts down and, as
+// the only member of its group that may be all up, raises again.
+class TSpeedButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit TSpeedButton(QWidget* parent = nullptr, int groupIndex = 0);
+
+    int GroupIndex() const { return groupIndex_; }
+    bool Down() const;
+    void SetDown(bool down);
+    // The window's error display takes the mouse capture away before it shows a message: a
+    // held button then counts as released and reports its release once.
+    void CancelCapture();
+
+signals:
+    void MouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                   int y);
+    void MouseUp(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                 int y);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    int groupIndex_;
+    bool held_ = false;
+};
+
+// Draws a list row the way an owner-drawn list box without a drawing handler does: the row
+// filled, the text on one line 2 pixels in from the left and centred in the row.
+class TListBoxRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    TListBoxRowDelegate(int itemHeight, QObject* parent);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    int itemHeight_;
+};
+
+// A single-selection list box. ItemIndex is the selected row or -1. Click is raised when the
+// user changes the selection with the mouse or the keyboard, not when the program sets it.
+class TListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit TListBox(QWidget* parent = nullptr, int itemHeight = 16);
+
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    void ClearItems();
+    void AddItem(const QString& text);
+
+signals:
+    void Click(QObject* sender);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    int programmatic_ = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,120 @@
+#include "app/Dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+
+namespace qv {
+
+namespace {
+
+// Caption of the first filter entry, the one with every format's pattern.
+constexpr const char* kAllPicturesCaption = "すべてのファイル";
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string::size_type start = 0;
+    for (;;) {
+        const auto end = text.find(separator, start);
+        if (end == std::string::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+// ---- Filters ----
+
+std::string BuildPictureFilter(const std::vector<TPictureFormat>& formats) {
+    std::string allPatterns;
+    std::string entries;
+    for (auto it = formats.rbegin(); it != formats.rend(); ++it) {
+        const std::string pattern = "*." + it->extension;
+        if (!allPatterns.empty()) allPatterns += ';';
+        allPatterns += pattern;
+        entries += '|' + it->description + " (" + pattern + ")|" + pattern;
+    }
+    return std::string(kAllPicturesCaption) + " (" + allPatterns + ")|" + allPatterns + entries;
+}
+
+QStringList ToQtNameFilters(const std::string& filter) {
+    QStringList result;
+    if (filter.empty()) return result;
+    const std::vector<std::string> parts = Split(filter, '|');
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+        std::string description = parts[i];
+        const std::string& patterns = parts[i + 1];
+        std::string qtPatterns = patterns;
+        for (char& c : qtPatterns) {
+            if (c == ';') c = ' ';
+        }
+        const std::string shown = "(" + patterns + ")";
+        if (EndsWith(description, shown)) {
+            description.resize(description.size() - shown.size());
+            description += "(" + qtPatterns + ")";
+        } else {
+            description += " (" + qtPatterns + ")";
+        }
+        result.push_back(QString::fromStdString(description));
+    }
+    return result;
+}
+
+std::string ErrorBoxText(const std::string& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
+        return message + ".";
+    }
+    return message;
+}
+
+// ---- QtDialogProvider ----
+
+std::optional<std::string> QtDialogProvider::OpenPicture(QWidget* parent,
+                                                         const QStringList& nameFilters) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // A typed name of a file that does not exist is accepted; the loader reports it.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(nameFilters);
+    if (!nameFilters.isEmpty()) dialog.selectNameFilter(nameFilters.first());
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return files.first().toStdString();
+}
+
+std::optional<std::string> QtDialogProvider::SaveClockFile(QWidget* parent,
+                                                           const QStringList& nameFilters,
+                                                           const QString& defaultSuffix) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(nameFilters);
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return files.first().toStdString();
+}
+
+void QtDialogProvider::ShowError(QWidget* parent, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void QtDialogProvider::StartDetached(const QString& program, const QStringList& arguments) {
+    // No shell: the address is one argument. A failure to start has no visible effect.
+    static_cast<void>(QProcess::startDetached(program, arguments));
+}
+
+}  // namespace qv

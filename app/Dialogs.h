@@ -1,0 +1,61 @@
+// What the editor window asks of the desktop: the open-picture and save dialogs, the error box
+// and starting a program. Behind one interface, so that tests can answer in place of a user.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Graphics.h"
+
+class QWidget;
+
+namespace qv {
+
+class DialogProvider {
+public:
+    virtual ~DialogProvider() = default;
+    // The open-picture dialog with Qt name filters (the first one selected). The chosen file
+    // name (UTF-8; it need not exist) or nothing when cancelled.
+    virtual std::optional<std::string> OpenPicture(QWidget* parent,
+                                                   const QStringList& nameFilters) = 0;
+    // The save dialog: the suffix is added to a name typed without one; an existing file is
+    // only chosen after the user agreed to overwrite it.
+    virtual std::optional<std::string> SaveClockFile(QWidget* parent,
+                                                     const QStringList& nameFilters,
+                                                     const QString& defaultSuffix) = 0;
+    // A modal box with the error icon and an OK button.
+    virtual void ShowError(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // Starts the program with the arguments, detached; waits for nothing, reports nothing.
+    virtual void StartDetached(const QString& program, const QStringList& arguments) = 0;
+};
+
+// The real dialogs: QFileDialog, QMessageBox and QProcess::startDetached.
+class QtDialogProvider : public DialogProvider {
+public:
+    std::optional<std::string> OpenPicture(QWidget* parent,
+                                           const QStringList& nameFilters) override;
+    std::optional<std::string> SaveClockFile(QWidget* parent, const QStringList& nameFilters,
+                                             const QString& defaultSuffix) override;
+    void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
+    void StartDetached(const QString& program, const QStringList& arguments) override;
+};
+
+// The open-picture dialog's filter in the "description|patterns|description|patterns" form:
+// first all formats together, then one entry per format, both walking the list from its end.
+std::string BuildPictureFilter(const std::vector<TPictureFormat>& formats);
+
+// A "description|patterns|..." filter as Qt name filters: "description (pattern pattern)".
+// A description that already ends in its patterns in parentheses keeps them, with the ";"
+// between patterns turned into blanks.
+QStringList ToQtNameFilters(const std::string& filter);
+
+// The text of the error box: the message with "." appended when its last byte sorts after "."
+// (so a message ending in a letter, a digit or a Japanese character gets a full stop, one
+// ending in "." or "!" does not).
+std::string ErrorBoxText(const std::string& message);
+
+}  // namespace qv

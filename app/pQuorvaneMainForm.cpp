@@ -1,0 +1,394 @@
+#include "app/pQuorvaneMainForm.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+#include "app/Artwork.h"
+#include "clock/ClockFile.h"
+#include "clock/Preview.h"
+#include "platform/Exceptions.h"
+
+namespace qv {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+template <class W>
+W* Place(W* widget, const char* name, int left, int top, int width, int height) {
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+// A label that takes the size of its caption, at its designed position.
+QLabel* AutoSizeLabel(QWidget* parent, const char* name, int left, int top, int width, int height,
+                      const char* caption) {
+    auto* label = Place(new QLabel(U(caption), parent), name, left, top, width, height);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->resize(label->sizeHint());
+    return label;
+}
+
+// A label of its designed size with the text centred vertically (the offset labels).
+QLabel* FixedLabel(QWidget* parent, const char* name, int left, int top, int width, int height,
+                   const char* caption, Qt::Alignment alignment) {
+    auto* label = Place(new QLabel(U(caption), parent), name, left, top, width, height);
+    label->setAlignment(alignment);
+    return label;
+}
+
+QPushButton* LoadButton(QWidget* parent, const char* name, int left, int top, int32_t slot) {
+    auto* button =
+        Place(new QPushButton(U(kPartSlots[static_cast<size_t>(slot)].loadButtonCaption), parent),
+              name, left, top, 129, 25);
+    SetTag(button, slot);
+    return button;
+}
+
+TSpeedButton* ArrowButton(QWidget* parent, const char* name, int left, int top, const char* caption,
+                          int32_t code) {
+    auto* button = Place(new TSpeedButton(parent), name, left, top, 33, 33);
+    button->setText(U(caption));
+    SetTag(button, code);
+    return button;
+}
+
+// Repaints image controls when leaving a scope, also when an exception passes: what was drawn
+// before the error stays visible.
+class RepaintOnExit {
+public:
+    RepaintOnExit(std::initializer_list<QWidget*> widgets) : widgets_(widgets) {}
+    ~RepaintOnExit() {
+        for (QWidget* widget : widgets_) widget->update();
+    }
+    RepaintOnExit(const RepaintOnExit&) = delete;
+    RepaintOnExit& operator=(const RepaintOnExit&) = delete;
+
+private:
+    std::vector<QWidget*> widgets_;
+};
+
+// The page tabs with the narrow side padding of the window's design, so that all four tabs
+// stand side by side within the window's width.
+class TabBarStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_TabBarTabHSpace) return kTabSidePadding * 2;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    static constexpr int kTabSidePadding = 6;
+};
+
+}  // namespace
+
+TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(U(kApplicationTitle));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(kClientWidth, kClientHeight);
+    setWindowIcon(QIcon(QPixmap::fromImage(MakeWindowIcon())));
+
+    QFont windowFont(U(kWindowFontFace));
+    windowFont.setPixelSize(kWindowFontPixels);
+    setFont(windowFont);
+
+    // The window is painted in the button-face colour.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    OpenPictureFilter = BuildPictureFilter(RegisteredPictureFormats());
+
+    CreateControls();
+    WireEvents();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(kTimerInterval);
+    connect(Timer1, &QTimer::timeout, this, [this] { Dispatch([this] { Timer1Timer(Timer1); }); });
+    Timer1->start();
+
+    Dispatch([this] { FormCreate(this); });
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::CreateControls() {
+    PageControl1 = Place(new QTabWidget(this), "PageControl1", 0, 0, 489, 377);
+    auto* tabStyle = new TabBarStyle;
+    tabStyle->setParent(PageControl1);
+    PageControl1->tabBar()->setStyle(tabStyle);
+    PageControl1->setUsesScrollButtons(false);
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    TabSheet3 = new QWidget;
+    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    TabSheet4 = new QWidget;
+    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl1->addTab(TabSheet1, U("Step1 : 時計タイプ選択"));
+    PageControl1->addTab(TabSheet3, U("Step2 : パーツ設定"));
+    PageControl1->addTab(TabSheet4, U("Step3 : 配置設定"));
+    PageControl1->addTab(TabSheet2, U("Step4 : 書き出し"));
+    PageControl1->setCurrentIndex(0);
+
+    // Page 1: the clock type. Only the digital clock can be built.
+    RadioButton1 =
+        Place(new QRadioButton(U("デジタル時計"), TabSheet1), "RadioButton1", 56, 48, 241, 17);
+    RadioButton1->setChecked(true);
+    RadioButton2 =
+        Place(new QRadioButton(U("アナログ時計"), TabSheet1), "RadioButton2", 56, 80, 241, 17);
+    RadioButton2->setEnabled(false);
+    QWidget::setTabOrder(RadioButton1, RadioButton2);
+
+    // Page 2: the part pictures, the viewer and the transparent colour.
+    QWidget* page2 = TabSheet3;
+    Button9 = LoadButton(page2, "Button9", 16, 16, Background);
+    Label1 = AutoSizeLabel(page2, "Label1", 16, 56, 48, 12, "時間表示");
+    Button4 = LoadButton(page2, "Button4", 16, 72, TimeDigits);
+    Button5 = LoadButton(page2, "Button5", 16, 104, TimeColon);
+    Label2 = AutoSizeLabel(page2, "Label2", 16, 144, 48, 12, "日付表示");
+    Button6 = LoadButton(page2, "Button6", 16, 160, DateDigits);
+    Button7 = LoadButton(page2, "Button7", 16, 192, DateSlash);
+    Button8 = LoadButton(page2, "Button8", 16, 224, Weekday);
+    Label9 = AutoSizeLabel(page2, "Label9", 16, 264, 136, 12, "「透過色選択」を押してから");
+    Label4 = AutoSizeLabel(page2, "Label4", 16, 280, 144, 12, "画像の透過部分をクリック→");
+    Image1 = Place(new TImage(page2), "Image1", 16, 296, 25, 25);
+    SpeedButton1 = Place(new TSpeedButton(page2, 1), "SpeedButton1", 48, 296, 97, 25);
+    SpeedButton1->setText(U("透過色選択"));
+    Label3 = AutoSizeLabel(page2, "Label3", 168, 16, 291, 12,
+                           "下から項目を選択すると、登録された画像が表示されます");
+    ListBox1 = Place(new TListBox(page2, 16), "ListBox1", 168, 32, 297, 105);
+    Image2 = Place(new TImage(page2), "Image2", 168, 144, 297, 193);
+    QWidget::setTabOrder(Button4, Button5);
+    QWidget::setTabOrder(Button5, Button6);
+    QWidget::setTabOrder(Button6, Button7);
+    QWidget::setTabOrder(Button7, Button8);
+    QWidget::setTabOrder(Button8, ListBox1);
+    QWidget::setTabOrder(ListBox1, Button9);
+
+    // Page 3: the layout preview and the arrow buttons.
+    QWidget* page3 = TabSheet4;
+    Panel3 = Place(new QFrame(page3), "Panel3", 10, 10, 242, 322);
+    Panel3->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel3->setLineWidth(1);
+    Image3 = Place(new TImage(Panel3), "Image3", 0, 0, 240, 320);
+
+    GroupBox1 = Place(new QGroupBox(U("時間表示"), page3), "GroupBox1", 264, 16, 209, 137);
+    const Qt::Alignment offsetAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    Label5 = FixedLabel(GroupBox1, "Label5", 8, 24, 65, 20, "X", offsetAlignment);
+    Label6 = FixedLabel(GroupBox1, "Label6", 8, 56, 65, 20, "Y", offsetAlignment);
+    SpeedButton2 = ArrowButton(GroupBox1, "SpeedButton2", 128, 16, "↑", 1);
+    SpeedButton3 = ArrowButton(GroupBox1, "SpeedButton3", 128, 96, "↓", 2);
+    SpeedButton4 = ArrowButton(GroupBox1, "SpeedButton4", 88, 56, "←", 3);
+    SpeedButton5 = ArrowButton(GroupBox1, "SpeedButton5", 168, 56, "→", 4);
+
+    GroupBox2 = Place(new QGroupBox(U("日付表示"), page3), "GroupBox2", 264, 160, 209, 137);
+    Label7 = FixedLabel(GroupBox2, "Label7", 8, 24, 65, 20, "X", offsetAlignment);
+    Label8 = FixedLabel(GroupBox2, "Label8", 8, 56, 65, 20, "Y", offsetAlignment);
+    SpeedButton6 = ArrowButton(GroupBox2, "SpeedButton6", 128, 16, "↑", 5);
+    SpeedButton7 = ArrowButton(GroupBox2, "SpeedButton7", 128, 96, "↓", 6);
+    SpeedButton8 = ArrowButton(GroupBox2, "SpeedButton8", 88, 56, "←", 7);
+    SpeedButton9 = ArrowButton(GroupBox2, "SpeedButton9", 168, 56, "→", 8);
+    QWidget::setTabOrder(GroupBox1, GroupBox2);
+
+    // Page 4: the export and the presenter.
+    QWidget* page4 = TabSheet2;
+    Button1 =
+        Place(new QPushButton(U("時計ファイルの書き出し"), page4), "Button1", 160, 72, 161, 25);
+    Label10 = AutoSizeLabel(page4, "Label10", 88, 128, 316, 12,
+                            "書き出したsclファイルをminiSDカードの \\PRIVATE\\AU_INOUT");
+    Label11 = AutoSizeLabel(page4, "Label11", 88, 144, 309, 12,
+                            "フォルダにコピーし、miniSDメニュー→PCフォルダから本体へ");
+    Label12 = AutoSizeLabel(page4, "Label12", 88, 160, 98, 12, "コピーしてください。");
+    Label13 = AutoSizeLabel(page4, "Label13", 88, 256, 67, 12, "Presented by");
+    Brellwick = Place(new TImage(page4), "Brellwick", 88, 274, kLogoWidth, kLogoHeight);
+    Brellwick->SetPicture(MakePresenterLogo());
+    Brellwick->setCursor(Qt::PointingHandCursor);
+    BrellwickURL = FixedLabel(page4, "BrellwickURL", 88, 304, 307, 12, kPresenterAddress,
+                              Qt::AlignHCenter | Qt::AlignVCenter);
+    BrellwickURL->setCursor(Qt::PointingHandCursor);
+    QFont addressFont(U(kWindowFontFace));
+    addressFont.setPixelSize(kAddressFontPixels);
+    BrellwickURL->setFont(addressFont);
+    QPalette addressPalette = BrellwickURL->palette();
+    addressPalette.setColor(QPalette::WindowText,
+                            QColor(GetRValue(clNavy), GetGValue(clNavy), GetBValue(clNavy)));
+    BrellwickURL->setPalette(addressPalette);
+}
+
+void TForm1::WireEvents() {
+    for (QPushButton* button : LoadButtons()) {
+        connect(button, &QPushButton::clicked, this,
+                [this, button] { Dispatch([this, button] { Button3Click(button); }); });
+    }
+    connect(ListBox1, &TListBox::Click, this,
+            [this](QObject* sender) { Dispatch([this, sender] { ListBox1Click(sender); }); });
+    connect(
+        Image2, &TImage::MouseDown, this,
+        [this](QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+            Dispatch([=, this] { Image2MouseDown(sender, button, shift, x, y); });
+        });
+    for (TSpeedButton* arrow : ArrowButtons()) {
+        connect(arrow, &TSpeedButton::MouseDown, this,
+                [this](QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                       int y) {
+                    Dispatch([=, this] { SpeedButton2MouseDown(sender, button, shift, x, y); });
+                });
+        connect(arrow, &TSpeedButton::MouseUp, this,
+                [this](QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                       int y) {
+                    Dispatch([=, this] { SpeedButton2MouseUp(sender, button, shift, x, y); });
+                });
+    }
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { Dispatch([this] { Button1Click(Button1); }); });
+    connect(Brellwick, &TImage::Click, this,
+            [this](QObject* sender) { Dispatch([this, sender] { BrellwickClick(sender); }); });
+}
+
+std::array<TSpeedButton*, 8> TForm1::ArrowButtons() const {
+    return {SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5,
+            SpeedButton6, SpeedButton7, SpeedButton8, SpeedButton9};
+}
+
+std::array<QPushButton*, 6> TForm1::LoadButtons() const {
+    return {Button9, Button4, Button5, Button6, Button7, Button8};
+}
+
+TColor TForm1::ButtonFaceColor() const {
+    const QColor face = Image2->palette().color(QPalette::Button);
+    return RGB(static_cast<uint8_t>(face.red()), static_cast<uint8_t>(face.green()),
+               static_cast<uint8_t>(face.blue()));
+}
+
+// ---- Error display ----
+
+void TForm1::Dispatch(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
+}
+
+void TForm1::ShowException(const std::exception& error) {
+    // Taking the capture away releases a held arrow button, so the repeat stops.
+    for (TSpeedButton* arrow : ArrowButtons()) arrow->CancelCapture();
+    dialogs_.ShowError(this, QGuiApplication::applicationDisplayName(),
+                       QString::fromStdString(ErrorBoxText(error.what())));
+}
+
+// ---- Design state ----
+
+void TForm1::FormCreate(QObject*) {
+    // Six new part pictures, white as transparent colour, offsets and repeat state 0.
+    Design = ClockDesign();
+    ListBox1->ClearItems();
+    for (const PartSlotInfo& slot : kPartSlots) ListBox1->AddItem(U(slot.listCaption));
+    NudgePosition(0);
+    UpdatePreview();
+}
+
+void TForm1::NudgePosition(int32_t code) {
+    Design.NudgePosition(static_cast<uint32_t>(code));
+    Label5->setText(QString::fromStdString(OffsetLabel("X : ", Design.TimeX)));
+    Label6->setText(QString::fromStdString(OffsetLabel("Y : ", Design.TimeY)));
+    Label7->setText(QString::fromStdString(OffsetLabel("X : ", Design.DateX)));
+    Label8->setText(QString::fromStdString(OffsetLabel("Y : ", Design.DateY)));
+    UpdatePreview();
+}
+
+void TForm1::UpdatePreview() {
+    RepaintOnExit repaint{Image1, Image3};
+    qv::UpdatePreview(Design, Image1->Bitmap(), Image3->Bitmap());
+}
+
+// ---- Part loading, viewer and transparent colour ----
+
+void TForm1::Button3Click(QObject* Sender) {
+    const int32_t slot = TagOf(Sender);
+    const std::optional<std::string> fileName =
+        dialogs_.OpenPicture(this, ToQtNameFilters(OpenPictureFilter));
+    if (fileName) {
+        Design.LoadPart(static_cast<PartSlot>(slot), *fileName);
+        ListBox1->SetItemIndex(slot);
+        ListBox1Click(ListBox1);
+    }
+    UpdatePreview();
+}
+
+void TForm1::ListBox1Click(QObject*) {
+    RepaintOnExit repaint{Image2};
+    TBitmap& viewer = Image2->Bitmap();
+    TCanvas& canvas = viewer.Canvas();
+    canvas.BrushColor = ButtonFaceColor();
+    canvas.BrushStyle = TBrushStyle::bsSolid;
+    canvas.FillRect(Rect(0, 0, viewer.GetWidth(), viewer.GetHeight()));
+    const int index = ListBox1->ItemIndex();
+    if (index < 0 || index >= kPartSlotCount) return;
+    canvas.Draw(0, 0, Design.Part(static_cast<PartSlot>(index)));
+}
+
+void TForm1::Image2MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+    if (!SpeedButton1->Down()) return;
+    // The colour the viewer shows there, not a value of the part picture.
+    Design.TransparentColor = Image2->Bitmap().Canvas().GetPixel(X, Y);
+    SpeedButton1->SetDown(false);
+    UpdatePreview();
+}
+
+// ---- Arrow buttons ----
+
+void TForm1::SpeedButton2MouseDown(QObject* Sender, Qt::MouseButton, Qt::KeyboardModifiers, int,
+                                   int) {
+    Design.NudgeCode = TagOf(Sender);
+}
+
+void TForm1::SpeedButton2MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    Design.NudgeCode = 0;
+}
+
+void TForm1::Timer1Timer(QObject*) {
+    Design.RepeatTick([this](int32_t code) { NudgePosition(code); });
+}
+
+// ---- Export and presenter link ----
+
+void TForm1::Button1Click(QObject*) {
+    const std::optional<std::string> fileName = dialogs_.SaveClockFile(
+        this, ToQtNameFilters(kClockFileFilter), QString::fromLatin1(kClockFileSuffix));
+    if (!fileName) return;
+    WriteClockFile(Design, *fileName);
+}
+
+void TForm1::BrellwickClick(QObject*) {
+    dialogs_.StartDetached(QString::fromLatin1(kUrlOpener), {BrellwickURL->text()});
+}
+
+}  // namespace qv

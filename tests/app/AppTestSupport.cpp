@@ -1,0 +1,137 @@
+#include "tests/app/AppTestSupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+
+#include "app/Startup.h"
+#include "tests/support/TestBmp.h"
+
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+void PrintTo(const QStringList& list, std::ostream* out) {
+    *out << '{';
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (i > 0) *out << ", ";
+        PrintTo(list[i], out);
+    }
+    *out << '}';
+}
+
+namespace qv::test {
+
+namespace {
+
+// One QApplication for the whole test run, set up as the program's start-up does.
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        // Headless unless the caller chose a platform (the X11 run under Xvfb does).
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        RegisterPictureFormats();
+        app_ = std::make_unique<QApplication>(argc_, argv_);
+        SetUpApplication();
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[9] = "AppTests";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+}  // namespace
+
+// ---- FakeDialogs ----
+
+std::optional<std::string> FakeDialogs::OpenPicture(QWidget*, const QStringList& nameFilters) {
+    openRequests.push_back(nameFilters);
+    if (openAnswers.empty()) return std::nullopt;
+    auto answer = openAnswers.front();
+    openAnswers.pop_front();
+    return answer;
+}
+
+std::optional<std::string> FakeDialogs::SaveClockFile(QWidget*, const QStringList& nameFilters,
+                                                      const QString& defaultSuffix) {
+    saveRequests.push_back({nameFilters, defaultSuffix});
+    if (saveAnswers.empty()) return std::nullopt;
+    auto answer = saveAnswers.front();
+    saveAnswers.pop_front();
+    return answer;
+}
+
+void FakeDialogs::ShowError(QWidget*, const QString& caption, const QString& text) {
+    if (onError) onError();
+    errors.push_back({caption, text});
+}
+
+void FakeDialogs::StartDetached(const QString& program, const QStringList& arguments) {
+    launches.push_back({program, arguments});
+}
+
+// ---- WindowTest ----
+
+void WindowTest::SetUp() {
+    ASSERT_TRUE(dir.isValid());
+    form = std::make_unique<TForm1>(dialogs);
+    timerActiveAtStart = form->Timer1->isActive();
+    timerIntervalAtStart = form->Timer1->interval();
+    form->Timer1->stop();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+}
+
+void WindowTest::TearDown() {
+    form.reset();
+}
+
+std::string WindowTest::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(out.good()) << path;
+    return path;
+}
+
+std::string WindowTest::WriteBmp24(const std::string& name, int32_t width, int32_t height,
+                                   const std::function<uint32_t(int32_t, int32_t)>& pixel) {
+    return WriteFile(name, MakeBmp(width, height, 24, pixel));
+}
+
+void WindowTest::ShowPage(int index) {
+    form->PageControl1->setCurrentIndex(index);
+    QCoreApplication::processEvents();
+}
+
+void WindowTest::Tick(int count) {
+    for (int i = 0; i < count; ++i) form->Dispatch([this] { form->Timer1Timer(form->Timer1); });
+}
+
+TColor WindowTest::ButtonFace() const {
+    const QColor face = form->Image2->palette().color(QPalette::Button);
+    return RGB(static_cast<uint8_t>(face.red()), static_cast<uint8_t>(face.green()),
+               static_cast<uint8_t>(face.blue()));
+}
+
+std::vector<std::string> WindowTest::OffsetLabels() const {
+    return {form->Label5->text().toStdString(), form->Label6->text().toStdString(),
+            form->Label7->text().toStdString(), form->Label8->text().toStdString()};
+}
+
+QImage Snapshot(TImage& image) {
+    return image.HasBitmap() ? ToQImage(image.Bitmap()) : QImage();
+}
+
+}  // namespace qv::test

@@ -1,0 +1,107 @@
+// What the window tests share: the Qt application for the whole run, dialogs that answer from
+// a script and record what the window asked, and a fixture with a shown window.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/Dialogs.h"
+#include "app/pQuorvaneMainForm.h"
+
+// Readable failure messages for Qt strings.
+void PrintTo(const QString& text, std::ostream* out);
+void PrintTo(const QStringList& list, std::ostream* out);
+
+namespace qv::test {
+
+// Answers the window's dialogs from queues (an empty queue answers "cancelled") and records
+// every question, error box and program start.
+class FakeDialogs : public DialogProvider {
+public:
+    struct Error {
+        QString caption;
+        QString text;
+    };
+    struct Launch {
+        QString program;
+        QStringList arguments;
+    };
+    struct SaveRequest {
+        QStringList nameFilters;
+        QString defaultSuffix;
+    };
+
+    std::deque<std::optional<std::string>> openAnswers;
+    std::deque<std::optional<std::string>> saveAnswers;
+    std::vector<QStringList> openRequests;
+    std::vector<SaveRequest> saveRequests;
+    std::vector<Error> errors;
+    std::vector<Launch> launches;
+    // Runs when an error box would appear, before it is recorded.
+    std::function<void()> onError;
+
+    std::optional<std::string> OpenPicture(QWidget* parent,
+                                           const QStringList& nameFilters) override;
+    std::optional<std::string> SaveClockFile(QWidget* parent, const QStringList& nameFilters,
+                                             const QString& defaultSuffix) override;
+    void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
+    void StartDetached(const QString& program, const QStringList& arguments) override;
+};
+
+// A shown main window with scripted dialogs, its timer stopped so that the tests drive the
+// ticks themselves, and a temporary folder for files.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes bytes into the temporary folder; returns the full path (UTF-8).
+    std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes);
+    std::string WriteText(const std::string& name, const std::string& text) {
+        return WriteFile(name, std::vector<uint8_t>(text.begin(), text.end()));
+    }
+    // A 24-bit BMP file whose pixel(x, y) (top-left origin) is given as 0x00BBGGRR.
+    std::string WriteBmp24(const std::string& name, int32_t width, int32_t height,
+                           const std::function<uint32_t(int32_t, int32_t)>& pixel);
+    // Shows the page (0..3) as a user's click on its tab would.
+    void ShowPage(int index);
+    // One timer tick through the window's event dispatch.
+    void Tick(int count = 1);
+
+    TColor PreviewPixel(int32_t x, int32_t y) {
+        return form->Image3->Bitmap().Canvas().GetPixel(x, y);
+    }
+    TColor SwatchPixel(int32_t x, int32_t y) {
+        return form->Image1->Bitmap().Canvas().GetPixel(x, y);
+    }
+    TColor ViewerPixel(int32_t x, int32_t y) {
+        return form->Image2->Bitmap().Canvas().GetPixel(x, y);
+    }
+    TColor ButtonFace() const;
+    // The four offset labels' texts, "X : n" and so on.
+    std::vector<std::string> OffsetLabels() const;
+
+    FakeDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+    bool timerActiveAtStart = false;
+    int timerIntervalAtStart = 0;
+    QTemporaryDir dir;
+};
+
+// A bitmap's pixels as a QImage, for comparing what a surface showed before and after.
+QImage Snapshot(TImage& image);
+
+}  // namespace qv::test

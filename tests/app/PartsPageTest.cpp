@@ -1,0 +1,237 @@
+// The parts page: loading through the open-picture dialog, the viewer, and the pick of the
+// transparent colour with the toggle.
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "platform/Graphics.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace qv::test {
+namespace {
+
+constexpr TColor kMarker = RGB(255, 0, 0);
+
+// A small picture whose every pixel differs from its neighbours, from white and from black.
+uint32_t Pattern(int32_t x, int32_t y) {
+    return RGB(static_cast<uint8_t>(40 + 50 * x), static_cast<uint8_t>(30 + 70 * y), 99);
+}
+
+class WindowPartsPageTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ShowPage(1);
+    }
+    // Puts a pixel into the preview that a redraw paints over.
+    void MarkPreview() { form->Image3->Bitmap().Canvas().SetPixel(0, 0, kMarker); }
+    bool PreviewRedrawn() { return PreviewPixel(0, 0) == clWhite; }
+    void ClickLoadButton(int32_t slot) {
+        QTest::mouseClick(form->LoadButtons()[static_cast<size_t>(slot)], Qt::LeftButton);
+    }
+    void ClickListItem(int row) {
+        QListWidget* list = form->ListBox1;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(),
+                          list->visualItemRect(list->item(row)).center());
+    }
+    void ExpectViewerShowsPattern(int32_t width, int32_t height) {
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) EXPECT_EQ(ViewerPixel(x, y), Pattern(x, y));
+        EXPECT_EQ(ViewerPixel(width, 0), ButtonFace());
+        EXPECT_EQ(ViewerPixel(0, height), ButtonFace());
+        EXPECT_EQ(ViewerPixel(296, 192), ButtonFace());
+    }
+};
+
+class LoadButtonTest : public WindowPartsPageTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(LoadButtonTest, LoadsItsSlotSelectsAndShowsIt) {
+    const int32_t slot = GetParam();
+    const std::string file = WriteBmp24("part.bmp", 3, 2, Pattern);
+    form->ListBox1->SetItemIndex((slot + 1) % 6);
+    MarkPreview();
+    dialogs.openAnswers.push_back(file);
+
+    ClickLoadButton(slot);
+
+    EXPECT_TRUE(dialogs.errors.empty());
+    ASSERT_EQ(dialogs.openRequests.size(), 1u);
+    EXPECT_EQ(dialogs.openRequests[0], ToQtNameFilters(form->OpenPictureFilter));
+    for (int32_t s = 0; s < kPartSlotCount; ++s) {
+        const TNkDIB& part = form->Design.Part(static_cast<PartSlot>(s));
+        EXPECT_EQ(part.GetWidth(), s == slot ? 3 : 1) << s;
+        EXPECT_EQ(part.GetHeight(), s == slot ? 2 : 1) << s;
+    }
+    EXPECT_EQ(form->Design.Part(static_cast<PartSlot>(slot)).GetPixels(2, 1), Pattern(2, 1));
+    EXPECT_EQ(form->ListBox1->ItemIndex(), slot);
+    ExpectViewerShowsPattern(3, 2);
+    EXPECT_TRUE(PreviewRedrawn());
+}
+
+INSTANTIATE_TEST_SUITE_P(AppAllSlots, LoadButtonTest, ::testing::Range(0, 6));
+
+TEST_F(WindowPartsPageTest, LoadedBackgroundIsCentredInThePreview) {
+    dialogs.openAnswers.push_back(WriteBmp24("bg.bmp", 3, 2, Pattern));
+    QTest::mouseClick(form->Button9, Qt::LeftButton);
+    // (240 - 3) div 2 = 118, (320 - 2) div 2 = 159.
+    // The 1 x 1 colon and slash, black, stand at the time and date offsets 0 over its corner.
+    for (int32_t y = 0; y < 2; ++y) {
+        for (int32_t x = 0; x < 3; ++x) {
+            const TColor expected = (x == 0 && y == 0) ? clBlack : Pattern(x, y);
+            EXPECT_EQ(PreviewPixel(118 + x, 159 + y), expected) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(PreviewPixel(117, 159), clWhite);
+    EXPECT_EQ(PreviewPixel(121, 160), clWhite);
+}
+
+TEST_F(WindowPartsPageTest, CancelledDialogOnlyRedrawsThePreview) {
+    form->ListBox1->SetItemIndex(2);
+    form->ListBox1Click(form->ListBox1);
+    const QImage viewerBefore = Snapshot(*form->Image2);
+    MarkPreview();
+
+    QTest::mouseClick(form->Button4, Qt::LeftButton);  // no answer queued: cancelled
+
+    EXPECT_EQ(dialogs.openRequests.size(), 1u);
+    EXPECT_TRUE(dialogs.errors.empty());
+    EXPECT_TRUE(PreviewRedrawn());
+    EXPECT_EQ(form->ListBox1->ItemIndex(), 2);
+    EXPECT_EQ(Snapshot(*form->Image2), viewerBefore);
+    for (int32_t s = 0; s < kPartSlotCount; ++s)
+        EXPECT_EQ(form->Design.Part(static_cast<PartSlot>(s)).GetWidth(), 1);
+}
+
+struct RefusedCase {
+    const char* name;
+    bool missing;  // true: the dialog names a file that does not exist
+};
+
+std::string CaseName(const ::testing::TestParamInfo<RefusedCase>& test) {
+    return test.param.name;
+}
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RefusedFileTest : public WindowPartsPageTest,
+                        public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedFileTest, ShowsTheMessageAndKeepsSlotAndSelection) {
+    dialogs.openAnswers.push_back(WriteBmp24("bg.bmp", 3, 2, Pattern));
+    QTest::mouseClick(form->Button9, Qt::LeftButton);
+    form->ListBox1->SetItemIndex(4);
+    form->ListBox1Click(form->ListBox1);
+    const QImage viewerBefore = Snapshot(*form->Image2);
+    MarkPreview();
+
+    const std::string path = GetParam().missing
+                                 ? dir.filePath(QStringLiteral("missing.bmp")).toStdString()
+                                 : WriteText("text.bmp", "This is plain text, not a picture.");
+    dialogs.openAnswers.push_back(path);
+    QTest::mouseClick(form->Button9, Qt::LeftButton);
+
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(dialogs.errors[0].caption, QStringLiteral("Quorvane"));
+    const QString text = dialogs.errors[0].text;
+    if (GetParam().missing) {
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8("ファイル "))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString(path))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("."))) << text.toStdString();
+    } else {
+        EXPECT_EQ(text, QStringLiteral("TNkInternalDIB.LoadFromFile: File type is invalid."));
+    }
+    const TNkDIB& background = form->Design.Part(Background);
+    EXPECT_EQ(background.GetWidth(), 3);
+    EXPECT_EQ(background.GetPixels(1, 1), Pattern(1, 1));
+    EXPECT_EQ(form->ListBox1->ItemIndex(), 4);
+    EXPECT_EQ(Snapshot(*form->Image2), viewerBefore);
+    EXPECT_FALSE(PreviewRedrawn());
+}
+
+INSTANTIATE_TEST_SUITE_P(AppRefusedFiles, RefusedFileTest,
+                         ::testing::Values(RefusedCase{"NotABitmap", false},
+                                           RefusedCase{"Missing", true}),
+                         CaseName);
+
+TEST_F(WindowPartsPageTest, ChoosingAListItemShowsItsPicture) {
+    // Larger than the viewer: shown cut off at the right and bottom.
+    const auto big = [](int32_t x, int32_t y) {
+        return RGB(static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7);
+    };
+    form->Design.LoadPart(Weekday, WriteBmp24("big.bmp", 300, 200, big));
+
+    ClickListItem(5);
+    EXPECT_EQ(form->ListBox1->ItemIndex(), 5);
+    EXPECT_EQ(ViewerPixel(0, 0), big(0, 0));
+    EXPECT_EQ(ViewerPixel(296, 192), big(296, 192));
+
+    // A slot never loaded: its 1 x 1 black picture in the corner, button face around it.
+    ClickListItem(1);
+    EXPECT_EQ(form->ListBox1->ItemIndex(), 1);
+    EXPECT_EQ(ViewerPixel(0, 0), clBlack);
+    EXPECT_EQ(ViewerPixel(1, 0), ButtonFace());
+    EXPECT_EQ(ViewerPixel(296, 192), ButtonFace());
+
+    // The keyboard moves the selection too.
+    form->ListBox1->setFocus();
+    QTest::keyClick(form->ListBox1, Qt::Key_End);
+    EXPECT_EQ(form->ListBox1->ItemIndex(), 5);
+    EXPECT_EQ(ViewerPixel(296, 192), big(296, 192));
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(WindowPartsPageTest, PickTakesTheViewersColourOnlyWhileTheToggleIsDown) {
+    dialogs.openAnswers.push_back(WriteBmp24("bg.bmp", 3, 2, Pattern));
+    QTest::mouseClick(form->Button9, Qt::LeftButton);
+    ASSERT_EQ(form->ListBox1->ItemIndex(), 0);
+
+    // Toggle up: a press on the viewer changes and redraws nothing.
+    MarkPreview();
+    QTest::mousePress(form->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(1, 0));
+    QTest::mouseRelease(form->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(1, 0));
+    EXPECT_EQ(form->Design.TransparentColor, clWhite);
+    EXPECT_FALSE(PreviewRedrawn());
+
+    // A second click raises the toggle again.
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    EXPECT_TRUE(form->SpeedButton1->Down());
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    EXPECT_FALSE(form->SpeedButton1->Down());
+
+    // Armed: the pick takes the pixel under the mouse, raises the toggle and redraws.
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    QTest::mousePress(form->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(1, 0));
+    QTest::mouseRelease(form->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(1, 0));
+    const TColor picked = Pattern(1, 0);
+    EXPECT_EQ(form->Design.TransparentColor, picked);
+    EXPECT_FALSE(form->SpeedButton1->Down());
+    EXPECT_EQ(SwatchPixel(0, 0), picked);
+    EXPECT_EQ(SwatchPixel(24, 24), picked);
+    EXPECT_EQ(PreviewPixel(119, 159), clWhite);  // left out now
+    EXPECT_EQ(PreviewPixel(120, 159), Pattern(2, 0));
+
+    // Any mouse button picks; beside the picture the viewer shows the button face.
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    QTest::mousePress(form->Image2, Qt::RightButton, Qt::KeyboardModifiers(), QPoint(200, 100));
+    QTest::mouseRelease(form->Image2, Qt::RightButton, Qt::KeyboardModifiers(), QPoint(200, 100));
+    EXPECT_EQ(form->Design.TransparentColor, ButtonFace());
+    EXPECT_EQ(SwatchPixel(12, 12), ButtonFace());
+    EXPECT_EQ(PreviewPixel(119, 159), Pattern(1, 0));
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(WindowPartsPageTest, PickBeforeTheViewerWasDrawnTakesWhite) {
+    form->Design.TransparentColor = RGB(1, 2, 3);
+    form->UpdatePreview();
+    ASSERT_FALSE(form->Image2->HasBitmap());
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    QTest::mousePress(form->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 5));
+    QTest::mouseRelease(form->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 5));
+    EXPECT_EQ(form->Design.TransparentColor, clWhite);
+    EXPECT_EQ(SwatchPixel(3, 3), clWhite);
+    EXPECT_FALSE(form->SpeedButton1->Down());
+}
+
+}  // namespace
+}  // namespace qv::test
