@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/resource.h>
+#include <csignal>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -234,6 +236,17 @@ TEST_F(ClockFileOnDisk, FailuresLeaveTheOldFileAndNoTemporary) {
     mkdir(Path("folder.scl").c_str(), 0755);
 
     struct Case { std::string target; PartEncoder encoder; };
+    // A full disk: while the part is encoded, lower the file-size limit below what has been
+    // written, so the next write fails as it would on a full disk (EFBIG instead of ENOSPC).
+    const PartEncoder diskFills = [](const ClockDesign& design, PartSlot slot) -> Bytes {
+        if (slot == Weekday) {
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 64;
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        return EncodePartAsPng(design, slot);
+    };
     const PartEncoder failing = [](const ClockDesign& design, PartSlot slot) -> Bytes {
         if (slot == DateDigits) throw EOutOfMemory("injected encoding failure");
         return EncodePartAsPng(design, slot);
@@ -242,7 +255,12 @@ TEST_F(ClockFileOnDisk, FailuresLeaveTheOldFileAndNoTemporary) {
         {target, failing},
         {Path("folder.scl"), EncodePartAsPng},
         {Path("missing/x.scl"), EncodePartAsPng},
+        {"/proc/quorvane-unwritable.scl", EncodePartAsPng},  // a folder nobody may write into
+        {target, diskFills},
     };
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
     for (const Case& c : cases) {
         try {
             WriteClockFile(d, c.target, c.encoder);
@@ -250,6 +268,7 @@ TEST_F(ClockFileOnDisk, FailuresLeaveTheOldFileAndNoTemporary) {
         } catch (const EClockWriteError& e) {
             EXPECT_NE(e.Message().find(c.target), std::string::npos) << e.Message();
         }
+        setrlimit(RLIMIT_FSIZE, &saved);
         EXPECT_EQ(Read(target), old);
         std::vector<std::string> entries = Entries();
         std::sort(entries.begin(), entries.end());
