@@ -171,13 +171,16 @@ TFileStream::~TFileStream() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-int64_t TFileStream::Read(void* buffer, int64_t count) {
-    if (fd_ < 0 || count <= 0) return 0;
-    auto* out = static_cast<uint8_t*>(buffer);
+namespace {
+
+// Moves count bytes through read(2) or write(2) in pieces, going on after interruptions;
+// returns how many moved before the end of the file or an error.
+template <class Buffer, class Call>
+int64_t TransferAll(Buffer* data, int64_t count, Call call) {
     int64_t done = 0;
     while (done < count) {
         const size_t chunk = static_cast<size_t>(std::min<int64_t>(count - done, INT_MAX));
-        const ssize_t n = ::read(fd_, out + done, chunk);
+        const ssize_t n = call(data + done, chunk);
         if (n < 0) {
             if (errno == EINTR) continue;
             break;
@@ -188,21 +191,18 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
     return done;
 }
 
+}  // namespace
+
+int64_t TFileStream::Read(void* buffer, int64_t count) {
+    if (fd_ < 0 || count <= 0) return 0;
+    return TransferAll(static_cast<uint8_t*>(buffer), count,
+                       [this](uint8_t* p, size_t n) { return ::read(fd_, p, n); });
+}
+
 int64_t TFileStream::Write(const void* buffer, int64_t count) {
     if (fd_ < 0 || count <= 0) return 0;
-    const auto* in = static_cast<const uint8_t*>(buffer);
-    int64_t done = 0;
-    while (done < count) {
-        const size_t chunk = static_cast<size_t>(std::min<int64_t>(count - done, INT_MAX));
-        const ssize_t n = ::write(fd_, in + done, chunk);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (n == 0) break;
-        done += n;
-    }
-    return done;
+    return TransferAll(static_cast<const uint8_t*>(buffer), count,
+                       [this](const uint8_t* p, size_t n) { return ::write(fd_, p, n); });
 }
 
 int64_t TFileStream::Seek(int64_t offset, SeekOrigin origin) {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "tests/dib/BmpWriter.h"
 #include "platform/Graphics.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -139,29 +140,16 @@ TEST_F(WindowTest, StepsRedrawThePreview) {
 
 // An 8-bit picture stored with bit-field compression: it loads, but its pixels cannot be read.
 std::vector<uint8_t> UnreadableBmp(int32_t width, int32_t height) {
-    const uint32_t stride = static_cast<uint32_t>((width + 3) / 4 * 4);
-    const uint32_t offBits = 14 + 40 + 12 + 2 * 4;
-    const uint32_t size = offBits + stride * static_cast<uint32_t>(height);
-    std::vector<uint8_t> f;
-    auto u16 = [&](uint32_t v) {
-        f.push_back(static_cast<uint8_t>(v));
-        f.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    auto u32 = [&](uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    };
-    f.push_back('B');
-    f.push_back('M');
-    for (uint32_t v :
-         {size, 0u, offBits, 40u, static_cast<uint32_t>(width), static_cast<uint32_t>(height)})
-        u32(v);
-    u16(1);
-    u16(8);
-    for (uint32_t v : {3u, 0u, 3780u, 3780u, 2u, 0u}) u32(v);
-    for (uint32_t v : {0xE0u, 0x1Cu, 0x03u, 0x000000u, 0xFFFFFFu}) u32(v);  // masks, colours
-    f.resize(size, 1);
-    return f;
+    dibtest::Bmp bmp;
+    bmp.width = width;
+    bmp.height = height;
+    bmp.bitCount = 8;
+    bmp.compression = 3;  // bit fields: the masks stand in front of the colour table
+    bmp.clrUsed = 2;
+    bmp.masks = {0xFF, 0xFF00, 0xFF0000};
+    bmp.colors = {0x000000, 0xFFFFFF};
+    bmp.pixels.assign(static_cast<size_t>((width + 3) / 4 * 4 * height), 1);
+    return bmp.Build();
 }
 
 TEST_F(WindowTest, ErrorDuringAStepReleasesTheHeldArrowFirst) {
