@@ -196,6 +196,12 @@ void BM_ExportWhole(benchmark::State& state) {
     std::remove(path.c_str());
 }
 
+// The same export built in memory: everything but the file write and its fsync.
+void BM_ExportInMemory(benchmark::State& state) {
+    ClockDesign& design = SampleDesign();
+    for (auto _ : state) benchmark::DoNotOptimize(BuildClockFile(design, "night.scl"));
+}
+
 void BM_ExportEncodings(benchmark::State& state) {
     ClockDesign& design = SampleDesign();
     for (auto _ : state)
@@ -217,6 +223,7 @@ BENCHMARK(BM_ReadFile)->Name("Load/4096_readfile")->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(BM_Preview, huge, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Preview, handset, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExportWhole)->Name("Export/sample_whole")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportInMemory)->Name("Export/sample_in_memory")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportEncodings)->Name("Export/sample_encodings")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
