@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -104,7 +105,7 @@ std::string& BigBmpPathStorage() {
 const std::string& BigBmpPath() {
     std::string& path = BigBmpPathStorage();
     if (path.empty()) {
-        path = "/tmp/quorvane-bench-4096-" + std::to_string(getpid()) + ".bmp";
+        path = (std::filesystem::temp_directory_path() / ("quorvane-bench-4096-" + std::to_string(getpid()) + ".bmp")).string();
         const std::vector<uint8_t> f = MakeBmpFile(Kind::Photo, 4096, 4096);
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()),
                                                     static_cast<std::streamsize>(f.size()));
@@ -191,7 +192,7 @@ ClockDesign& SampleDesign() {
 
 void BM_ExportWhole(benchmark::State& state) {
     ClockDesign& design = SampleDesign();
-    const std::string path = "/tmp/quorvane-bench-export-" + std::to_string(getpid()) + ".scl";
+    const std::string path = (std::filesystem::temp_directory_path() / ("quorvane-bench-export-" + std::to_string(getpid()) + ".scl")).string();
     for (auto _ : state) WriteClockFile(design, path);
     std::remove(path.c_str());
 }

@@ -86,8 +86,8 @@ TEST(ZeroedBlock, FailureCountdownFailsExactlyTheNthCall) {
 }
 
 TEST(ExceptionTexts, AreComposedAsTheSystemShowsThem) {
-    EXPECT_EQ(FileOpenErrorText("/tmp/a.bmp", "No such file or directory"),
-              "ファイル /tmp/a.bmp を開けません。No such file or directory");
+    EXPECT_EQ(FileOpenErrorText("/srv/parts/a.bmp", "No such file or directory"),
+              "ファイル /srv/parts/a.bmp を開けません。No such file or directory");
     EXPECT_EQ(FileCreateErrorText("/x/y.scl", "Permission denied"),
               "ファイル /x/y.scl を作成できません。Permission denied");
     EXPECT_EQ(AssignErrorText("TNkDIB", "TPNGObject"), "TNkDIB を TPNGObject に代入できません");
