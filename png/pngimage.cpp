@@ -106,38 +106,6 @@ TChunkIHDR& TChunk::Header() const {
     return *header;
 }
 
-// ---- TPixelBlock ----
-
-TPixelBlock::TPixelBlock(int64_t size) {
-    void* block = size > 0 ? MapZeroedBlock(size) : nullptr;
-    if (block == nullptr) throw EOutOfMemory(kOutOfMemoryText);
-    data_ = static_cast<uint8_t*>(block);
-    size_ = size;
-}
-
-TPixelBlock::~TPixelBlock() { Release(); }
-
-TPixelBlock::TPixelBlock(TPixelBlock&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
-      shared_(std::move(other.shared_)) {}
-
-TPixelBlock& TPixelBlock::operator=(TPixelBlock&& other) noexcept {
-    if (this != &other) {
-        Release();
-        data_ = std::exchange(other.data_, nullptr);
-        size_ = std::exchange(other.size_, 0);
-        shared_ = std::move(other.shared_);
-    }
-    return *this;
-}
-
-void TPixelBlock::Release() {
-    if (data_ != nullptr) UnmapBlock(data_, size_);
-    data_ = nullptr;
-    size_ = 0;
-    shared_.reset();
-}
-
 // ---- TChunkIHDR ----
 
 void TChunkIHDR::CopyFrom(const TChunk& source) {
@@ -151,11 +119,8 @@ void TChunkIHDR::CopyFrom(const TChunk& source) {
     FilterMethod = src.FilterMethod;
     InterlaceMethod = src.InterlaceMethod;
     ReleasePixels();
-    if (src.pixels_.Bytes() != nullptr) {
-        TPixelBlock copy(src.pixels_.Size());
-        std::memcpy(copy.Data(), src.pixels_.Bytes(), static_cast<size_t>(src.pixels_.Size()));
-        AdoptPixels(std::move(copy), *src.info_, src.stride_, src.indexed_);
-    }
+    // The buffer is shared read-only: nothing writes to it after it was filled.
+    if (!src.pixels_.Empty()) AdoptPixels(src.pixels_, *src.info_, src.stride_, src.indexed_);
 }
 
 std::unique_ptr<TChunk> TChunkIHDR::CreateSibling(TPNGObject& owner) const {
@@ -174,7 +139,7 @@ void TChunkIHDR::WriteChunk(TStream& stream) {
     TChunk::WriteChunk(stream);
 }
 
-void TChunkIHDR::AdoptPixels(TPixelBlock&& pixels, const TBitmapInfo& info, int64_t stride,
+void TChunkIHDR::AdoptPixels(PixelBlock pixels, const TBitmapInfo& info, int64_t stride,
                              bool indexed) {
     ReleasePixels();
     pixels_ = std::move(pixels);
@@ -184,7 +149,7 @@ void TChunkIHDR::AdoptPixels(TPixelBlock&& pixels, const TBitmapInfo& info, int6
 }
 
 void TChunkIHDR::ReleasePixels() {
-    pixels_.Release();
+    pixels_.Reset();
     *info_ = TBitmapInfo{};
     stride_ = 0;
     indexed_ = false;
@@ -647,18 +612,18 @@ void TPNGObject::AssignBitmapHandle(const TBitmap& bitmap, bool transparent,
         info->bmiHeader.biHeight = static_cast<int32_t>(height);
         info->bmiHeader.biBitCount = bufferBits;
         info->bmiHeader.biCompression = BI_RGB;
-        TPixelBlock pixels;
+        PixelBlock pixels;
         if (description.bmBitsPixel == bufferBits && bitmap.Stride() == *stride &&
             bitmap.BitsSize() == *size) {
             // The bitmap's memory already is a buffer of this layout (bottom-up rows of the
             // same stride): share it instead of copying, which keeps a large picture from
             // being held three times during an export.
-            pixels = TPixelBlock(bitmap.SharedBits());
+            pixels = bitmap.SharedBits();
             const auto& table = bitmap.ColorTable();
             for (size_t i = 0; i < table.size() && i < 256; ++i) info->bmiColors[i] = table[i];
         } else {
-            pixels = TPixelBlock(*size);
-            GetDIBits(bitmap, 0, static_cast<int32_t>(height), pixels.Data(), pixels.Size(),
+            pixels = PixelBlock::Make(*size, PixelBlock::Source::Mapping);
+            GetDIBits(bitmap, 0, static_cast<int32_t>(height), pixels.Writable(), pixels.Size(),
                       *info, DIB_RGB_COLORS);
         }
 
