@@ -110,11 +110,13 @@ public:
 
     // ---- Event handlers (errors pass to the caller; the wiring sends them to Dispatch) ----
     void FormCreate(QObject* Sender);
+    // Serves the six load buttons (Button9, Button4 .. Button8); the sender's tag is the slot.
     void Button3Click(QObject* Sender);
     void ListBox1Click(QObject* Sender);
     void Image2MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                          int X, int Y);
     void Timer1Timer(QObject* Sender);
+    // Serve the eight arrow buttons (SpeedButton2 .. SpeedButton9); the tag is the step code.
     void SpeedButton2MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                                int X, int Y);
     void SpeedButton2MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,

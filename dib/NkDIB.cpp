@@ -40,9 +40,6 @@ int32_t Clamp32(int64_t v) {
 TNkDIB::TNkDIB() {
     internal_ = std::make_shared<TNkInternalDIB>(true);
     UpdatePaletteModified();
-    convertMode_ = 0;
-    convertColor_ = clWhite;
-    displayMode_ = 0;
 }
 
 TNkDIB::~TNkDIB() { ReleaseInternalDIB(); }
@@ -68,9 +65,6 @@ void TNkDIB::Assign(TPersistent& source) {
         if (other == this) return;
         Assert(other->internal_ != nullptr, kNilAssign);
         internal_ = other->internal_;
-        convertMode_ = other->convertMode_;
-        convertColor_ = other->convertColor_;
-        displayMode_ = other->displayMode_;
         return;
     }
     TNkGraphic::Assign(source);

@@ -82,9 +82,6 @@ private:
     void UpdatePaletteModified();
 
     std::shared_ptr<TNkInternalDIB> internal_;
-    int32_t convertMode_ = 0;
-    TColor convertColor_ = clWhite;
-    int32_t displayMode_ = 0;
 };
 
 // Registers the "dib" picture format ("Device Independent Bitmap"); call once at start-up,
