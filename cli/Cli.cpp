@@ -16,6 +16,7 @@
 #include "clock/ClockDesign.h"
 #include "clock/ClockFile.h"
 #include "clock/Preview.h"
+#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
 #include "platform/Streams.h"
@@ -221,7 +222,7 @@ int Run(const CommandInfo& command, const Options& o, std::ostream& out) {
         case Command::Png: {
             ClockDesign design;
             design.LoadPart(Background, o.operands[0]);
-            WriteFileReplacing(o.operands[1], EncodePartAsPng(design, Background));
+            WriteFileAtomically(o.operands[1], EncodePartAsPng(design, Background));
             break;
         }
         case Command::Build: {
@@ -233,7 +234,7 @@ int Run(const CommandInfo& command, const Options& o, std::ostream& out) {
         case Command::Preview: {
             ClockDesign design;
             MakeDesign(o, design);
-            WriteFileReplacing(o.operands[0], PreviewPng(design));
+            WriteFileAtomically(o.operands[0], PreviewPng(design));
             break;
         }
         case Command::Inspect: {

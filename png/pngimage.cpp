@@ -22,18 +22,6 @@ namespace qv {
 
 namespace {
 
-uint32_t gCrcTable[256];
-bool gCrcTableBuilt = false;
-
-void BuildCrcTable() {
-    for (uint32_t n = 0; n < 256; ++n) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        gCrcTable[n] = c;
-    }
-    gCrcTableBuilt = true;
-}
-
 void PutBE32(uint8_t* out, uint32_t value) {
     out[0] = static_cast<uint8_t>(value >> 24);
     out[1] = static_cast<uint8_t>(value >> 16);
@@ -53,27 +41,27 @@ void WithOutOfMemoryMapping(F&& body) {
 
 }  // namespace
 
+// zlib's crc32 presets the register to all ones and complements it at the end; the register
+// form complements on the way in and out to cancel both.
 uint32_t PngUpdateCrc(uint32_t crc, const uint8_t* data, size_t size) {
-    if (!gCrcTableBuilt) BuildCrcTable();
-    for (size_t i = 0; i < size; ++i) crc = gCrcTable[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return crc;
+    return ~static_cast<uint32_t>(crc32_z(~crc, data, size));
 }
 
 uint32_t PngChunkCrc(const char type[4], const uint8_t* body, size_t size) {
-    uint32_t crc = PngUpdateCrc(0xFFFFFFFFu, reinterpret_cast<const uint8_t*>(type), 4);
-    crc = PngUpdateCrc(crc, body, size);
-    return crc ^ 0xFFFFFFFFu;
+    uLong crc = crc32_z(0, reinterpret_cast<const Bytef*>(type), 4);
+    if (size != 0) crc = crc32_z(crc, body, size);
+    return static_cast<uint32_t>(crc);
 }
 
 void WritePngChunk(TStream& stream, const char type[4], const uint8_t* body, size_t size) {
     uint8_t head[8];
     PutBE32(head, static_cast<uint32_t>(size));
     std::memcpy(head + 4, type, 4);
-    stream.Write(head, 8);
-    if (size != 0) stream.Write(body, static_cast<int64_t>(size));
+    stream.WriteBuffer(head, 8);
+    if (size != 0) stream.WriteBuffer(body, static_cast<int64_t>(size));
     uint8_t tail[4];
     PutBE32(tail, PngChunkCrc(type, body, size));
-    stream.Write(tail, 4);
+    stream.WriteBuffer(tail, 4);
 }
 
 // ---- TChunk ----
@@ -676,7 +664,7 @@ void TPNGObject::SaveToStream(TStream& stream) {
     if (Header() != nullptr && InterlaceMethod != 0)
         throw EPngUnsupported(kPngInterlaceNotSupportedText);
     WithOutOfMemoryMapping([&] {
-        stream.Write(kPngSignature.data(), static_cast<int64_t>(kPngSignature.size()));
+        stream.WriteBuffer(kPngSignature.data(), static_cast<int64_t>(kPngSignature.size()));
         for (const auto& chunk : chunks_.Items()) chunk->WriteChunk(stream);
     });
 }

@@ -29,8 +29,7 @@ inline constexpr std::array<uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', 0x
 
 // ---- CRC-32 of the chunk framing ----
 //
-// The standard PNG CRC (reflected polynomial 0xEDB88320), computed with a 256-entry table that
-// is built on the first use and kept for the rest of the run.
+// The standard PNG CRC (reflected polynomial 0xEDB88320), computed by zlib's crc32.
 
 // Runs the CRC register over the bytes: no preset, no final complement.
 uint32_t PngUpdateCrc(uint32_t crc, const uint8_t* data, size_t size);
@@ -90,7 +89,7 @@ private:
 };
 
 // Writes a chunk frame around the body: big-endian length, type, body (when not empty),
-// big-endian CRC. The stream's write count is not examined.
+// big-endian CRC. A write that moves fewer bytes than asked raises EWriteError.
 void WritePngChunk(TStream& stream, const char type[4], const uint8_t* body, size_t size);
 
 // The image: pixel buffer in DIB layout (bottom-up rows, colour table for indexed buffers) and
