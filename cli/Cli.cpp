@@ -222,7 +222,9 @@ int Run(const CommandInfo& command, const Options& o, std::ostream& out) {
         case Command::Png: {
             ClockDesign design;
             design.LoadPart(Background, o.operands[0]);
-            WriteFileAtomically(o.operands[1], EncodePartAsPng(design, Background));
+            WriteFileAtomically(o.operands[1], [&](TStream& stream) {
+                WritePartAsPng(design, Background, stream);
+            });
             break;
         }
         case Command::Build: {

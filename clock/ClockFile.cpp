@@ -131,18 +131,18 @@ void WriteSizedBlock(TStream& file, const Bytes& body) {
     file.WriteBuffer(body.data(), static_cast<int64_t>(body.size()));
 }
 
-Bytes EncodePartAsPng(const ClockDesign& design, PartSlot slot) {
-    Bytes result;
+void WritePartAsPng(const ClockDesign& design, PartSlot slot, TStream& stream) {
     TPNGObject png;
-    TMemoryStream stream;
     TBitmap bitmap;
     bitmap.Assign(design.Part(slot));
     png.Assign(bitmap);
-    stream.Clear();
     png.SaveToStream(stream);
-    stream.SetPosition(0);
-    result = stream.Release();
-    return result;
+}
+
+Bytes EncodePartAsPng(const ClockDesign& design, PartSlot slot) {
+    TMemoryStream stream;
+    WritePartAsPng(design, slot, stream);
+    return stream.Release();
 }
 
 std::string ClockBaseName(const std::string& fileName) {

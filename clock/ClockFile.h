@@ -21,6 +21,8 @@ void WriteSizedBlock(TStream& file, const Bytes& body);
 
 // The PNG stream of one part picture.
 Bytes EncodePartAsPng(const ClockDesign& design, PartSlot slot);
+// The same PNG stream written into a stream as it is made.
+void WritePartAsPng(const ClockDesign& design, PartSlot slot, TStream& stream);
 
 // The base name of a file name (UTF-8), in code page 932 bytes: directory and extension
 // dropped, double-byte aware.

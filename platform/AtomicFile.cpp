@@ -136,4 +136,15 @@ void WriteFileAtomically(const std::string& fileName, const std::vector<uint8_t>
     file.Commit();
 }
 
+void WriteFileAtomically(const std::string& fileName, const std::function<void(TStream&)>& write) {
+    TAtomicFile file(fileName);
+    errno = 0;
+    try {
+        write(file.Stream());
+    } catch (const EWriteError&) {
+        throw EFileReplaceError(fileName, errno != 0 ? errno : EIO);
+    }
+    file.Commit();
+}
+
 }  // namespace qv

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,5 +63,9 @@ private:
 // Replaces the file with the bytes (see TAtomicFile). Any failure, a short write included,
 // raises EFileReplaceError with the system's reason.
 void WriteFileAtomically(const std::string& fileName, const std::vector<uint8_t>& data);
+// The same with the bytes written by write into the file's stream as they are made, so that a
+// large output is never held in memory whole. A short write raises EFileReplaceError too;
+// other exceptions of write pass on (the old file stays as it was).
+void WriteFileAtomically(const std::string& fileName, const std::function<void(TStream&)>& write);
 
 }  // namespace qv
