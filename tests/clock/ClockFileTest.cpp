@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -236,7 +238,7 @@ TEST_F(ClockFileOnDisk, FailuresLeaveTheOldFileAndNoTemporary) {
     Write(target, old);
     mkdir(Path("folder.scl").c_str(), 0755);
 
-    struct Case { std::string target; PartEncoder encoder; };
+    struct Case { std::string target; PartEncoder encoder; std::string reason; };  // "": any
     // A full disk: while the part is encoded, lower the file-size limit below what has been
     // written, so the next write fails as it would on a full disk (EFBIG instead of ENOSPC).
     const PartEncoder diskFills = [](const ClockDesign& design, PartSlot slot) -> Bytes {
@@ -253,11 +255,11 @@ TEST_F(ClockFileOnDisk, FailuresLeaveTheOldFileAndNoTemporary) {
         return EncodePartAsPng(design, slot);
     };
     const std::vector<Case> cases = {
-        {target, failing},
-        {Path("folder.scl"), EncodePartAsPng},
-        {Path("missing/x.scl"), EncodePartAsPng},
-        {"/proc/quorvane-unwritable.scl", EncodePartAsPng},  // a folder nobody may write into
-        {target, diskFills},
+        {target, failing, "injected encoding failure"},
+        {Path("folder.scl"), EncodePartAsPng, std::strerror(EISDIR)},
+        {Path("missing/x.scl"), EncodePartAsPng, std::strerror(ENOENT)},
+        {"/proc/quorvane-unwritable.scl", EncodePartAsPng, ""},  // a folder nobody may write into
+        {target, diskFills, kWriteErrorText},
     };
     signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
@@ -268,6 +270,9 @@ TEST_F(ClockFileOnDisk, FailuresLeaveTheOldFileAndNoTemporary) {
             ADD_FAILURE() << "no error for " << c.target;
         } catch (const EClockWriteError& e) {
             EXPECT_NE(e.Message().find(c.target), std::string::npos) << e.Message();
+            if (!c.reason.empty()) {
+                EXPECT_EQ(e.Message(), "ファイル " + FullPathName(c.target) + " を書き出せません。" + c.reason);
+            }
         }
         setrlimit(RLIMIT_FSIZE, &saved);
         EXPECT_EQ(Read(target), old);
