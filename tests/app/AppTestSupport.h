@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +19,7 @@
 
 #include "app/Dialogs.h"
 #include "app/pQuorvaneMainForm.h"
+#include "tests/support/TestFiles.h"
 
 // Readable failure messages for Qt strings.
 void PrintTo(const QString& text, std::ostream* out);
@@ -98,7 +98,7 @@ protected:
     std::unique_ptr<TForm1> form;
     bool timerActiveAtStart = false;
     int timerIntervalAtStart = 0;
-    QTemporaryDir dir;
+    ScratchDir dir;
 };
 
 // A bitmap's pixels as a QImage, for comparing what a surface showed before and after.

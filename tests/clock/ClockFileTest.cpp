@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/resource.h>
 #include <csignal>
 #include <sys/stat.h>
@@ -9,13 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "clock/ClockFile.h"
 #include "tests/support/PngDecode.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestBmp.h"
 
 namespace qv {
@@ -194,30 +192,11 @@ TEST(ClockFile, DeterministicAndIndependentOfTransparentColour) {
 
 class ClockFileOnDisk : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "qv-clockfile-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        if (DIR* dp = opendir(dir_.c_str())) {
-            while (dirent* e = readdir(dp))
-                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-            closedir(dp);
-        }
-        return names;
-    }
-    static Bytes Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
-    static void Write(const std::string& path, const Bytes& b) {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), long(b.size()));
-    }
-    std::string dir_;
+    std::string Path(const std::string& name) const { return dir_ / name; }
+    std::vector<std::string> Entries() const { return dir_.List(); }  // sorted
+    static Bytes Read(const std::string& path) { return test::ReadFile(path); }
+    static void Write(const std::string& path, const Bytes& b) { test::WriteFile(path, b); }
+    test::ScratchDir dir_;
 };
 
 TEST_F(ClockFileOnDisk, ReplacesALongerFileEntirely) {
@@ -271,9 +250,7 @@ TEST_F(ClockFileOnDisk, FailuresLeaveTheOldFileAndNoTemporary) {
         }
         setrlimit(RLIMIT_FSIZE, &saved);
         EXPECT_EQ(Read(target), old);
-        std::vector<std::string> entries = Entries();
-        std::sort(entries.begin(), entries.end());
-        EXPECT_EQ(entries, (std::vector<std::string>{"folder.scl", "keep.scl"}));
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"folder.scl", "keep.scl"}));
     }
 }
 

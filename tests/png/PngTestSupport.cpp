@@ -1,7 +1,6 @@
 #include "tests/png/PngTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -212,40 +211,39 @@ std::vector<Bytes> SampleRows(const TBitmap& bitmap) {
     return rows;
 }
 
-std::vector<TColor> PixelColors(const TBitmap& bitmap) {
+std::vector<uint8_t> PixelIndices(const TBitmap& bitmap) {
     const int bits = BitsPerPixel(bitmap.PixelFormat());
-    std::vector<TColor> colors;
+    std::vector<uint8_t> indices;
+    if (bits > 8) return indices;
     for (int32_t y = 0; y < bitmap.GetHeight(); ++y) {
         const uint8_t* line = bitmap.ScanLine(y);
         for (int32_t x = 0; x < bitmap.GetWidth(); ++x) {
-            if (bits <= 8) {
-                const size_t bit = static_cast<size_t>(x) * static_cast<size_t>(bits);
-                const int shift = 8 - bits - static_cast<int>(bit % 8);
-                const size_t index = (line[bit / 8] >> shift) & ((1u << bits) - 1);
-                const TRGBQuad& e = bitmap.ColorTable()[index];
-                colors.push_back(RGB(e.rgbRed, e.rgbGreen, e.rgbBlue));
-            } else {
-                const uint8_t* p = line + static_cast<ptrdiff_t>(x) * (bits / 8);
-                colors.push_back(RGB(p[2], p[1], p[0]));
-            }
+            const size_t bit = static_cast<size_t>(x) * static_cast<size_t>(bits);
+            const int shift = 8 - bits - static_cast<int>(bit % 8);
+            indices.push_back(static_cast<uint8_t>((line[bit / 8] >> shift) & ((1u << bits) - 1)));
+        }
+    }
+    return indices;
+}
+
+std::vector<TColor> PixelColors(const TBitmap& bitmap) {
+    const int bits = BitsPerPixel(bitmap.PixelFormat());
+    std::vector<TColor> colors;
+    if (bits <= 8) {
+        for (uint8_t index : PixelIndices(bitmap)) {
+            const TRGBQuad& e = bitmap.ColorTable()[index];
+            colors.push_back(RGB(e.rgbRed, e.rgbGreen, e.rgbBlue));
+        }
+        return colors;
+    }
+    for (int32_t y = 0; y < bitmap.GetHeight(); ++y) {
+        const uint8_t* line = bitmap.ScanLine(y);
+        for (int32_t x = 0; x < bitmap.GetWidth(); ++x) {
+            const uint8_t* p = line + static_cast<ptrdiff_t>(x) * (bits / 8);
+            colors.push_back(RGB(p[2], p[1], p[0]));
         }
     }
     return colors;
-}
-
-std::string DecodeWithLibpng(const Bytes& png, Decoded& out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, png.data(), png.size()))
-        return std::string("libpng: ") + image.message;
-    image.format = PNG_FORMAT_RGBA;
-    out.width = image.width;
-    out.height = image.height;
-    out.rgba.assign(PNG_IMAGE_SIZE(image), 0);
-    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr))
-        return std::string("libpng: ") + image.message;
-    if (PNG_IMAGE_FAILED(image)) return std::string("libpng: ") + image.message;
-    return {};
 }
 
 }  // namespace qv::test
