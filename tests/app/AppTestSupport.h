@@ -27,6 +27,11 @@ void PrintTo(const QStringList& list, std::ostream* out);
 
 namespace qv::test {
 
+// A Qt string from UTF-8 text (the window's Japanese captions).
+inline QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
 // Answers the window's dialogs from queues (an empty queue answers "cancelled") and records
 // every question, error box and program start.
 class FakeDialogs : public DialogProvider {

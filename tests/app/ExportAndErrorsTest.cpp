@@ -11,18 +11,10 @@
 #include "clock/ClockFile.h"
 #include "platform/Exceptions.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/ByteOrder.h"
 
 namespace qv::test {
 namespace {
-
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-uint32_t BE32(const std::vector<uint8_t>& b, size_t at) {
-    return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) |
-           uint32_t{b[at + 3]};
-}
 
 class WindowExportTest : public WindowTest {
 protected:

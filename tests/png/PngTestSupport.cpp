@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/Streams.h"
+#include "tests/support/ByteOrder.h"
 
 namespace qv::test {
 
@@ -15,10 +16,6 @@ namespace {
 uint32_t NextRandom(uint32_t& state) {
     state = state * 1664525u + 1013904223u;
     return state >> 24;  // the high bits of the sequence have the longest period
-}
-
-uint32_t ReadBE32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
 }  // namespace
@@ -82,7 +79,7 @@ std::vector<Chunk> ParseChunks(const Bytes& png) {
             ADD_FAILURE() << "truncated chunk at " << pos;
             break;
         }
-        const uint32_t length = ReadBE32(&png[pos]);
+        const uint32_t length = BE32(&png[pos]);
         if (png.size() - pos - 12 < length) {
             ADD_FAILURE() << "chunk body past the end at " << pos;
             break;
@@ -91,7 +88,7 @@ std::vector<Chunk> ParseChunks(const Bytes& png) {
         chunk.type.assign(reinterpret_cast<const char*>(&png[pos + 4]), 4);
         chunk.body.assign(png.begin() + static_cast<std::ptrdiff_t>(pos + 8),
                           png.begin() + static_cast<std::ptrdiff_t>(pos + 8 + length));
-        chunk.crc = ReadBE32(&png[pos + 8 + length]);
+        chunk.crc = BE32(&png[pos + 8 + length]);
         chunk.raw.assign(png.begin() + static_cast<std::ptrdiff_t>(pos),
                          png.begin() + static_cast<std::ptrdiff_t>(pos + 12 + length));
         chunks.push_back(std::move(chunk));
