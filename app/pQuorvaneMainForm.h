@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "app/ArrowRepeat.h"
 #include "app/Controls.h"
 #include "app/Dialogs.h"
 #include "clock/ClockDesign.h"
@@ -25,10 +26,6 @@ class QTimer;
 
 namespace qv {
 
-// The application title: window caption, taskbar text and caption of every error box.
-inline constexpr const char* kApplicationTitle = "Quorvane";
-// The presenter's web address, shown under the logo and opened by a click on the logo.
-inline constexpr const char* kPresenterAddress = "http://www.quorvane.example/";
 // The program that opens the address in the user's browser.
 inline constexpr const char* kUrlOpener = "xdg-open";
 // The window's font face and the installed face that stands in for it where it is missing.
@@ -39,7 +36,6 @@ inline constexpr int kAddressFontPixels = 11;
 inline constexpr int kClientWidth = 489;
 inline constexpr int kClientHeight = 379;
 inline constexpr int kTimerInterval = 20;
-inline constexpr const char* kClockFileFilter = "時計ファイル(*.scl)|*.scl";
 inline constexpr const char* kClockFileSuffix = "scl";
 
 class TForm1 : public QWidget {
@@ -103,8 +99,10 @@ public:
     // Non-visual
     QTimer* Timer1 = nullptr;
 
-    // ---- The clock design: part pictures, transparent colour, offsets, repeat state ----
+    // ---- The clock design: part pictures, transparent colour, offsets ----
     ClockDesign Design;
+    // The held arrow button and the repeat timer's count.
+    ArrowRepeat Repeat;
 
     // The open-picture dialog's filter, "description|patterns|...", made from the picture
     // formats registered when the window was created.
@@ -112,11 +110,13 @@ public:
 
     // ---- Event handlers (errors pass to the caller; the wiring sends them to Dispatch) ----
     void FormCreate(QObject* Sender);
+    // Serves the six load buttons (Button9, Button4 .. Button8); the sender's tag is the slot.
     void Button3Click(QObject* Sender);
     void ListBox1Click(QObject* Sender);
     void Image2MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                          int X, int Y);
     void Timer1Timer(QObject* Sender);
+    // Serve the eight arrow buttons (SpeedButton2 .. SpeedButton9); the tag is the step code.
     void SpeedButton2MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                                int X, int Y);
     void SpeedButton2MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
@@ -148,8 +148,5 @@ private:
 
     DialogProvider& dialogs_;
 };
-
-// The window of the running program.
-extern TForm1* Form1;
 
 }  // namespace qv

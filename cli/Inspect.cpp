@@ -2,41 +2,22 @@
 
 #include <cstdio>
 
+#include "clock/ClockFileLayout.h"
 #include "platform/TextEncoding.h"
 
 namespace qv {
 
 namespace {
 
-// The fixed top-level blocks that a clock file that reads back always has.
-struct BlockPlace {
-    const char* tag;
-    int64_t offset;
-    int64_t length;  // 0: the SCLD block, whose length the file gives
-};
-constexpr BlockPlace kBlocks[] = {
-    {"DLDH", 12, 20}, {"TITL", 48, 48}, {"SCLH", 96, 32}, {"SCLD", 128, 0}};
+using namespace clockfile;
 
-int64_t BlockLength(const BlockPlace& b, const ClockFileInfo& info) {
+int64_t BlockLength(const Block& b, const ClockFileInfo& info) {
     return b.length != 0 ? b.length : info.scldLength;
 }
 
-const char* GroupName(int32_t number) {
-    switch (number) {
-        case 1: return "background";
-        case 2: return "time";
-        default: return "date";
-    }
-}
-
-// Slot name of the part at `index` within its group.
 const char* SlotName(int32_t group, size_t index) {
-    size_t seen = 0;
-    for (const PartSlotInfo& s : kPartSlots) {
-        if (s.group != group) continue;
-        if (seen++ == index) return s.name;
-    }
-    return "?";
+    const PartSlotInfo* slot = SlotOfPart(group, index);
+    return slot != nullptr ? slot->name : "?";
 }
 
 std::string ColourHex(const ClockFileInfo& info) {
@@ -72,14 +53,16 @@ std::string JsonString(const std::string& text) {
 
 void PrintClockFileText(const ClockFileInfo& info, std::ostream& out) {
     out << "file size: " << info.fileSize << " bytes\n";
-    out << "magic: \"SANYO-DLDATA\" at 0\n";
-    out << "block DLDH at 12, length 20\n";
-    out << "name field at 32: " << JsonString(Cp932ToUtf8(info.name)) << "\n";
-    out << "block TITL at 48, length 48\n";
-    out << "title at 56: " << JsonString(Cp932ToUtf8(info.title)) << "\n";
-    out << "block SCLH at 96, length 32\n";
-    out << "background size: " << info.width << " x " << info.height << "\n";
-    out << "block SCLD at 128, length " << info.scldLength << "\n";
+    out << "magic: \"" << kMagic << "\" at 0\n";
+    for (const Block& b : kBlocks) {
+        out << "block " << b.tag << " at " << b.offset << ", length " << BlockLength(b, info) << "\n";
+        if (b.offset == kDldh.offset)
+            out << "name field at " << kNameOffset << ": " << JsonString(Cp932ToUtf8(info.name)) << "\n";
+        else if (b.offset == kTitl.offset)
+            out << "title at " << kTitleOffset << ": " << JsonString(Cp932ToUtf8(info.title)) << "\n";
+        else if (b.offset == kSclh.offset)
+            out << "background size: " << info.width << " x " << info.height << "\n";
+    }
     out << "transparent colour: " << ColourHex(info) << "\n";
     for (const GroupRecordInfo& g : info.groups) {
         out << "group " << g.number << " (" << GroupName(g.number) << ") at " << g.offset
@@ -97,9 +80,9 @@ void PrintClockFileText(const ClockFileInfo& info, std::ostream& out) {
 }
 
 void PrintClockFileJson(const ClockFileInfo& info, std::ostream& out) {
-    out << "{\"size\":" << info.fileSize << ",\"magic\":\"SANYO-DLDATA\",\"blocks\":[";
+    out << "{\"size\":" << info.fileSize << ",\"magic\":\"" << kMagic << "\",\"blocks\":[";
     bool firstBlock = true;
-    for (const BlockPlace& b : kBlocks) {
+    for (const Block& b : kBlocks) {
         out << (firstBlock ? "" : ",") << "{\"tag\":\"" << b.tag << "\",\"offset\":" << b.offset
             << ",\"length\":" << BlockLength(b, info) << "}";
         firstBlock = false;

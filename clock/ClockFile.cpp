@@ -1,24 +1,16 @@
 #include "clock/ClockFile.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <random>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <new>
 
+#include "clock/ClockFileLayout.h"
 #include "png/pngimage.h"
+#include "platform/AtomicFile.h"
 #include "platform/TextEncoding.h"
 
 namespace qv {
 
 namespace {
-
-constexpr char kMagic[] = "SANYO-DLDATA";
-constexpr char kSclVersion[] = "SANYO-SCL002";
-constexpr size_t kNameFieldSize = 16;
-constexpr size_t kTitleSize = 40;
 
 void Append(Bytes& out, const void* data, size_t size) {
     const auto* p = static_cast<const uint8_t*>(data);
@@ -44,64 +36,60 @@ int32_t ToLength(int64_t n) {
     return static_cast<int32_t>(n);
 }
 
+void AppendBlockHead(Bytes& out, const clockfile::Block& block) {
+    PackBE32(out, block.length);
+    AppendText(out, block.tag);
+}
+
 // Writes the whole clock file to the stream: the four top-level blocks, with each part
 // encoded once, in slot order, before any of the clock data is written (every length stands
 // in front of what it measures).
 void WriteClockStream(TStream& s, const ClockDesign& design, const std::string& fileName,
                       const PartEncoder& encoder) {
+    using namespace clockfile;
     const std::string baseName = ClockBaseName(fileName);
     Bytes head;
-    AppendText(head, kMagic);
-    Bytes body;
-    AppendText(body, "DLDH");
-    const uint8_t fixed[12] = {0x00, 0x02};
-    Append(body, fixed, sizeof fixed);
-    PackBE32(head, static_cast<int32_t>(4 + body.size()));
-    Append(head, body.data(), body.size());
-    AppendFixed(head, baseName, kNameFieldSize);
-
-    body.clear();
-    AppendText(body, "TITL");
-    AppendFixed(body, baseName, kTitleSize);
-    PackBE32(head, static_cast<int32_t>(4 + body.size()));
-    Append(head, body.data(), body.size());
-
-    body.clear();
-    AppendText(body, "SCLH");
-    AppendText(body, kSclVersion);
-    const uint8_t version[4] = {0x02, 0x00, 0x00, 0x00};
-    Append(body, version, sizeof version);
-    PackBE32(body, design.Part(Background).GetWidth());
-    PackBE32(body, design.Part(Background).GetHeight());
-    PackBE32(head, static_cast<int32_t>(4 + body.size()));
-    Append(head, body.data(), body.size());
+    Append(head, kMagic, kMagicSize);
+    AppendBlockHead(head, kDldh);
+    Append(head, kDldhFixed, sizeof kDldhFixed);
+    AppendFixed(head, baseName, kNameSize);
+    AppendBlockHead(head, kTitl);
+    AppendFixed(head, baseName, kTitleSize);
+    AppendBlockHead(head, kSclh);
+    Append(head, kSclVersion, kSclVersionSize);
+    Append(head, kSclhFixed, sizeof kSclhFixed);
+    PackBE32(head, design.Part(Background).GetWidth());
+    PackBE32(head, design.Part(Background).GetHeight());
+    Assert(static_cast<int64_t>(head.size()) == kScld.offset, "clock file head size");
 
     std::vector<Bytes> pngs;
     pngs.reserve(kPartSlotCount);
     for (const PartSlotInfo& info : kPartSlots) pngs.push_back(encoder(design, info.slot));
 
-    // Counted lengths: a part record is 24 + P, a group 20 + its parts, the clock data
-    // 4 + 4 ("SCLD") + 4 ("CLCK") + 4 + 3 + 4 + the groups.
-    int64_t groupLength[4] = {0, 20, 20, 20};
+    // Counted lengths: a part record is its head and its PNG stream, a group its head and its
+    // parts, the SCLD block everything from its start to the end of the last group.
+    int64_t groupLength[kGroupCount + 1] = {0, kGroupHeadSize, kGroupHeadSize, kGroupHeadSize};
     for (const PartSlotInfo& info : kPartSlots)
-        groupLength[info.group] += 24 + static_cast<int64_t>(pngs[static_cast<size_t>(info.slot)].size());
-    const int64_t scldLength = 23 + groupLength[1] + groupLength[2] + groupLength[3];
+        groupLength[info.group] +=
+            kPartHeadSize + static_cast<int64_t>(pngs[static_cast<size_t>(info.slot)].size());
+    int64_t scldLength = kFirstGroupOffset - kScld.offset;
+    for (int32_t group = 1; group <= kGroupCount; ++group) scldLength += groupLength[group];
 
     s.WriteBuffer(head.data(), static_cast<int64_t>(head.size()));
     WriteBE32(s, ToLength(scldLength));
     Bytes clock;
-    AppendText(clock, "SCLD");
-    AppendText(clock, "CLCK");
-    PackBE32(clock, 2);
+    AppendText(clock, kScld.tag);
+    AppendText(clock, kClockTag);
+    PackBE32(clock, kClockField1);
     const TColor tc = design.TransparentColor;
     const uint8_t rgb[3] = {GetRValue(tc), GetGValue(tc), GetBValue(tc)};
     Append(clock, rgb, sizeof rgb);
-    PackBE32(clock, 1);
+    PackBE32(clock, kClockField2);
     s.WriteBuffer(clock.data(), static_cast<int64_t>(clock.size()));
 
-    const int32_t groupX[4] = {0, 0, design.TimeX, design.DateX};
-    const int32_t groupY[4] = {0, 0, design.TimeY, design.DateY};
-    for (int32_t group = 1; group <= 3; ++group) {
+    const int32_t groupX[kGroupCount + 1] = {0, 0, design.TimeX, design.DateX};
+    const int32_t groupY[kGroupCount + 1] = {0, 0, design.TimeY, design.DateY};
+    for (int32_t group = 1; group <= kGroupCount; ++group) {
         WriteBE32(s, ToLength(groupLength[group]));
         WriteBE32(s, group);
         WriteBE32(s, groupX[group]);
@@ -111,7 +99,7 @@ void WriteClockStream(TStream& s, const ClockDesign& design, const std::string& 
             if (info.group != group) continue;
             const Bytes& png = pngs[static_cast<size_t>(info.slot)];
             TNkDIB& picture = design.Part(info.slot);
-            WriteBE32(s, ToLength(24 + static_cast<int64_t>(png.size())));
+            WriteBE32(s, ToLength(kPartHeadSize + static_cast<int64_t>(png.size())));
             WriteBE32(s, info.kindCode);
             WriteBE32(s, info.glyphCount);
             WriteBE32(s, GlyphWidth(info.slot, picture.GetWidth()));
@@ -120,24 +108,6 @@ void WriteClockStream(TStream& s, const ClockDesign& design, const std::string& 
             s.WriteBuffer(png.data(), static_cast<int64_t>(png.size()));
         }
     }
-}
-
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-// A new, empty file beside the target, with a name of its own.
-std::string MakeTemporaryName(const std::string& target) {
-    std::random_device rd;
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(rd()));
-    const std::string dir = DirectoryOf(target);
-    const size_t slash = target.find_last_of('/');
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    return (dir == "/" ? "" : dir) + "/." + name + suffix;
 }
 
 }  // namespace
@@ -209,45 +179,15 @@ EClockWriteError::EClockWriteError(const std::string& fileName, const std::strin
 
 void WriteClockFile(const ClockDesign& design, const std::string& fileName,
                     const PartEncoder& encoder) {
-    struct stat st {};
-    mode_t mode = 0;
-    if (::stat(fileName.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) throw EClockWriteError(fileName, std::strerror(EISDIR));
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-
-    std::string temporary;
-    for (int attempt = 0;; ++attempt) {
-        temporary = MakeTemporaryName(fileName);
-        const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            break;
-        }
-        const int error = errno;
-        if (error == EEXIST && attempt < 16) continue;
-        throw EClockWriteError(fileName, std::strerror(error));
-    }
     try {
-        TFileStream file(temporary, FileMode::Create);
-        WriteClockStream(file, design, fileName, encoder);
-        file.Flush();
-        file.Close();
-        if (::chmod(temporary.c_str(), mode) != 0) { /* keep the default mode */ }
-        if (::rename(temporary.c_str(), fileName.c_str()) != 0)
-            throw EClockWriteError(fileName, std::strerror(errno));
-    } catch (const EClockWriteError&) {
-        ::unlink(temporary.c_str());
-        throw;
+        TAtomicFile file(fileName);
+        WriteClockStream(file.Stream(), design, fileName, encoder);
+        file.Commit();
+    } catch (const EFileReplaceError& e) {
+        throw EClockWriteError(fileName, e.Reason());
     } catch (const Exception& e) {
-        ::unlink(temporary.c_str());
         throw EClockWriteError(fileName, e.Message());
     } catch (const std::bad_alloc&) {
-        ::unlink(temporary.c_str());
         throw EClockWriteError(fileName, kOutOfMemoryText);
     }
 }

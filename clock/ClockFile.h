@@ -38,8 +38,9 @@ public:
     EClockWriteError(const std::string& fileName, const std::string& reason);
 };
 
-// Writes the clock file to a new file beside the target and renames it over the target only
-// when it is complete. A failure (an encoding error, a full disk, an unwritable folder, a
+// Streams the clock file into a TAtomicFile (platform/AtomicFile.h): the target is replaced
+// only when the file is complete, keeps its permission bits, and a symbolic link is written
+// through to the file it points to. A failure (an encoding error, a full disk, an unwritable folder, a
 // directory as target) leaves an existing file unchanged and no temporary file, and raises
 // EClockWriteError naming the file. The design is never changed.
 void WriteClockFile(const ClockDesign& design, const std::string& fileName,

@@ -2,12 +2,13 @@
 // top-level blocks, the three group records, their part records and the head of each PNG
 // stream. The first thing that is wrong raises EClockFileError naming its byte offset; nothing
 // is read outside the file, and every offset is computed in 64 bits.
-#include <array>
 #include <cstring>
 #include <string>
 
 #include "clock/ClockFile.h"
+#include "clock/ClockFileLayout.h"
 #include "platform/Memory.h"
+#include "png/pngimage.h"
 
 namespace qv {
 
@@ -16,44 +17,14 @@ EClockFileError::EClockFileError(int64_t offset, const std::string& what)
 
 namespace {
 
-constexpr char kMagic[] = "SANYO-DLDATA";
-constexpr char kSclVersion[] = "SANYO-SCL002";
-constexpr uint8_t kDldhFixed[12] = {0x00, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr uint8_t kSclhFixed[4] = {0x02, 0x00, 0x00, 0x00};
-constexpr uint8_t kPngSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+using namespace clockfile;
 
-constexpr int64_t kNameOffset = 32;
-constexpr int64_t kNameSize = 16;
-constexpr int64_t kTitleOffset = 56;
-constexpr int64_t kTitleSize = 40;
-constexpr int64_t kSclhWidthOffset = 120;
-constexpr int64_t kSclhHeightOffset = 124;
-constexpr int64_t kScldOffset = 128;
-constexpr int64_t kFirstGroupOffset = 151;
-constexpr int64_t kGroupHeadSize = 20;
-constexpr int64_t kPartHeadSize = 24;
 constexpr int64_t kPngChunkOverhead = 12;  // length, type and CRC
 constexpr uint32_t kPngMaxLength = 0x7FFFFFFF;
 
 std::string Hex2(uint8_t b) {
     static const char digits[] = "0123456789ABCDEF";
     return std::string{'0', 'x', digits[b >> 4], digits[b & 15]};
-}
-
-// CRC-32 of PNG chunks (polynomial 0xEDB88320), over the chunk type and data.
-uint32_t PngCrc(const uint8_t* data, int64_t size) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    uint32_t c = 0xFFFFFFFFu;
-    for (int64_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
 }
 
 bool IsLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
@@ -70,14 +41,6 @@ bool PngDepthAllowed(uint8_t colorType, uint8_t depth) {
     }
 }
 
-const char* GroupName(int32_t group) {
-    switch (group) {
-        case 1: return "background";
-        case 2: return "time";
-        default: return "date";
-    }
-}
-
 class Reader {
 public:
     explicit Reader(const Bytes& file) : f_(file), size_(static_cast<int64_t>(file.size())) {}
@@ -86,19 +49,18 @@ public:
         ClockFileInfo info;
         info.fileSize = size_;
 
-        ExpectBytes(0, kMagic, 12, "the magic \"SANYO-DLDATA\"");
-        ExpectValue(12, 20, "DLDH block length");
-        ExpectBytes(16, "DLDH", 4, "the tag \"DLDH\"");
-        ExpectBytes(20, kDldhFixed, 12, "the DLDH block's fixed bytes 00 02 00 .. 00");
+        ExpectBytes(0, kMagic, kMagicSize, "the magic \"SANYO-DLDATA\"");
+        ExpectBlockHead(kDldh);
+        ExpectBytes(kDldh.offset + kBlockHeadSize, kDldhFixed, sizeof kDldhFixed,
+                    "the DLDH block's fixed bytes 00 02 00 .. 00");
         info.name = ReadTextField(kNameOffset, kNameSize, "name field");
-        ExpectValue(48, 48, "TITL block length");
-        ExpectBytes(52, "TITL", 4, "the tag \"TITL\"");
+        ExpectBlockHead(kTitl);
         info.title = ReadTextField(kTitleOffset, kTitleSize, "title");
         CheckTitleAgainstName();
-        ExpectValue(96, 32, "SCLH block length");
-        ExpectBytes(100, "SCLH", 4, "the tag \"SCLH\"");
-        ExpectBytes(104, kSclVersion, 12, "\"SANYO-SCL002\"");
-        ExpectBytes(116, kSclhFixed, 4, "the SCLH block's fixed bytes 02 00 00 00");
+        ExpectBlockHead(kSclh);
+        ExpectBytes(kSclVersionOffset, kSclVersion, kSclVersionSize, "\"SANYO-SCL002\"");
+        ExpectBytes(kSclhFixedOffset, kSclhFixed, sizeof kSclhFixed,
+                    "the SCLH block's fixed bytes 02 00 00 00");
         info.width = ReadI32(kSclhWidthOffset, "background width");
         if (info.width <= 0)
             Fail(kSclhWidthOffset, "background width " + std::to_string(info.width) + " is not positive");
@@ -107,22 +69,24 @@ public:
             Fail(kSclhHeightOffset,
                  "background height " + std::to_string(info.height) + " is not positive");
 
-        info.scldLength = ReadI32(kScldOffset, "SCLD block length");
-        if (static_cast<int64_t>(info.scldLength) != size_ - kScldOffset)
-            Fail(kScldOffset, "SCLD block length " + std::to_string(info.scldLength) +
-                                  " does not match the " + std::to_string(size_ - kScldOffset) +
-                                  " bytes from offset 128 to the end of the file");
-        ExpectBytes(132, "SCLD", 4, "the tag \"SCLD\"");
-        ExpectBytes(136, "CLCK", 4, "the tag \"CLCK\"");
-        ExpectValue(140, 2, "clock data field");
-        Need(144, 3, size_, "transparent colour");
-        info.red = f_[144];
-        info.green = f_[145];
-        info.blue = f_[146];
-        ExpectValue(147, 1, "clock data field");
+        info.scldLength = ReadI32(kScld.offset, "SCLD block length");
+        if (static_cast<int64_t>(info.scldLength) != size_ - kScld.offset)
+            Fail(kScld.offset, "SCLD block length " + std::to_string(info.scldLength) +
+                                   " does not match the " + std::to_string(size_ - kScld.offset) +
+                                   " bytes from offset " + std::to_string(kScld.offset) +
+                                   " to the end of the file");
+        ExpectBytes(kScld.offset + 4, kScld.tag, 4, "the tag \"SCLD\"");
+        ExpectBytes(kClockTagOffset, kClockTag, 4, "the tag \"CLCK\"");
+        ExpectValue(kClockField1Offset, kClockField1, "clock data field");
+        Need(kTransparentOffset, 3, size_, "transparent colour");
+        const auto colour = static_cast<size_t>(kTransparentOffset);
+        info.red = f_[colour];
+        info.green = f_[colour + 1];
+        info.blue = f_[colour + 2];
+        ExpectValue(kClockField2Offset, kClockField2, "clock data field");
 
         int64_t at = kFirstGroupOffset;
-        for (int32_t group = 1; group <= 3; ++group) {
+        for (int32_t group = 1; group <= kGroupCount; ++group) {
             info.groups.push_back(ReadGroup(at, group, info));
             at = info.groups.back().offset + info.groups.back().length;
         }
@@ -134,6 +98,12 @@ public:
 private:
     [[noreturn]] static void Fail(int64_t offset, const std::string& what) {
         throw EClockFileError(offset, what);
+    }
+
+    // A fixed-length block's length field and tag.
+    void ExpectBlockHead(const Block& block) const {
+        ExpectValue(block.offset, block.length, std::string(block.tag) + " block length");
+        ExpectBytes(block.offset + 4, block.tag, 4, std::string("the tag \"") + block.tag + "\"");
     }
 
     // Makes sure that `count` bytes from `offset` lie before `limit` (the end of the file or
@@ -219,7 +189,7 @@ private:
         g.number = group;
         g.x = ReadI32(at + 8, label + " x", end);
         g.y = ReadI32(at + 12, label + " y", end);
-        if (group == 1) {
+        if (group == kBackgroundGroup) {
             if (g.x != 0) Fail(at + 8, "background group x " + std::to_string(g.x) + " is not 0");
             if (g.y != 0) Fail(at + 12, "background group y " + std::to_string(g.y) + " is not 0");
         } else {
@@ -297,7 +267,7 @@ private:
         if (end - at < 8)
             Fail(at, "PNG stream of " + std::to_string(end - at) +
                          " bytes is too short for the PNG signature");
-        ExpectBytes(at, kPngSignature, 8, "the PNG signature", end);
+        ExpectBytes(at, kPngSignature.data(), 8, "the PNG signature", end);
         int64_t c = at + 8;
         bool first = true;
         bool sawData = false;
@@ -330,7 +300,8 @@ private:
             }
             const int64_t crcAt = dataAt + length;
             const uint32_t stored = U32(crcAt);
-            const uint32_t computed = PngCrc(type, 4 + static_cast<int64_t>(length));
+            const uint32_t computed =
+                PngChunkCrc(reinterpret_cast<const char*>(type), type + 4, length);
             if (stored != computed)
                 Fail(crcAt, "PNG " + name + " chunk CRC " + HexU32(stored) +
                                 " does not match its content's CRC " + HexU32(computed));

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "dib/NkInternalDIB.h"
 #include "platform/Exceptions.h"
+#include "platform/Memory.h"
 
 namespace qv {
 
@@ -36,32 +38,22 @@ int32_t Clamp32(int64_t v) {
 }  // namespace
 
 TNkDIB::TNkDIB() {
-    internal_ = new TNkInternalDIB(true);
+    internal_ = std::make_shared<TNkInternalDIB>(true);
     UpdatePaletteModified();
-    convertMode_ = 0;
-    convertColor_ = clWhite;
-    displayMode_ = 0;
 }
 
 TNkDIB::~TNkDIB() { ReleaseInternalDIB(); }
 
-void TNkDIB::ReleaseInternalDIB() {
-    if (internal_ == nullptr) return;
-    TNkInternalDIB* storage = internal_;
-    internal_ = nullptr;
-    if (--storage->RefCount == 0) delete storage;
-}
+void TNkDIB::ReleaseInternalDIB() { internal_.reset(); }
 
 void TNkDIB::UniqueDIB() {
     Assert(internal_ != nullptr, kNilUniqueDIB);
-    if (internal_->RefCount == 1) return;
-    TNkInternalDIB* copy = internal_->Clone();
-    ReleaseInternalDIB();
-    internal_ = copy;
+    if (internal_->RefCount() == 1) return;
+    internal_ = internal_->Clone();
 }
 
 void TNkDIB::UpdatePaletteModified() {
-    Assert(internal_->RefCount == 1, kUpdatePaletteModifiedRefCount);
+    Assert(internal_->RefCount() == 1, kUpdatePaletteModifiedRefCount);
     if (internal_->PaletteChanged) {
         internal_->PaletteChanged = false;
         SetPaletteModified(true);
@@ -72,13 +64,7 @@ void TNkDIB::Assign(TPersistent& source) {
     if (auto* other = dynamic_cast<TNkDIB*>(&source)) {
         if (other == this) return;
         Assert(other->internal_ != nullptr, kNilAssign);
-        TNkInternalDIB* shared = other->internal_;
-        ++shared->RefCount;  // before the release, in case both already share it
-        ReleaseInternalDIB();
-        internal_ = shared;
-        convertMode_ = other->convertMode_;
-        convertColor_ = other->convertColor_;
-        displayMode_ = other->displayMode_;
+        internal_ = other->internal_;
         return;
     }
     TNkGraphic::Assign(source);
@@ -108,10 +94,23 @@ void TNkDIB::AssignTo(TPersistent& dest) {
         case Dib8BitRLE: format = TPixelFormat::pf8bit; break;
         case Dib24Bit: format = TPixelFormat::pf24bit; break;
     }
+    // An uncompressed bottom-up picture whose block holds all of its rows already is a bitmap's
+    // pixel memory: the bitmap shares the block instead of copying it. (A palette picture needs
+    // its own colour table for that; its indices then stay as they are, as the transfer keeps
+    // them.)
+    const TBitmapInfoHeader& h = dib.Dib.Header;
+    const int64_t rowBytes = DibStride(dib.Width, h.biBitCount).value_or(-1) * dib.Height;
+    if (h.biCompression == BI_RGB && h.biHeight > 0 && rowBytes > 0 &&
+        (h.biBitCount == 24 || h.biClrUsed != 0) &&
+        dib.Dib.BitsSize >= rowBytes && dib.Dib.Block.Size() >= rowBytes) {
+        bitmap->AdoptPixels(dib.Width, dib.Height, format, dib.Dib.Block);
+        bitmap->SetPalette(CopyPalette(GetPalette()));
+        return;
+    }
     bitmap->SetPixelFormat(format);
     bitmap->SetPalette(CopyPalette(GetPalette()));
     StretchDIBits(bitmap->Canvas(), 0, 0, dib.Width, dib.Height, 0, 0, dib.Width, dib.Height,
-                  dib.Dib.Bits, dib.Dib.BitsSize, dib.Dib.Header, dib.Dib.Colors, DIB_RGB_COLORS,
+                  dib.Dib.Bits(), dib.Dib.BitsSize, dib.Dib.Header, dib.Dib.Colors, DIB_RGB_COLORS,
                   SRCCOPY);
 }
 
@@ -140,16 +139,15 @@ void TNkDIB::Draw(TCanvas& canvas, const TRect& rect) {
     const int32_t width = Clamp32(static_cast<int64_t>(rect.Right) - rect.Left);
     const int32_t height = Clamp32(static_cast<int64_t>(rect.Bottom) - rect.Top);
     StretchDIBits(canvas, rect.Left, rect.Top, width, height, 0, 0, dib.Width, dib.Height,
-                  dib.Dib.Bits, dib.Dib.BitsSize, dib.Dib.Header, dib.Dib.Colors, DIB_RGB_COLORS,
+                  dib.Dib.Bits(), dib.Dib.BitsSize, dib.Dib.Header, dib.Dib.Colors, DIB_RGB_COLORS,
                   canvas.CopyMode);
 }
 
 void TNkDIB::LoadFromStream(TStream& stream) {
     Assert(internal_ != nullptr, kNilLoadFromStream);
-    auto loaded = std::make_unique<TNkInternalDIB>(internal_->UseFMO);
+    auto loaded = std::make_shared<TNkInternalDIB>(internal_->UseFMO);
     loaded->LoadFromStream(stream);
-    ReleaseInternalDIB();
-    internal_ = loaded.release();
+    internal_ = std::move(loaded);
     UpdatePaletteModified();
     Changed();
 }
@@ -164,32 +162,11 @@ uint32_t TNkDIB::GetPixels(int32_t x, int32_t y) const {
     if (x < 0 || x >= h.biWidth || y < 0 || y >= dib.Height) {
         throw ENkDIBPixelPositionRange(kPixelOutOfRange);
     }
-    // Unsigned 64 bits hold every offset: row < 2^31 and stride < 2^33.
-    const uint64_t row = h.biHeight > 0 ? static_cast<uint64_t>(dib.Height - 1 - y) : static_cast<uint64_t>(y);
-    const uint64_t stride = (static_cast<uint64_t>(h.biWidth) * h.biBitCount + 31) / 32 * 4;
-    const uint64_t rowStart = row * stride;
-    const uint64_t size = dib.Dib.BitsSize > 0 ? static_cast<uint64_t>(dib.Dib.BitsSize) : 0;
-    // A block shorter than its rows (the reader trusts the file's size) reads as zeros in every
-    // row that it does not hold whole, as it does in drawing and conversion.
-    if (rowStart + stride > size) return 0;
-    const uint8_t* line = dib.Dib.Bits + rowStart;
-    const auto ux = static_cast<uint64_t>(x);
-    switch (h.biBitCount) {
-        case 8:
-            return line[ux];
-        case 4:
-            return (ux % 2 == 0) ? (line[ux / 2] >> 4) : (line[ux / 2] & 0x0Fu);
-        case 1:
-            return (line[ux / 8] & (0x80u >> (ux % 8))) != 0 ? 1u : 0u;
-        case 24: {
-            const uint8_t* p = line + 3 * ux;
-            return static_cast<uint32_t>(p[2]) | (static_cast<uint32_t>(p[1]) << 8) |
-                   (static_cast<uint32_t>(p[0]) << 16);
-        }
-        default:
-            // Loading and creation only ever store 1, 4, 8 or 24 bits.
-            throw ENkDIBBadDIBType(kBadDIBType);
-    }
+    // Loading and creation only ever store 1, 4, 8 or 24 bits uncompressed here.
+    const std::optional<uint32_t> value =
+        DibPixelValue(h, dib.Dib.Bits(), dib.Dib.BitsSize, x, y);
+    if (!value) throw ENkDIBBadDIBType(kBadDIBType);
+    return *value;
 }
 
 TNkDIBPixelFormat TNkDIB::GetPixelFormat() const {
@@ -209,7 +186,7 @@ const TRGBQuad* TNkDIB::Colors() const {
 
 const uint8_t* TNkDIB::Bits() const {
     Assert(internal_ != nullptr, kNilAccess);
-    return internal_->Dib.Bits;
+    return internal_->Dib.Bits();
 }
 
 int64_t TNkDIB::BitsSize() const {

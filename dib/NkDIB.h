@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "dib/NkGraph.h"
@@ -71,7 +72,7 @@ public:
     int64_t BitsSize() const;
     bool GetUseFMO() const;
 
-    TNkInternalDIB* InternalDIB() const { return internal_; }
+    TNkInternalDIB* InternalDIB() const { return internal_.get(); }
 
     // Before any change in place: when the storage is shared, take a private copy of it.
     void UniqueDIB();
@@ -80,10 +81,7 @@ private:
     void ReleaseInternalDIB();
     void UpdatePaletteModified();
 
-    TNkInternalDIB* internal_ = nullptr;
-    int32_t convertMode_ = 0;
-    TColor convertColor_ = clWhite;
-    int32_t displayMode_ = 0;
+    std::shared_ptr<TNkInternalDIB> internal_;
 };
 
 // Registers the "dib" picture format ("Device Independent Bitmap"); call once at start-up,

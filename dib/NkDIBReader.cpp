@@ -56,30 +56,6 @@ uint32_t DefaultColorCount(uint32_t bitCount) {
     }
 }
 
-// Releases the record's pixel block unless the record was handed on.
-class BlockGuard {
-public:
-    BlockGuard(TNkDIBRecord& record, bool useFMO) : record_(record), useFMO_(useFMO) {}
-    ~BlockGuard() {
-        if (armed_ && record_.Bits != nullptr) {
-            try {
-                ReleaseMemory(record_.FileMapping, record_.Bits, useFMO_);
-            } catch (...) {
-                // The exception that brought us here is the one to report.
-            }
-            record_.Bits = nullptr;
-        }
-    }
-    BlockGuard(const BlockGuard&) = delete;
-    BlockGuard& operator=(const BlockGuard&) = delete;
-    void Dismiss() { armed_ = false; }
-
-private:
-    TNkDIBRecord& record_;
-    bool useFMO_;
-    bool armed_ = true;
-};
-
 // One colour channel of a 16- or 32-bit pixel: the mask moved so that its highest bit lies on
 // bit 7 (top, 128..255), and the byte (c x 255) div top, looked up from a table of the 256
 // possible values of c (c never exceeds top).
@@ -129,9 +105,7 @@ void ConvertToRGB24(TStream& stream, TNkDIBRecord& record, bool useFMO) {
     if (!sourceSize) ThrowReadError();
     RequireRemaining(stream, *sourceSize);
 
-    const TMemoryBlock block = GetMemory(targetSize.value_or(-1), useFMO);
-    record.Bits = block.Bits;
-    record.FileMapping = block.FileMapping;
+    record.Block = GetMemory(targetSize.value_or(-1), useFMO);
     record.BitsSize = static_cast<int32_t>(*targetSize);
 
     uint32_t masks[3];
@@ -167,7 +141,7 @@ void ConvertToRGB24(TStream& stream, TNkDIBRecord& record, bool useFMO) {
     }
     for (int64_t i = 0; i < rows; ++i) {
         stream.ReadBuffer(row.data(), sourceStride);
-        uint8_t* target = record.Bits + i * targetStride;
+        uint8_t* target = record.Block.Writable() + i * targetStride;
         std::memset(target + targetStride - 4, 0, 4);
         const uint8_t* source = row.data();
         if (is16) {
@@ -309,24 +283,20 @@ void TNkInternalDIB::LoadFromStream(TStream& stream) {
         throw ENkDIBInvalidDIB(kInvalidWidthHeight);
     }
 
-    // 6. Pixel data.
-    BlockGuard guard(record, UseFMO);
+    // 6. Pixel data. The record's block goes with the record when a later step fails.
     if (h.biBitCount == 16 || h.biBitCount == 32) {
         ConvertToRGB24(stream, record, UseFMO);
     } else {
         // The block is bfSize - bfOffBits bytes as the file says, whatever the rows need; a size
         // of 0 or less is refused by GetMemory.
         if (record.BitsSize > 0) RequireRemaining(stream, record.BitsSize);
-        const TMemoryBlock block = GetMemory(record.BitsSize, UseFMO);
-        record.Bits = block.Bits;
-        record.FileMapping = block.FileMapping;
-        stream.ReadBuffer(record.Bits, record.BitsSize);
+        record.Block = GetMemory(record.BitsSize, UseFMO);
+        stream.ReadBuffer(record.Block.Writable(), record.BitsSize);
     }
 
     // 7. Install.
     ReleaseDIB();
-    Dib = record;
-    guard.Dismiss();
+    Dib = std::move(record);
     Width = h.biWidth;
     Height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     UpdatePalette();

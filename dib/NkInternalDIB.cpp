@@ -15,31 +15,30 @@ using namespace nkdib_text;
 
 // ---- Pixel blocks ----
 
-TMemoryBlock GetMemory(int64_t size, bool useFMO) {
+PixelBlock GetMemory(int64_t size, bool useFMO) {
     // A section holds at most what a signed 32-bit BitsSize can name; nothing is made for 0 or
     // less.
     if (size <= 0 || size > std::numeric_limits<int32_t>::max()) {
         throw EOutOfResources(kCannotMakeMapping);
     }
-    if (useFMO) {
-        void* block = MapZeroedBlock(size);
-        if (block == nullptr) throw EOutOfResources(kCannotMakeView);
-        return TMemoryBlock{static_cast<uint8_t*>(block), size};
+    PixelBlock block =
+        PixelBlock::TryMake(size, useFMO ? PixelBlock::Source::Mapping : PixelBlock::Source::Heap);
+    if (block.Empty()) {
+        if (useFMO) throw EOutOfResources(kCannotMakeView);
+        throw EOutOfMemory(kOutOfMemoryText);
     }
-    void* block = std::calloc(static_cast<size_t>(size), 1);
-    if (block == nullptr) throw EOutOfMemory(kOutOfMemoryText);
-    return TMemoryBlock{static_cast<uint8_t*>(block), 0};
+    return block;
 }
 
-void ReleaseMemory(TFileMappingHandle fileMapping, void* bits, bool useFMO) {
+void ReleaseMemory(PixelBlock& block, bool useFMO) {
     if (!useFMO) {
-        std::free(bits);
+        block.Reset();
         return;
     }
-    Assert(UnmapBlock(bits, fileMapping), kUnmapFailed);
-    // An anonymous mapping has no handle of its own to close: the section ends with its only
-    // view. A zero handle here would mean that no section was ever made.
-    Assert(fileMapping != 0, kCloseFailed);
+    // An anonymous mapping has no handle of its own to close: the section ends with its last
+    // view. A block that is not there, or that the system does not unmap, is a fault of ours.
+    const bool had = !block.Empty();
+    Assert(block.Release() && had, kUnmapFailed);
 }
 
 // ---- Palette ----
@@ -83,11 +82,10 @@ void TNkInternalDIB::CreateDIB(int32_t width, int32_t height, int32_t bitCount, 
     const int64_t stride = DibStride(width, bitCount).value_or(-1);
     const int64_t size = CheckedMul(stride, rows).value_or(-1);
     // Allocation first: a failure leaves the storage as it was.
-    const TMemoryBlock block = GetMemory(size, UseFMO);
+    PixelBlock block = GetMemory(size, UseFMO);
 
     Dib.BitsSize = static_cast<int32_t>(size);
-    Dib.FileMapping = block.FileMapping;
-    Dib.Bits = block.Bits;
+    Dib.Block = std::move(block);
     Palette = nullptr;  // callers release a previous palette first
     Width = width;
     Height = rows;
@@ -107,19 +105,15 @@ void TNkInternalDIB::CreateDIB(int32_t width, int32_t height, int32_t bitCount, 
 }
 
 void TNkInternalDIB::ReleaseDIB() {
-    if (Dib.Bits != nullptr) {
-        uint8_t* bits = Dib.Bits;
-        const TFileMappingHandle fileMapping = Dib.FileMapping;
+    if (!Dib.Block.Empty()) {
         Dib.BitsSize = 0;
-        Dib.FileMapping = 0;
-        Dib.Bits = nullptr;
-        ReleaseMemory(fileMapping, bits, UseFMO);
+        ReleaseMemory(Dib.Block, UseFMO);
     }
     Palette = nullptr;
 }
 
 void TNkInternalDIB::UpdatePalette() {
-    Assert(RefCount == 1, kUpdatePaletteRefCount);
+    Assert(RefCount() == 1, kUpdatePaletteRefCount);
     Palette = nullptr;
     PaletteChanged = true;
 }
@@ -154,23 +148,22 @@ TNkDIBPixelFormat TNkInternalDIB::GetPixelFormat() const {
     }
 }
 
-TNkInternalDIB* TNkInternalDIB::Clone() const {
-    auto* copy = new TNkInternalDIB(UseFMO);
-    try {
-        const TMemoryBlock block = GetMemory(Dib.BitsSize, UseFMO);
-        copy->ReleaseDIB();
-        std::memcpy(block.Bits, Dib.Bits, static_cast<size_t>(Dib.BitsSize));
-        copy->Dib = Dib;
-        copy->Dib.Bits = block.Bits;
-        copy->Dib.FileMapping = block.FileMapping;
-        copy->Width = Width;
-        copy->Height = Height;
-        copy->PaletteChanged = true;
-    } catch (...) {
-        delete copy;
-        throw;
-    }
+std::shared_ptr<TNkInternalDIB> TNkInternalDIB::Clone() const {
+    auto copy = std::make_shared<TNkInternalDIB>(UseFMO);
+    PixelBlock block = GetMemory(Dib.BitsSize, UseFMO);
+    copy->ReleaseDIB();
+    std::memcpy(block.Writable(), Dib.Bits(), static_cast<size_t>(Dib.BitsSize));
+    copy->Dib = Dib;
+    copy->Dib.Block = std::move(block);
+    copy->Width = Width;
+    copy->Height = Height;
+    copy->PaletteChanged = true;
     return copy;
+}
+
+long TNkInternalDIB::RefCount() const {
+    const long holders = weak_from_this().use_count();
+    return holders > 0 ? holders : 1;
 }
 
 }  // namespace qv

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "dib/NkDIB.h"
 #include "platform/Graphics.h"
+#include "platform/PixelBlock.h"
 #include "platform/Streams.h"
 
 namespace qv {
@@ -42,34 +44,31 @@ inline constexpr const char* kSaveNotSupported = "TNkDIB.SaveToStream: Not Suppo
 }  // namespace nkdib_text
 
 // The memory section that holds a pixel block. Our stand-in for a paging-file section is an
-// anonymous mapping, which is identified by its address (the block) and its length; the handle
-// is that length. 0 means "no section" (heap memory or no block).
+// anonymous mapping of its own, identified by its length; 0 means "no section" (heap memory or
+// no block).
 using TFileMappingHandle = int64_t;
-
-// A pixel block and its section.
-struct TMemoryBlock {
-    uint8_t* Bits = nullptr;
-    TFileMappingHandle FileMapping = 0;
-};
 
 // A zero-filled block of size bytes: a section of its own when useFMO is true, heap memory
 // otherwise. Raises EOutOfResources with "GetMemory: Cannot Make File Mapping Object" for a
 // size of 0 or less (and for one that a section cannot hold, above 2^31 - 1 bytes), and with
 // "GetMemory: Cannot Make View of File Map" when the block cannot be mapped. A heap block that
 // cannot be had raises EOutOfMemory.
-TMemoryBlock GetMemory(int64_t size, bool useFMO);
-// Gives back a block of GetMemory. A failed unmap or close is an internal-consistency failure.
-void ReleaseMemory(TFileMappingHandle fileMapping, void* bits, bool useFMO);
+PixelBlock GetMemory(int64_t size, bool useFMO);
+// Lets go of a block of GetMemory (the memory goes when no bitmap shares it any more). A
+// section that cannot be unmapped is an internal-consistency failure.
+void ReleaseMemory(PixelBlock& block, bool useFMO);
 
 // The picture record: pixel block, header and colour area. The reader builds one apart and
-// copies it into the storage in one step when the whole file was read.
+// moves it into the storage in one step when the whole file was read.
 struct TNkDIBRecord {
     int32_t BitsSize = 0;
-    TFileMappingHandle FileMapping = 0;
-    uint8_t* Bits = nullptr;
+    PixelBlock Block;
     TBitmapInfoHeader Header{};
     // Colour table entries; during a bit-field load the three masks stand first.
     TRGBQuad Colors[kColorsAreaEntries]{};
+
+    const uint8_t* Bits() const { return Block.Bytes(); }
+    TFileMappingHandle FileMapping() const { return Block.IsMapping() ? Block.Size() : 0; }
 };
 
 // A logical palette (version 0x300) with biClrUsed entries taken from the colour table.
@@ -77,9 +76,9 @@ struct TNkDIBRecord {
 // cannot be made.
 HPALETTE GetPaletteFromDIBInfos(const TBitmapInfoHeader& header, const TRGBQuad* colors);
 
-class TNkInternalDIB {
+class TNkInternalDIB : public std::enable_shared_from_this<TNkInternalDIB> {
 public:
-    // RefCount 1, then a 1 x 1 8-bit picture with 256 black entries (CreateDIB(1, 1, 8, 256)).
+    // A 1 x 1 8-bit picture with 256 black entries (CreateDIB(1, 1, 8, 256)).
     explicit TNkInternalDIB(bool useFMO);
     ~TNkInternalDIB();
     TNkInternalDIB(const TNkInternalDIB&) = delete;
@@ -100,10 +99,11 @@ public:
     HPALETTE GetPalette();
     TNkDIBPixelFormat GetPixelFormat() const;
     // A private copy: same UseFMO, size, header and colours, a new block with the same bytes,
-    // no cached palette, RefCount 1.
-    TNkInternalDIB* Clone() const;
+    // no cached palette.
+    std::shared_ptr<TNkInternalDIB> Clone() const;
+    // How many pictures share this storage (1 for storage that no picture holds).
+    long RefCount() const;
 
-    int32_t RefCount = 1;
     int32_t Width = 0;
     int32_t Height = 0;
     HPALETTE Palette;

@@ -83,6 +83,12 @@ struct DibSource {
     }
 };
 
+// The colours of a DIB's table (the header's colour count; 2^bits when that is 0), its size and
+// row order. The rows are set apart: SetUncompressedRows for 1/4/8/24-bit pixel blocks (false
+// for other bit counts), or an RLE expansion.
+DibSource MakeDibSource(const TBitmapInfoHeader& header, const TRGBQuad* colors);
+bool SetUncompressedRows(DibSource& source, const void* bits, int64_t bitsSize);
+
 // The transfer engine behind StretchDIBits and TBitmap::Draw: nearest-neighbour stretch of the
 // source rectangle onto the destination rectangle, clipped to the destination bitmap; colours
 // map into a palette bitmap's colour table. Returns the number of source rows of the source

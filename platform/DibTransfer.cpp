@@ -46,6 +46,30 @@ private:
 
 namespace detail {
 
+DibSource MakeDibSource(const TBitmapInfoHeader& header, const TRGBQuad* colors) {
+    DibSource src;
+    src.width = header.biWidth;
+    src.height = std::abs(static_cast<int64_t>(header.biHeight));
+    src.topDown = header.biHeight < 0;
+    src.bpp = header.biBitCount;
+    if (src.bpp <= 8 && colors != nullptr) {
+        int64_t count = header.biClrUsed != 0 ? header.biClrUsed : (int64_t{1} << src.bpp);
+        count = std::min<int64_t>(count, 256);
+        for (int64_t i = 0; i < count; ++i) src.colors[i] = QuadColor(colors[i]);
+    }
+    return src;
+}
+
+bool SetUncompressedRows(DibSource& src, const void* bits, int64_t bitsSize) {
+    if (src.bpp != 1 && src.bpp != 4 && src.bpp != 8 && src.bpp != 24) return false;
+    const auto stride = DibStride(src.width, src.bpp);
+    if (!stride) return false;
+    src.bits = static_cast<const uint8_t*>(bits);
+    src.bitsSize = bits != nullptr && bitsSize > 0 ? bitsSize : 0;
+    src.stride = *stride;
+    return true;
+}
+
 int32_t TransferDib(TBitmap& dest, int64_t dx, int64_t dy, int64_t dw, int64_t dh, int64_t sx,
                     int64_t sy, int64_t sw, int64_t sh, const DibSource& src) {
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return 0;
@@ -259,24 +283,10 @@ int32_t StretchDIBits(TCanvas& canvas, int32_t dx, int32_t dy, int32_t dw, int32
     }
     if (bits == nullptr || bitsSize < 0) bitsSize = 0;
 
-    detail::DibSource src;
-    src.width = width;
-    src.height = height;
-    src.topDown = header.biHeight < 0;
-    if (bpp <= 8 && colors != nullptr) {
-        int64_t count = header.biClrUsed != 0 ? header.biClrUsed : (int64_t{1} << bpp);
-        count = std::min<int64_t>(count, 256);
-        for (int64_t i = 0; i < count; ++i) src.colors[i] = detail::QuadColor(colors[i]);
-    }
-
+    detail::DibSource src = detail::MakeDibSource(header, colors);
     std::vector<uint8_t> expanded;
     if (!rle) {
-        const auto stride = DibStride(width, bpp);
-        if (!stride) return 0;
-        src.bpp = bpp;
-        src.bits = static_cast<const uint8_t*>(bits);
-        src.bitsSize = bitsSize;
-        src.stride = *stride;
+        if (!detail::SetUncompressedRows(src, bits, bitsSize)) return 0;
     } else {
         // Only the part of the picture that lands on the bitmap is expanded: the destination
         // rectangle is clipped to the bitmap and mapped back to source rows and columns (a
@@ -314,6 +324,18 @@ int32_t StretchDIBits(TCanvas& canvas, int32_t dx, int32_t dy, int32_t dw, int32
         src.firstColumn = c0;
     }
     return detail::TransferDib(canvas.Bitmap(), dx, dy, dw, dh, sx, sy, sw, sh, src);
+}
+
+std::optional<uint32_t> DibPixelValue(const TBitmapInfoHeader& header, const void* bits,
+                                      int64_t bitsSize, int64_t x, int64_t y) {
+    if (header.biCompression != BI_RGB || header.biWidth <= 0) return std::nullopt;
+    detail::DibSource src = detail::MakeDibSource(header, nullptr);
+    if (!detail::SetUncompressedRows(src, bits, bitsSize)) return std::nullopt;
+    const uint8_t* row = src.Row(y);
+    if (row == nullptr) return 0;
+    if (src.bpp <= 8) return detail::GetIndex(row, x, src.bpp);
+    const uint8_t* p = row + 3 * x;
+    return RGB(p[2], p[1], p[0]);
 }
 
 int32_t GetDIBits(const TBitmap& bitmap, int32_t startScan, int32_t numScans, void* bits,

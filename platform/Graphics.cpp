@@ -1,6 +1,7 @@
 #include "platform/Graphics.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <cstring>
 #include <new>
 
@@ -115,28 +116,18 @@ void CopyRowPixels(uint8_t* dst, const uint8_t* src, int64_t pixels, int bpp) {
 
 // ---- TBitmap ----
 
-TBitmap::TBitmap() : bits_(std::make_shared<std::vector<uint8_t>>()), canvas_(*this) {}
-
-void TBitmap::Detach() {
-    if (bits_.use_count() <= 1) return;
-    try {
-        bits_ = std::make_shared<std::vector<uint8_t>>(*bits_);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kOutOfMemoryText);
-    }
-}
+TBitmap::TBitmap() : canvas_(*this) {}
 
 TBitmap::~TBitmap() = default;
 
 uint8_t* TBitmap::ScanLine(int32_t y) {
     if (y < 0 || y >= height_) return nullptr;
-    Detach();
-    return bits_->data() + static_cast<int64_t>(height_ - 1 - y) * stride_;
+    return bits_.Writable() + static_cast<int64_t>(height_ - 1 - y) * stride_;
 }
 
 const uint8_t* TBitmap::ScanLine(int32_t y) const {
     if (y < 0 || y >= height_) return nullptr;
-    return bits_->data() + static_cast<int64_t>(height_ - 1 - y) * stride_;
+    return bits_.Bytes() + static_cast<int64_t>(height_ - 1 - y) * stride_;
 }
 
 void TBitmap::SetWidth(int32_t width) {
@@ -176,10 +167,10 @@ void TBitmap::Reshape(int32_t width, int32_t height, TPixelFormat format) {
     const auto size = stride ? CheckedMul(*stride, height) : std::nullopt;
     if (!size || *size > kMaxBitmapBytes) throw EOutOfMemory(kOutOfMemoryText);
 
-    std::vector<uint8_t> bits;
+    // New memory comes zero-filled from the system: only the kept pixels are written.
+    PixelBlock bits = *size > 0 ? PixelBlock::Make(*size, PixelBlock::Source::Heap) : PixelBlock();
     std::vector<TRGBQuad> table;
     try {
-        bits.assign(static_cast<size_t>(*size), 0);
         if (format == format_) {
             table = colorTable_;
         } else if (bpp <= 8) {
@@ -204,8 +195,8 @@ void TBitmap::Reshape(int32_t width, int32_t height, TPixelFormat format) {
     const int64_t keepH = std::min(height, height_);
     const int oldBpp = BitsPerPixel(format_);
     for (int64_t y = 0; y < keepH && keepW > 0; ++y) {
-        const uint8_t* src = bits_->data() + (height_ - 1 - y) * stride_;
-        uint8_t* dst = bits.data() + (height - 1 - y) * *stride;
+        const uint8_t* src = bits_.Bytes() + (height_ - 1 - y) * stride_;
+        uint8_t* dst = bits.Writable() + (height - 1 - y) * *stride;
         if (format == format_) {
             CopyRowPixels(dst, src, keepW, bpp);
         } else {
@@ -219,7 +210,23 @@ void TBitmap::Reshape(int32_t width, int32_t height, TPixelFormat format) {
     height_ = height;
     format_ = format;
     stride_ = *stride;
-    bits_ = std::make_shared<std::vector<uint8_t>>(std::move(bits));
+    bits_ = std::move(bits);
+    colorTable_ = std::move(table);
+    Changed();
+}
+
+void TBitmap::AdoptPixels(int32_t width, int32_t height, TPixelFormat format, PixelBlock block) {
+    const auto stride = DibStride(std::max(width, 0), BitsPerPixel(format));
+    const auto size = stride ? CheckedMul(*stride, std::max(height, 0)) : std::nullopt;
+    if (!size || *size > kMaxBitmapBytes) throw EOutOfMemory(kOutOfMemoryText);
+    if (block.Size() < *size) throw std::invalid_argument("TBitmap.AdoptPixels: block too small");
+    std::vector<TRGBQuad> table;
+    if (IsPaletteFormat(format)) table.assign(size_t{1} << BitsPerPixel(format), TRGBQuad{});
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    format_ = format;
+    stride_ = *stride;
+    bits_ = *size > 0 ? std::move(block) : PixelBlock();
     colorTable_ = std::move(table);
     Changed();
 }
@@ -232,7 +239,7 @@ void TBitmap::Assign(TPersistent& source) {
     }
     if (other == this) return;
     try {
-        bits_ = std::make_shared<std::vector<uint8_t>>(*other->bits_);
+        bits_ = other->bits_;  // shared; either side copies before it writes
         colorTable_ = other->colorTable_;
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory(kOutOfMemoryText);
@@ -257,13 +264,9 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) {
     source.bitsSize = BitsSize();
     source.topDown = false;
     for (size_t i = 0; i < colorTable_.size(); ++i) source.colors[i] = QuadColor(colorTable_[i]);
-    std::vector<uint8_t> copy;
-    if (&canvas.Bitmap() == this) {
-        copy = *bits_;  // drawing onto itself: read from a snapshot
-        source.bits = copy.data();
-    } else {
-        source.bits = bits_->data();
-    }
+    // Drawing onto itself reads from a snapshot: the share makes the writes go to a copy.
+    const PixelBlock snapshot = bits_;
+    source.bits = snapshot.Bytes();
     detail::TransferDib(canvas.Bitmap(), rect.Left, rect.Top, int64_t{rect.Right} - rect.Left,
                         int64_t{rect.Bottom} - rect.Top, 0, 0, width_, height_, source);
 }

@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Streams.h"
+
+#include "platform/PixelBlock.h"
 
 namespace qv {
 
@@ -211,27 +214,31 @@ public:
     // Row y counted from the top (0 = top row); nullptr when y is outside.
     uint8_t* ScanLine(int32_t y);
     const uint8_t* ScanLine(int32_t y) const;
-    uint8_t* Bits() { Detach(); return bits_->data(); }
-    const uint8_t* Bits() const { return bits_->data(); }
-    int64_t BitsSize() const { return static_cast<int64_t>(bits_->size()); }
+    uint8_t* Bits() { return bits_.Writable(); }
+    const uint8_t* Bits() const { return bits_.Bytes(); }
+    // Bytes of the rows: stride x height.
+    int64_t BitsSize() const { return stride_ * height_; }
     // The pixel memory, shared read-only (no copy): the bitmap makes a copy of its own before
     // its next change while a share is held. Pointers taken from the non-const accessors
     // before the share must not be written through afterwards.
-    std::shared_ptr<const std::vector<uint8_t>> SharedBits() const { return bits_; }
+    PixelBlock SharedBits() const { return bits_; }
+    // Takes a block that holds the rows of a picture of this size and format in the bitmap's
+    // layout (bottom-up rows of Stride() bytes) as the pixel memory, shared: no copy. The
+    // colour table of a palette format starts black. Raises EOutOfMemory for a size the
+    // bitmap does not hold, and std::invalid_argument for a block too small for the rows.
+    void AdoptPixels(int32_t width, int32_t height, TPixelFormat format, PixelBlock block);
     // The colour table of a palette bitmap (2^bits entries); empty for 24/32-bit bitmaps.
     const std::vector<TRGBQuad>& ColorTable() const { return colorTable_; }
     std::vector<TRGBQuad>& ColorTable() { return colorTable_; }
 
 private:
     void Reshape(int32_t width, int32_t height, TPixelFormat format);
-    // Gives the bitmap pixel memory of its own before a change while it is shared.
-    void Detach();
 
     int32_t width_ = 0;
     int32_t height_ = 0;
     TPixelFormat format_ = TPixelFormat::pf24bit;
     int64_t stride_ = 0;
-    std::shared_ptr<std::vector<uint8_t>> bits_;
+    PixelBlock bits_;
     std::vector<TRGBQuad> colorTable_;
     HPALETTE palette_;
     TCanvas canvas_;
@@ -255,6 +262,13 @@ int32_t StretchDIBits(TCanvas& canvas, int32_t dx, int32_t dy, int32_t dw, int32
                       const void* bits, int64_t bitsSize,
                       const TBitmapInfoHeader& header, const TRGBQuad* colors,
                       uint32_t usage, uint32_t rop);
+
+// The stored value of pixel (x, y) of an uncompressed 1-, 4-, 8- or 24-bit DIB ((0, 0) at the
+// top left, inside the picture): a colour-table index, or 0x00BBGGRR for 24 bits. It reads the
+// row through the same reader as StretchDIBits, so a row that the block does not hold whole
+// reads as zeros here too. nullopt for compressed or other formats.
+std::optional<uint32_t> DibPixelValue(const TBitmapInfoHeader& header, const void* bits,
+                                      int64_t bitsSize, int64_t x, int64_t y);
 
 // ---- Read-back (stand-ins for GetObject and GetDIBits) ----
 

@@ -79,6 +79,8 @@ public:
     // Raises EFOpenError (OpenRead) or EFCreateError (Create, CreateNew) naming the full path
     // and the system's reason.
     TFileStream(const std::string& fileName, FileMode mode);
+    // Takes over a descriptor opened elsewhere; the stream closes it.
+    TFileStream(int handle, const std::string& fileName) : fd_(handle), fileName_(fileName) {}
     ~TFileStream() override;
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
@@ -92,6 +94,7 @@ public:
     // Closes now; raises EWriteError when the close reports a failure. Safe to call twice.
     void Close();
     const std::string& FileName() const { return fileName_; }
+    int Handle() const { return fd_; }
 
 private:
     int fd_ = -1;

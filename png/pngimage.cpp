@@ -22,18 +22,6 @@ namespace qv {
 
 namespace {
 
-uint32_t gCrcTable[256];
-bool gCrcTableBuilt = false;
-
-void BuildCrcTable() {
-    for (uint32_t n = 0; n < 256; ++n) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        gCrcTable[n] = c;
-    }
-    gCrcTableBuilt = true;
-}
-
 void PutBE32(uint8_t* out, uint32_t value) {
     out[0] = static_cast<uint8_t>(value >> 24);
     out[1] = static_cast<uint8_t>(value >> 16);
@@ -53,27 +41,27 @@ void WithOutOfMemoryMapping(F&& body) {
 
 }  // namespace
 
+// zlib's crc32 presets the register to all ones and complements it at the end; the register
+// form complements on the way in and out to cancel both.
 uint32_t PngUpdateCrc(uint32_t crc, const uint8_t* data, size_t size) {
-    if (!gCrcTableBuilt) BuildCrcTable();
-    for (size_t i = 0; i < size; ++i) crc = gCrcTable[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return crc;
+    return ~static_cast<uint32_t>(crc32_z(~crc, data, size));
 }
 
 uint32_t PngChunkCrc(const char type[4], const uint8_t* body, size_t size) {
-    uint32_t crc = PngUpdateCrc(0xFFFFFFFFu, reinterpret_cast<const uint8_t*>(type), 4);
-    crc = PngUpdateCrc(crc, body, size);
-    return crc ^ 0xFFFFFFFFu;
+    uLong crc = crc32_z(0, reinterpret_cast<const Bytef*>(type), 4);
+    if (size != 0) crc = crc32_z(crc, body, size);
+    return static_cast<uint32_t>(crc);
 }
 
 void WritePngChunk(TStream& stream, const char type[4], const uint8_t* body, size_t size) {
     uint8_t head[8];
     PutBE32(head, static_cast<uint32_t>(size));
     std::memcpy(head + 4, type, 4);
-    stream.Write(head, 8);
-    if (size != 0) stream.Write(body, static_cast<int64_t>(size));
+    stream.WriteBuffer(head, 8);
+    if (size != 0) stream.WriteBuffer(body, static_cast<int64_t>(size));
     uint8_t tail[4];
     PutBE32(tail, PngChunkCrc(type, body, size));
-    stream.Write(tail, 4);
+    stream.WriteBuffer(tail, 4);
 }
 
 // ---- TChunk ----
@@ -106,38 +94,6 @@ TChunkIHDR& TChunk::Header() const {
     return *header;
 }
 
-// ---- TPixelBlock ----
-
-TPixelBlock::TPixelBlock(int64_t size) {
-    void* block = size > 0 ? MapZeroedBlock(size) : nullptr;
-    if (block == nullptr) throw EOutOfMemory(kOutOfMemoryText);
-    data_ = static_cast<uint8_t*>(block);
-    size_ = size;
-}
-
-TPixelBlock::~TPixelBlock() { Release(); }
-
-TPixelBlock::TPixelBlock(TPixelBlock&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
-      shared_(std::move(other.shared_)) {}
-
-TPixelBlock& TPixelBlock::operator=(TPixelBlock&& other) noexcept {
-    if (this != &other) {
-        Release();
-        data_ = std::exchange(other.data_, nullptr);
-        size_ = std::exchange(other.size_, 0);
-        shared_ = std::move(other.shared_);
-    }
-    return *this;
-}
-
-void TPixelBlock::Release() {
-    if (data_ != nullptr) UnmapBlock(data_, size_);
-    data_ = nullptr;
-    size_ = 0;
-    shared_.reset();
-}
-
 // ---- TChunkIHDR ----
 
 void TChunkIHDR::CopyFrom(const TChunk& source) {
@@ -151,11 +107,8 @@ void TChunkIHDR::CopyFrom(const TChunk& source) {
     FilterMethod = src.FilterMethod;
     InterlaceMethod = src.InterlaceMethod;
     ReleasePixels();
-    if (src.pixels_.Bytes() != nullptr) {
-        TPixelBlock copy(src.pixels_.Size());
-        std::memcpy(copy.Data(), src.pixels_.Bytes(), static_cast<size_t>(src.pixels_.Size()));
-        AdoptPixels(std::move(copy), *src.info_, src.stride_, src.indexed_);
-    }
+    // The buffer is shared read-only: nothing writes to it after it was filled.
+    if (!src.pixels_.Empty()) AdoptPixels(src.pixels_, *src.info_, src.stride_, src.indexed_);
 }
 
 std::unique_ptr<TChunk> TChunkIHDR::CreateSibling(TPNGObject& owner) const {
@@ -174,7 +127,7 @@ void TChunkIHDR::WriteChunk(TStream& stream) {
     TChunk::WriteChunk(stream);
 }
 
-void TChunkIHDR::AdoptPixels(TPixelBlock&& pixels, const TBitmapInfo& info, int64_t stride,
+void TChunkIHDR::AdoptPixels(PixelBlock pixels, const TBitmapInfo& info, int64_t stride,
                              bool indexed) {
     ReleasePixels();
     pixels_ = std::move(pixels);
@@ -184,7 +137,7 @@ void TChunkIHDR::AdoptPixels(TPixelBlock&& pixels, const TBitmapInfo& info, int6
 }
 
 void TChunkIHDR::ReleasePixels() {
-    pixels_.Release();
+    pixels_.Reset();
     *info_ = TBitmapInfo{};
     stride_ = 0;
     indexed_ = false;
@@ -647,18 +600,18 @@ void TPNGObject::AssignBitmapHandle(const TBitmap& bitmap, bool transparent,
         info->bmiHeader.biHeight = static_cast<int32_t>(height);
         info->bmiHeader.biBitCount = bufferBits;
         info->bmiHeader.biCompression = BI_RGB;
-        TPixelBlock pixels;
+        PixelBlock pixels;
         if (description.bmBitsPixel == bufferBits && bitmap.Stride() == *stride &&
             bitmap.BitsSize() == *size) {
             // The bitmap's memory already is a buffer of this layout (bottom-up rows of the
             // same stride): share it instead of copying, which keeps a large picture from
             // being held three times during an export.
-            pixels = TPixelBlock(bitmap.SharedBits());
+            pixels = bitmap.SharedBits();
             const auto& table = bitmap.ColorTable();
             for (size_t i = 0; i < table.size() && i < 256; ++i) info->bmiColors[i] = table[i];
         } else {
-            pixels = TPixelBlock(*size);
-            GetDIBits(bitmap, 0, static_cast<int32_t>(height), pixels.Data(), pixels.Size(),
+            pixels = PixelBlock::Make(*size, PixelBlock::Source::Mapping);
+            GetDIBits(bitmap, 0, static_cast<int32_t>(height), pixels.Writable(), pixels.Size(),
                       *info, DIB_RGB_COLORS);
         }
 
@@ -711,7 +664,7 @@ void TPNGObject::SaveToStream(TStream& stream) {
     if (Header() != nullptr && InterlaceMethod != 0)
         throw EPngUnsupported(kPngInterlaceNotSupportedText);
     WithOutOfMemoryMapping([&] {
-        stream.Write(kPngSignature.data(), static_cast<int64_t>(kPngSignature.size()));
+        stream.WriteBuffer(kPngSignature.data(), static_cast<int64_t>(kPngSignature.size()));
         for (const auto& chunk : chunks_.Items()) chunk->WriteChunk(stream);
     });
 }

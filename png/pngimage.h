@@ -12,6 +12,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
+#include "platform/PixelBlock.h"
 #include "png/pnglang.h"
 
 namespace qv {
@@ -28,8 +29,7 @@ inline constexpr std::array<uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', 0x
 
 // ---- CRC-32 of the chunk framing ----
 //
-// The standard PNG CRC (reflected polynomial 0xEDB88320), computed with a 256-entry table that
-// is built on the first use and kept for the rest of the run.
+// The standard PNG CRC (reflected polynomial 0xEDB88320), computed by zlib's crc32.
 
 // Runs the CRC register over the bytes: no preset, no final complement.
 uint32_t PngUpdateCrc(uint32_t crc, const uint8_t* data, size_t size);
@@ -89,35 +89,8 @@ private:
 };
 
 // Writes a chunk frame around the body: big-endian length, type, body (when not empty),
-// big-endian CRC. The stream's write count is not examined.
+// big-endian CRC. A write that moves fewer bytes than asked raises EWriteError.
 void WritePngChunk(TStream& stream, const char type[4], const uint8_t* body, size_t size);
-
-// The pixel buffer of the header chunk: a zero-filled block of memory of its own, or the pixel
-// memory of a bitmap shared read-only when the bitmap already has the buffer's layout.
-class TPixelBlock {
-public:
-    TPixelBlock() = default;
-    // Raises EOutOfMemory when the block cannot be made.
-    explicit TPixelBlock(int64_t size);
-    explicit TPixelBlock(std::shared_ptr<const std::vector<uint8_t>> shared)
-        : shared_(std::move(shared)) {}
-    ~TPixelBlock();
-    TPixelBlock(TPixelBlock&& other) noexcept;
-    TPixelBlock& operator=(TPixelBlock&& other) noexcept;
-    TPixelBlock(const TPixelBlock&) = delete;
-    TPixelBlock& operator=(const TPixelBlock&) = delete;
-
-    // Writable memory of a block of its own; nullptr for a shared block.
-    uint8_t* Data() const { return data_; }
-    const uint8_t* Bytes() const { return shared_ ? shared_->data() : data_; }
-    int64_t Size() const { return shared_ ? static_cast<int64_t>(shared_->size()) : size_; }
-    void Release();
-
-private:
-    uint8_t* data_ = nullptr;
-    int64_t size_ = 0;
-    std::shared_ptr<const std::vector<uint8_t>> shared_;
-};
 
 // The image: pixel buffer in DIB layout (bottom-up rows, colour table for indexed buffers) and
 // the seven IHDR fields.
@@ -141,7 +114,7 @@ public:
 
     // Takes over a pixel buffer described by info (rows of stride bytes, bottom-up); the
     // previous buffer is released.
-    void AdoptPixels(TPixelBlock&& pixels, const TBitmapInfo& info, int64_t stride, bool indexed);
+    void AdoptPixels(PixelBlock pixels, const TBitmapInfo& info, int64_t stride, bool indexed);
     void ReleasePixels();
 
     bool Indexed() const { return indexed_; }
@@ -154,7 +127,9 @@ private:
     bool indexed_ = false;
     std::unique_ptr<TBitmapInfo> info_ = std::make_unique<TBitmapInfo>();
     int64_t stride_ = 0;
-    TPixelBlock pixels_;
+    // A block of its own, or the pixel memory of a bitmap shared read-only when the bitmap
+    // already has the buffer's layout.
+    PixelBlock pixels_;
 };
 
 // The palette: its entry count; the entries are the first count entries of the header's

@@ -1,7 +1,12 @@
 // quorvane-cli: command-line parsing, refused inputs, the png and build commands.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <filesystem>
+#include <iterator>
 #include <cstring>
 #include <optional>
 
@@ -95,10 +100,10 @@ TEST(Cli, HelpGoesToStandardOutputWithStatusZero) {
         EXPECT_EQ(r.out, CliHelpText());
         EXPECT_EQ(r.err, "");
     }
-    // The help names every part option and --parts file from the slot table.
-    for (const PartSlotInfo& s : kPartSlots) {
-        EXPECT_NE(CliHelpText().find(std::string(s.optionName) + " F"), std::string::npos);
-        EXPECT_NE(CliHelpText().find(std::string(s.fileStem) + ".bmp"), std::string::npos);
+    // The help names every part option and --parts file.
+    for (const PartOption& p : kPartOptions) {
+        EXPECT_NE(CliHelpText().find(std::string(p.option) + " F"), std::string::npos);
+        EXPECT_NE(CliHelpText().find(std::string(p.fileStem) + ".bmp"), std::string::npos);
     }
 }
 
@@ -269,6 +274,54 @@ INSTANTIATE_TEST_SUITE_P(
                       PngCase{"Palette4", 5, 6, 4, {0x101010, 0x808080, 0xF0E0D0}},
                       PngCase{"Mono", 13, 3, 1, {0x000000, 0xFFFFFF}}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// ---- outputs ----
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// Every output replaces the file a symbolic link points to (the link stays) and keeps the old
+// file's permission bits.
+TEST(CliOutputs, KeepPermissionsAndWriteThroughASymbolicLink) {
+    const Bytes old = {'o', 'l', 'd'};
+    for (const std::string command : {"png", "build", "preview"}) {
+        SCOPED_TRACE(command);
+        ScratchDir dir;
+        WriteSolidBmp(dir / "in.bmp", 6, 4);
+        std::filesystem::create_directory(dir.Path() / "real");
+        WriteFile(dir / "real/out", old);
+        ASSERT_EQ(::chmod((dir / "real/out").c_str(), 0640), 0);
+        ASSERT_EQ(::symlink("real/out", (dir / "link").c_str()), 0);
+        WriteFile(dir / "plain", old);
+        ASSERT_EQ(::chmod((dir / "plain").c_str(), 0604), 0);
+
+        for (const std::string& output : {dir / "link", dir / "plain"}) {
+            std::vector<std::string> args = {command, output};
+            if (command == "png") args = {command, dir / "in.bmp", output};
+            const CliResult r = RunTool(args);
+            ASSERT_EQ(r.status, 0) << r.err;
+        }
+        struct stat st {};
+        ASSERT_EQ(::lstat((dir / "link").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(std::filesystem::read_symlink(dir / "link"), "real/out");
+        const Bytes written = ReadFile(dir / "real/out");
+        if (command == "build") {
+            EXPECT_NO_THROW(ReadClockFile(written));
+        } else {
+            const DecodedPng decoded = DecodePng(written);
+            EXPECT_TRUE(decoded.ok);
+        }
+        EXPECT_NE(ReadFile(dir / "plain"), old);
+        EXPECT_EQ(ModeOf(dir / "real/out"), mode_t{0640});
+        EXPECT_EQ(ModeOf(dir / "plain"), mode_t{0604});
+        EXPECT_EQ(dir.List(), (std::vector<std::string>{"in.bmp", "link", "plain", "real"}));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "real"), {}), 1);
+    }
+}
 
 // ---- build ----
 

@@ -11,6 +11,7 @@
 
 #include "clock/ClockFile.h"
 #include "clock/Preview.h"
+#include "tests/clock/PreviewMatchesPng.h"
 #include "tests/support/TestBmp.h"
 
 namespace qv {
@@ -158,7 +159,13 @@ TEST_P(HostileInput, RefusedOrSoundAndEveryLaterStepCopes) {
         UpdatePreview(design, swatch, preview);
     });
     if (int64_t{dib.GetWidth()} * dib.GetHeight() <= (int64_t{1} << 22)) {
-        expectAllowed("encode", [&] { (void)EncodePartAsPng(design, Background); });
+        bool encoded = false;
+        expectAllowed("encode", [&] {
+            (void)EncodePartAsPng(design, Background);
+            encoded = true;
+        });
+        // What the preview shows of a picture that encodes is what its PNG holds.
+        if (encoded) test::ExpectPreviewShowsPng(design);
     }
 }
 

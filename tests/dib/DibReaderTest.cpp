@@ -230,14 +230,14 @@ TEST_P(ReaderFailure, RaisesItsMessageWithoutTouchingTheStorage) {
     // The storage: with the mapping hook armed, any allocation that should not happen turns
     // into "Cannot Make View of File Map" and fails the comparison.
     TNkInternalDIB storage(true);
-    const uint8_t* before = storage.Dib.Bits;
+    const uint8_t* before = storage.Dib.Bits();
     if (c.alloc != Alloc::Allocates) SetMapFailureCountdown(1);
     ExpectKind(c, [&] {
         TReadOnlyMemoryStream stream(file.data(), static_cast<int64_t>(file.size()));
         storage.LoadFromStream(stream);
     });
     SetMapFailureCountdown(0);
-    EXPECT_EQ(storage.Dib.Bits, before);
+    EXPECT_EQ(storage.Dib.Bits(), before);
     EXPECT_EQ(storage.Width, 1);
     EXPECT_EQ(storage.Dib.Header.biBitCount, 8);
 

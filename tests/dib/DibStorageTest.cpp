@@ -49,8 +49,8 @@ TEST(DibStorage, NewPictureIsOneBlackPixelOfEightBits) {
     EXPECT_EQ(dib.GetPixels(0, 0), 0u);
     EXPECT_EQ(dib.GetPixelFormat(), Dib8Bit);
     EXPECT_TRUE(dib.GetUseFMO());
-    EXPECT_NE(dib.InternalDIB()->Dib.FileMapping, 0);  // its own section
-    EXPECT_EQ(dib.InternalDIB()->RefCount, 1);
+    EXPECT_NE(dib.InternalDIB()->Dib.FileMapping(), 0);  // its own section
+    EXPECT_EQ(dib.InternalDIB()->RefCount(), 1);
     EXPECT_TRUE(dib.PaletteModified());
     EXPECT_FALSE(dib.InternalDIB()->PaletteChanged);  // handed on to the graphic
     EXPECT_EQ(dib.ClassName(), "TNkDIB");
@@ -89,19 +89,19 @@ class CreateDIBTest : public ::testing::TestWithParam<CreateCase> {};
 TEST_P(CreateDIBTest, AllocatesRowsRoundedToWordsOrRefuses) {
     const CreateCase c = GetParam();
     TNkInternalDIB storage(true);
-    const uint8_t* before = storage.Dib.Bits;
+    const uint8_t* before = storage.Dib.Bits();
     if (c.bitsSize < 0) {
         ExpectError<ENkDIBInvalidDIBPara>(
             [&] { storage.CreateDIB(c.width, c.height, c.bitCount, c.paletteSize); },
             "TNkInternalDIB.CreateDIB: Invalid Parameters");
-        EXPECT_EQ(storage.Dib.Bits, before);  // unchanged
+        EXPECT_EQ(storage.Dib.Bits(), before);  // unchanged
         EXPECT_EQ(storage.Width, 1);
         return;
     }
     storage.ReleaseDIB();
     storage.CreateDIB(c.width, c.height, c.bitCount, c.paletteSize);
     EXPECT_EQ(storage.Dib.BitsSize, c.bitsSize);
-    EXPECT_TRUE(AllZero(storage.Dib.Bits, static_cast<size_t>(c.bitsSize)));
+    EXPECT_TRUE(AllZero(storage.Dib.Bits(), static_cast<size_t>(c.bitsSize)));
     EXPECT_EQ(storage.Width, c.width);
     EXPECT_EQ(storage.Height, c.height < 0 ? -c.height : c.height);
     EXPECT_EQ(storage.Dib.Header.biHeight, c.height);  // sign kept: negative is top-down
@@ -123,17 +123,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DibStorage, CreateDIBThatCannotGetMemoryLeavesTheStorage) {
     TNkInternalDIB storage(true);
-    const uint8_t* before = storage.Dib.Bits;
+    const uint8_t* before = storage.Dib.Bits();
     SetMapFailureCountdown(1);
     ExpectError<EOutOfResources>([&] { storage.CreateDIB(4, 4, 8, 0); },
                                  "GetMemory: Cannot Make View of File Map");
     SetMapFailureCountdown(0);
-    EXPECT_EQ(storage.Dib.Bits, before);
+    EXPECT_EQ(storage.Dib.Bits(), before);
     EXPECT_EQ(storage.Dib.BitsSize, 4);
     // A block larger than a section can hold.
     ExpectError<EOutOfResources>([&] { storage.CreateDIB(INT32_MAX, INT32_MAX, 24, 0); },
                                  "GetMemory: Cannot Make File Mapping Object");
-    EXPECT_EQ(storage.Dib.Bits, before);
+    EXPECT_EQ(storage.Dib.Bits(), before);
 }
 
 TEST(DibStorage, GetMemoryGivesZeroedBlocksOrRaisesItsTwoMessages) {
@@ -143,12 +143,13 @@ TEST(DibStorage, GetMemoryGivesZeroedBlocksOrRaisesItsTwoMessages) {
             ExpectError<EOutOfResources>([&] { GetMemory(size, useFMO); },
                                          "GetMemory: Cannot Make File Mapping Object");
         }
-        const TMemoryBlock block = GetMemory(4096, useFMO);
-        ASSERT_NE(block.Bits, nullptr);
-        EXPECT_EQ(block.FileMapping != 0, useFMO);  // heap memory has no section
-        EXPECT_TRUE(AllZero(block.Bits, 4096));
-        std::memset(block.Bits, 0xAB, 4096);
-        ReleaseMemory(block.FileMapping, block.Bits, useFMO);
+        PixelBlock block = GetMemory(4096, useFMO);
+        ASSERT_NE(block.Bytes(), nullptr);
+        EXPECT_EQ(block.IsMapping(), useFMO);  // heap memory has no section
+        EXPECT_TRUE(AllZero(block.Bytes(), 4096));
+        std::memset(block.Writable(), 0xAB, 4096);
+        ReleaseMemory(block, useFMO);
+        EXPECT_TRUE(block.Empty());
     }
     SetMapFailureCountdown(1);
     ExpectError<EOutOfResources>([] { GetMemory(16, true); }, "GetMemory: Cannot Make View of File Map");
@@ -156,7 +157,10 @@ TEST(DibStorage, GetMemoryGivesZeroedBlocksOrRaisesItsTwoMessages) {
 }
 
 TEST(DibStorage, ReleaseOfABlockThatIsNoMappingFailsItsAssertion) {
-    ExpectError<EAssertionFailed>([] { ReleaseMemory(0, nullptr, true); },
+    ExpectError<EAssertionFailed>([] {
+        PixelBlock none;
+        ReleaseMemory(none, true);
+    },
                                   "ReleaseMemory: Failed To Unmap View of File map");
 }
 
@@ -168,14 +172,14 @@ TEST(DibStorage, AssignSharesTheStorageAndFreeingOneKeepsItForTheOther) {
     TNkDIB target;
     target.Assign(*source);
     EXPECT_EQ(target.InternalDIB(), source->InternalDIB());
-    EXPECT_EQ(target.InternalDIB()->RefCount, 2);
+    EXPECT_EQ(target.InternalDIB()->RefCount(), 2);
     target.Assign(target);  // nothing
-    EXPECT_EQ(target.InternalDIB()->RefCount, 2);
+    EXPECT_EQ(target.InternalDIB()->RefCount(), 2);
     target.Assign(*source);  // already shared: still two users
-    EXPECT_EQ(target.InternalDIB()->RefCount, 2);
+    EXPECT_EQ(target.InternalDIB()->RefCount(), 2);
 
     source.reset();
-    EXPECT_EQ(target.InternalDIB()->RefCount, 1);
+    EXPECT_EQ(target.InternalDIB()->RefCount(), 1);
     EXPECT_EQ(target.GetWidth(), 2);
     EXPECT_EQ(target.GetPixels(1, 0), 0x445566u);
 }
@@ -185,7 +189,7 @@ TEST(DibStorage, AssignToAPictureSharesLikeAssign) {
     TNkDIB b;
     a.AssignTo(b);
     EXPECT_EQ(a.InternalDIB(), b.InternalDIB());
-    EXPECT_EQ(a.InternalDIB()->RefCount, 2);
+    EXPECT_EQ(a.InternalDIB()->RefCount(), 2);
 }
 
 TEST(DibStorage, UniqueDIBMakesAPrivateCopyOfASharedStorage) {
@@ -198,8 +202,8 @@ TEST(DibStorage, UniqueDIBMakesAPrivateCopyOfASharedStorage) {
     b.Assign(a);
     b.UniqueDIB();
     ASSERT_NE(a.InternalDIB(), b.InternalDIB());
-    EXPECT_EQ(a.InternalDIB()->RefCount, 1);
-    EXPECT_EQ(b.InternalDIB()->RefCount, 1);
+    EXPECT_EQ(a.InternalDIB()->RefCount(), 1);
+    EXPECT_EQ(b.InternalDIB()->RefCount(), 1);
     const TNkInternalDIB& copy = *b.InternalDIB();
     EXPECT_FALSE(copy.Palette);  // no cached palette
     EXPECT_EQ(copy.UseFMO, a.GetUseFMO());
@@ -208,8 +212,8 @@ TEST(DibStorage, UniqueDIBMakesAPrivateCopyOfASharedStorage) {
     EXPECT_EQ(std::memcmp(&copy.Dib.Header, &a.Header(), sizeof(TBitmapInfoHeader)), 0);
     EXPECT_EQ(std::memcmp(copy.Dib.Colors, a.Colors(), sizeof(copy.Dib.Colors)), 0);
     ASSERT_EQ(copy.Dib.BitsSize, a.BitsSize());
-    EXPECT_NE(copy.Dib.Bits, a.Bits());
-    EXPECT_EQ(std::memcmp(copy.Dib.Bits, a.Bits(), static_cast<size_t>(a.BitsSize())), 0);
+    EXPECT_NE(copy.Dib.Bits(), a.Bits());
+    EXPECT_EQ(std::memcmp(copy.Dib.Bits(), a.Bits(), static_cast<size_t>(a.BitsSize())), 0);
     b.UniqueDIB();  // a count of 1: nothing
     EXPECT_EQ(b.InternalDIB(), &copy);
 }
@@ -244,8 +248,8 @@ TEST(DibStorage, LoadPutsInANewStorageAndKeepsUseFMO) {
     EXPECT_EQ(dib.ChangeCount(), changes + 1);
     EXPECT_TRUE(dib.Modified());
     EXPECT_TRUE(dib.PaletteModified());
-    EXPECT_EQ(dib.InternalDIB()->RefCount, 1);
-    EXPECT_NE(dib.InternalDIB()->Dib.FileMapping, 0);
+    EXPECT_EQ(dib.InternalDIB()->RefCount(), 1);
+    EXPECT_NE(dib.InternalDIB()->Dib.FileMapping(), 0);
 
     // A storage on heap memory hands that choice on to the next one.
     dib.InternalDIB()->ReleaseDIB();
@@ -253,7 +257,7 @@ TEST(DibStorage, LoadPutsInANewStorageAndKeepsUseFMO) {
     dib.InternalDIB()->CreateDIB(1, 1, 8, 0);
     LoadBmp(dib, file);
     EXPECT_FALSE(dib.GetUseFMO());
-    EXPECT_EQ(dib.InternalDIB()->Dib.FileMapping, 0);
+    EXPECT_EQ(dib.InternalDIB()->Dib.FileMapping(), 0);
     EXPECT_EQ(dib.GetPixels(1, 1), 7u);
 }
 

@@ -359,14 +359,14 @@ TEST(BitmapSharing, ASharedBlockStaysAsItWasWhenTheBitmapChanges) {
     TBitmap bmp;
     bmp.SetSize(3, 2);
     bmp.Canvas().SetPixel(1, 1, RGB(1, 2, 3));
-    const auto shared = bmp.SharedBits();
-    const std::vector<uint8_t> before = *shared;
-    EXPECT_EQ(shared->data(), static_cast<const TBitmap&>(bmp).Bits());  // no copy while unchanged
+    const PixelBlock shared = bmp.SharedBits();
+    const std::vector<uint8_t> before(shared.Bytes(), shared.Bytes() + shared.Size());
+    EXPECT_EQ(shared.Bytes(), static_cast<const TBitmap&>(bmp).Bits());  // no copy while unchanged
     bmp.Canvas().SetPixel(1, 1, RGB(9, 9, 9));
     bmp.Canvas().FillRect(Rect(0, 0, 1, 1));
-    EXPECT_EQ(*shared, before);
+    EXPECT_EQ(std::vector<uint8_t>(shared.Bytes(), shared.Bytes() + shared.Size()), before);
     EXPECT_EQ(bmp.Canvas().GetPixel(1, 1), RGB(9, 9, 9));
-    EXPECT_NE(shared->data(), static_cast<const TBitmap&>(bmp).Bits());
+    EXPECT_NE(shared.Bytes(), static_cast<const TBitmap&>(bmp).Bits());
 }
 
 }  // namespace

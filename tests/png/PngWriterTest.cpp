@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <numeric>
 
 #include "png/pngimage.h"
@@ -270,6 +271,60 @@ TEST(PngWriter, ZlibStreamOfOneBufferAndOneByteMoreSplitsAtTheBuffer) {
     }
     EXPECT_EQ(exact, (std::vector<size_t>{65535}));
     EXPECT_EQ(oneMore, (std::vector<size_t>{65535, 1}));
+}
+
+// ---- CRC register and checked writes ----
+
+TEST(PngCrc, RegisterFormMatchesTheStandardValues) {
+    const std::string check = "123456789";
+    const auto* data = reinterpret_cast<const uint8_t*>(check.data());
+    // The standard check value of CRC-32, and entry 1 of its byte table.
+    EXPECT_EQ(PngUpdateCrc(0xFFFFFFFFu, data, check.size()) ^ 0xFFFFFFFFu, 0xCBF43926u);
+    const uint8_t one = 1;
+    EXPECT_EQ(PngUpdateCrc(0, &one, 1), 0x77073096u);
+    EXPECT_EQ(PngUpdateCrc(0x12345678u, data, 0), 0x12345678u);
+    // Running over two pieces equals running over the whole, from any register value.
+    for (const uint32_t start : {0u, 0xFFFFFFFFu, 0x12345678u})
+        EXPECT_EQ(PngUpdateCrc(PngUpdateCrc(start, data, 4), data + 4, 5),
+                  PngUpdateCrc(start, data, 9));
+    const Bytes body = {'a', 'b', 'c'};
+    EXPECT_EQ(PngChunkCrc("tEXt", body.data(), body.size()),
+              ZlibCrc(Chunk{"tEXt", body, 0, {}}));
+}
+
+// Takes at most `capacity` bytes in all; a write beyond that moves fewer bytes than asked.
+class FullStream : public TMemoryStream {
+public:
+    explicit FullStream(int64_t capacity) : capacity_(capacity) {}
+    int64_t Write(const void* buffer, int64_t count) override {
+        const int64_t n = std::min(count, capacity_ - Size());
+        return n > 0 ? TMemoryStream::Write(buffer, n) : 0;
+    }
+
+private:
+    int64_t capacity_;
+};
+
+TEST(PngWriter, AStreamThatTakesFewerBytesRaisesTheWriteErrorAtEveryPoint) {
+    auto bitmap = MakeNoiseBitmap(TPixelFormat::pf8bit, 300, 200, 5);
+    TPNGObject png;
+    png.Assign(*bitmap);
+    const Bytes whole = Encode(png);
+    ASSERT_GT(whole.size(), 60000u);  // several IDAT chunks
+    for (const size_t cut : {size_t{0}, size_t{7}, size_t{8}, size_t{12}, size_t{33}, size_t{40},
+                             whole.size() / 2, whole.size() - 12, whole.size() - 1}) {
+        FullStream stream(static_cast<int64_t>(cut));
+        try {
+            png.SaveToStream(stream);
+            ADD_FAILURE() << "no error with room for " << cut << " bytes";
+        } catch (const EWriteError& e) {
+            EXPECT_EQ(e.Message(), kWriteErrorText);
+        }
+        EXPECT_EQ(stream.Data(), Bytes(whole.begin(), whole.begin() + static_cast<long>(cut)));
+    }
+    FullStream roomy(static_cast<int64_t>(whole.size()));
+    png.SaveToStream(roomy);
+    EXPECT_EQ(roomy.Data(), whole);
 }
 
 }  // namespace
