@@ -6,8 +6,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <fstream>
-
 #include "app/Startup.h"
 #include "tests/support/TestBmp.h"
 
@@ -83,7 +81,6 @@ void FakeDialogs::StartDetached(const QString& program, const QStringList& argum
 // ---- WindowTest ----
 
 void WindowTest::SetUp() {
-    ASSERT_TRUE(dir.isValid());
     form = std::make_unique<TForm1>(dialogs);
     timerActiveAtStart = form->Timer1->isActive();
     timerIntervalAtStart = form->Timer1->interval();
@@ -97,11 +94,8 @@ void WindowTest::TearDown() {
 }
 
 std::string WindowTest::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    EXPECT_TRUE(out.good()) << path;
+    const std::string path = dir / name;
+    test::WriteFile(path, bytes);
     return path;
 }
 

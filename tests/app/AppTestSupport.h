@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,12 +19,18 @@
 
 #include "app/Dialogs.h"
 #include "app/pQuorvaneMainForm.h"
+#include "tests/support/TestFiles.h"
 
 // Readable failure messages for Qt strings.
 void PrintTo(const QString& text, std::ostream* out);
 void PrintTo(const QStringList& list, std::ostream* out);
 
 namespace qv::test {
+
+// A Qt string from UTF-8 text (the window's Japanese captions).
+inline QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // Answers the window's dialogs from queues (an empty queue answers "cancelled") and records
 // every question, error box and program start.
@@ -98,7 +103,7 @@ protected:
     std::unique_ptr<TForm1> form;
     bool timerActiveAtStart = false;
     int timerIntervalAtStart = 0;
-    QTemporaryDir dir;
+    ScratchDir dir;
 };
 
 // A bitmap's pixels as a QImage, for comparing what a surface showed before and after.

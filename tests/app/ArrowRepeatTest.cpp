@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QTest>
 
-#include "tests/dib/BmpWriter.h"
 #include "platform/Graphics.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/TestBmp.h"
 
 namespace qv::test {
 namespace {
@@ -140,7 +140,7 @@ TEST_F(WindowTest, StepsRedrawThePreview) {
 
 // An 8-bit picture stored with bit-field compression: it loads, but its pixels cannot be read.
 std::vector<uint8_t> UnreadableBmp(int32_t width, int32_t height) {
-    dibtest::Bmp bmp;
+    Bmp bmp;
     bmp.width = width;
     bmp.height = height;
     bmp.bitCount = 8;

@@ -1,5 +1,4 @@
 // The export page, the error box, the presenter link and the open-picture dialog's filter.
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -7,30 +6,15 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "clock/ClockFile.h"
 #include "platform/Exceptions.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/ByteOrder.h"
 
 namespace qv::test {
 namespace {
-
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-std::vector<uint8_t> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-uint32_t BE32(const std::vector<uint8_t>& b, size_t at) {
-    return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) |
-           uint32_t{b[at + 3]};
-}
 
 class WindowExportTest : public WindowTest {
 protected:
@@ -49,7 +33,7 @@ TEST_F(WindowExportTest, WritesTheClockFileChosenInTheSaveDialog) {
                               return RGB(0, static_cast<uint8_t>(10 * x), 0);
                           }));
     form->Design.TransparentColor = RGB(255, 0, 255);
-    const std::string file = dir.filePath(QStringLiteral("night.scl")).toStdString();
+    const std::string file = dir / "night.scl";
     dialogs.saveAnswers.push_back(file);
 
     QTest::mouseClick(form->Button1, Qt::LeftButton);
@@ -59,7 +43,7 @@ TEST_F(WindowExportTest, WritesTheClockFileChosenInTheSaveDialog) {
     EXPECT_EQ(dialogs.saveRequests[0].nameFilters, QStringList{U("時計ファイル(*.scl)")});
     EXPECT_EQ(dialogs.saveRequests[0].defaultSuffix, QStringLiteral("scl"));
 
-    const std::vector<uint8_t> bytes = ReadAll(file);
+    const std::vector<uint8_t> bytes = ReadFile(file);
     size_t pngTotal = 0;
     for (int32_t slot = 0; slot < kPartSlotCount; ++slot)
         pngTotal += EncodePartAsPng(form->Design, static_cast<PartSlot>(slot)).size();
@@ -88,11 +72,11 @@ TEST_F(WindowExportTest, CancelledSaveWritesNothing) {
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     EXPECT_EQ(dialogs.saveRequests.size(), 1u);
     EXPECT_TRUE(dialogs.errors.empty());
-    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_TRUE(dir.List().empty());
 }
 
 TEST_F(WindowExportTest, WriteFailureGoesToTheErrorBox) {
-    const std::string file = dir.filePath(QStringLiteral("no-such-folder/night.scl")).toStdString();
+    const std::string file = dir / "no-such-folder/night.scl";
     dialogs.saveAnswers.push_back(file);
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     ASSERT_EQ(dialogs.errors.size(), 1u);

@@ -126,7 +126,7 @@ TEST_P(RefusedFileTest, ShowsTheMessageAndKeepsSlotAndSelection) {
     MarkPreview();
 
     const std::string path = GetParam().missing
-                                 ? dir.filePath(QStringLiteral("missing.bmp")).toStdString()
+                                 ? dir / "missing.bmp"
                                  : WriteText("text.bmp", "This is plain text, not a picture.");
     dialogs.openAnswers.push_back(path);
     QTest::mouseClick(form->Button9, Qt::LeftButton);

@@ -1,7 +1,6 @@
 // The window as it stands after start-up: pages, controls, captions, tab order, the design
-// defaults on screen, and a screenshot of each page.
+// defaults on screen, and the window's size on each page.
 #include <QAbstractButton>
-#include <QDir>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -21,10 +20,6 @@
 
 namespace qv::test {
 namespace {
-
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 QString CaptionOf(const QWidget* w) {
     if (const auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
@@ -264,15 +259,14 @@ TEST_F(WindowTest, TabOrderFollowsDesign) {
     for (TSpeedButton* arrow : form->ArrowButtons()) EXPECT_EQ(arrow->focusPolicy(), Qt::NoFocus);
 }
 
-TEST_F(WindowTest, ScreenshotOfEveryPage) {
-    const QString folder = QString::fromUtf8(QV_BINARY_DIR) + QStringLiteral("/screenshots");
-    ASSERT_TRUE(QDir().mkpath(folder));
+// Every page keeps the window's size: the window grabbed as shown is 489 x 379 on each.
+// (Screenshots for people to look at: scripts/screenshots.)
+TEST_F(WindowTest, EveryPageKeepsTheWindowSize) {
     for (int i = 0; i < 4; ++i) {
         ShowPage(i);
         const QImage shot = form->grab().toImage();
-        EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(489, 379));
-        const QString file = folder + QStringLiteral("/page%1.png").arg(i + 1);
-        EXPECT_TRUE(shot.save(file)) << file.toStdString();
+        EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(489, 379)) << "page " << i + 1;
+        EXPECT_EQ(form->PageControl1->currentIndex(), i);
     }
 }
 

@@ -1,9 +1,14 @@
-// quorvane-cli preview: the 240 x 320 layout preview, checked pixel by pixel after decoding the
-// written PNG with libpng.
+// quorvane-cli preview: the command's plumbing. The options reach the drawing (the PNG holds
+// exactly what the preview drawing makes of the design the options describe), and the output
+// is a 240 x 320 PNG that replaces an old file without leaving anything beside it. How the
+// preview is drawn is the preview tests' subject (tests/clock/PreviewTest.cpp); usage errors,
+// refused inputs and their exit codes are in CliTest.cpp.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <string>
+#include <vector>
 
+#include "clock/ClockDesign.h"
 #include "clock/Preview.h"
 #include "tests/cli/CliTestSupport.h"
 #include "tests/support/PngDecode.h"
@@ -12,170 +17,119 @@
 namespace qv::test {
 namespace {
 
-using PixelFn = std::function<TColor(int32_t, int32_t)>;
-
-// The expected preview: white, with pictures placed on it pixel by pixel.
-struct Expected {
-    std::vector<TColor> pixels = std::vector<TColor>(kPreviewWidth * kPreviewHeight, clWhite);
-    TColor transparent = clWhite;
-    // Puts the columns [sx, sx + w) of the picture at (x, y), leaving out transparent pixels.
-    void Place(int32_t x, int32_t y, int32_t sx, int32_t w, int32_t h, const PixelFn& picture) {
-        for (int32_t r = 0; r < h; ++r)
-            for (int32_t c = 0; c < w; ++c) {
-                const TColor v = picture(sx + c, r);
-                const int32_t px = x + c, py = y + r;
-                if (v == transparent || px < 0 || py < 0 || px >= kPreviewWidth || py >= kPreviewHeight)
-                    continue;
-                pixels[static_cast<size_t>(py * kPreviewWidth + px)] = v;
-            }
-    }
-};
-
-struct Part {
+struct PartFile {
     const char* option;
+    PartSlot slot;
     int32_t width, height;
-    PixelFn pixel;
 };
 
-// Writes the parts, runs preview and compares every pixel of the PNG with the expectation.
-void CheckPreview(const std::vector<Part>& parts, const std::vector<std::string>& extra,
-                  const Expected& expected) {
-    ScratchDir dir;
-    std::vector<std::string> args = {"preview", dir / "preview.png"};
-    for (const Part& p : parts) {
-        const std::string file = dir / (std::string(p.option + 2) + ".bmp");
-        WriteFile(file, MakeBmp(p.width, p.height, 24, p.pixel));
-        args.insert(args.end(), {p.option, file});
+// Every part with a size of its own and pixels that tell the parts apart.
+const PartFile kParts[] = {
+    {"--background", Background, 200, 300}, {"--time-digits", TimeDigits, 66, 9},
+    {"--time-colon", TimeColon, 4, 9},      {"--date-digits", DateDigits, 44, 7},
+    {"--date-slash", DateSlash, 3, 7},      {"--weekday", Weekday, 48, 8},
+};
+
+std::vector<uint8_t> PartBmp(const PartFile& p) {
+    const auto tag = static_cast<uint8_t>(0x20 * (static_cast<int>(p.slot) + 1));
+    return MakeBmp(p.width, p.height, 24, [tag](int32_t x, int32_t y) {
+        return RGB(uint8_t(x * 3), uint8_t(y * 5), tag);
+    });
+}
+
+// The preview that the drawing makes of the design, as 0x00BBGGRR values row by row.
+std::vector<TColor> Drawn(const ClockDesign& design) {
+    TBitmap swatch, preview;
+    swatch.SetSize(kSwatchSize, kSwatchSize);
+    preview.SetPixelFormat(TPixelFormat::pf24bit);
+    preview.SetSize(kPreviewWidth, kPreviewHeight);
+    UpdatePreview(design, swatch, preview);
+    std::vector<TColor> out;
+    for (int32_t y = 0; y < kPreviewHeight; ++y)
+        for (int32_t x = 0; x < kPreviewWidth; ++x) out.push_back(preview.Canvas().GetPixel(x, y));
+    return out;
+}
+
+std::vector<TColor> Pixels(const DecodedPng& png) {
+    std::vector<TColor> out;
+    for (uint32_t y = 0; y < png.height; ++y)
+        for (uint32_t x = 0; x < png.width; ++x) out.push_back(png.At(x, y));
+    return out;
+}
+
+TEST(CliPreview, OptionsReachTheDrawing) {
+    struct Case {
+        const char* name;
+        bool withParts;
+        std::vector<std::string> options;
+        TColor transparent;
+        int32_t timeX, timeY, dateX, dateY;
+    };
+    const Case cases[] = {
+        {"no options: fresh design, white transparent, offsets 0,0", false, {}, clWhite, 0, 0, 0, 0},
+        {"every part and option", true,
+         {"--transparent", "406080", "--time", "30,40", "--date", "50,250"}, RGB(0x40, 0x60, 0x80),
+         30, 40, 50, 250},
+        {"parts, transparent colour taken from a part's pixel", true,
+         {"--transparent", "0000A0", "--time", "200,300"}, RGB(0, 0, 0xA0), 200, 300, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        std::vector<std::string> args = {"preview", dir / "preview.png"};
+        ClockDesign expected;
+        if (c.withParts) {
+            for (const PartFile& p : kParts) {
+                const std::string file = dir / (std::string(p.option + 2) + ".bmp");
+                WriteFile(file, PartBmp(p));
+                args.insert(args.end(), {p.option, file});
+                expected.LoadPart(p.slot, file);
+            }
+        }
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        expected.TransparentColor = c.transparent;
+        expected.TimeX = c.timeX; expected.TimeY = c.timeY;
+        expected.DateX = c.dateX; expected.DateY = c.dateY;
+
+        const CliResult r = RunTool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        const DecodedPng png = DecodePng(ReadFile(dir / "preview.png"));
+        ASSERT_TRUE(png.ok) << png.message;
+        ASSERT_EQ(png.width, 240u);
+        ASSERT_EQ(png.height, 320u);
+        EXPECT_TRUE(Pixels(png) == Drawn(expected)) << "the PNG differs from the drawn preview";
     }
-    args.insert(args.end(), extra.begin(), extra.end());
-    const CliResult r = RunTool(args);
+}
+
+// --parts DIR finds the parts by their file names, as the single options do.
+TEST(CliPreview, PartsFolderEqualsSingleOptions) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.Path() / "parts");
+    std::vector<std::string> single = {"preview", dir / "single.png", "--time", "10,20"};
+    for (const PartFile& p : kParts) {
+        const std::string name = std::string(p.option + 2) + ".bmp";
+        WriteFile(dir / ("parts/" + name), PartBmp(p));
+        single.insert(single.end(), {p.option, dir / ("parts/" + name)});
+    }
+    ASSERT_EQ(RunTool(single).status, 0);
+    const CliResult r = RunTool({"preview", dir / "folder.png", "--parts", dir / "parts", "--time", "10,20"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir / "folder.png"), ReadFile(dir / "single.png"));
+}
+
+// An old output is replaced whole and nothing is left beside it (failing runs leave the old
+// output alone: CliRefusedInput in CliTest.cpp).
+TEST(CliPreview, ReplacesAnOldOutputLeavingNothingBeside) {
+    ScratchDir dir;
+    WriteFile(dir / "preview.png", Bytes(50000, 0x55));
+    const CliResult r = RunTool({"preview", dir / "preview.png"});
     ASSERT_EQ(r.status, 0) << r.err;
     const DecodedPng png = DecodePng(ReadFile(dir / "preview.png"));
-    ASSERT_TRUE(png.ok);
-    ASSERT_EQ(png.width, 240u);
-    ASSERT_EQ(png.height, 320u);
-    int mismatches = 0;
-    for (int32_t y = 0; y < kPreviewHeight; ++y)
-        for (int32_t x = 0; x < kPreviewWidth; ++x) {
-            const TColor want = expected.pixels[static_cast<size_t>(y * kPreviewWidth + x)];
-            const TColor got = png.At(uint32_t(x), uint32_t(y));
-            if (want != got && ++mismatches <= 5)
-                ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << got
-                              << " where " << want << " is due";
-        }
-    EXPECT_EQ(mismatches, 0);
-}
-
-PixelFn Solid(TColor c) {
-    return [c](int32_t, int32_t) { return c; };
-}
-// A colour of its own for every pixel (no white, no black).
-TColor Coded(int32_t x, int32_t y) {
-    return RGB(uint8_t(x), uint8_t(y), uint8_t(0x40 | (y >> 8)));
-}
-
-TEST(CliPreview, FreshStateIsOneBlackPixelAtTheCentre) {
-    Expected e;
-    e.pixels[159 * kPreviewWidth + 119] = clBlack;
-    CheckPreview({}, {}, e);
-    // With black as the transparent colour even that pixel is left out.
-    CheckPreview({}, {"--transparent", "000000"}, Expected{});
-}
-
-// The background is centred with a division that truncates toward zero; parts that the
-// division leaves beyond the preview are cut off.
-TEST(CliPreview, BackgroundCentring) {
-    const struct {
-        int32_t w, h, x, y;
-    } cases[] = {{240, 320, 0, 0}, {200, 100, 20, 110}, {241, 321, 0, 0}, {243, 320, -1, 0},
-                 {300, 330, -30, -5}, {1, 1, 119, 159}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
-        Expected e;
-        e.transparent = clBlack;  // leaves out the black 1 x 1 pictures of the other parts
-        e.Place(c.x, c.y, 0, c.w, c.h, Coded);
-        CheckPreview({{"--background", c.w, c.h, Coded}}, {"--transparent", "000000"}, e);
-    }
-}
-
-// Sample 12:34 and 12/14 followed by the first weekday; strips give cells of width div 11
-// (div 8 for the weekday), and a strip too narrow for one cell is left out without a gap.
-TEST(CliPreview, StripsAndNarrowStrips) {
-    const PixelFn grey = Solid(0x202020);
-    // Every column of a strip has a colour of its own, so each cell shows which glyph it is.
-    const PixelFn timeStrip = [](int32_t x, int32_t y) { return RGB(uint8_t(x), uint8_t(y), 0x80); };
-    const PixelFn dateStrip = [](int32_t x, int32_t y) { return RGB(uint8_t(x), 0x90, uint8_t(y)); };
-    const PixelFn weekday = [](int32_t x, int32_t y) { return RGB(0xA0, uint8_t(x), uint8_t(y)); };
-    const PixelFn colon = Solid(0x0000FF), slash = Solid(0x00FF00);
-
-    {
-        SCOPED_TRACE("wide strips");
-        Expected e;
-        e.Place(0, 0, 0, 240, 320, grey);
-        // Time at (50, 60): digit cells 100 div 11 = 9 wide, colon 3 wide.
-        int32_t x = 50;
-        for (const int32_t glyph : {1, 2}) {
-            e.Place(x, 60, glyph * 9, 9, 5, timeStrip);
-            x += 9;
-        }
-        e.Place(x, 60, 0, 3, 5, colon);
-        x += 3;
-        for (const int32_t glyph : {3, 4}) {
-            e.Place(x, 60, glyph * 9, 9, 5, timeStrip);
-            x += 9;
-        }
-        // Date at (20, 200): digit cells 23 div 11 = 2 wide, weekday 70 div 8 = 8 wide.
-        x = 20;
-        for (const int32_t glyph : {1, 2}) {
-            e.Place(x, 200, glyph * 2, 2, 6, dateStrip);
-            x += 2;
-        }
-        e.Place(x, 200, 0, 4, 6, slash);
-        x += 4;
-        for (const int32_t glyph : {1, 4}) {
-            e.Place(x, 200, glyph * 2, 2, 6, dateStrip);
-            x += 2;
-        }
-        e.Place(x, 200, 0, 8, 7, weekday);
-        CheckPreview({{"--background", 240, 320, grey},
-                      {"--time-digits", 100, 5, timeStrip},
-                      {"--time-colon", 3, 5, colon},
-                      {"--date-digits", 23, 6, dateStrip},
-                      {"--date-slash", 4, 6, slash},
-                      {"--weekday", 70, 7, weekday}},
-                     {"--time", "50,60", "--date", "20,200"}, e);
-    }
-    {
-        SCOPED_TRACE("strips narrower than one cell");
-        Expected e;
-        e.Place(0, 0, 0, 240, 320, grey);
-        e.Place(50, 60, 0, 3, 5, colon);   // the time digits (10 wide) are not drawn
-        e.Place(20, 200, 0, 4, 6, slash);  // nor the date digits (10 wide)
-        // and the weekday strip of 7 pixels has no cell either.
-        CheckPreview({{"--background", 240, 320, grey},
-                      {"--time-digits", 10, 5, timeStrip},
-                      {"--time-colon", 3, 5, colon},
-                      {"--date-digits", 10, 6, dateStrip},
-                      {"--date-slash", 4, 6, slash},
-                      {"--weekday", 7, 7, weekday}},
-                     {"--time", "50,60", "--date", "20,200"}, e);
-    }
-}
-
-// Only pixels of exactly the transparent colour are left out: one bit off is drawn. Where the
-// background itself has the colour, the white of the preview shows.
-TEST(CliPreview, ExactTransparentMatch) {
-    const TColor t = RGB(0x10, 0x20, 0x30);
-    const PixelFn background = [t](int32_t x, int32_t y) { return x == 5 && y == 7 ? t : 0x202020; };
-    const TColor row[] = {t, t ^ 0x000001, t ^ 0x000100, t ^ 0x010000, t, 0x445566};
-    const PixelFn colon = [&row](int32_t x, int32_t) { return row[x]; };
-    Expected e;
-    e.transparent = t;
-    e.Place(0, 0, 0, 240, 320, background);
-    e.Place(10, 11, 0, 6, 1, colon);
-    e.Place(0, 0, 0, 1, 1, Solid(clBlack));  // the date's 1 x 1 black slash at the default 0,0
-    CheckPreview({{"--background", 240, 320, background}, {"--time-colon", 6, 1, colon}},
-                 {"--transparent", "102030", "--time", "10,11"}, e);
+    ASSERT_TRUE(png.ok) << png.message;
+    EXPECT_EQ(png.width, 240u);
+    EXPECT_EQ(png.height, 320u);
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"preview.png"});
 }
 
 }  // namespace

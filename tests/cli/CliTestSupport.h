@@ -1,5 +1,5 @@
-// Helpers of the command-line tool's tests: running the tool in-process, a scratch folder,
-// files and a small JSON reader.
+// Helpers of the command-line tool's tests: running the tool in-process and a small JSON
+// reader (scratch folders and files: tests/support/TestFiles.h).
 #pragma once
 
 #include <cstdint>
@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestFiles.h"
 
 namespace qv::test {
-
-using Bytes = std::vector<uint8_t>;
 
 struct CliResult {
     int status = -1;
@@ -19,25 +18,6 @@ struct CliResult {
     std::string err;
 };
 CliResult RunTool(const std::vector<std::string>& args);
-
-// A fresh folder of its own, removed with everything in it at the end of the test.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    const std::filesystem::path& Path() const { return path_; }
-    // Names of the files in the folder, sorted.
-    std::vector<std::string> List() const;
-
-private:
-    std::filesystem::path path_;
-};
-
-void WriteFile(const std::string& path, const Bytes& data);
-Bytes ReadFile(const std::string& path);
 
 // A parsed JSON value; parsing throws std::runtime_error on anything that is not JSON.
 struct Json {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/resource.h>
 #include <csignal>
 #include <sys/stat.h>
@@ -11,13 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "clock/ClockFile.h"
+#include "tests/support/ByteOrder.h"
 #include "tests/support/PngDecode.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestBmp.h"
 
 namespace qv {
@@ -31,10 +30,6 @@ Bytes Hex(const std::string& hex) {
         i += 2;
     }
     return out;
-}
-
-uint32_t BE32At(const Bytes& b, size_t at) {
-    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
 }
 
 // An encoder that yields streams of fixed sizes, filled with the slot number + 1.
@@ -128,24 +123,24 @@ TEST(ClockFile, NothingLoaded) {
     for (const Bytes& p : pngs) total += p.size();
     const Bytes f = BuildClockFile(d, "fresh.scl");
     ASSERT_EQ(f.size(), 355 + total);
-    EXPECT_EQ(BE32At(f, 120), 1u);
-    EXPECT_EQ(BE32At(f, 124), 1u);
+    EXPECT_EQ(test::BE32(f, 120), 1u);
+    EXPECT_EQ(test::BE32(f, 124), 1u);
     EXPECT_EQ(Bytes(f.begin() + 144, f.begin() + 147), Hex("FFFFFF"));
     // Walk the part records: glyph width 1 for single glyphs, 0 for strips; height 1.
     size_t at = 151;
     int slot = 0;
     for (int group = 1; group <= 3; ++group) {
-        const size_t groupEnd = at + BE32At(f, at);
-        EXPECT_EQ(BE32At(f, at + 4), uint32_t(group));
+        const size_t groupEnd = at + test::BE32(f, at);
+        EXPECT_EQ(test::BE32(f, at + 4), uint32_t(group));
         at += 20;
         while (at < groupEnd) {
             const uint32_t expectedWidth = (slot == 1 || slot == 3 || slot == 5) ? 0 : 1;
-            EXPECT_EQ(BE32At(f, at + 12), expectedWidth) << "slot " << slot;
-            EXPECT_EQ(BE32At(f, at + 16), 1u);
-            EXPECT_EQ(BE32At(f, at + 20), pngs[size_t(slot)].size());
+            EXPECT_EQ(test::BE32(f, at + 12), expectedWidth) << "slot " << slot;
+            EXPECT_EQ(test::BE32(f, at + 16), 1u);
+            EXPECT_EQ(test::BE32(f, at + 20), pngs[size_t(slot)].size());
             EXPECT_EQ(Bytes(f.begin() + long(at) + 24, f.begin() + long(at) + 24 + long(pngs[size_t(slot)].size())),
                       pngs[size_t(slot)]);
-            at += BE32At(f, at);
+            at += test::BE32(f, at);
             ++slot;
         }
     }
@@ -160,7 +155,7 @@ TEST(ClockFile, NothingLoaded) {
     EXPECT_EQ(png.At(0, 0), 0u);
     EXPECT_EQ(pngs[0][24], 8);   // bit depth
     EXPECT_EQ(pngs[0][25], 3);   // colour type
-    EXPECT_EQ(BE32At(pngs[0], 33), 768u);  // PLTE length
+    EXPECT_EQ(test::BE32(pngs[0], 33), 768u);  // PLTE length
 }
 
 TEST(ClockFile, WideStripKeepsItsLeftoverColumns) {
@@ -169,8 +164,8 @@ TEST(ClockFile, WideStripKeepsItsLeftoverColumns) {
                   test::MakeBmp(230, 3, 24, [](int32_t x, int32_t y) { return uint32_t(x * 7 + y); }));
     const Bytes f = BuildClockFile(d, "w.scl");
     // Group 2 follows group 1; its first part record is the time digit strip.
-    const size_t group2 = 151 + BE32At(f, 151);
-    EXPECT_EQ(BE32At(f, group2 + 20 + 12), 20u);  // 230 div 11
+    const size_t group2 = 151 + test::BE32(f, 151);
+    EXPECT_EQ(test::BE32(f, group2 + 20 + 12), 20u);  // 230 div 11
     const Bytes png = EncodePartAsPng(d, TimeDigits);
     const test::DecodedPng decoded = test::DecodePng(png);
     ASSERT_TRUE(decoded.ok);
@@ -196,30 +191,11 @@ TEST(ClockFile, DeterministicAndIndependentOfTransparentColour) {
 
 class ClockFileOnDisk : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "qv-clockfile-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        if (DIR* dp = opendir(dir_.c_str())) {
-            while (dirent* e = readdir(dp))
-                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-            closedir(dp);
-        }
-        return names;
-    }
-    static Bytes Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
-    static void Write(const std::string& path, const Bytes& b) {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), long(b.size()));
-    }
-    std::string dir_;
+    std::string Path(const std::string& name) const { return dir_ / name; }
+    std::vector<std::string> Entries() const { return dir_.List(); }  // sorted
+    static Bytes Read(const std::string& path) { return test::ReadFile(path); }
+    static void Write(const std::string& path, const Bytes& b) { test::WriteFile(path, b); }
+    test::ScratchDir dir_;
 };
 
 TEST_F(ClockFileOnDisk, ReplacesALongerFileEntirely) {
@@ -276,9 +252,7 @@ TEST_F(ClockFileOnDisk, FailuresLeaveTheOldFileAndNoTemporary) {
         }
         setrlimit(RLIMIT_FSIZE, &saved);
         EXPECT_EQ(Read(target), old);
-        std::vector<std::string> entries = Entries();
-        std::sort(entries.begin(), entries.end());
-        EXPECT_EQ(entries, (std::vector<std::string>{"folder.scl", "keep.scl"}));
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"folder.scl", "keep.scl"}));
     }
 }
 

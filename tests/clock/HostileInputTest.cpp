@@ -12,12 +12,12 @@
 #include "clock/ClockFile.h"
 #include "clock/Preview.h"
 #include "tests/clock/PreviewMatchesPng.h"
-#include "tests/dib/BmpWriter.h"
+#include "tests/support/TestBmp.h"
 
 namespace qv {
 namespace {
 
-using dibtest::Bmp;
+using test::Bmp;
 
 constexpr const char* kLoads = "";
 const char* const kReadError = kReadErrorText;
@@ -64,20 +64,20 @@ std::vector<HostileCase> Cases() {
 
     Bmp clrShort = b; clrShort.bitCount = 8; clrShort.clrUsed = 0xFFFFFFFF;
     add("biClrUsed 2^32-1, file ends in the colour table", clrShort, kReadError);
-    Bmp clr = clrShort; clr.colors = dibtest::GreyTable(256);
+    Bmp clr = clrShort; clr.colors = test::GreyTable(256);
     add("biClrUsed 2^32-1", clr, kOffBitsSmall);
     Bmp clrFit = clr; clrFit.bfOffBits = 0xFFFFFFFF;
     add("biClrUsed 2^32-1, bfOffBits 2^32-1", clrFit, kOffBitsSmall);
 
     // RLE8: a run past the row, a delta past the picture, runs past the block.
     Bmp rle; rle.width = 4; rle.height = 3; rle.bitCount = 8; rle.compression = 1;
-    rle.colors = dibtest::GreyTable(4); rle.clrUsed = 4;
+    rle.colors = test::GreyTable(4); rle.clrUsed = 4;
     rle.pixels = Rle({200, 1, 0, 0, 0, 2, 100, 100, 9, 2, 0, 3, 1, 2, 3, 0});
     add("RLE8 runs and deltas past row and picture", rle, kLoads);
     Bmp rleCut = rle; rleCut.pixels = Rle({0, 200, 1, 2});
     add("RLE8 absolute run past the block", rleCut, kLoads);
     Bmp rle4; rle4.width = 5; rle4.height = 2; rle4.bitCount = 4; rle4.compression = 2;
-    rle4.colors = dibtest::GreyTable(16);
+    rle4.colors = test::GreyTable(16);
     rle4.pixels = Rle({255, 0x12, 0, 2, 255, 255, 0, 9, 0x34, 0x56});
     add("RLE4 runs and deltas past row, picture and block", rle4, kLoads);
 
@@ -86,7 +86,7 @@ std::vector<HostileCase> Cases() {
     add("bit fields with 8 bits", bf8, kLoads);
     Bmp jpeg = b; jpeg.compression = 4;
     add("24 bits with the JPEG code", jpeg, kLoads);
-    Bmp png8 = b; png8.bitCount = 8; png8.compression = 5; png8.colors = dibtest::GreyTable(256);
+    Bmp png8 = b; png8.bitCount = 8; png8.compression = 5; png8.colors = test::GreyTable(256);
     add("8 bits with the PNG code", png8, kLoads);
 
     Bmp bf16; bf16.bitCount = 16; bf16.compression = 3; bf16.width = 2; bf16.height = 2;
@@ -116,7 +116,7 @@ TEST_P(HostileInput, RefusedOrSoundAndEveryLaterStepCopes) {
     TNkDIB& dib = design.Part(Background);
     std::string message;
     try {
-        dibtest::LoadBytes(dib, c.file);
+        test::LoadBmp(dib, c.file);
     } catch (const Exception& e) {
         message = e.Message();
     }

@@ -8,16 +8,17 @@
 #include "dib/NkDIB.h"
 #include "dib/NkInternalDIB.h"
 #include "platform/Exceptions.h"
-#include "tests/dib/BmpWriter.h"
+#include "tests/support/ExpectError.h"
+#include "tests/support/TestBmp.h"
 
 namespace qv {
 namespace {
 
-using dibtest::Bmp;
-using dibtest::ExpectError;
-using dibtest::GreyTable;
-using dibtest::LoadBytes;
-using dibtest::PackRows;
+using test::Bmp;
+using test::ExpectError;
+using test::GreyTable;
+using test::LoadBmp;
+using test::PackRows;
 
 constexpr const char* kBadType = "TNkDIB.GetPixels: Bad DIB Type";
 constexpr const char* kRange = "TNkDIB.GetPixels: Pixel Position is Out of Range";
@@ -50,7 +51,7 @@ TEST_P(PixelRead, GivesIndexOrColourOfEveryPixel) {
           .pixels = PackRows(c.width, rows, c.bits, [&](int x, int y) { return Pattern(c.bits, x, y); }, c.height < 0)};
     if (c.bits <= 8) b.colors = GreyTable(1 << c.bits);
     TNkDIB dib;
-    LoadBytes(dib, b.Build());
+    LoadBmp(dib, b.Build());
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < c.width; ++x) {
             ASSERT_EQ(dib.GetPixels(x, y), Pattern(c.bits, x, y)) << x << "," << y;
@@ -71,18 +72,18 @@ INSTANTIATE_TEST_SUITE_P(Formats, PixelRead,
 TEST(DibPixels, ValuesComeFromTheStatedBytes) {
     TNkDIB dib;
     // 24 bits: blue 0x10, green 0x20, red 0x30 gives 0x00102030.
-    LoadBytes(dib, Bmp{.pixels = {0x10, 0x20, 0x30, 0}}.Build());
+    LoadBmp(dib, Bmp{.pixels = {0x10, 0x20, 0x30, 0}}.Build());
     EXPECT_EQ(dib.GetPixels(0, 0), 0x00102030u);
     // 8 bits: the index, even where its entry is white.
     std::vector<uint32_t> table(8, 0);
     table[5] = 0xFFFFFF;
-    LoadBytes(dib, Bmp{.bitCount = 8, .clrUsed = 8, .colors = table, .pixels = {5, 0, 0, 0}}.Build());
+    LoadBmp(dib, Bmp{.bitCount = 8, .clrUsed = 8, .colors = table, .pixels = {5, 0, 0, 0}}.Build());
     EXPECT_EQ(dib.GetPixels(0, 0), 5u);
     // 1 bit, top row starting with 0x80; 4 bits, top row starting with 0x3A (one row each).
-    LoadBytes(dib, Bmp{.width = 2, .bitCount = 1, .colors = GreyTable(2), .pixels = {0x80, 0, 0, 0}}.Build());
+    LoadBmp(dib, Bmp{.width = 2, .bitCount = 1, .colors = GreyTable(2), .pixels = {0x80, 0, 0, 0}}.Build());
     EXPECT_EQ(dib.GetPixels(0, 0), 1u);
     EXPECT_EQ(dib.GetPixels(1, 0), 0u);
-    LoadBytes(dib, Bmp{.width = 2, .bitCount = 4, .colors = GreyTable(16), .pixels = {0x3A, 0, 0, 0}}.Build());
+    LoadBmp(dib, Bmp{.width = 2, .bitCount = 4, .colors = GreyTable(16), .pixels = {0x3A, 0, 0, 0}}.Build());
     EXPECT_EQ(dib.GetPixels(0, 0), 3u);
     EXPECT_EQ(dib.GetPixels(1, 0), 10u);
 }
@@ -92,7 +93,7 @@ TEST(DibPixels, RowZeroIsTheLastStoredRowOfABottomUpPicture) {
         std::vector<uint8_t> rows(40, 0);
         for (int stored = 0; stored < 10; ++stored) rows[static_cast<size_t>(stored * 4)] = static_cast<uint8_t>(100 + stored);
         TNkDIB dib;
-        LoadBytes(dib, Bmp{.width = 1, .height = topDown ? -10 : 10, .bitCount = 8, .clrUsed = 1, .colors = {0},
+        LoadBmp(dib, Bmp{.width = 1, .height = topDown ? -10 : 10, .bitCount = 8, .clrUsed = 1, .colors = {0},
                            .pixels = rows}.Build());
         EXPECT_EQ(dib.GetPixels(0, 0), topDown ? 100u : 109u);
         EXPECT_EQ(dib.GetPixels(0, 9), topDown ? 109u : 100u);
@@ -107,7 +108,7 @@ Bmp Rle8() {
 
 TEST(DibPixels, CompressedPicturesAreNotReadEvenOutsideThePicture) {
     TNkDIB dib;
-    LoadBytes(dib, Rle8().Build());
+    LoadBmp(dib, Rle8().Build());
     for (auto [x, y] : {std::pair{0, 0}, {2, 1}, {-1, 0}, {3, 0}, {0, 2}}) {
         ExpectError<ENkDIBBadDIBType>([&, x = x, y = y] { dib.GetPixels(x, y); }, kBadType);
     }
@@ -115,7 +116,7 @@ TEST(DibPixels, CompressedPicturesAreNotReadEvenOutsideThePicture) {
 
 TEST(DibPixels, RlePictureDrawsAndConverts) {
     TNkDIB dib;
-    LoadBytes(dib, Rle8().Build());
+    LoadBmp(dib, Rle8().Build());
     TBitmap bitmap;
     bitmap.Assign(dib);
     EXPECT_EQ(bitmap.PixelFormat(), TPixelFormat::pf8bit);
@@ -147,11 +148,11 @@ class PixelFormat : public ::testing::TestWithParam<FormatCase> {};
 TEST_P(PixelFormat, FollowsBitCountAndCompression) {
     const FormatCase& c = GetParam();
     Bmp b{.width = 2, .height = 3, .bitCount = c.bits, .compression = c.compression,
-          .pixels = std::vector<uint8_t>(static_cast<size_t>(dibtest::Stride(2, c.bits) * 3), 0)};
+          .pixels = std::vector<uint8_t>(static_cast<size_t>(test::Stride(2, c.bits) * 3), 0)};
     if (c.compression == 3) b.masks = {0xF800, 0x07E0, 0x001F};
     if (c.bits <= 8) b.colors = GreyTable(1 << c.bits);
     TNkDIB dib;
-    LoadBytes(dib, b.Build());
+    LoadBmp(dib, b.Build());
     TBitmap bitmap;
     bitmap.Transparent = true;
     if (c.format >= 0) {
@@ -209,7 +210,7 @@ TEST_P(ToBitmap, GivesFormatPaletteAndColours) {
     Bmp b{.width = w, .height = h, .bitCount = c.bits, .clrUsed = static_cast<uint32_t>(c.colors), .colors = table,
           .pixels = PackRows(w, h, c.bits, value)};
     TNkDIB dib;
-    LoadBytes(dib, b.Build());
+    LoadBmp(dib, b.Build());
     TBitmap bitmap;
     bitmap.Assign(dib);
     EXPECT_EQ(bitmap.GetWidth(), w);
@@ -260,7 +261,7 @@ TEST(DibPixels, PaletteIsMadeOnceAndAgainAfterALoad) {
     TNkDIB dib;
     const HPALETTE first = dib.GetPalette();
     EXPECT_EQ(dib.GetPalette(), first);  // cached
-    LoadBytes(dib, Bmp{.bitCount = 4, .clrUsed = 3, .colors = {0x010203, 0x040506, 0x070809},
+    LoadBmp(dib, Bmp{.bitCount = 4, .clrUsed = 3, .colors = {0x010203, 0x040506, 0x070809},
                        .pixels = {0x10, 0, 0, 0}}.Build());
     const HPALETTE second = dib.GetPalette();
     ASSERT_TRUE(second);
@@ -270,13 +271,13 @@ TEST(DibPixels, PaletteIsMadeOnceAndAgainAfterALoad) {
     EXPECT_EQ(second->entries[1].peGreen, 0x05);
     EXPECT_EQ(second->entries[1].peBlue, 0x04);
     EXPECT_EQ(second->entries[1].peFlags, 0);
-    LoadBytes(dib, Bmp{.pixels = {1, 2, 3, 0}}.Build());  // 24 bits, no table
+    LoadBmp(dib, Bmp{.pixels = {1, 2, 3, 0}}.Build());  // 24 bits, no table
     EXPECT_FALSE(dib.GetPalette());
 }
 
 TEST(DibPixels, DrawStretchesThePictureIntoTheRectangle) {
     TNkDIB dib;
-    LoadBytes(dib, Bmp{.width = 2, .height = 1, .pixels = {0, 0, 0xFF, 0xFF, 0, 0, 0, 0}}.Build());  // red, blue
+    LoadBmp(dib, Bmp{.width = 2, .height = 1, .pixels = {0, 0, 0xFF, 0xFF, 0, 0, 0, 0}}.Build());  // red, blue
     TBitmap target;
     target.SetSize(6, 3);
     target.Canvas().BrushColor = clWhite;

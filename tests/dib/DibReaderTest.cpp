@@ -10,16 +10,17 @@
 #include "dib/NkInternalDIB.h"
 #include "platform/Exceptions.h"
 #include "platform/Memory.h"
-#include "tests/dib/BmpWriter.h"
+#include "tests/support/ExpectError.h"
+#include "tests/support/TestBmp.h"
 
 namespace qv {
 namespace {
 
-using dibtest::Bmp;
-using dibtest::ExpectError;
-using dibtest::GreyTable;
-using dibtest::LoadBytes;
-using dibtest::PackRows;
+using test::Bmp;
+using test::ExpectError;
+using test::GreyTable;
+using test::LoadBmp;
+using test::PackRows;
 
 constexpr const char* kFileType = "TNkInternalDIB.LoadFromFile: File type is invalid";
 constexpr const char* kHeaderSize = "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size";
@@ -242,11 +243,11 @@ TEST_P(ReaderFailure, RaisesItsMessageWithoutTouchingTheStorage) {
 
     // The picture keeps its old storage and content.
     TNkDIB dib;
-    LoadBytes(dib, Rgb24().Build());
+    LoadBmp(dib, Rgb24().Build());
     const TNkInternalDIB* old = dib.InternalDIB();
     const int changes = dib.ChangeCount();
     if (c.alloc == Alloc::MapFails) SetMapFailureCountdown(2);  // the new storage's block first
-    ExpectKind(c, [&] { LoadBytes(dib, file); });
+    ExpectKind(c, [&] { LoadBmp(dib, file); });
     SetMapFailureCountdown(0);
     EXPECT_EQ(dib.InternalDIB(), old);
     EXPECT_EQ(dib.ChangeCount(), changes);
@@ -260,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(InCheckOrder, ReaderFailure, ::testing::ValuesIn(Cases(
 // ---- Successful loads ----
 
 TNkDIB& Load(TNkDIB& dib, const Bmp& bmp) {
-    LoadBytes(dib, bmp.Build());
+    LoadBmp(dib, bmp.Build());
     return dib;
 }
 

@@ -7,15 +7,16 @@
 #include "dib/NkInternalDIB.h"
 #include "platform/Exceptions.h"
 #include "platform/Memory.h"
-#include "tests/dib/BmpWriter.h"
+#include "tests/support/ExpectError.h"
+#include "tests/support/TestBmp.h"
 
 namespace qv {
 namespace {
 
-using dibtest::Bmp;
-using dibtest::ExpectError;
-using dibtest::LoadBytes;
-using dibtest::PackRows;
+using test::Bmp;
+using test::ExpectError;
+using test::LoadBmp;
+using test::PackRows;
 
 bool AllZero(const void* p, size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
@@ -165,7 +166,7 @@ TEST(DibStorage, ReleaseOfABlockThatIsNoMappingFailsItsAssertion) {
 
 TEST(DibStorage, AssignSharesTheStorageAndFreeingOneKeepsItForTheOther) {
     auto source = std::make_unique<TNkDIB>();
-    LoadBytes(*source, Bmp{.width = 2, .height = 1, .pixels = PackRows(2, 1, 24, [](int x, int) {
+    LoadBmp(*source, Bmp{.width = 2, .height = 1, .pixels = PackRows(2, 1, 24, [](int x, int) {
                                                      return x == 0 ? 0x112233u : 0x445566u;
                                                  })}.Build());
     TNkDIB target;
@@ -193,7 +194,7 @@ TEST(DibStorage, AssignToAPictureSharesLikeAssign) {
 
 TEST(DibStorage, UniqueDIBMakesAPrivateCopyOfASharedStorage) {
     TNkDIB a;
-    LoadBytes(a, Bmp{.width = 3, .height = 2, .bitCount = 8, .clrUsed = 4, .colors = dibtest::GreyTable(4),
+    LoadBmp(a, Bmp{.width = 3, .height = 2, .bitCount = 8, .clrUsed = 4, .colors = test::GreyTable(4),
                      .pixels = PackRows(3, 2, 8, [](int x, int y) { return uint32_t(x + 3 * y) % 4; })}
                      .Build());
     ASSERT_TRUE(a.GetPalette());
@@ -243,7 +244,7 @@ TEST(DibStorage, LoadPutsInANewStorageAndKeepsUseFMO) {
     const auto file = Bmp{.width = 2, .height = 2, .pixels = PackRows(2, 2, 24, [](int, int) { return 7u; })}.Build();
     dib.SetPaletteModified(false);
     const int changes = dib.ChangeCount();
-    LoadBytes(dib, file);
+    LoadBmp(dib, file);
     EXPECT_EQ(dib.ChangeCount(), changes + 1);
     EXPECT_TRUE(dib.Modified());
     EXPECT_TRUE(dib.PaletteModified());
@@ -254,7 +255,7 @@ TEST(DibStorage, LoadPutsInANewStorageAndKeepsUseFMO) {
     dib.InternalDIB()->ReleaseDIB();
     dib.InternalDIB()->UseFMO = false;
     dib.InternalDIB()->CreateDIB(1, 1, 8, 0);
-    LoadBytes(dib, file);
+    LoadBmp(dib, file);
     EXPECT_FALSE(dib.GetUseFMO());
     EXPECT_EQ(dib.InternalDIB()->Dib.FileMapping(), 0);
     EXPECT_EQ(dib.GetPixels(1, 1), 7u);

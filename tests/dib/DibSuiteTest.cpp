@@ -2,7 +2,6 @@
 // refused with one of the reader's messages, every loaded picture can be read, drawn and
 // converted, and the good files with 40- or 12-byte headers show the reference colours.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "dib/NkDIB.h"
 #include "dib/NkInternalDIB.h"
 #include "platform/Exceptions.h"
+#include "tests/support/PngDecode.h"
 
 namespace qv {
 namespace {
@@ -218,58 +218,6 @@ TEST(DibSuite, EveryFileLoadsOrIsRefusedWithAReaderMessage) {
 
 // ---- Reference colours ----
 
-struct Png {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint8_t> rgb;  // top row first, 3 bytes a pixel
-    TColor At(uint32_t x, uint32_t y) const {
-        const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-        return RGB(p[0], p[1], p[2]);
-    }
-};
-
-// Decodes with libpng into 8-bit RGB: palette and grey expanded, 16 bits cut, alpha dropped.
-bool DecodePng(FILE* file, Png* out) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_init_io(png, file);
-    png_read_png(png, info,
-                 PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_STRIP_16 | PNG_TRANSFORM_STRIP_ALPHA |
-                     PNG_TRANSFORM_GRAY_TO_RGB | PNG_TRANSFORM_PACKING,
-                 nullptr);
-    const png_uint_32 width = png_get_image_width(png, info);
-    const png_uint_32 height = png_get_image_height(png, info);
-    const bool rgb = png_get_channels(png, info) == 3 && png_get_bit_depth(png, info) == 8;
-    png_bytepp rows = png_get_rows(png, info);
-    if (rgb) {
-        out->width = width;
-        out->height = height;
-        out->rgb.resize(static_cast<size_t>(width) * height * 3);
-        for (png_uint_32 y = 0; y < height; ++y) {
-            std::copy_n(rows[y], static_cast<size_t>(width) * 3, out->rgb.data() + static_cast<size_t>(y) * width * 3);
-        }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    return rgb;
-}
-
-bool ReadPng(const fs::path& path, Png* out) {
-    FILE* file = std::fopen(path.string().c_str(), "rb");
-    if (file == nullptr) return false;
-    const bool ok = DecodePng(file, out);
-    std::fclose(file);
-    return ok;
-}
-
 uint32_t HeaderSize(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     uint8_t b[18] = {};
@@ -332,8 +280,8 @@ TEST(DibSuite, GoodFilesShowTheReferenceColours) {
         SCOPED_TRACE(name);
         const auto ref = References().find(name);
         ASSERT_NE(ref, References().end()) << "no reference named for this file";
-        Png png;
-        ASSERT_TRUE(ReadPng(SuiteDir() / "reference" / ref->second.png, &png));
+        const test::DecodedPng png = test::DecodePngFile((SuiteDir() / "reference" / ref->second.png).string());
+        ASSERT_TRUE(png.ok) << png.message;
 
         TNkDIB dib;
         dib.LoadFromFile(file.string());

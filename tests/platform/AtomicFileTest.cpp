@@ -18,26 +18,17 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "tests/support/TestFiles.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using test::Bytes;
 
 class AtomicFile : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qv-atomic-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir_, ec);
-    }
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string Path(const std::string& name) const { return scratch_ / name; }
 
     // Every name under the folder, sub-folders included, relative and sorted.
     std::vector<std::string> Entries() const {
@@ -47,13 +38,9 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    static Bytes Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
+    static Bytes Read(const std::string& path) { return test::ReadFile(path); }
     static void Write(const std::string& path, const Bytes& data, mode_t mode = 0644) {
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+        test::WriteFile(path, data);
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
     }
     static mode_t ModeOf(const std::string& path) {
@@ -76,7 +63,8 @@ protected:
         return mode;
     }
 
-    fs::path dir_;
+    test::ScratchDir scratch_;
+    const fs::path dir_ = scratch_.Path();
 };
 
 Bytes Pattern(size_t size, uint8_t seed) {

@@ -12,6 +12,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
+#include "tests/support/TestFiles.h"
 
 namespace qv {
 namespace {
@@ -305,9 +306,9 @@ public:
 };
 
 TEST(Graphic, LoadFromFileReadsAndClosesOnEveryPath) {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("qv-graphic-" + std::to_string(getpid()) + ".bin")).string();
-    std::ofstream(path) << "hello";
+    const test::ScratchDir dir;
+    const std::string path = dir / "graphic.bin";
+    test::WriteFile(path, {'h', 'e', 'l', 'l', 'o'});
     const int before = OpenDescriptors();
     TRecorder g;
     g.LoadFromFile(path);

@@ -14,6 +14,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
+#include "tests/support/TestFiles.h"
 
 namespace qv {
 namespace {
@@ -23,17 +24,9 @@ namespace fs = std::filesystem;
 // A fresh directory per test, removed afterwards.
 class TempDir : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qv-streams-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-    fs::path dir_;
+    std::string PathOf(const std::string& name) const { return scratch_ / name; }
+    test::ScratchDir scratch_;
+    const fs::path dir_ = scratch_.Path();
 };
 
 std::vector<uint8_t> Bytes(std::initializer_list<int> values) {

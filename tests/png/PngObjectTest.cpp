@@ -10,6 +10,7 @@
 #include "png/pngimage.h"
 #include "png/pnglang.h"
 #include "tests/png/PngTestSupport.h"
+#include "tests/support/PngDecode.h"
 
 namespace qv::test {
 namespace {
@@ -149,18 +150,18 @@ TEST_P(PngTransparency, WritesTheTransparencyOfTheColour) {
     EXPECT_EQ(Encode(viaAssign), bytes);
 
     // libpng sees exactly the pixels of the transparent entry (or colour) as transparent.
-    Decoded decoded;
-    ASSERT_EQ(DecodeWithLibpng(bytes, decoded), "");
+    const DecodedPng decoded = DecodePng(bytes);
+    ASSERT_TRUE(decoded.ok) << decoded.message;
     const std::vector<TColor> colors = PixelColors(*bitmap);
     for (size_t i = 0; i < colors.size(); ++i) {
-        const uint8_t* p = &decoded.rgba[i * 4];
+        const uint8_t* p = &decoded.rgb[i * 3];
         EXPECT_EQ(RGB(p[0], p[1], p[2]), colors[i]) << "pixel " << i;
         bool transparent = colors[i] == c.color;
         if (c.transparentIndex >= 0) {
             const TRGBQuad& e = table[static_cast<size_t>(c.transparentIndex)];
             transparent = colors[i] == RGB(e.rgbRed, e.rgbGreen, e.rgbBlue);
         }
-        EXPECT_EQ(p[3], transparent ? 0 : 255) << "pixel " << i;
+        EXPECT_EQ(decoded.alpha[i], transparent ? 0 : 255) << "pixel " << i;
     }
 }
 
@@ -228,11 +229,11 @@ TEST_P(PngOutputTranslation, MapsEveryWrittenColourComponent) {
     png.Assign(*bitmap);
     for (size_t i = 0; i < 256; ++i) png.OutputTranslation()[i] = static_cast<uint8_t>(255 - i);
 
-    Decoded decoded;
-    ASSERT_EQ(DecodeWithLibpng(Encode(png), decoded), "");
+    const DecodedPng decoded = DecodePng(Encode(png));
+    ASSERT_TRUE(decoded.ok) << decoded.message;
     const std::vector<TColor> colors = PixelColors(*bitmap);
     for (size_t i = 0; i < colors.size(); ++i) {
-        const uint8_t* p = &decoded.rgba[i * 4];
+        const uint8_t* p = &decoded.rgb[i * 3];
         EXPECT_EQ(RGB(p[0], p[1], p[2]), colors[i] ^ 0xFFFFFFu) << "pixel " << i;
     }
 }

@@ -1,13 +1,13 @@
 #include "tests/png/PngTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/Streams.h"
+#include "tests/support/ByteOrder.h"
 
 namespace qv::test {
 
@@ -16,10 +16,6 @@ namespace {
 uint32_t NextRandom(uint32_t& state) {
     state = state * 1664525u + 1013904223u;
     return state >> 24;  // the high bits of the sequence have the longest period
-}
-
-uint32_t ReadBE32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
 }  // namespace
@@ -83,7 +79,7 @@ std::vector<Chunk> ParseChunks(const Bytes& png) {
             ADD_FAILURE() << "truncated chunk at " << pos;
             break;
         }
-        const uint32_t length = ReadBE32(&png[pos]);
+        const uint32_t length = BE32(&png[pos]);
         if (png.size() - pos - 12 < length) {
             ADD_FAILURE() << "chunk body past the end at " << pos;
             break;
@@ -92,7 +88,7 @@ std::vector<Chunk> ParseChunks(const Bytes& png) {
         chunk.type.assign(reinterpret_cast<const char*>(&png[pos + 4]), 4);
         chunk.body.assign(png.begin() + static_cast<std::ptrdiff_t>(pos + 8),
                           png.begin() + static_cast<std::ptrdiff_t>(pos + 8 + length));
-        chunk.crc = ReadBE32(&png[pos + 8 + length]);
+        chunk.crc = BE32(&png[pos + 8 + length]);
         chunk.raw.assign(png.begin() + static_cast<std::ptrdiff_t>(pos),
                          png.begin() + static_cast<std::ptrdiff_t>(pos + 12 + length));
         chunks.push_back(std::move(chunk));
@@ -212,40 +208,39 @@ std::vector<Bytes> SampleRows(const TBitmap& bitmap) {
     return rows;
 }
 
-std::vector<TColor> PixelColors(const TBitmap& bitmap) {
+std::vector<uint8_t> PixelIndices(const TBitmap& bitmap) {
     const int bits = BitsPerPixel(bitmap.PixelFormat());
-    std::vector<TColor> colors;
+    std::vector<uint8_t> indices;
+    if (bits > 8) return indices;
     for (int32_t y = 0; y < bitmap.GetHeight(); ++y) {
         const uint8_t* line = bitmap.ScanLine(y);
         for (int32_t x = 0; x < bitmap.GetWidth(); ++x) {
-            if (bits <= 8) {
-                const size_t bit = static_cast<size_t>(x) * static_cast<size_t>(bits);
-                const int shift = 8 - bits - static_cast<int>(bit % 8);
-                const size_t index = (line[bit / 8] >> shift) & ((1u << bits) - 1);
-                const TRGBQuad& e = bitmap.ColorTable()[index];
-                colors.push_back(RGB(e.rgbRed, e.rgbGreen, e.rgbBlue));
-            } else {
-                const uint8_t* p = line + static_cast<ptrdiff_t>(x) * (bits / 8);
-                colors.push_back(RGB(p[2], p[1], p[0]));
-            }
+            const size_t bit = static_cast<size_t>(x) * static_cast<size_t>(bits);
+            const int shift = 8 - bits - static_cast<int>(bit % 8);
+            indices.push_back(static_cast<uint8_t>((line[bit / 8] >> shift) & ((1u << bits) - 1)));
+        }
+    }
+    return indices;
+}
+
+std::vector<TColor> PixelColors(const TBitmap& bitmap) {
+    const int bits = BitsPerPixel(bitmap.PixelFormat());
+    std::vector<TColor> colors;
+    if (bits <= 8) {
+        for (uint8_t index : PixelIndices(bitmap)) {
+            const TRGBQuad& e = bitmap.ColorTable()[index];
+            colors.push_back(RGB(e.rgbRed, e.rgbGreen, e.rgbBlue));
+        }
+        return colors;
+    }
+    for (int32_t y = 0; y < bitmap.GetHeight(); ++y) {
+        const uint8_t* line = bitmap.ScanLine(y);
+        for (int32_t x = 0; x < bitmap.GetWidth(); ++x) {
+            const uint8_t* p = line + static_cast<ptrdiff_t>(x) * (bits / 8);
+            colors.push_back(RGB(p[2], p[1], p[0]));
         }
     }
     return colors;
-}
-
-std::string DecodeWithLibpng(const Bytes& png, Decoded& out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, png.data(), png.size()))
-        return std::string("libpng: ") + image.message;
-    image.format = PNG_FORMAT_RGBA;
-    out.width = image.width;
-    out.height = image.height;
-    out.rgba.assign(PNG_IMAGE_SIZE(image), 0);
-    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr))
-        return std::string("libpng: ") + image.message;
-    if (PNG_IMAGE_FAILED(image)) return std::string("libpng: ") + image.message;
-    return {};
 }
 
 }  // namespace qv::test

@@ -1,5 +1,5 @@
 // Helpers of the PNG tests: bitmap fixtures, a PNG chunk parser, inflating and unfiltering the
-// image data, and decoding with libpng.
+// image data. Decoding with libpng is tests/support/PngDecode.h.
 #pragma once
 
 #include <cstdint>
@@ -56,14 +56,10 @@ std::vector<Bytes> SampleRows(const TBitmap& bitmap);
 // Row length and filter offset of the PNG form of a bitmap.
 size_t RowLength(const TBitmap& bitmap);
 size_t FilterOffset(const TBitmap& bitmap);
+// The colour-table index of every pixel of an indexed bitmap, row by row from the top (empty
+// for other formats).
+std::vector<uint8_t> PixelIndices(const TBitmap& bitmap);
 // The colour of every pixel, row by row from the top (0x00BBGGRR).
 std::vector<TColor> PixelColors(const TBitmap& bitmap);
-
-struct Decoded {
-    uint32_t width = 0, height = 0;
-    Bytes rgba;  // 4 bytes per pixel, rows from the top
-};
-// Decodes the stream with libpng (CRC and zlib checks on); an empty message means success.
-std::string DecodeWithLibpng(const Bytes& png, Decoded& out);
 
 }  // namespace qv::test

@@ -9,6 +9,7 @@
 
 #include "png/pngimage.h"
 #include "tests/png/PngTestSupport.h"
+#include "tests/support/PngDecode.h"
 
 namespace qv::test {
 namespace {
@@ -31,16 +32,22 @@ std::vector<size_t> IdatSizes(const std::vector<Chunk>& chunks) {
 
 // libpng decodes the stream to exactly the bitmap's colours, every pixel opaque.
 void ExpectDecodesToBitmap(const Bytes& png, const TBitmap& bitmap) {
-    Decoded decoded;
-    ASSERT_EQ(DecodeWithLibpng(png, decoded), "");
+    const DecodedPng decoded = DecodePng(png);
+    ASSERT_TRUE(decoded.ok) << decoded.message;
     ASSERT_EQ(decoded.width, static_cast<uint32_t>(bitmap.GetWidth()));
     ASSERT_EQ(decoded.height, static_cast<uint32_t>(bitmap.GetHeight()));
     const std::vector<TColor> colors = PixelColors(bitmap);
     for (size_t i = 0; i < colors.size(); ++i) {
-        const uint8_t* p = &decoded.rgba[i * 4];
+        const uint8_t* p = &decoded.rgb[i * 3];
         ASSERT_EQ(RGB(p[0], p[1], p[2]), colors[i]) << "pixel " << i;
-        ASSERT_EQ(p[3], 255) << "pixel " << i;
+        ASSERT_EQ(decoded.alpha[i], 255) << "pixel " << i;
     }
+    // An indexed bitmap stays indexed at its depth, each pixel keeping its index.
+    const int bits = BitsPerPixel(bitmap.PixelFormat());
+    if (bits > 8) return;
+    EXPECT_EQ(decoded.colorType, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(decoded.bitDepth, bits);
+    EXPECT_EQ(decoded.indices, PixelIndices(bitmap));
 }
 
 // ---- Every bitmap format and several sizes, byte by byte and through libpng ----

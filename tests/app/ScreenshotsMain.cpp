@@ -1,0 +1,49 @@
+// quorvane-screenshots OUTDIR: starts the editor window as the program does, shows each of its
+// pages in turn and saves what the window shows as OUTDIR/page1.png, page2.png, ... Pictures
+// for people to look at (scripts/screenshots runs it under Xvfb); the window tests check what
+// the pages hold.
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cstdio>
+
+#include "app/Dialogs.h"
+#include "app/Startup.h"
+#include "app/pQuorvaneMainForm.h"
+
+int main(int argc, char* argv[]) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTDIR\n", argc > 0 ? argv[0] : "quorvane-screenshots");
+        return 2;
+    }
+    qv::RegisterPictureFormats();
+    QApplication application(argc, argv);
+    qv::SetUpApplication();
+
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!QDir().mkpath(out.path())) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        return 1;
+    }
+    qv::QtDialogProvider dialogs;
+    qv::TForm1 form(dialogs);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        std::fprintf(stderr, "the window was not shown\n");
+        return 1;
+    }
+    for (int i = 0; i < form.PageControl1->count(); ++i) {
+        form.PageControl1->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        const QString file = out.filePath(QStringLiteral("page%1.png").arg(i + 1));
+        if (!form.grab().toImage().save(file)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(file));
+    }
+    return 0;
+}
