@@ -1,6 +1,9 @@
 // Pictures for the benchmarks, made in memory: photo-like, flat UI-like and 8-bit.
 #pragma once
 
+#include <png.h>
+#include <zlib.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,6 +11,17 @@
 #include "platform/Graphics.h"
 
 namespace qv::bench {
+
+// The encoder choices of our PNG writer, given to libpng for the reference measurements: Sub
+// filter only, zlib level 7, window 15, memory level 8, default strategy, 65535-byte IDAT.
+inline void UseOurEncoderChoices(png_structp png) {
+    png_set_filter(png, 0, PNG_FILTER_SUB);
+    png_set_compression_level(png, 7);
+    png_set_compression_window_bits(png, 15);
+    png_set_compression_mem_level(png, 8);
+    png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
+    png_set_compression_buffer_size(png, 65535);
+}
 
 enum class Kind { Photo, Flat, Indexed };
 

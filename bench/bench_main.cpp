@@ -71,12 +71,7 @@ size_t EncodeLibpng(const TBitmap& bitmap) {
         }
         png_set_PLTE(png, info, palette, 256);
     }
-    png_set_filter(png, 0, PNG_FILTER_SUB);
-    png_set_compression_level(png, 7);
-    png_set_compression_window_bits(png, 15);
-    png_set_compression_mem_level(png, 8);
-    png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
-    png_set_compression_buffer_size(png, 65535);
+    UseOurEncoderChoices(png);
     png_write_info(png, info);
     if (!indexed) png_set_bgr(png);
     for (int32_t y = 0; y < bitmap.GetHeight(); ++y)

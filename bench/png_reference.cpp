@@ -72,12 +72,7 @@ int Convert(const char* input, const char* output) {
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, 0, PNG_FILTER_SUB);
-    png_set_compression_level(png, 7);
-    png_set_compression_window_bits(png, 15);
-    png_set_compression_mem_level(png, 8);
-    png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
-    png_set_compression_buffer_size(png, 65535);
+    qv::bench::UseOurEncoderChoices(png);
     png_write_info(png, info);
     png_set_bgr(png);
     const uint8_t* pixels = data + offBits;
