@@ -20,9 +20,6 @@ int main(int argc, char* argv[]) {
 
     qv::QtDialogProvider dialogs;
     qv::TForm1 form(dialogs);
-    qv::Form1 = &form;
     form.show();
-    const int result = QApplication::exec();
-    qv::Form1 = nullptr;
-    return result;
+    return QApplication::exec();
 }

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QStyleFactory>
 
+#include "app/Captions.h"
 #include "app/pQuorvaneMainForm.h"
 #include "dib/NkDIB.h"
 #include "png/pngimage.h"

@@ -16,13 +16,12 @@
 #include <vector>
 
 #include "app/Artwork.h"
+#include "app/Captions.h"
 #include "clock/ClockFile.h"
 #include "clock/Preview.h"
 #include "platform/Exceptions.h"
 
 namespace qv {
-
-TForm1* Form1 = nullptr;
 
 namespace {
 
@@ -38,9 +37,8 @@ W* Place(W* widget, const char* name, int left, int top, int width, int height) 
 }
 
 // A label that takes the size of its caption, at its designed position.
-QLabel* AutoSizeLabel(QWidget* parent, const char* name, int left, int top, int width, int height,
-                      const char* caption) {
-    auto* label = Place(new QLabel(U(caption), parent), name, left, top, width, height);
+QLabel* AutoSizeLabel(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* label = Place(new QLabel(U(CaptionOf(name)), parent), name, left, top, width, height);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->resize(label->sizeHint());
     return label;
@@ -56,16 +54,15 @@ QLabel* FixedLabel(QWidget* parent, const char* name, int left, int top, int wid
 
 QPushButton* LoadButton(QWidget* parent, const char* name, int left, int top, int32_t slot) {
     auto* button =
-        Place(new QPushButton(U(kPartSlots[static_cast<size_t>(slot)].loadButtonCaption), parent),
+        Place(new QPushButton(U(kPartCaptions[static_cast<size_t>(slot)].loadButton), parent),
               name, left, top, 129, 25);
     SetTag(button, slot);
     return button;
 }
 
-TSpeedButton* ArrowButton(QWidget* parent, const char* name, int left, int top, const char* caption,
-                          int32_t code) {
+TSpeedButton* ArrowButton(QWidget* parent, const char* name, int left, int top, int32_t code) {
     auto* button = Place(new TSpeedButton(parent), name, left, top, 33, 33);
-    button->setText(U(caption));
+    button->setText(U(CaptionOf(name)));
     SetTag(button, code);
     return button;
 }
@@ -133,9 +130,7 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
     Dispatch([this] { FormCreate(this); });
 }
 
-TForm1::~TForm1() {
-    if (Form1 == this) Form1 = nullptr;
-}
+TForm1::~TForm1() = default;
 
 void TForm1::CreateControls() {
     PageControl1 = Place(new QTabWidget(this), "PageControl1", 0, 0, 489, 377);
@@ -151,38 +146,37 @@ void TForm1::CreateControls() {
     TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
     TabSheet2 = new QWidget;
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet1, U("Step1 : 時計タイプ選択"));
-    PageControl1->addTab(TabSheet3, U("Step2 : パーツ設定"));
-    PageControl1->addTab(TabSheet4, U("Step3 : 配置設定"));
-    PageControl1->addTab(TabSheet2, U("Step4 : 書き出し"));
+    PageControl1->addTab(TabSheet1, U(CaptionOf("TabSheet1")));
+    PageControl1->addTab(TabSheet3, U(CaptionOf("TabSheet3")));
+    PageControl1->addTab(TabSheet4, U(CaptionOf("TabSheet4")));
+    PageControl1->addTab(TabSheet2, U(CaptionOf("TabSheet2")));
     PageControl1->setCurrentIndex(0);
 
     // Page 1: the clock type. Only the digital clock can be built.
     RadioButton1 =
-        Place(new QRadioButton(U("デジタル時計"), TabSheet1), "RadioButton1", 56, 48, 241, 17);
+        Place(new QRadioButton(U(CaptionOf("RadioButton1")), TabSheet1), "RadioButton1", 56, 48, 241, 17);
     RadioButton1->setChecked(true);
     RadioButton2 =
-        Place(new QRadioButton(U("アナログ時計"), TabSheet1), "RadioButton2", 56, 80, 241, 17);
+        Place(new QRadioButton(U(CaptionOf("RadioButton2")), TabSheet1), "RadioButton2", 56, 80, 241, 17);
     RadioButton2->setEnabled(false);
     QWidget::setTabOrder(RadioButton1, RadioButton2);
 
     // Page 2: the part pictures, the viewer and the transparent colour.
     QWidget* page2 = TabSheet3;
     Button9 = LoadButton(page2, "Button9", 16, 16, Background);
-    Label1 = AutoSizeLabel(page2, "Label1", 16, 56, 48, 12, "時間表示");
+    Label1 = AutoSizeLabel(page2, "Label1", 16, 56, 48, 12);
     Button4 = LoadButton(page2, "Button4", 16, 72, TimeDigits);
     Button5 = LoadButton(page2, "Button5", 16, 104, TimeColon);
-    Label2 = AutoSizeLabel(page2, "Label2", 16, 144, 48, 12, "日付表示");
+    Label2 = AutoSizeLabel(page2, "Label2", 16, 144, 48, 12);
     Button6 = LoadButton(page2, "Button6", 16, 160, DateDigits);
     Button7 = LoadButton(page2, "Button7", 16, 192, DateSlash);
     Button8 = LoadButton(page2, "Button8", 16, 224, Weekday);
-    Label9 = AutoSizeLabel(page2, "Label9", 16, 264, 136, 12, "「透過色選択」を押してから");
-    Label4 = AutoSizeLabel(page2, "Label4", 16, 280, 144, 12, "画像の透過部分をクリック→");
+    Label9 = AutoSizeLabel(page2, "Label9", 16, 264, 136, 12);
+    Label4 = AutoSizeLabel(page2, "Label4", 16, 280, 144, 12);
     Image1 = Place(new TImage(page2), "Image1", 16, 296, 25, 25);
     SpeedButton1 = Place(new TSpeedButton(page2, 1), "SpeedButton1", 48, 296, 97, 25);
-    SpeedButton1->setText(U("透過色選択"));
-    Label3 = AutoSizeLabel(page2, "Label3", 168, 16, 291, 12,
-                           "下から項目を選択すると、登録された画像が表示されます");
+    SpeedButton1->setText(U(CaptionOf("SpeedButton1")));
+    Label3 = AutoSizeLabel(page2, "Label3", 168, 16, 291, 12);
     ListBox1 = Place(new TListBox(page2, 16), "ListBox1", 168, 32, 297, 105);
     Image2 = Place(new TImage(page2), "Image2", 168, 144, 297, 193);
     QWidget::setTabOrder(Button4, Button5);
@@ -199,34 +193,32 @@ void TForm1::CreateControls() {
     Panel3->setLineWidth(1);
     Image3 = Place(new TImage(Panel3), "Image3", 0, 0, 240, 320);
 
-    GroupBox1 = Place(new QGroupBox(U("時間表示"), page3), "GroupBox1", 264, 16, 209, 137);
+    GroupBox1 = Place(new QGroupBox(U(CaptionOf("GroupBox1")), page3), "GroupBox1", 264, 16, 209, 137);
     const Qt::Alignment offsetAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    Label5 = FixedLabel(GroupBox1, "Label5", 8, 24, 65, 20, "X", offsetAlignment);
-    Label6 = FixedLabel(GroupBox1, "Label6", 8, 56, 65, 20, "Y", offsetAlignment);
-    SpeedButton2 = ArrowButton(GroupBox1, "SpeedButton2", 128, 16, "↑", 1);
-    SpeedButton3 = ArrowButton(GroupBox1, "SpeedButton3", 128, 96, "↓", 2);
-    SpeedButton4 = ArrowButton(GroupBox1, "SpeedButton4", 88, 56, "←", 3);
-    SpeedButton5 = ArrowButton(GroupBox1, "SpeedButton5", 168, 56, "→", 4);
+    Label5 = FixedLabel(GroupBox1, "Label5", 8, 24, 65, 20, CaptionOf("Label5"), offsetAlignment);
+    Label6 = FixedLabel(GroupBox1, "Label6", 8, 56, 65, 20, CaptionOf("Label6"), offsetAlignment);
+    SpeedButton2 = ArrowButton(GroupBox1, "SpeedButton2", 128, 16, 1);
+    SpeedButton3 = ArrowButton(GroupBox1, "SpeedButton3", 128, 96, 2);
+    SpeedButton4 = ArrowButton(GroupBox1, "SpeedButton4", 88, 56, 3);
+    SpeedButton5 = ArrowButton(GroupBox1, "SpeedButton5", 168, 56, 4);
 
-    GroupBox2 = Place(new QGroupBox(U("日付表示"), page3), "GroupBox2", 264, 160, 209, 137);
-    Label7 = FixedLabel(GroupBox2, "Label7", 8, 24, 65, 20, "X", offsetAlignment);
-    Label8 = FixedLabel(GroupBox2, "Label8", 8, 56, 65, 20, "Y", offsetAlignment);
-    SpeedButton6 = ArrowButton(GroupBox2, "SpeedButton6", 128, 16, "↑", 5);
-    SpeedButton7 = ArrowButton(GroupBox2, "SpeedButton7", 128, 96, "↓", 6);
-    SpeedButton8 = ArrowButton(GroupBox2, "SpeedButton8", 88, 56, "←", 7);
-    SpeedButton9 = ArrowButton(GroupBox2, "SpeedButton9", 168, 56, "→", 8);
+    GroupBox2 = Place(new QGroupBox(U(CaptionOf("GroupBox2")), page3), "GroupBox2", 264, 160, 209, 137);
+    Label7 = FixedLabel(GroupBox2, "Label7", 8, 24, 65, 20, CaptionOf("Label7"), offsetAlignment);
+    Label8 = FixedLabel(GroupBox2, "Label8", 8, 56, 65, 20, CaptionOf("Label8"), offsetAlignment);
+    SpeedButton6 = ArrowButton(GroupBox2, "SpeedButton6", 128, 16, 5);
+    SpeedButton7 = ArrowButton(GroupBox2, "SpeedButton7", 128, 96, 6);
+    SpeedButton8 = ArrowButton(GroupBox2, "SpeedButton8", 88, 56, 7);
+    SpeedButton9 = ArrowButton(GroupBox2, "SpeedButton9", 168, 56, 8);
     QWidget::setTabOrder(GroupBox1, GroupBox2);
 
     // Page 4: the export and the presenter.
     QWidget* page4 = TabSheet2;
     Button1 =
-        Place(new QPushButton(U("時計ファイルの書き出し"), page4), "Button1", 160, 72, 161, 25);
-    Label10 = AutoSizeLabel(page4, "Label10", 88, 128, 316, 12,
-                            "書き出したsclファイルをminiSDカードの \\PRIVATE\\AU_INOUT");
-    Label11 = AutoSizeLabel(page4, "Label11", 88, 144, 309, 12,
-                            "フォルダにコピーし、miniSDメニュー→PCフォルダから本体へ");
-    Label12 = AutoSizeLabel(page4, "Label12", 88, 160, 98, 12, "コピーしてください。");
-    Label13 = AutoSizeLabel(page4, "Label13", 88, 256, 67, 12, "Presented by");
+        Place(new QPushButton(U(CaptionOf("Button1")), page4), "Button1", 160, 72, 161, 25);
+    Label10 = AutoSizeLabel(page4, "Label10", 88, 128, 316, 12);
+    Label11 = AutoSizeLabel(page4, "Label11", 88, 144, 309, 12);
+    Label12 = AutoSizeLabel(page4, "Label12", 88, 160, 98, 12);
+    Label13 = AutoSizeLabel(page4, "Label13", 88, 256, 67, 12);
     Brellwick = Place(new TImage(page4), "Brellwick", 88, 274, kLogoWidth, kLogoHeight);
     Brellwick->SetPicture(MakePresenterLogo());
     Brellwick->setCursor(Qt::PointingHandCursor);
@@ -309,18 +301,19 @@ void TForm1::ShowException(const std::exception& error) {
 void TForm1::FormCreate(QObject*) {
     // Six new part pictures, white as transparent colour, offsets and repeat state 0.
     Design = ClockDesign();
+    Repeat = ArrowRepeat();
     ListBox1->ClearItems();
-    for (const PartSlotInfo& slot : kPartSlots) ListBox1->AddItem(U(slot.listCaption));
+    for (const PartCaption& part : kPartCaptions) ListBox1->AddItem(U(part.listLine));
     NudgePosition(0);
     UpdatePreview();
 }
 
 void TForm1::NudgePosition(int32_t code) {
     Design.NudgePosition(static_cast<uint32_t>(code));
-    Label5->setText(QString::fromStdString(OffsetLabel("X : ", Design.TimeX)));
-    Label6->setText(QString::fromStdString(OffsetLabel("Y : ", Design.TimeY)));
-    Label7->setText(QString::fromStdString(OffsetLabel("X : ", Design.DateX)));
-    Label8->setText(QString::fromStdString(OffsetLabel("Y : ", Design.DateY)));
+    Label5->setText(U(kOffsetLabelX) + QString::number(Design.TimeX));
+    Label6->setText(U(kOffsetLabelY) + QString::number(Design.TimeY));
+    Label7->setText(U(kOffsetLabelX) + QString::number(Design.DateX));
+    Label8->setText(U(kOffsetLabelY) + QString::number(Design.DateY));
     UpdatePreview();
 }
 
@@ -367,15 +360,15 @@ void TForm1::Image2MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, i
 
 void TForm1::SpeedButton2MouseDown(QObject* Sender, Qt::MouseButton, Qt::KeyboardModifiers, int,
                                    int) {
-    Design.NudgeCode = TagOf(Sender);
+    Repeat.Press(TagOf(Sender));
 }
 
 void TForm1::SpeedButton2MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-    Design.NudgeCode = 0;
+    Repeat.Release();
 }
 
 void TForm1::Timer1Timer(QObject*) {
-    Design.RepeatTick([this](int32_t code) { NudgePosition(code); });
+    Repeat.Tick([this](int32_t code) { NudgePosition(code); });
 }
 
 // ---- Export and presenter link ----

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "app/ArrowRepeat.h"
 #include "app/Controls.h"
 #include "app/Dialogs.h"
 #include "clock/ClockDesign.h"
@@ -25,10 +26,6 @@ class QTimer;
 
 namespace qv {
 
-// The application title: window caption, taskbar text and caption of every error box.
-inline constexpr const char* kApplicationTitle = "Quorvane";
-// The presenter's web address, shown under the logo and opened by a click on the logo.
-inline constexpr const char* kPresenterAddress = "http://www.quorvane.example/";
 // The program that opens the address in the user's browser.
 inline constexpr const char* kUrlOpener = "xdg-open";
 // The window's font face and the installed face that stands in for it where it is missing.
@@ -39,7 +36,6 @@ inline constexpr int kAddressFontPixels = 11;
 inline constexpr int kClientWidth = 489;
 inline constexpr int kClientHeight = 379;
 inline constexpr int kTimerInterval = 20;
-inline constexpr const char* kClockFileFilter = "時計ファイル(*.scl)|*.scl";
 inline constexpr const char* kClockFileSuffix = "scl";
 
 class TForm1 : public QWidget {
@@ -103,8 +99,10 @@ public:
     // Non-visual
     QTimer* Timer1 = nullptr;
 
-    // ---- The clock design: part pictures, transparent colour, offsets, repeat state ----
+    // ---- The clock design: part pictures, transparent colour, offsets ----
     ClockDesign Design;
+    // The held arrow button and the repeat timer's count.
+    ArrowRepeat Repeat;
 
     // The open-picture dialog's filter, "description|patterns|...", made from the picture
     // formats registered when the window was created.
@@ -148,8 +146,5 @@ private:
 
     DialogProvider& dialogs_;
 };
-
-// The window of the running program.
-extern TForm1* Form1;
 
 }  // namespace qv

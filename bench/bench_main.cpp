@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/BenchPictures.h"
+#include "cli/Cli.h"
 #include "clock/ClockFile.h"
 #include "clock/Preview.h"
 #include "png/pngimage.h"
@@ -183,8 +184,8 @@ ClockDesign& SampleDesign() {
     static std::unique_ptr<ClockDesign> d;
     if (!d) {
         d = std::make_unique<ClockDesign>();
-        for (const PartSlotInfo& info : kPartSlots)
-            d->LoadPart(info.slot, std::string(QV_SOURCE_DIR) + "/samples/night/" + info.fileStem + ".bmp");
+        for (const PartOption& part : kPartOptions)
+            d->LoadPart(part.slot, std::string(QV_SOURCE_DIR) + "/samples/night/" + part.fileStem + ".bmp");
         d->TransparentColor = RGB(255, 0, 255);
     }
     return *d;

@@ -105,9 +105,9 @@ TColor ParseColour(const std::string& text, const std::string& option) {
     return RGB(static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v));
 }
 
-const PartSlotInfo* SlotForOption(const std::string& option) {
-    for (const PartSlotInfo& s : kPartSlots)
-        if (option == s.optionName) return &s;
+const PartOption* SlotForOption(const std::string& option) {
+    for (const PartOption& p : kPartOptions)
+        if (option == p.option) return &p;
     return nullptr;
 }
 
@@ -130,7 +130,7 @@ Options ParseArguments(const std::vector<std::string>& args, const CommandInfo*&
             if (i + 1 >= args.size()) throw UsageError{"option " + arg + " needs a value"};
             return args[++i];
         };
-        const PartSlotInfo* slot = SlotForOption(arg);
+        const PartOption* slot = SlotForOption(arg);
         if (command->designOptions && slot) {
             SetOnce(o.partFiles[static_cast<size_t>(slot->slot)], value(), arg);
         } else if (command->designOptions && arg == "--parts") {
@@ -169,10 +169,10 @@ std::array<std::optional<std::string>, kPartSlotCount> PartFiles(const Options& 
         const int error = ec ? ec.value() : (fs::exists(status) ? ENOTDIR : ENOENT);
         throw EFOpenError(FileOpenErrorText(FullPathName(*o.partsDir), std::strerror(error)));
     }
-    for (const PartSlotInfo& s : kPartSlots) {
-        auto& file = files[static_cast<size_t>(s.slot)];
+    for (const PartOption& p : kPartOptions) {
+        auto& file = files[static_cast<size_t>(p.slot)];
         if (file) continue;
-        const fs::path candidate = dir / (std::string(s.fileStem) + ".bmp");
+        const fs::path candidate = dir / (std::string(p.fileStem) + ".bmp");
         if (fs::exists(candidate, ec)) file = candidate.string();
     }
     return files;
@@ -279,8 +279,9 @@ std::string CliHelpText() {
          "  inspect  print the structure of a clock file, or with --json as a JSON object\n"
          "\n"
          "Part options (BMP files; a part left out is a 1 x 1 black picture):\n";
-    for (const PartSlotInfo& s : kPartSlots) {
-        std::string option = std::string(s.optionName) + " F";
+    for (const PartOption& p : kPartOptions) {
+        const PartSlotInfo& s = kPartSlots[static_cast<size_t>(p.slot)];
+        std::string option = std::string(p.option) + " F";
         option.resize(std::max<size_t>(option.size() + 1, 24), ' ');
         h << "  " << option << s.name << ", " << s.glyphCount
           << (s.glyphCount == 1 ? " glyph\n" : " glyphs side by side\n");
@@ -290,9 +291,9 @@ std::string CliHelpText() {
     std::string line = indent;
     h << "  --parts DIR             the parts found in DIR under these names (the options\n"
          "                          above win):\n";
-    for (const PartSlotInfo& s : kPartSlots) {
-        const std::string name = std::string(s.fileStem) + ".bmp" +
-                                 (&s == &kPartSlots.back() ? "" : ",");
+    for (const PartOption& p : kPartOptions) {
+        const std::string name = std::string(p.fileStem) + ".bmp" +
+                                 (&p == &kPartOptions.back() ? "" : ",");
         if (line.size() + 1 + name.size() > 80) {
             h << line << "\n";
             line = indent;

@@ -1,11 +1,30 @@
 // The command-line tool quorvane-cli as a function, so that tests can run it in-process.
 #pragma once
 
+#include <array>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "clock/ClockDesign.h"
+
 namespace qv {
+
+// How the command line names each part slot: its option and the file name (without
+// extension) that --parts DIR looks for.
+struct PartOption {
+    PartSlot slot;
+    const char* option;    // "--background", ...
+    const char* fileStem;  // "background", ...
+};
+inline constexpr std::array<PartOption, kPartSlotCount> kPartOptions = {{
+    {Background, "--background", "background"},
+    {TimeDigits, "--time-digits", "time-digits"},
+    {TimeColon, "--time-colon", "time-colon"},
+    {DateDigits, "--date-digits", "date-digits"},
+    {DateSlash, "--date-slash", "date-slash"},
+    {Weekday, "--weekday", "weekday"},
+}};
 
 // Exit statuses of the tool.
 inline constexpr int kExitSuccess = 0;

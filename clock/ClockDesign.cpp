@@ -3,14 +3,12 @@
 namespace qv {
 
 const std::array<PartSlotInfo, kPartSlotCount> kPartSlots = {{
-    {Background, "Background", "背景画像", "背景画像", 1, 11, 1, "background", "--background"},
-    {TimeDigits, "TimeDigits", "時間表示・数字", "「0～9 , ＿ 」 画像", 11, 21, 2, "time-digits",
-     "--time-digits"},
-    {TimeColon, "TimeColon", "時間表示・：", "「：」 画像", 1, 22, 2, "time-colon", "--time-colon"},
-    {DateDigits, "DateDigits", "日付表示・数字", "「0～9 , ＿ 」 画像", 11, 31, 3, "date-digits",
-     "--date-digits"},
-    {DateSlash, "DateSlash", "日付表示・／", "「／」 画像", 1, 32, 3, "date-slash", "--date-slash"},
-    {Weekday, "Weekday", "日付表示・曜日", "「Sun,Mon...」 画像", 8, 34, 3, "weekday", "--weekday"},
+    {Background, "Background", 1, 11, 1},
+    {TimeDigits, "TimeDigits", 11, 21, 2},
+    {TimeColon, "TimeColon", 1, 22, 2},
+    {DateDigits, "DateDigits", 11, 31, 3},
+    {DateSlash, "DateSlash", 1, 32, 3},
+    {Weekday, "Weekday", 8, 34, 3},
 }};
 
 int32_t GlyphWidth(PartSlot slot, int32_t pictureWidth) {
@@ -46,25 +44,8 @@ bool ClockDesign::NudgePosition(uint32_t code) {
     }
 }
 
-void ClockDesign::RepeatTick(const std::function<void(int32_t)>& step) {
-    if (NudgeCode == 0) {
-        RepeatTicks = 0;
-    } else if (RepeatTicks == 0) {
-        step(NudgeCode);
-        RepeatTicks = 1;
-    } else if (RepeatTicks < kRepeatTicksMax) {
-        ++RepeatTicks;
-    } else {
-        step(NudgeCode);
-    }
-}
-
 void ClockDesign::LoadPart(PartSlot slot, const std::string& fileName) {
     Part(slot).LoadFromFile(fileName);
-}
-
-std::string OffsetLabel(const char* prefix, int32_t value) {
-    return std::string(prefix) + std::to_string(value);
 }
 
 }  // namespace qv

@@ -117,10 +117,10 @@ TEST_F(WindowTest, PressAndReleaseSetTheHeldCode) {
     for (int code = 1; code <= 8; ++code) {
         TSpeedButton* arrow = form->ArrowButtons()[static_cast<size_t>(code - 1)];
         QTest::mousePress(arrow, Qt::MiddleButton);
-        EXPECT_EQ(form->Design.NudgeCode, code);
+        EXPECT_EQ(form->Repeat.HeldCode(), code);
         EXPECT_TRUE(arrow->isDown());
         QTest::mouseRelease(arrow, Qt::MiddleButton);
-        EXPECT_EQ(form->Design.NudgeCode, 0);
+        EXPECT_EQ(form->Repeat.HeldCode(), 0);
         EXPECT_FALSE(arrow->isDown());
     }
 }
@@ -156,10 +156,10 @@ TEST_F(WindowTest, ErrorDuringAStepReleasesTheHeldArrowFirst) {
     ShowPage(2);
     form->Design.LoadPart(Background, WriteFile("bad.bmp", UnreadableBmp(8, 4)));
     int32_t heldCodeWhenShown = -1;
-    dialogs.onError = [&] { heldCodeWhenShown = form->Design.NudgeCode; };
+    dialogs.onError = [&] { heldCodeWhenShown = form->Repeat.HeldCode(); };
 
     QTest::mousePress(form->SpeedButton5, Qt::LeftButton);
-    ASSERT_EQ(form->Design.NudgeCode, 4);
+    ASSERT_EQ(form->Repeat.HeldCode(), 4);
     Tick();
 
     ASSERT_EQ(dialogs.errors.size(), 1u);

@@ -96,10 +96,10 @@ TEST(Cli, HelpGoesToStandardOutputWithStatusZero) {
         EXPECT_EQ(r.out, CliHelpText());
         EXPECT_EQ(r.err, "");
     }
-    // The help names every part option and --parts file from the slot table.
-    for (const PartSlotInfo& s : kPartSlots) {
-        EXPECT_NE(CliHelpText().find(std::string(s.optionName) + " F"), std::string::npos);
-        EXPECT_NE(CliHelpText().find(std::string(s.fileStem) + ".bmp"), std::string::npos);
+    // The help names every part option and --parts file.
+    for (const PartOption& p : kPartOptions) {
+        EXPECT_NE(CliHelpText().find(std::string(p.option) + " F"), std::string::npos);
+        EXPECT_NE(CliHelpText().find(std::string(p.fileStem) + ".bmp"), std::string::npos);
     }
 }
 

@@ -68,40 +68,10 @@ TEST(ClockDesign, FreshDefaults) {
         EXPECT_EQ(p->GetHeight(), 1);
     }
     EXPECT_EQ(d.TransparentColor, 0xFFFFFFu);
-    EXPECT_EQ(OffsetLabel("X : ", d.TimeX), "X : 0");
-    EXPECT_EQ(OffsetLabel("Y : ", -12), "Y : -12");
-}
-
-// Runs the repeat timer over a script: 'p' press (code 1), 'r' release, '.' a tick.
-// Returns the number of steps made.
-int RunTicks(ClockDesign& d, const std::string& script, int32_t code = 1) {
-    int steps = 0;
-    for (char ch : script) {
-        if (ch == 'p') d.NudgeCode = code;
-        if (ch == 'r') d.NudgeCode = 0;
-        if (ch == '.') d.RepeatTick([&](int32_t c) { EXPECT_EQ(c, d.NudgeCode); ++steps; });
-    }
-    return steps;
-}
-
-std::string Ticks(int n) { return std::string(static_cast<size_t>(n), '.'); }
-
-TEST(RepeatTick, StepsAsTheButtonIsHeld) {
-    struct Case { std::string script; int steps; int32_t ticksAfter; };
-    const std::vector<Case> cases = {
-        {"pr" + Ticks(3), 0, 0},                       // press and release between two ticks
-        {"p" + Ticks(5) + "r" + Ticks(1), 1, 0},       // a 100 ms click
-        {"p" + Ticks(50), 31, 20},                     // one second held
-        {"p" + Ticks(20), 1, 20},                      // the 20th tick reaches the repeat
-        {"p" + Ticks(21), 2, 20},
-        {"p" + Ticks(25) + "rp" + Ticks(3), 9, 20},    // release and press between ticks keeps it
-        {"p" + Ticks(5) + "rp" + Ticks(3), 1, 8},      // ...also while still waiting
-    };
-    for (const Case& c : cases) {
-        ClockDesign d;
-        EXPECT_EQ(RunTicks(d, c.script), c.steps) << c.script;
-        EXPECT_EQ(d.RepeatTicks, c.ticksAfter) << c.script;
-    }
+    EXPECT_EQ(d.TimeX, 0);
+    EXPECT_EQ(d.TimeY, 0);
+    EXPECT_EQ(d.DateX, 0);
+    EXPECT_EQ(d.DateY, 0);
 }
 
 }  // namespace
