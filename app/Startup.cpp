@@ -5,6 +5,7 @@
 #include <QStyleFactory>
 
 #include "app/Captions.h"
+#include "app/Language.h"
 #include "app/pQuorvaneMainForm.h"
 #include "dib/NkDIB.h"
 #include "png/pngimage.h"
@@ -52,6 +53,7 @@ void SetUpApplication() {
     QApplication::setApplicationName(title);
     QApplication::setApplicationDisplayName(title);
     QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
+    InstallTranslations();
     // The window's controls are placed by pixel; Fusion draws them the same on every desktop.
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) {
         QApplication::setStyle(style);

@@ -20,8 +20,9 @@ std::string EditorVersionText();
 // open-picture dialog lists them. Once per process.
 void RegisterPictureFormats();
 
-// After the application object exists: the title "Quorvane" and the version, the widget style the window is
-// laid out for, and the stand-in for the window's font face where it is not installed.
+// After the application object exists: the title "Quorvane" and the version, the translations
+// of the window's language, the widget style the window is laid out for, and the stand-in for
+// the window's font face where it is not installed.
 void SetUpApplication();
 
 }  // namespace qv
