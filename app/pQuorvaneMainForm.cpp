@@ -29,6 +29,11 @@ QString U(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
+// The named control's caption in the window's language.
+QString Caption(const char* control) {
+    return Translated(CaptionOf(control));
+}
+
 template <class W>
 W* Place(W* widget, const char* name, int left, int top, int width, int height) {
     widget->setObjectName(QString::fromLatin1(name));
@@ -38,7 +43,7 @@ W* Place(W* widget, const char* name, int left, int top, int width, int height) 
 
 // A label that takes the size of its caption, at its designed position.
 QLabel* AutoSizeLabel(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* label = Place(new QLabel(U(CaptionOf(name)), parent), name, left, top, width, height);
+    auto* label = Place(new QLabel(Caption(name), parent), name, left, top, width, height);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->resize(label->sizeHint());
     return label;
@@ -46,15 +51,16 @@ QLabel* AutoSizeLabel(QWidget* parent, const char* name, int left, int top, int 
 
 // A label of its designed size with the text centred vertically (the offset labels).
 QLabel* FixedLabel(QWidget* parent, const char* name, int left, int top, int width, int height,
-                   const char* caption, Qt::Alignment alignment) {
-    auto* label = Place(new QLabel(U(caption), parent), name, left, top, width, height);
+                   const QString& caption, Qt::Alignment alignment) {
+    auto* label = Place(new QLabel(caption, parent), name, left, top, width, height);
     label->setAlignment(alignment);
     return label;
 }
 
 QPushButton* LoadButton(QWidget* parent, const char* name, int left, int top, int32_t slot) {
     auto* button =
-        Place(new QPushButton(U(kPartCaptions[static_cast<size_t>(slot)].loadButton), parent),
+        Place(new QPushButton(Translated(kPartCaptions[static_cast<size_t>(slot)].loadButton),
+                              parent),
               name, left, top, 129, 25);
     SetTag(button, slot);
     return button;
@@ -62,7 +68,7 @@ QPushButton* LoadButton(QWidget* parent, const char* name, int left, int top, in
 
 TSpeedButton* ArrowButton(QWidget* parent, const char* name, int left, int top, int32_t code) {
     auto* button = Place(new TSpeedButton(parent), name, left, top, 33, 33);
-    button->setText(U(CaptionOf(name)));
+    button->setText(Caption(name));
     SetTag(button, code);
     return button;
 }
@@ -146,18 +152,20 @@ void TForm1::CreateControls() {
     TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
     TabSheet2 = new QWidget;
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet1, U(CaptionOf("TabSheet1")));
-    PageControl1->addTab(TabSheet3, U(CaptionOf("TabSheet3")));
-    PageControl1->addTab(TabSheet4, U(CaptionOf("TabSheet4")));
-    PageControl1->addTab(TabSheet2, U(CaptionOf("TabSheet2")));
+    PageControl1->addTab(TabSheet1, Caption("TabSheet1"));
+    PageControl1->addTab(TabSheet3, Caption("TabSheet3"));
+    PageControl1->addTab(TabSheet4, Caption("TabSheet4"));
+    PageControl1->addTab(TabSheet2, Caption("TabSheet2"));
     PageControl1->setCurrentIndex(0);
 
     // Page 1: the clock type. Only the digital clock can be built.
     RadioButton1 =
-        Place(new QRadioButton(U(CaptionOf("RadioButton1")), TabSheet1), "RadioButton1", 56, 48, 241, 17);
+        Place(new QRadioButton(Caption("RadioButton1"), TabSheet1), "RadioButton1", 56, 48, 241,
+              17);
     RadioButton1->setChecked(true);
     RadioButton2 =
-        Place(new QRadioButton(U(CaptionOf("RadioButton2")), TabSheet1), "RadioButton2", 56, 80, 241, 17);
+        Place(new QRadioButton(Caption("RadioButton2"), TabSheet1), "RadioButton2", 56, 80, 241,
+              17);
     RadioButton2->setEnabled(false);
     QWidget::setTabOrder(RadioButton1, RadioButton2);
 
@@ -175,7 +183,7 @@ void TForm1::CreateControls() {
     Label4 = AutoSizeLabel(page2, "Label4", 16, 280, 144, 12);
     Image1 = Place(new TImage(page2), "Image1", 16, 296, 25, 25);
     SpeedButton1 = Place(new TSpeedButton(page2, 1), "SpeedButton1", 48, 296, 97, 25);
-    SpeedButton1->setText(U(CaptionOf("SpeedButton1")));
+    SpeedButton1->setText(Caption("SpeedButton1"));
     Label3 = AutoSizeLabel(page2, "Label3", 168, 16, 291, 12);
     ListBox1 = Place(new TListBox(page2, 16), "ListBox1", 168, 32, 297, 105);
     Image2 = Place(new TImage(page2), "Image2", 168, 144, 297, 193);
@@ -193,18 +201,18 @@ void TForm1::CreateControls() {
     Panel3->setLineWidth(1);
     Image3 = Place(new TImage(Panel3), "Image3", 0, 0, 240, 320);
 
-    GroupBox1 = Place(new QGroupBox(U(CaptionOf("GroupBox1")), page3), "GroupBox1", 264, 16, 209, 137);
+    GroupBox1 = Place(new QGroupBox(Caption("GroupBox1"), page3), "GroupBox1", 264, 16, 209, 137);
     const Qt::Alignment offsetAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    Label5 = FixedLabel(GroupBox1, "Label5", 8, 24, 65, 20, CaptionOf("Label5"), offsetAlignment);
-    Label6 = FixedLabel(GroupBox1, "Label6", 8, 56, 65, 20, CaptionOf("Label6"), offsetAlignment);
+    Label5 = FixedLabel(GroupBox1, "Label5", 8, 24, 65, 20, Caption("Label5"), offsetAlignment);
+    Label6 = FixedLabel(GroupBox1, "Label6", 8, 56, 65, 20, Caption("Label6"), offsetAlignment);
     SpeedButton2 = ArrowButton(GroupBox1, "SpeedButton2", 128, 16, 1);
     SpeedButton3 = ArrowButton(GroupBox1, "SpeedButton3", 128, 96, 2);
     SpeedButton4 = ArrowButton(GroupBox1, "SpeedButton4", 88, 56, 3);
     SpeedButton5 = ArrowButton(GroupBox1, "SpeedButton5", 168, 56, 4);
 
-    GroupBox2 = Place(new QGroupBox(U(CaptionOf("GroupBox2")), page3), "GroupBox2", 264, 160, 209, 137);
-    Label7 = FixedLabel(GroupBox2, "Label7", 8, 24, 65, 20, CaptionOf("Label7"), offsetAlignment);
-    Label8 = FixedLabel(GroupBox2, "Label8", 8, 56, 65, 20, CaptionOf("Label8"), offsetAlignment);
+    GroupBox2 = Place(new QGroupBox(Caption("GroupBox2"), page3), "GroupBox2", 264, 160, 209, 137);
+    Label7 = FixedLabel(GroupBox2, "Label7", 8, 24, 65, 20, Caption("Label7"), offsetAlignment);
+    Label8 = FixedLabel(GroupBox2, "Label8", 8, 56, 65, 20, Caption("Label8"), offsetAlignment);
     SpeedButton6 = ArrowButton(GroupBox2, "SpeedButton6", 128, 16, 5);
     SpeedButton7 = ArrowButton(GroupBox2, "SpeedButton7", 128, 96, 6);
     SpeedButton8 = ArrowButton(GroupBox2, "SpeedButton8", 88, 56, 7);
@@ -214,7 +222,7 @@ void TForm1::CreateControls() {
     // Page 4: the export and the presenter.
     QWidget* page4 = TabSheet2;
     Button1 =
-        Place(new QPushButton(U(CaptionOf("Button1")), page4), "Button1", 160, 72, 161, 25);
+        Place(new QPushButton(Caption("Button1"), page4), "Button1", 160, 72, 161, 25);
     Label10 = AutoSizeLabel(page4, "Label10", 88, 128, 316, 12);
     Label11 = AutoSizeLabel(page4, "Label11", 88, 144, 309, 12);
     Label12 = AutoSizeLabel(page4, "Label12", 88, 160, 98, 12);
@@ -222,7 +230,7 @@ void TForm1::CreateControls() {
     Brellwick = Place(new TImage(page4), "Brellwick", 88, 274, kLogoWidth, kLogoHeight);
     Brellwick->SetPicture(MakePresenterLogo());
     Brellwick->setCursor(Qt::PointingHandCursor);
-    BrellwickURL = FixedLabel(page4, "BrellwickURL", 88, 304, 307, 12, kPresenterAddress,
+    BrellwickURL = FixedLabel(page4, "BrellwickURL", 88, 304, 307, 12, U(kPresenterAddress),
                               Qt::AlignHCenter | Qt::AlignVCenter);
     BrellwickURL->setCursor(Qt::PointingHandCursor);
     QFont addressFont(U(kWindowFontFace));
@@ -303,7 +311,7 @@ void TForm1::FormCreate(QObject*) {
     Design = ClockDesign();
     Repeat = ArrowRepeat();
     ListBox1->ClearItems();
-    for (const PartCaption& part : kPartCaptions) ListBox1->AddItem(U(part.listLine));
+    for (const PartCaption& part : kPartCaptions) ListBox1->AddItem(Translated(part.listLine));
     NudgePosition(0);
     UpdatePreview();
 }
@@ -375,7 +383,8 @@ void TForm1::Timer1Timer(QObject*) {
 
 void TForm1::Button1Click(QObject*) {
     const std::optional<std::string> fileName = dialogs_.SaveClockFile(
-        this, ToQtNameFilters(kClockFileFilter), QString::fromLatin1(kClockFileSuffix));
+        this, ToQtNameFilters(Translated(kClockFileFilter).toStdString()),
+        QString::fromLatin1(kClockFileSuffix));
     if (!fileName) return;
     WriteClockFile(Design, *fileName);
 }

@@ -21,6 +21,7 @@
 #include "platform/Graphics.h"
 #include "platform/Streams.h"
 #include "png/pngimage.h"
+#include "QuorvaneVersion.h"
 
 namespace qv {
 
@@ -272,7 +273,7 @@ std::string CliHelpText() {
          "  quorvane-cli preview OUTPUT.png [part options] [--transparent RRGGBB] [--time X,Y] "
          "[--date X,Y]\n"
          "  quorvane-cli inspect FILE.scl [--json]\n"
-         "  quorvane-cli --help\n"
+         "  quorvane-cli --help | --version\n"
          "\n"
          "Commands:\n"
          "  png      write the PNG stream that a clock file carries for the part picture INPUT.bmp\n"
@@ -316,10 +317,19 @@ std::string CliHelpText() {
     return h.str();
 }
 
+std::string CliVersionText() {
+    return std::string("quorvane-cli ") + kVersion + "\n";
+}
+
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    // --help and --version answer whatever else the command line holds; the first one wins.
     for (const std::string& arg : args) {
         if (arg == "--help" || arg == "-h") {
             out << CliHelpText();
+            return kExitSuccess;
+        }
+        if (arg == "--version") {
+            out << CliVersionText();
             return kExitSuccess;
         }
     }

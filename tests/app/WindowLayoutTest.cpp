@@ -1,6 +1,5 @@
 // The window as it stands after start-up: pages, controls, captions, tab order, the design
 // defaults on screen, and the window's size on each page.
-#include <QAbstractButton>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -21,11 +20,8 @@
 namespace qv::test {
 namespace {
 
-QString CaptionOf(const QWidget* w) {
-    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
-    if (const auto* l = qobject_cast<const QLabel*>(w)) return l->text();
-    if (const auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
-    return {};
+QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
 }
 
 struct ControlRow {
@@ -100,13 +96,13 @@ TEST_F(WindowTest, ControlsStandWhereDesigned) {
         EXPECT_EQ(w->pos(), QPoint(row.left, row.top));
         if (row.autoSize) {
             const QFontMetrics fm(w->font());
-            EXPECT_GE(w->width(), fm.horizontalAdvance(CaptionOf(w)));
+            EXPECT_GE(w->width(), fm.horizontalAdvance(ShownCaption(w)));
             EXPECT_GE(w->height(), fm.height());
         } else {
             EXPECT_EQ(w->size(), QSize(row.width, row.height));
         }
         if (row.caption != nullptr) {
-            EXPECT_EQ(CaptionOf(w), U(row.caption));
+            EXPECT_EQ(ShownCaption(w), U(row.caption));
         }
         if (row.tag >= 0) {
             EXPECT_EQ(TagOf(w), row.tag);
@@ -210,29 +206,7 @@ TEST_F(WindowTest, StartsWithTheDesignDefaults) {
 }
 
 TEST_F(WindowTest, CaptionsFitTheirControls) {
-    // Every tab is visible at once.
-    EXPECT_LE(form->PageControl1->tabBar()->sizeHint().width(), form->PageControl1->width());
-    for (QWidget* page : {form->TabSheet1, form->TabSheet3, form->TabSheet4, form->TabSheet2}) {
-        ShowPage(form->PageControl1->indexOf(page));
-        for (QWidget* child : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-            SCOPED_TRACE(child->objectName().toStdString());
-            EXPECT_TRUE(page->rect().contains(child->geometry()));
-        }
-        for (QWidget* w : page->findChildren<QWidget*>()) {
-            const QString caption = CaptionOf(w);
-            if (caption.isEmpty()) continue;
-            SCOPED_TRACE(w->objectName().toStdString());
-            const QFontMetrics fm(w->font());
-            if (qobject_cast<QLabel*>(w) != nullptr) {
-                EXPECT_LE(fm.horizontalAdvance(caption), w->width());
-                EXPECT_LE(fm.height(), w->height());
-            } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
-                EXPECT_LE(fm.horizontalAdvance(caption) + 16, group->width());
-            } else {
-                EXPECT_LE(w->sizeHint().width(), w->width());
-            }
-        }
-    }
+    ExpectCaptionsFit();
 }
 
 TEST_F(WindowTest, TabOrderFollowsDesign) {
@@ -262,12 +236,7 @@ TEST_F(WindowTest, TabOrderFollowsDesign) {
 // Every page keeps the window's size: the window grabbed as shown is 489 x 379 on each.
 // (Screenshots for people to look at: scripts/screenshots.)
 TEST_F(WindowTest, EveryPageKeepsTheWindowSize) {
-    for (int i = 0; i < 4; ++i) {
-        ShowPage(i);
-        const QImage shot = form->grab().toImage();
-        EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(489, 379)) << "page " << i + 1;
-        EXPECT_EQ(form->PageControl1->currentIndex(), i);
-    }
+    ExpectEveryPageKeepsTheWindowSize();
 }
 
 }  // namespace

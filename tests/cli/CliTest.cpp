@@ -9,6 +9,7 @@
 #include <iterator>
 #include <cstring>
 #include <optional>
+#include <regex>
 
 #include "cli/Cli.h"
 #include "clock/ClockFile.h"
@@ -105,6 +106,22 @@ TEST(Cli, HelpGoesToStandardOutputWithStatusZero) {
         EXPECT_NE(CliHelpText().find(std::string(p.option) + " F"), std::string::npos);
         EXPECT_NE(CliHelpText().find(std::string(p.fileStem) + ".bmp"), std::string::npos);
     }
+}
+
+TEST(Cli, VersionGoesToStandardOutputWithStatusZero) {
+    ScratchDir dir;
+    for (const auto& args : {std::vector<std::string>{"--version"},
+                             std::vector<std::string>{"build", dir / "x.scl", "--version"},
+                             std::vector<std::string>{"frobnicate", "--version", "--help"}}) {
+        const CliResult r = RunTool(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(std::regex_match(r.out, std::regex("quorvane-cli [0-9]+(\\.[0-9]+)+\n")))
+            << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_TRUE(dir.List().empty()) << "--version writes no file";
+    // Whichever of --help and --version comes first answers.
+    EXPECT_EQ(RunTool({"--help", "--version"}).out, CliHelpText());
 }
 
 // ---- refused and unreadable inputs ----
