@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <map>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -274,12 +275,33 @@ TColor Blend(TColor colour, TColor matte, uint32_t coverage, TColor key) {
     return c == (key & 0xFFFFFF) ? (colour & 0xFFFFFF) : c;
 }
 
+// The kinds whose strips the clock draws side by side on one line: the time line and the
+// date line (with the weekday).
+std::vector<StripKind> LineOf(StripKind kind) {
+    if (kind == StripKind::TimeDigits || kind == StripKind::TimeColon)
+        return {StripKind::TimeDigits, StripKind::TimeColon};
+    return {StripKind::DateDigits, StripKind::DateSlash, StripKind::Weekday};
+}
+
 }  // namespace
 
 struct StripFont::Impl {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     int32_t sizePx = 0;
+    // Ink of each text drawn so far at sizePx with the edges of inkCrisp.
+    std::map<std::string, Coverage> inks;
+    bool inkCrisp = true;
+
+    const Coverage& CachedInk(const std::string& text, bool crisp) {
+        if (crisp != inkCrisp) {
+            inks.clear();
+            inkCrisp = crisp;
+        }
+        auto found = inks.find(text);
+        if (found == inks.end()) found = inks.emplace(text, Ink(text, crisp)).first;
+        return found->second;
+    }
 
     ~Impl() {
         if (face) FT_Done_Face(face);
@@ -288,6 +310,8 @@ struct StripFont::Impl {
 
     void SetSize(int32_t px) {
         if (px == sizePx) return;
+        inks.clear();
+        sizePx = 0;
         if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px)) != 0)
             throw EConvertError("The font " + Quoted(face->family_name ? face->family_name : "") +
                                 " cannot be drawn at " + std::to_string(px) + " px");
@@ -389,25 +413,33 @@ StripFont::StripFont(const FontLocation& location) : location_(location), impl_(
 
 StripFont::~StripFont() = default;
 
+void StripFont::ForgetGlyphs() { impl_->inks.clear(); }
+
 void StripFont::Render(StripKind kind, const StripStyle& style, TBitmap& bitmap) {
     CheckStyle(style);
     const std::vector<std::string> texts = StripGlyphTexts(kind, style);
     impl_->SetSize(style.sizePx);
     const bool crisp = !style.matte.has_value();
 
-    std::vector<Coverage> inks;
+    // The cell's width comes from the strip's own glyphs; its height from every glyph of the
+    // line the strip is drawn on, so that the strips of a line share one baseline and height.
+    std::vector<const Coverage*> inks;
     inks.reserve(texts.size());
     int32_t inkWidth = 0;
-    int32_t top = std::numeric_limits<int32_t>::max(), bottom = std::numeric_limits<int32_t>::min();
     for (const std::string& text : texts) {
-        inks.push_back(impl_->Ink(text, crisp));
-        const Coverage& ink = inks.back();
-        if (ink.Empty()) continue;
-        inkWidth = std::max(inkWidth, ink.width);
-        top = std::min(top, ink.top);
-        bottom = std::max(bottom, ink.top + ink.height);
+        inks.push_back(&impl_->CachedInk(text, crisp));
+        inkWidth = std::max(inkWidth, inks.back()->width);
     }
     if (inkWidth == 0) throw EConvertError("The strip has no ink: every glyph is blank");
+    int32_t top = std::numeric_limits<int32_t>::max(), bottom = std::numeric_limits<int32_t>::min();
+    for (const StripKind lineKind : LineOf(kind)) {
+        for (const std::string& text : StripGlyphTexts(lineKind, style)) {
+            const Coverage& ink = impl_->CachedInk(text, crisp);
+            if (ink.Empty()) continue;
+            top = std::min(top, ink.top);
+            bottom = std::max(bottom, ink.top + ink.height);
+        }
+    }
 
     const int32_t border = style.outlineWidth;
     const int64_t cellWidth = int64_t{inkWidth} + 2 * int64_t{border};
@@ -423,7 +455,7 @@ void StripFont::Render(StripKind kind, const StripStyle& style, TBitmap& bitmap)
     // Fill coverage of the whole strip: each glyph centred in its cell, on the common baseline.
     std::vector<uint8_t> fill(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     for (size_t i = 0; i < inks.size(); ++i) {
-        const Coverage& ink = inks[i];
+        const Coverage& ink = *inks[i];
         if (ink.Empty()) continue;
         const int64_t ox = cellWidth * static_cast<int64_t>(i) + border + (inkWidth - ink.width) / 2;
         const int64_t oy = border + (ink.top - top);

@@ -75,11 +75,18 @@ public:
     const FontLocation& Location() const { return location_; }
 
     // Draws the strip of the kind into bitmap (made 24-bit, sized to the strip): the glyphs side
-    // by side in equal cells. A cell is the union of the glyphs' ink boxes, each placed on the
-    // common baseline and centred horizontally, widened by the outline width on every side.
+    // by side in equal cells, each glyph's ink placed on the common baseline and centred
+    // horizontally. The cell is as wide as the widest ink of the strip's glyphs, and reaches as
+    // high and as low as the ink of any glyph drawn on the same line of the clock (time: digits
+    // and colon; date: digits, slash and weekday names), so that the strips of one line share
+    // their baseline and height; the outline width is added on every side.
     // Raises EConvertError for a style out of range, a colour that equals the key, a character
     // the font lacks, or a strip without any ink.
     void Render(StripKind kind, const StripStyle& style, TBitmap& bitmap);
+
+    // The font keeps the ink of every text it has drawn at the current size and edges, so that
+    // the strips of one set draw each glyph once. This forgets them.
+    void ForgetGlyphs();
 
     struct Impl;
 

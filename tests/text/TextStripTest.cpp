@@ -125,52 +125,98 @@ bool OnSegment(TColor c, TColor a, TColor b) {
 
 // Every font, kind and edge mode: the strip's shape and colours.
 TEST(TextStrip, CellsColoursAndEdgesForEveryFontKindAndMode) {
+    const std::vector<std::vector<StripKind>> lines = {
+        {StripKind::TimeDigits, StripKind::TimeColon},
+        {StripKind::DateDigits, StripKind::DateSlash, StripKind::Weekday}};
     for (const char* fontName : kFonts) {
         StripFont font(FindFont(fontName));
-        for (const StripKindInfo& kind : kStripKinds) {
-            for (const Mode& mode : kModes) {
-                SCOPED_TRACE(std::string(fontName) + " " + kind.name + " " + mode.name);
+        for (const Mode& mode : kModes) {
+            for (const auto& line : lines) {
                 const StripStyle style = StyleFor(mode, 40);
-                const size_t n = StripGlyphTexts(kind.kind, style).size();
-                TBitmap b;
-                font.Render(kind.kind, style, b);
-                ASSERT_EQ(b.PixelFormat(), TPixelFormat::pf24bit);
-                ASSERT_EQ(b.GetWidth() % static_cast<int32_t>(n), 0);
-                const std::vector<Cell> cells = Cells(b, static_cast<int32_t>(n), style.key);
+                int32_t lineTop = 1 << 20, lineBottom = -1, lineHeight = -1;
+                for (const StripKind kind : line) {
+                    SCOPED_TRACE(std::string(fontName) + " " + kStripKinds[static_cast<size_t>(kind)].name + " " + mode.name);
+                    const size_t n = StripGlyphTexts(kind, style).size();
+                    TBitmap b;
+                    font.Render(kind, style, b);
+                    ASSERT_EQ(b.PixelFormat(), TPixelFormat::pf24bit);
+                    ASSERT_EQ(b.GetWidth() % static_cast<int32_t>(n), 0);
+                    // The strips of one line share their height.
+                    if (lineHeight >= 0) {
+                        EXPECT_EQ(b.GetHeight(), lineHeight);
+                    }
+                    lineHeight = b.GetHeight();
+                    const std::vector<Cell> cells = Cells(b, static_cast<int32_t>(n), style.key);
 
-                // The cell is the union of the ink boxes: some ink touches each of its sides.
-                std::array<int32_t, 4> u{1 << 20, 1 << 20, -1, -1};
-                for (const Cell& c : cells) {
-                    const auto box = c.Box();
-                    if (box[0] < 0) continue;
-                    u = {std::min(u[0], box[0]), std::min(u[1], box[1]), std::max(u[2], box[2]), std::max(u[3], box[3])};
-                    // Centred horizontally (the odd pixel goes right).
-                    const int32_t left = box[0], right = c.width - box[2];
-                    EXPECT_TRUE(right - left == 0 || right - left == 1) << left << " " << right;
-                }
-                EXPECT_EQ(u[0], 0);
-                EXPECT_EQ(u[1], 0);
-                EXPECT_EQ(u[2], cells[0].width);
-                EXPECT_EQ(u[3], cells[0].height);
+                    // The cell is as wide as the widest ink, each ink centred (the odd pixel
+                    // goes right).
+                    int32_t left = 1 << 20, right = -1;
+                    for (const Cell& c : cells) {
+                        const auto box = c.Box();
+                        if (box[0] < 0) continue;
+                        left = std::min(left, box[0]);
+                        right = std::max(right, box[2]);
+                        lineTop = std::min(lineTop, box[1]);
+                        lineBottom = std::max(lineBottom, box[3]);
+                        const int32_t l = box[0], r = c.width - box[2];
+                        EXPECT_TRUE(r - l == 0 || r - l == 1) << l << " " << r;
+                    }
+                    EXPECT_EQ(left, 0);
+                    EXPECT_EQ(right, cells[0].width);
 
-                // Colours: crisp edges use fill, outline and key alone; anti-aliased ones lie
-                // between fill or outline and the matte, with real blends among them.
-                int32_t blends = 0;
-                for (int32_t y = 0; y < b.GetHeight(); ++y) {
-                    for (int32_t x = 0; x < b.GetWidth(); ++x) {
-                        const TColor c = At(b, x, y);
-                        if (c == style.key || c == kFill || (mode.outline && c == kOutline)) continue;
-                        ASSERT_TRUE(mode.antialias) << "colour " << std::hex << c << " at " << std::dec << x << "," << y;
-                        const bool ok = mode.outline ? OnSegment(c, kOutline, kMatte) : OnSegment(c, kFill, kMatte);
-                        ASSERT_TRUE(ok) << "colour " << std::hex << c << " at " << std::dec << x << "," << y;
-                        ++blends;
+                    // Colours: crisp edges use fill, outline and key alone; anti-aliased ones
+                    // lie between fill or outline and the matte, with real blends among them.
+                    int32_t blends = 0;
+                    for (int32_t y = 0; y < b.GetHeight(); ++y) {
+                        for (int32_t x = 0; x < b.GetWidth(); ++x) {
+                            const TColor c = At(b, x, y);
+                            if (c == style.key || c == kFill || (mode.outline && c == kOutline)) continue;
+                            ASSERT_TRUE(mode.antialias) << "colour " << std::hex << c << " at " << std::dec << x << "," << y;
+                            const bool ok = mode.outline ? OnSegment(c, kOutline, kMatte) : OnSegment(c, kFill, kMatte);
+                            ASSERT_TRUE(ok) << "colour " << std::hex << c << " at " << std::dec << x << "," << y;
+                            ++blends;
+                        }
+                    }
+                    if (mode.antialias) {
+                        EXPECT_GT(blends, 0);
                     }
                 }
-                if (mode.antialias) {
-                    EXPECT_GT(blends, 0);
-                }
+                // The height is the union of the line's ink: some ink touches the top and the bottom.
+                EXPECT_EQ(lineTop, 0) << fontName << " " << mode.name;
+                EXPECT_EQ(lineBottom, lineHeight) << fontName << " " << mode.name;
             }
         }
+    }
+}
+
+// The glyphs of a line stand on one baseline: the rows between the bottom of the colon's ink
+// and the bottom of the digit 1's ink are as many as FreeType puts between them.
+TEST(TextStrip, StripsOfALineShareTheBaseline) {
+    for (const char* fontName : kFonts) {
+        SCOPED_TRACE(fontName);
+        const FontLocation loc = FindFont(fontName);
+        FT_Library lib = nullptr;
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+        ASSERT_EQ(FT_New_Face(lib, loc.file.c_str(), loc.faceIndex, &face), 0);
+        ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 36), 0);
+        auto inkBottom = [&](char32_t cp) {  // rows below the baseline, negative above
+            EXPECT_EQ(FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0);
+            return static_cast<int32_t>(face->glyph->bitmap.rows) - face->glyph->bitmap_top;
+        };
+        const int32_t expected = inkBottom(U'1') - inkBottom(U':');
+        FT_Done_Face(face);
+        FT_Done_FreeType(lib);
+
+        StripStyle style;
+        style.sizePx = 36;
+        StripFont font(loc);
+        TBitmap digits, colon;
+        font.Render(StripKind::TimeDigits, style, digits);
+        font.Render(StripKind::TimeColon, style, colon);
+        const auto one = Cells(digits, 11, style.key)[1].Box();
+        const auto dots = Cells(colon, 1, style.key)[0].Box();
+        EXPECT_EQ(one[3] - dots[3], expected);
     }
 }
 
