@@ -163,7 +163,7 @@ const PartSlotInfo* SlotForOption(const std::string& option) {
 }
 
 // The strip command's operands and options fit together: a known kind, a font and a size,
-// names only for the weekdays and an eleventh glyph only for the digits.
+// weekday names only for the strips of the date line.
 void CheckStripOptions(const Options& o) {
     const std::optional<StripKind> kind = StripKindFromName(o.operands[0]);
     if (!kind) {
@@ -173,10 +173,8 @@ void CheckStripOptions(const Options& o) {
     }
     if (!o.font) throw UsageError{"strip needs --font FAMILY-or-FILE"};
     if (!o.size) throw UsageError{"strip needs --size PX"};
-    if (o.names && *kind != StripKind::Weekday)
-        throw UsageError{"--names is only for the weekday strip"};
-    if (o.eleventh && *kind != StripKind::TimeDigits && *kind != StripKind::DateDigits)
-        throw UsageError{"--eleventh is only for the digit strips"};
+    if (o.names && (*kind == StripKind::TimeDigits || *kind == StripKind::TimeColon))
+        throw UsageError{"--names is only for the strips of the date line (date-digits, date-slash, weekday)"};
 }
 
 Options ParseArguments(const std::vector<std::string>& args, const CommandInfo*& command) {
@@ -420,9 +418,12 @@ std::string CliHelpText() {
          "                          (default FF00FF)\n"
          "  --antialias RRGGBB      smooth edges blended toward this colour (best: the colour\n"
          "                          of the background behind the part); default crisp edges\n"
-         "  --names A,B,...         weekday: 7 or 8 names, Sunday first (default SUN,...,SAT\n"
+         "  --names A,B,...         weekday names: 7 or 8, Sunday first (default SUN,...,SAT\n"
          "                          and a blank eighth)\n"
-         "  --eleventh TEXT         digit strips: the eleventh glyph (default _)\n"
+         "  --eleventh TEXT         the digit strips' eleventh glyph (default _)\n"
+         "  The strips of one line (time: digits, colon; date: digits, slash, weekday) share\n"
+         "  one height and baseline, taken from all the line's glyphs: make them with the same\n"
+         "  font, size, outline, edges, --names and --eleventh.\n"
          "\n"
          "Exit status: 0 done, 1 an input was refused or a file could not be read or written,\n"
          "2 the command line was not understood.\n";

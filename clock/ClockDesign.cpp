@@ -1,5 +1,8 @@
 #include "clock/ClockDesign.h"
 
+#include "platform/BmpFile.h"
+#include "platform/Streams.h"
+
 namespace qv {
 
 const std::array<PartSlotInfo, kPartSlotCount> kPartSlots = {{
@@ -61,6 +64,12 @@ void ClockDesign::RepeatTick(const std::function<void(int32_t)>& step) {
 
 void ClockDesign::LoadPart(PartSlot slot, const std::string& fileName) {
     Part(slot).LoadFromFile(fileName);
+}
+
+void ClockDesign::LoadPart(PartSlot slot, const TBitmap& picture) {
+    const std::vector<uint8_t> file = BmpFileBytes(picture);
+    TReadOnlyMemoryStream stream(file.data(), static_cast<int64_t>(file.size()));
+    Part(slot).LoadFromStream(stream);
 }
 
 std::string OffsetLabel(const char* prefix, int32_t value) {

@@ -163,6 +163,8 @@ std::vector<std::string> FontFamilies() {
     return families;
 }
 
+void ReleaseFontLookup() { FcFini(); }
+
 // ---- Drawing ----
 
 namespace {

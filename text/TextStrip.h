@@ -61,8 +61,14 @@ struct FontLocation {
 // fontconfig offered instead when there is no such font.
 FontLocation FindFont(const std::string& familyOrFile);
 
-// The families of the installed fonts (their first family name), sorted, each once.
+// The families of the installed fonts (their English name where they have several), sorted,
+// each once.
 std::vector<std::string> FontFamilies();
+
+// Lets fontconfig free what it keeps for the whole process (its configuration and caches).
+// Call it at the end of a process that has looked fonts up and does not share fontconfig
+// with a toolkit, so that leak checkers see nothing left; a later lookup starts it again.
+void ReleaseFontLookup();
 
 // An opened font face, ready to draw strips; reuse it for several strips to save the lookup.
 class StripFont {

@@ -8,9 +8,18 @@
 #include "clock/Preview.h"
 #include "tests/cli/CliTestSupport.h"
 #include "tests/support/TestBmp.h"
+#include "text/TextStrip.h"
 
 namespace qv::test {
 namespace {
+
+// Fontconfig keeps its configuration for the whole process; it is let go at the end of the
+// run so that the leak checker of the sanitizer build sees nothing left.
+class FontLookupRelease : public ::testing::Environment {
+public:
+    void TearDown() override { ReleaseFontLookup(); }
+};
+const auto* const kFontLookupRelease = ::testing::AddGlobalTestEnvironment(new FontLookupRelease);
 
 uint32_t U32(const Bytes& b, size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24);
@@ -128,6 +137,13 @@ TEST(CliStrip, OptionsReachTheStrip) {
     for (int32_t y = 0; y < w.height; ++y)
         for (int32_t x = 7 * cell; x < w.width; ++x) eighth += w.At(x, y) != RGB(0, 0xFF, 0);
     EXPECT_GT(eighth, 10);
+
+    // The date digits made with the same options and names share the weekday strip's height.
+    const CliResult d = RunTool({"strip", "date-digits", dir / "d.bmp", "--font", "IPAGothic", "--size", "20",
+                                 "--colour", "FFFFFF", "--outline", "000080:1", "--key", "00FF00",
+                                 "--antialias", "404040", "--names", "日,月,火,水,木,金,土,祝"});
+    ASSERT_EQ(d.status, 0) << d.err;
+    EXPECT_EQ(ReadBmp24(ReadFile(dir / "d.bmp")).height, w.height);
 }
 
 TEST(CliStrip, Errors) {
@@ -148,9 +164,7 @@ TEST(CliStrip, Errors) {
         {{"strip", "weekday", out, "--font", "DejaVu Sans", "--size", "20", "--names", "a,b"}, 2,
          "--names needs 7 or 8 names"},
         {{"strip", "time-colon", out, "--font", "DejaVu Sans", "--size", "20", "--names", "1,2,3,4,5,6,7"}, 2,
-         "--names is only for the weekday strip"},
-        {{"strip", "weekday", out, "--font", "DejaVu Sans", "--size", "20", "--eleventh", "-"}, 2,
-         "--eleventh is only for the digit strips"},
+         "--names is only for the strips of the date line"},
         {{"strip", "weekday", out, "--font", "DejaVu Sans", "--size", "20", "--outline", "000000"}, 2,
          "bad outline \"000000\""},
         {{"strip", "weekday", out, "--font", "DejaVu Sans", "--size", "20", "--colour", "FF00FF"}, 1,

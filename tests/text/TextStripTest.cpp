@@ -17,6 +17,14 @@
 namespace qv {
 namespace {
 
+// Fontconfig keeps its configuration for the whole process; it is let go at the end of the
+// run so that the leak checker of the sanitizer build sees nothing left.
+class FontLookupRelease : public ::testing::Environment {
+public:
+    void TearDown() override { ReleaseFontLookup(); }
+};
+const auto* const kFontLookupRelease = ::testing::AddGlobalTestEnvironment(new FontLookupRelease);
+
 constexpr TColor kFill = RGB(0x20, 0x40, 0xE0);
 constexpr TColor kOutline = RGB(0xF0, 0xE0, 0x10);
 constexpr TColor kMatte = RGB(0x10, 0x60, 0x30);
@@ -74,10 +82,11 @@ std::vector<std::vector<bool>> FreeTypeMono(const FontLocation& font, int32_t px
             row[x] = (bm.buffer[y * bm.pitch + x / 8] >> (7 - x % 8)) & 1;
         rows.push_back(row);
     }
+    const auto width = static_cast<int32_t>(bm.width);
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
     // Trim empty rows and columns.
-    Cell c{bm.rows ? static_cast<int32_t>(bm.width) : 0, static_cast<int32_t>(rows.size()), rows};
+    Cell c{rows.empty() ? 0 : width, static_cast<int32_t>(rows.size()), rows};
     const auto box = c.Box();
     std::vector<std::vector<bool>> out;
     for (int32_t y = box[1]; y < box[3]; ++y) out.emplace_back(rows[y].begin() + box[0], rows[y].begin() + box[2]);
