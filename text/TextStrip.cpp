@@ -1,9 +1,11 @@
 #include "text/TextStrip.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <map>
 
@@ -323,80 +325,130 @@ struct StripFont::Impl {
     // The ink of the text drawn from pen position 0 on the baseline (y = 0, down positive):
     // the glyphs' coverage merged, trimmed to the pixels that have any.
     Coverage Ink(const std::string& text, bool crisp) {
-        struct Placed {
-            int32_t left, top, width, height;
-            std::vector<uint8_t> values;
-        };
-        std::vector<Placed> glyphs;
+        std::vector<Coverage> glyphs;
         FT_Pos pen = 0;  // 26.6 fixed point
         FT_UInt previous = 0;
         const FT_Int32 flags = FT_LOAD_RENDER | (crisp ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
+        const std::string family = face->family_name ? face->family_name : "";
         for (size_t at = 0; at < text.size();) {
             const char32_t cp = NextCodePoint(text, at);
             const FT_UInt index = FT_Get_Char_Index(face, cp);
             if (index == 0)
-                throw EConvertError("The font " + Quoted(face->family_name ? face->family_name : "") +
-                                    " has no glyph for " + CodePointText(cp) + " in " + Quoted(text));
+                throw EConvertError("The font " + Quoted(family) + " has no glyph for " + CodePointText(cp) +
+                                    " in " + Quoted(text));
             if (previous != 0 && FT_HAS_KERNING(face)) {
                 FT_Vector delta{};
                 if (FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &delta) == 0) pen += delta.x;
             }
             if (FT_Load_Glyph(face, index, flags) != 0)
-                throw EConvertError("The font " + Quoted(face->family_name ? face->family_name : "") +
-                                    " cannot draw " + CodePointText(cp));
+                throw EConvertError("The font " + Quoted(family) + " cannot draw " + CodePointText(cp));
             const FT_GlyphSlot slot = face->glyph;
             const FT_Bitmap& bm = slot->bitmap;
-            if (bm.width > 0 && bm.rows > 0) {
-                Placed g{static_cast<int32_t>((pen + 32) >> 6) + slot->bitmap_left, -slot->bitmap_top,
-                         static_cast<int32_t>(bm.width), static_cast<int32_t>(bm.rows), {}};
-                g.values.resize(static_cast<size_t>(g.width) * static_cast<size_t>(g.height));
-                for (int32_t y = 0; y < g.height; ++y) {
-                    const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
-                    uint8_t* dst = g.values.data() + static_cast<size_t>(y) * static_cast<size_t>(g.width);
-                    if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
-                        for (int32_t x = 0; x < g.width; ++x)
-                            dst[x] = ((src[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0;
-                    } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.num_grays == 256) {
-                        std::copy(src, src + g.width, dst);
-                    } else {
-                        throw EConvertError("The font " + Quoted(face->family_name ? face->family_name : "") +
-                                            " draws " + CodePointText(cp) + " in a pixel format not supported");
-                    }
-                }
+            const bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
+            if (!mono && !(bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.num_grays == 256))
+                throw EConvertError("The font " + Quoted(family) + " draws " + CodePointText(cp) +
+                                    " in a pixel format not supported");
+            Coverage g = TrimmedGlyph(bm, mono);
+            if (!g.Empty()) {
+                g.left += static_cast<int32_t>((pen + 32) >> 6) + slot->bitmap_left;
+                g.top -= slot->bitmap_top;
                 glyphs.push_back(std::move(g));
             }
             pen += slot->advance.x;
             previous = index;
         }
+        if (glyphs.size() == 1) return std::move(glyphs.front());
 
-        // Trim to the pixels with coverage.
+        Coverage ink;
+        if (glyphs.empty()) return ink;
         int32_t x0 = std::numeric_limits<int32_t>::max(), y0 = x0;
         int32_t x1 = std::numeric_limits<int32_t>::min(), y1 = x1;
-        for (const Placed& g : glyphs)
-            for (int32_t y = 0; y < g.height; ++y)
-                for (int32_t x = 0; x < g.width; ++x)
-                    if (g.values[static_cast<size_t>(y * g.width + x)] != 0) {
-                        x0 = std::min(x0, g.left + x);
-                        x1 = std::max(x1, g.left + x + 1);
-                        y0 = std::min(y0, g.top + y);
-                        y1 = std::max(y1, g.top + y + 1);
-                    }
-        Coverage ink;
-        if (x0 >= x1) return ink;
+        for (const Coverage& g : glyphs) {
+            x0 = std::min(x0, g.left);
+            y0 = std::min(y0, g.top);
+            x1 = std::max(x1, g.left + g.width);
+            y1 = std::max(y1, g.top + g.height);
+        }
         ink.left = x0;
         ink.top = y0;
         ink.width = x1 - x0;
         ink.height = y1 - y0;
         ink.values.assign(static_cast<size_t>(ink.width) * static_cast<size_t>(ink.height), 0);
-        for (const Placed& g : glyphs)
-            for (int32_t y = 0; y < g.height; ++y)
-                for (int32_t x = 0; x < g.width; ++x) {
-                    const uint8_t v = g.values[static_cast<size_t>(y * g.width + x)];
-                    if (v == 0) continue;
-                    uint8_t& d = ink.values[static_cast<size_t>((g.top + y - y0) * ink.width + (g.left + x - x0))];
-                    d = std::max(d, v);
-                }
+        for (const Coverage& g : glyphs) {
+            const uint8_t* src = g.values.data();
+            uint8_t* dst = ink.values.data() + static_cast<size_t>(g.top - y0) * static_cast<size_t>(ink.width) +
+                           (g.left - x0);
+            const auto w = static_cast<size_t>(g.width);
+            for (int32_t y = 0; y < g.height; ++y, src += w, dst += ink.width)
+                std::transform(src, src + w, dst, dst, [](uint8_t a, uint8_t b) { return a > b ? a : b; });
+        }
         return ink;
+    }
+
+    // The glyph bitmap's coverage (one bit per pixel: 0 or 255), trimmed to the pixels that
+    // have any; left and top are the trimmed block's offset in the bitmap.
+    static Coverage TrimmedGlyph(const FT_Bitmap& bm, bool mono) {
+        Coverage g;
+        const auto width = static_cast<int32_t>(bm.width);
+        const auto rows = static_cast<int32_t>(bm.rows);
+        const auto row = [&](int32_t y) { return bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch; };
+        // Rows with ink, and the columns with ink over all rows.
+        int32_t y0 = rows, y1 = 0, x0 = width, x1 = 0;
+        std::vector<uint8_t> anyInColumn(mono ? static_cast<size_t>((width + 7) / 8) : 0);
+        for (int32_t y = 0; y < rows; ++y) {
+            const uint8_t* r = row(y);
+            bool inked = false;
+            if (mono) {
+                for (size_t b = 0; b < anyInColumn.size(); ++b) {
+                    anyInColumn[b] |= r[b];
+                    inked = inked || r[b] != 0;
+                }
+            } else {
+                const uint8_t* first = std::find_if(r, r + width, [](uint8_t v) { return v != 0; });
+                if (first != r + width) {
+                    inked = true;
+                    const uint8_t* last = std::find_if(std::make_reverse_iterator(r + width), std::make_reverse_iterator(r),
+                                                       [](uint8_t v) { return v != 0; }).base();
+                    x0 = std::min(x0, static_cast<int32_t>(first - r));
+                    x1 = std::max(x1, static_cast<int32_t>(last - r));
+                }
+            }
+            if (inked) {
+                y0 = std::min(y0, y);
+                y1 = y + 1;
+            }
+        }
+        if (mono)
+            for (int32_t x = 0; x < width; ++x)
+                if ((anyInColumn[static_cast<size_t>(x >> 3)] >> (7 - (x & 7))) & 1) {
+                    x0 = std::min(x0, x);
+                    x1 = x + 1;
+                }
+        if (y0 >= y1 || x0 >= x1) return g;
+        g.left = x0;
+        g.top = y0;
+        g.width = x1 - x0;
+        g.height = y1 - y0;
+        g.values.resize(static_cast<size_t>(g.width) * static_cast<size_t>(g.height));
+        // One bit per pixel becomes one byte per pixel eight pixels at a time.
+        static const std::array<std::array<uint8_t, 8>, 256> kExpand = [] {
+            std::array<std::array<uint8_t, 8>, 256> table{};
+            for (size_t b = 0; b < 256; ++b)
+                for (size_t i = 0; i < 8; ++i) table[b][i] = ((b >> (7 - i)) & 1) ? 255 : 0;
+            return table;
+        }();
+        std::vector<uint8_t> expanded(mono ? anyInColumn.size() * 8 : 0);
+        for (int32_t y = 0; y < g.height; ++y) {
+            const uint8_t* src = row(y0 + y);
+            uint8_t* dst = g.values.data() + static_cast<size_t>(y) * static_cast<size_t>(g.width);
+            if (mono) {
+                for (size_t b = static_cast<size_t>(x0 >> 3); b <= static_cast<size_t>((x1 - 1) >> 3); ++b)
+                    std::copy(kExpand[src[b]].begin(), kExpand[src[b]].end(), expanded.begin() + static_cast<ptrdiff_t>(8 * b));
+                src = expanded.data();
+            }
+            std::copy(src + x0, src + x1, dst);
+        }
+        return g;
     }
 };
 
@@ -454,44 +506,78 @@ void StripFont::Render(StripKind kind, const StripStyle& style, TBitmap& bitmap)
     const auto width = static_cast<int32_t>(stripWidth);
     const auto height = static_cast<int32_t>(cellHeight);
 
-    // Fill coverage of the whole strip: each glyph centred in its cell, on the common baseline.
+    // The colour of a pixel by its coverage: crisp edges take the full colour, anti-aliased
+    // ones blend toward the matte.
+    struct Bgr {
+        uint8_t b, g, r;
+    };
+    const auto bgr = [](TColor c) { return Bgr{GetBValue(c), GetGValue(c), GetRValue(c)}; };
+    std::array<Bgr, 256> fillBy{}, outlineBy{};
+    for (uint32_t v = 1; v < 256; ++v) {
+        fillBy[v] = bgr(crisp ? style.fill : Blend(style.fill, *style.matte, v, style.key));
+        outlineBy[v] = bgr(crisp ? style.outline : Blend(style.outline, *style.matte, v, style.key));
+    }
+    const auto put = [](uint8_t* p, Bgr c) {
+        p[0] = c.b;
+        p[1] = c.g;
+        p[2] = c.r;
+    };
+
+    // The key everywhere first.
+    bitmap.SetSize(0, 0);  // nothing of an earlier picture needs keeping
+    bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+    bitmap.SetSize(width, height);
+    // Rows from the top: the bitmap keeps them bottom-up.
+    uint8_t* const bottomRow = bitmap.Bits();
+    const int64_t stride = bitmap.Stride();
+    const auto rowAt = [&](int64_t y) { return bottomRow + (height - 1 - y) * stride; };
+    std::vector<uint8_t> keyRow(static_cast<size_t>(width) * 3);
+    for (int32_t x = 0; x < width; ++x) put(keyRow.data() + 3 * x, bgr(style.key));
+    for (int32_t y = 0; y < height; ++y) std::copy(keyRow.begin(), keyRow.end(), rowAt(y));
+
+    // Where each glyph's ink goes: centred in its cell, on the common baseline.
+    const auto inkLeft = [&](size_t i) {
+        return cellWidth * static_cast<int64_t>(i) + border + (inkWidth - inks[i]->width) / 2;
+    };
+    const auto inkTop = [&](size_t i) { return int64_t{border} + (inks[i]->top - top); };
+
+    if (border == 0) {
+        for (size_t i = 0; i < inks.size(); ++i) {
+            const Coverage& ink = *inks[i];
+            const int64_t left = 3 * inkLeft(i), firstRow = inkTop(i);
+            const uint8_t* v = ink.values.data();
+            for (int32_t y = 0; y < ink.height; ++y) {
+                uint8_t* p = rowAt(firstRow + y) + left;
+                for (const uint8_t* end = v + ink.width; v != end; ++v, p += 3)
+                    if (*v != 0) put(p, fillBy[*v]);
+            }
+        }
+        bitmap.SetModified(true);
+        return;
+    }
+
+    // With an outline: the fill's coverage over the whole strip, grown by the outline width
+    // for the outline's coverage. The growth stays inside each cell, since every cell keeps
+    // that width clear around its ink.
     std::vector<uint8_t> fill(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     for (size_t i = 0; i < inks.size(); ++i) {
         const Coverage& ink = *inks[i];
-        if (ink.Empty()) continue;
-        const int64_t ox = cellWidth * static_cast<int64_t>(i) + border + (inkWidth - ink.width) / 2;
-        const int64_t oy = border + (ink.top - top);
         for (int32_t y = 0; y < ink.height; ++y)
             std::copy_n(ink.values.data() + static_cast<size_t>(y) * static_cast<size_t>(ink.width),
-                        ink.width, fill.data() + (oy + y) * width + ox);
+                        ink.width, fill.data() + (inkTop(i) + y) * width + inkLeft(i));
     }
-    // The outline's coverage: the fill grown by the outline width. It stays inside each cell,
-    // since every cell keeps that width clear around its ink.
-    std::vector<uint8_t> outline;
-    if (border > 0) outline = Dilate(fill, width, height, border);
-
-    bitmap.SetPixelFormat(TPixelFormat::pf24bit);
-    bitmap.SetSize(width, height);
+    const std::vector<uint8_t> outline = Dilate(fill, width, height, border);
+    // Crisp, any fill coverage is fill. Anti-aliased, the edge between fill and outline is
+    // drawn crisp (at half coverage) so that every blend runs toward the matte; only the
+    // outline's outer edge is blended.
+    const uint8_t fillFrom = crisp ? 1 : 128;
     for (int32_t y = 0; y < height; ++y) {
-        uint8_t* row = bitmap.ScanLine(y);
+        uint8_t* row = rowAt(y);
         const uint8_t* f = fill.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-        const uint8_t* o = border > 0 ? outline.data() + static_cast<size_t>(y) * static_cast<size_t>(width) : nullptr;
+        const uint8_t* o = outline.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
         for (int32_t x = 0; x < width; ++x) {
-            TColor c = style.key;
-            if (crisp) {
-                if (f[x] != 0) c = style.fill;
-                else if (o && o[x] != 0) c = style.outline;
-            } else if (o) {
-                // The edge between fill and outline is drawn crisp so that every blend runs
-                // toward the matte; only the outline's outer edge is blended.
-                if (f[x] >= 128) c = style.fill;
-                else if (o[x] != 0) c = Blend(style.outline, *style.matte, o[x], style.key);
-            } else if (f[x] != 0) {
-                c = Blend(style.fill, *style.matte, f[x], style.key);
-            }
-            row[3 * x] = GetBValue(c);
-            row[3 * x + 1] = GetGValue(c);
-            row[3 * x + 2] = GetRValue(c);
+            if (o[x] == 0) continue;
+            put(row + 3 * x, f[x] >= fillFrom ? bgr(style.fill) : outlineBy[o[x]]);
         }
     }
     bitmap.SetModified(true);
