@@ -22,7 +22,7 @@
 namespace qv::test {
 namespace {
 
-class StripDialogTest : public WindowTest {
+class WindowStripDialogTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
@@ -63,7 +63,7 @@ protected:
     }
 };
 
-TEST_F(StripDialogTest, OkPutsTheStripIntoTheSelectedPartAndItsKeyBecomesTransparent) {
+TEST_F(WindowStripDialogTest, OkPutsTheStripIntoTheSelectedPartAndItsKeyBecomesTransparent) {
     ClickListItem(DateDigits);
     RunDialog([](TStripDialog& d) {
         FillIn(d);
@@ -105,7 +105,7 @@ TEST_F(StripDialogTest, OkPutsTheStripIntoTheSelectedPartAndItsKeyBecomesTranspa
     EXPECT_EQ(form->Design.Part(DateSlash).GetHeight(), part.GetHeight());
 }
 
-TEST_F(StripDialogTest, AChosenTransparentColourStays) {
+TEST_F(WindowStripDialogTest, AChosenTransparentColourStays) {
     // Pick the viewer's colour as transparent, as a user does.
     ClickListItem(Background);
     QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
@@ -127,7 +127,7 @@ TEST_F(StripDialogTest, AChosenTransparentColourStays) {
     EXPECT_EQ(form->Design.TransparentColor, chosen);
 }
 
-TEST_F(StripDialogTest, CancelChangesNothing) {
+TEST_F(WindowStripDialogTest, CancelChangesNothing) {
     ClickListItem(TimeColon);
     RunDialog([](TStripDialog& d) {
         FillIn(d);
@@ -137,7 +137,7 @@ TEST_F(StripDialogTest, CancelChangesNothing) {
     EXPECT_EQ(form->Design.TransparentColor, clWhite);
 }
 
-TEST_F(StripDialogTest, BackgroundCannotBeMadeFromAFont) {
+TEST_F(WindowStripDialogTest, BackgroundCannotBeMadeFromAFont) {
     ClickListItem(Background);
     QTest::mouseClick(form->Button10, Qt::LeftButton);
     ASSERT_EQ(dialogs.errors.size(), 1u);
@@ -146,7 +146,7 @@ TEST_F(StripDialogTest, BackgroundCannotBeMadeFromAFont) {
 
 // A strip the font cannot draw shows why, and OK stays off; the captions fit. The dialog's
 // picture is saved beside the window's screenshots.
-TEST_F(StripDialogTest, ShowsProblemsCaptionsFitAndScreenshot) {
+TEST_F(WindowStripDialogTest, ShowsProblemsCaptionsFitAndScreenshot) {
     ClickListItem(Weekday);
     RunDialog([this](TStripDialog& d) {
         d.FontBox->setCurrentIndex(d.FontBox->findText(QStringLiteral("IPAGothic")));
