@@ -8,7 +8,7 @@
 namespace qv {
 
 // clang-format off
-const std::array<ControlCaption, 31> kControlCaptions = {{
+const std::array<ControlCaption, 32> kControlCaptions = {{
     {"TabSheet1", QT_TRANSLATE_NOOP("Captions", "Step1 : 時計タイプ選択")},
     {"TabSheet3", QT_TRANSLATE_NOOP("Captions", "Step2 : パーツ設定")},
     {"TabSheet4", QT_TRANSLATE_NOOP("Captions", "Step3 : 配置設定")},
@@ -40,6 +40,7 @@ const std::array<ControlCaption, 31> kControlCaptions = {{
     {"Label11", QT_TRANSLATE_NOOP("Captions", "フォルダにコピーし、miniSDメニュー→PCフォルダから本体へ")},
     {"Label12", QT_TRANSLATE_NOOP("Captions", "コピーしてください。")},
     {"Label13", QT_TRANSLATE_NOOP("Captions", "Presented by")},
+    {"Button10", QT_TRANSLATE_NOOP("Captions", "文字から作る…")},
 }};
 
 const std::array<PartCaption, kPartSlotCount> kPartCaptions = {{

@@ -187,12 +187,15 @@ void TForm1::CreateControls() {
     Label3 = AutoSizeLabel(page2, "Label3", 168, 16, 291, 12);
     ListBox1 = Place(new TListBox(page2, 16), "ListBox1", 168, 32, 297, 105);
     Image2 = Place(new TImage(page2), "Image2", 168, 144, 297, 193);
+    Button10 = Place(new QPushButton(Caption("Button10"), page2), "Button10", 16, 328, 129, 21);
+    Button10->setToolTip(tr("一覧で選んだパーツを、フォントから作ります"));
     QWidget::setTabOrder(Button4, Button5);
     QWidget::setTabOrder(Button5, Button6);
     QWidget::setTabOrder(Button6, Button7);
     QWidget::setTabOrder(Button7, Button8);
     QWidget::setTabOrder(Button8, ListBox1);
     QWidget::setTabOrder(ListBox1, Button9);
+    QWidget::setTabOrder(Button9, Button10);
 
     // Page 3: the layout preview and the arrow buttons.
     QWidget* page3 = TabSheet4;
@@ -268,6 +271,8 @@ void TForm1::WireEvents() {
     }
     connect(Button1, &QPushButton::clicked, this,
             [this] { Dispatch([this] { Button1Click(Button1); }); });
+    connect(Button10, &QPushButton::clicked, this,
+            [this] { Dispatch([this] { Button10Click(Button10); }); });
     connect(Brellwick, &TImage::Click, this,
             [this](QObject* sender) { Dispatch([this, sender] { BrellwickClick(sender); }); });
 }
@@ -310,6 +315,7 @@ void TForm1::FormCreate(QObject*) {
     // Six new part pictures, white as transparent colour, offsets and repeat state 0.
     Design = ClockDesign();
     Repeat = ArrowRepeat();
+    TransparentColorChosen = false;
     ListBox1->ClearItems();
     for (const PartCaption& part : kPartCaptions) ListBox1->AddItem(Translated(part.listLine));
     NudgePosition(0);
@@ -360,6 +366,7 @@ void TForm1::Image2MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, i
     if (!SpeedButton1->Down()) return;
     // The colour the viewer shows there, not a value of the part picture.
     Design.TransparentColor = Image2->Bitmap().Canvas().GetPixel(X, Y);
+    TransparentColorChosen = true;
     SpeedButton1->SetDown(false);
     UpdatePreview();
 }
@@ -387,6 +394,29 @@ void TForm1::Button1Click(QObject*) {
         QString::fromLatin1(kClockFileSuffix));
     if (!fileName) return;
     WriteClockFile(Design, *fileName);
+}
+
+// ---- Parts from a font ----
+
+void TForm1::Button10Click(QObject*) {
+    const int index = ListBox1->ItemIndex();
+    static constexpr std::optional<StripKind> kKinds[kPartSlotCount] = {
+        std::nullopt, StripKind::TimeDigits, StripKind::TimeColon, StripKind::DateDigits,
+        StripKind::DateSlash, StripKind::Weekday};
+    if (index < 0 || index >= kPartSlotCount || !kKinds[index]) {
+        dialogs_.ShowError(this, QGuiApplication::applicationDisplayName(),
+                           tr("文字から作るパーツ（背景画像以外）を一覧で選んでください。"));
+        return;
+    }
+    const auto slot = static_cast<PartSlot>(index);
+    TStripDialog dialog(*kKinds[index], Translated(kPartCaptions[static_cast<size_t>(slot)].listLine),
+                        LastStripSettings, this);
+    if (dialog.exec() != QDialog::Accepted || !dialog.HasStrip()) return;
+    LastStripSettings = dialog.Settings();
+    Design.LoadPart(slot, dialog.Strip());
+    if (!TransparentColorChosen) Design.TransparentColor = dialog.Key();
+    ListBox1Click(ListBox1);
+    UpdatePreview();
 }
 
 void TForm1::BrellwickClick(QObject*) {

@@ -14,6 +14,7 @@
 #include "app/ArrowRepeat.h"
 #include "app/Controls.h"
 #include "app/Dialogs.h"
+#include "app/StripDialog.h"
 #include "clock/ClockDesign.h"
 
 class QFrame;
@@ -71,6 +72,7 @@ public:
     QLabel* Label3 = nullptr;
     TListBox* ListBox1 = nullptr;
     TImage* Image2 = nullptr;
+    QPushButton* Button10 = nullptr;  // makes the selected part from a font
     // Page 3
     QFrame* Panel3 = nullptr;
     TImage* Image3 = nullptr;
@@ -103,6 +105,11 @@ public:
     ClockDesign Design;
     // The held arrow button and the repeat timer's count.
     ArrowRepeat Repeat;
+    // True once the user has picked the transparent colour in the viewer (false on a fresh
+    // start): a strip made from a font sets its key as the transparent colour until then.
+    bool TransparentColorChosen = false;
+    // The font dialog's settings of the last strip made, offered again for the next one.
+    StripDialogSettings LastStripSettings;
 
     // The open-picture dialog's filter, "description|patterns|...", made from the picture
     // formats registered when the window was created.
@@ -123,6 +130,9 @@ public:
                              int X, int Y);
     void Button1Click(QObject* Sender);
     void BrellwickClick(QObject* Sender);
+    // Opens the dialog that makes the selected part's strip from a font; OK puts the strip
+    // into the part as if it had been loaded.
+    void Button10Click(QObject* Sender);
 
     // Moves one offset by the step code, rewrites the four offset labels and redraws.
     void NudgePosition(int32_t code);

@@ -60,6 +60,9 @@ public:
     // Loads a BMP file into the slot's picture (in place). On failure the picture is unchanged
     // and the reader's or the file's exception passes on.
     void LoadPart(PartSlot slot, const std::string& fileName);
+    // Puts the picture into the slot as if it had been loaded from a BMP file: it is written
+    // as one and read back through the same reader.
+    void LoadPart(PartSlot slot, const TBitmap& picture);
 };
 
 }  // namespace qv

@@ -159,5 +159,95 @@
         <source>ビットマップ</source>
         <translation>Bitmap</translation>
     </message>
+    <message>
+        <source>文字から作る…</source>
+        <translation>From a font…</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>一覧で選んだパーツを、フォントから作ります</source>
+        <translation>Makes the part selected in the list from a font</translation>
+    </message>
+    <message>
+        <source>文字から作るパーツ（背景画像以外）を一覧で選んでください。</source>
+        <translation>Select the part to make from a font (any but the background) in the list.</translation>
+    </message>
+</context>
+<context>
+    <name>TStripDialog</name>
+    <message>
+        <source>文字から作る</source>
+        <translation>From a font</translation>
+    </message>
+    <message>
+        <source>なし</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>くっきり（透過色で抜く）</source>
+        <translation>Crisp (cut out with the key colour)</translation>
+    </message>
+    <message>
+        <source>なめらか（下地の色になじませる）</source>
+        <translation>Smooth (blended into the matte colour)</translation>
+    </message>
+    <message>
+        <source>縁をなじませる色。パーツの後ろに来る背景の色にします</source>
+        <translation>The colour the edges blend into: the colour of the background behind the part</translation>
+    </message>
+    <message>
+        <source>日曜日から順に7つか8つ、カンマで区切って</source>
+        <translation>7 or 8 names from Sunday on, separated by commas</translation>
+    </message>
+    <message>
+        <source>フォント</source>
+        <translation>Font</translation>
+    </message>
+    <message>
+        <source>大きさ</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>文字の色</source>
+        <translation>Text colour</translation>
+    </message>
+    <message>
+        <source>幅</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>縁取り</source>
+        <translation>Outline</translation>
+    </message>
+    <message>
+        <source>透過色</source>
+        <translation>Key colour</translation>
+    </message>
+    <message>
+        <source>エッジ</source>
+        <translation>Edges</translation>
+    </message>
+    <message>
+        <source>曜日の名前</source>
+        <translation>Weekday names</translation>
+    </message>
+    <message>
+        <source>11番目の文字</source>
+        <translation>Eleventh glyph</translation>
+    </message>
+    <message>
+        <source>色は RRGGBB の16進6桁で入れてください</source>
+        <translation>Enter colours as six hexadecimal digits RRGGBB</translation>
+    </message>
+    <message>
+        <source>フォントが見つかりません</source>
+        <translation>Font not found</translation>
+    </message>
+    <message>
+        <source>%1 × %2 ピクセル</source>
+        <translation>%1 × %2 pixels</translation>
+    </message>
 </context>
 </TS>

@@ -55,6 +55,7 @@ const ControlRow kControls[] = {
      "下から項目を選択すると、登録された画像が表示されます", -1, true},
     {"ListBox1", "TabSheet3", 168, 32, 297, 105, nullptr, -1, false},
     {"Image2", "TabSheet3", 168, 144, 297, 193, nullptr, -1, false},
+    {"Button10", "TabSheet3", 16, 328, 129, 21, "文字から作る…", -1, false},
     {"Panel3", "TabSheet4", 10, 10, 242, 322, nullptr, -1, false},
     {"Image3", "Panel3", 0, 0, 240, 320, nullptr, -1, false},
     {"GroupBox1", "TabSheet4", 264, 16, 209, 137, "時間表示", -1, false},
