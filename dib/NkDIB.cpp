@@ -217,6 +217,11 @@ int64_t TNkDIB::BitsSize() const {
     return internal_->Dib.BitsSize;
 }
 
+const std::vector<uint8_t>& TNkDIB::Alpha() const {
+    Assert(internal_ != nullptr, kNilAccess);
+    return internal_->Alpha;
+}
+
 bool TNkDIB::GetUseFMO() const {
     Assert(internal_ != nullptr, kNilAccess);
     return internal_->UseFMO;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dib/NkGraph.h"
 #include "platform/Exceptions.h"
@@ -69,6 +70,9 @@ public:
     const TRGBQuad* Colors() const;
     const uint8_t* Bits() const;
     int64_t BitsSize() const;
+    // Alpha of each pixel (0 transparent .. 255 opaque), top row first, width x height bytes;
+    // empty when the picture is opaque. Bit-field BMPs with an alpha mask bring one.
+    const std::vector<uint8_t>& Alpha() const;
     bool GetUseFMO() const;
 
     TNkInternalDIB* InternalDIB() const { return internal_; }

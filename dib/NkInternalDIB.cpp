@@ -116,6 +116,7 @@ void TNkInternalDIB::ReleaseDIB() {
         ReleaseMemory(fileMapping, bits, UseFMO);
     }
     Palette = nullptr;
+    Alpha.clear();
 }
 
 void TNkInternalDIB::UpdatePalette() {
@@ -165,6 +166,7 @@ TNkInternalDIB* TNkInternalDIB::Clone() const {
         copy->Dib.FileMapping = block.FileMapping;
         copy->Width = Width;
         copy->Height = Height;
+        copy->Alpha = Alpha;
         copy->PaletteChanged = true;
     } catch (...) {
         delete copy;

@@ -122,7 +122,7 @@ std::vector<RefusedCase> RefusedBmps() {
     cut.resize(cut.size() - 5);
     return {
         {"NotBm", {'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "TNkInternalDIB.LoadFromFile: File type is invalid"},
-        {"Header108", patched(14, {108}), "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size"},
+        {"Header64", patched(14, {64}), "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size"},
         {"BitCount7", patched(28, {7}), "TNkInternalDIB.LoadFromStream: Invalid BitCout"},
         {"WidthZero", patched(18, {0, 0, 0, 0}), "TNkInternalDIB.LoadFromStream: Invalid Width or Height"},
         {"PixelsCut", cut, kReadErrorText},
