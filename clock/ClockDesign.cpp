@@ -59,8 +59,8 @@ void ClockDesign::RepeatTick(const std::function<void(int32_t)>& step) {
     }
 }
 
-void ClockDesign::LoadPart(PartSlot slot, const std::string& fileName) {
-    Part(slot).LoadFromFile(fileName);
+PartLoadReport ClockDesign::LoadPart(PartSlot slot, const std::string& fileName, import::FitMode fit) {
+    return LoadPartFile(*this, slot, fileName, fit);
 }
 
 std::string OffsetLabel(const char* prefix, int32_t value) {

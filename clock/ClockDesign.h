@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "clock/PartLoader.h"
 #include "dib/NkDIB.h"
 #include "platform/Graphics.h"
 
@@ -52,6 +53,14 @@ public:
 
     std::vector<std::unique_ptr<TNkDIB>> PartImages;
     TColor TransparentColor = clWhite;
+    // Set when the user chose the transparent colour (picked, typed, --transparent): loading
+    // then keeps it. Otherwise a part with alpha makes the loader pick one of its own.
+    bool TransparentChosen = false;
+    // Per part: 1 for each pixel (top row first) that alpha made transparent, so that the
+    // pixels follow when the transparent colour changes; empty when there are none.
+    std::array<std::vector<uint8_t>, kPartSlotCount> KeyMasks;
+    // The file each part was last loaded from; empty for none.
+    std::array<std::string, kPartSlotCount> PartFiles;
     int32_t TimeX = 0;
     int32_t TimeY = 0;
     int32_t DateX = 0;
@@ -70,9 +79,11 @@ public:
     // RepeatTicks as the repeat state machine says.
     void RepeatTick(const std::function<void(int32_t)>& step);
 
-    // Loads a BMP file into the slot's picture (in place). On failure the picture is unchanged
-    // and the reader's or the file's exception passes on.
-    void LoadPart(PartSlot slot, const std::string& fileName);
+    // Loads a BMP, PNG or JPEG file into the slot's picture (in place), fitted to the screen
+    // as asked (LoadPartFile). On failure the design is unchanged and the reader's or the
+    // file's exception passes on.
+    PartLoadReport LoadPart(PartSlot slot, const std::string& fileName,
+                            import::FitMode fit = import::FitMode::None);
 };
 
 // "X : 12": an offset label's text.

@@ -8,6 +8,7 @@
 
 #include "dib/NkInternalDIB.h"
 #include "platform/Exceptions.h"
+#include "platform/Memory.h"
 
 namespace qv {
 
@@ -150,6 +151,23 @@ void TNkDIB::LoadFromStream(TStream& stream) {
     loaded->LoadFromStream(stream);
     ReleaseInternalDIB();
     internal_ = loaded.release();
+    UpdatePaletteModified();
+    Changed();
+}
+
+void TNkDIB::LoadFromPixels(int32_t width, int32_t height, int32_t bitCount,
+                            const std::vector<TRGBQuad>& colors,
+                            const std::function<void(int32_t, uint8_t*)>& fillRow) {
+    Assert(internal_ != nullptr, kNilLoadFromStream);
+    if (colors.size() > 256) throw ENkDIBInvalidDIBPara(kCreateDIBInvalid);
+    auto made = std::make_unique<TNkInternalDIB>(internal_->UseFMO);
+    made->ReleaseDIB();
+    made->CreateDIB(width, height, bitCount, static_cast<int32_t>(colors.size()));
+    std::copy(colors.begin(), colors.end(), made->Dib.Colors);
+    const int64_t stride = DibStride(width, bitCount).value_or(0);
+    for (int32_t y = 0; y < height; ++y) fillRow(y, made->Dib.Bits + (height - 1 - y) * stride);
+    ReleaseInternalDIB();
+    internal_ = made.release();
     UpdatePaletteModified();
     Changed();
 }
