@@ -30,11 +30,10 @@ std::vector<uint8_t> ReadRest(TStream& stream) {
     return data;
 }
 
-Decoded Decode(const std::string& fileName, import::FitMode fit) {
-    TFileStream stream(fileName, FileMode::OpenRead);
+Decoded Decode(TStream& stream, import::FitMode fit) {
     uint8_t head[64] = {};
     const int64_t got = stream.Read(head, sizeof head);
-    stream.SetPosition(0);
+    stream.Seek(-got, SeekOrigin::Current);
     const SniffedPicture sniffed = SniffPicture(head, static_cast<size_t>(std::max<int64_t>(got, 0)));
     const import::FitRequest request{fit, kScreenWidth, kScreenHeight};
     Decoded d;
@@ -137,7 +136,8 @@ bool HasKeyMasks(const ClockDesign& design, int32_t except) {
 }  // namespace
 
 import::Picture DecodePictureFile(const std::string& fileName, import::FitMode fit) {
-    Decoded d = Decode(fileName, fit);
+    TFileStream stream(fileName, FileMode::OpenRead);
+    Decoded d = Decode(stream, fit);
     return d.dib ? PartPixels(*d.dib) : std::move(d.picture);
 }
 
@@ -204,7 +204,13 @@ import::Picture PartPixels(const TNkDIB& dib) {
 
 PartLoadReport LoadPartFile(ClockDesign& design, PartSlot slot, const std::string& fileName,
                             import::FitMode fit) {
-    Decoded d = Decode(fileName, fit);
+    TFileStream stream(fileName, FileMode::OpenRead);
+    return LoadPartStream(design, slot, stream, fileName, fit);
+}
+
+PartLoadReport LoadPartStream(ClockDesign& design, PartSlot slot, TStream& stream,
+                              const std::string& fileName, import::FitMode fit) {
+    Decoded d = Decode(stream, fit);
     PartLoadReport report;
     const auto index = static_cast<size_t>(slot);
 

@@ -18,6 +18,7 @@
 #include "import/Picture.h"
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
+#include "platform/Streams.h"
 
 namespace qv {
 
@@ -68,6 +69,10 @@ import::Picture DecodePictureFile(const std::string& fileName, import::FitMode f
 // unchanged and the reader's exception passes on.
 PartLoadReport LoadPartFile(ClockDesign& design, PartSlot slot, const std::string& fileName,
                             import::FitMode fit);
+
+// The same from the stream's current position; fileName is what the design remembers.
+PartLoadReport LoadPartStream(ClockDesign& design, PartSlot slot, TStream& stream,
+                              const std::string& fileName, import::FitMode fit);
 
 // Makes the colour the design's transparent colour as the user's choice, and recolours the
 // pixels that alpha made transparent.

@@ -45,7 +45,11 @@ struct Picture {
     }
 };
 
-// Refuses a size that is empty or above kMaxPixels, naming it.
+// The limit in force: kMaxPixels, unless lowered (the fuzz targets lower it to keep their pace).
+int64_t PixelLimit();
+void SetPixelLimit(int64_t pixels);
+
+// Refuses a size that is empty or above the pixel limit, naming it.
 void CheckPictureSize(int64_t width, int64_t height);
 
 // Reserves a buffer, turning a failed allocation into the toolkit's out-of-memory error.
