@@ -15,6 +15,7 @@
 #include "app/Dialogs.h"
 #include "clock/ClockDesign.h"
 
+class QAction;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -75,6 +76,10 @@ public:
     QLabel* Label3 = nullptr;
     TListBox* ListBox1 = nullptr;
     TImage* Image2 = nullptr;
+    // Fits the loaded background to the screen; its menu holds the two ways.
+    QPushButton* Button10 = nullptr;
+    QAction* FitCoverAction = nullptr;
+    QAction* FitContainAction = nullptr;
     // Page 3
     QFrame* Panel3 = nullptr;
     TImage* Image3 = nullptr;
@@ -123,6 +128,8 @@ public:
                              int X, int Y);
     void Button1Click(QObject* Sender);
     void BrellwickClick(QObject* Sender);
+    // Reloads the background's file fitted to the screen in the given way.
+    void FitBackgroundClick(import::FitMode mode);
 
     // Moves one offset by the step code, rewrites the four offset labels and redraws.
     void NudgePosition(int32_t code);
@@ -145,6 +152,9 @@ private:
     void CreateControls();
     void WireEvents();
     TColor ButtonFaceColor() const;
+    // Loads a part; a refusal shows the error box naming the part and the file, and gives
+    // false. Warns when the user's transparent colour is in the new picture.
+    bool LoadPartShowingErrors(PartSlot slot, const std::string& fileName, import::FitMode fit);
 
     DialogProvider& dialogs_;
 };

@@ -164,6 +164,13 @@ SniffedPicture SniffPicture(const uint8_t* data, size_t size) {
     return {PictureKind::Other, "not a picture"};
 }
 
+bool IsLoadablePictureExtension(const std::string& extension) {
+    for (const char* e : {"bmp", "dib", "png", "jpg", "jpeg"}) {
+        if (extension == e) return true;
+    }
+    return false;
+}
+
 std::string UnsupportedPictureText(const std::string& name) {
     return name + ": only BMP, PNG and JPEG pictures load";
 }

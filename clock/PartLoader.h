@@ -38,6 +38,9 @@ struct SniffedPicture {
 // first read reports them.
 SniffedPicture SniffPicture(const uint8_t* data, size_t size);
 
+// File name extensions (lower case, no dot) of the pictures that load: bmp, dib, png, jpg, jpeg.
+bool IsLoadablePictureExtension(const std::string& extension);
+
 // "GIF picture: only BMP, PNG and JPEG pictures load"
 std::string UnsupportedPictureText(const std::string& name);
 
