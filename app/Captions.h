@@ -43,7 +43,7 @@ struct ControlCaption {
     const char* control;
     const char* text;
 };
-extern const std::array<ControlCaption, 32> kControlCaptions;
+extern const std::array<ControlCaption, 33> kControlCaptions;
 
 // The caption of the named control; a name missing from the table is a programming error and
 // throws std::out_of_range.

@@ -113,6 +113,11 @@ void QtDialogProvider::ShowError(QWidget* parent, const QString& caption, const 
     box.exec();
 }
 
+void QtDialogProvider::ShowWarning(QWidget* parent, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
 void QtDialogProvider::StartDetached(const QString& program, const QStringList& arguments) {
     // No shell: the address is one argument. A failure to start has no visible effect.
     static_cast<void>(QProcess::startDetached(program, arguments));

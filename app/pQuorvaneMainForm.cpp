@@ -1,6 +1,8 @@
 #include "app/pQuorvaneMainForm.h"
 
+#include <QAction>
 #include <QFrame>
+#include <QMenu>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -122,7 +124,13 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
     setPalette(pal);
     setAutoFillBackground(true);
 
-    OpenPictureFilter = BuildPictureFilter(RegisteredPictureFormats());
+    // The registered formats that load, and JPEG, which only the part loader reads.
+    std::vector<TPictureFormat> loadable = {{"jpeg", tr("JPEG 画像").toStdString()},
+                                            {"jpg", tr("JPEG 画像").toStdString()}};
+    for (const TPictureFormat& format : RegisteredPictureFormats()) {
+        if (IsLoadablePictureExtension(format.extension)) loadable.push_back(format);
+    }
+    OpenPictureFilter = BuildPictureFilter(loadable);
 
     CreateControls();
     WireEvents();
@@ -139,7 +147,7 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
 TForm1::~TForm1() = default;
 
 void TForm1::CreateControls() {
-    PageControl1 = Place(new QTabWidget(this), "PageControl1", 0, 0, 489, 377);
+    PageControl1 = Place(new QTabWidget(this), "PageControl1", 0, 0, 489, 405);
     auto* tabStyle = new TabBarStyle;
     tabStyle->setParent(PageControl1);
     PageControl1->tabBar()->setStyle(tabStyle);
@@ -189,6 +197,12 @@ void TForm1::CreateControls() {
     Image2 = Place(new TImage(page2), "Image2", 168, 144, 297, 193);
     Button10 = Place(new QPushButton(Caption("Button10"), page2), "Button10", 16, 328, 129, 21);
     Button10->setToolTip(tr("一覧で選んだパーツを、フォントから作ります"));
+    Button11 = Place(new QPushButton(Caption("Button11"), page2), "Button11", 16, 356, 129, 21);
+    auto* fitMenu = new QMenu(Button11);
+    FitCoverAction = fitMenu->addAction(tr("画面を覆う (はみ出す部分は切り取り)"));
+    FitContainAction = fitMenu->addAction(tr("画面に収める (余白は黒)"));
+    Button11->setMenu(fitMenu);
+    Button11->setToolTip(tr("読み込んだ背景画像を 240 x 320 に合わせます"));
     QWidget::setTabOrder(Button4, Button5);
     QWidget::setTabOrder(Button5, Button6);
     QWidget::setTabOrder(Button6, Button7);
@@ -196,6 +210,7 @@ void TForm1::CreateControls() {
     QWidget::setTabOrder(Button8, ListBox1);
     QWidget::setTabOrder(ListBox1, Button9);
     QWidget::setTabOrder(Button9, Button10);
+    QWidget::setTabOrder(SpeedButton1, Button11);
 
     // Page 3: the layout preview and the arrow buttons.
     QWidget* page3 = TabSheet4;
@@ -250,6 +265,10 @@ void TForm1::WireEvents() {
         connect(button, &QPushButton::clicked, this,
                 [this, button] { Dispatch([this, button] { Button3Click(button); }); });
     }
+    connect(FitCoverAction, &QAction::triggered, this,
+            [this] { Dispatch([this] { FitBackgroundClick(import::FitMode::Cover); }); });
+    connect(FitContainAction, &QAction::triggered, this,
+            [this] { Dispatch([this] { FitBackgroundClick(import::FitMode::Contain); }); });
     connect(ListBox1, &TListBox::Click, this,
             [this](QObject* sender) { Dispatch([this, sender] { ListBox1Click(sender); }); });
     connect(
@@ -315,8 +334,7 @@ void TForm1::FormCreate(QObject*) {
     // Six new part pictures, white as transparent colour, offsets and repeat state 0.
     Design = ClockDesign();
     Repeat = ArrowRepeat();
-    TransparentColorChosen = false;
-    ListBox1->ClearItems();
+        ListBox1->ClearItems();
     for (const PartCaption& part : kPartCaptions) ListBox1->AddItem(Translated(part.listLine));
     NudgePosition(0);
     UpdatePreview();
@@ -343,10 +361,50 @@ void TForm1::Button3Click(QObject* Sender) {
     const std::optional<std::string> fileName =
         dialogs_.OpenPicture(this, ToQtNameFilters(OpenPictureFilter));
     if (fileName) {
-        Design.LoadPart(static_cast<PartSlot>(slot), *fileName);
+        if (!LoadPartShowingErrors(static_cast<PartSlot>(slot), *fileName, import::FitMode::None)) return;
         ListBox1->SetItemIndex(slot);
         ListBox1Click(ListBox1);
     }
+    UpdatePreview();
+}
+
+bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName, import::FitMode fit) {
+    const QString part = Translated(kPartCaptions[static_cast<size_t>(slot)].listLine);
+    const QString file = QString::fromStdString(fileName);
+    PartLoadReport report;
+    try {
+        report = Design.LoadPart(slot, fileName, fit);
+    } catch (const std::exception& error) {
+        for (TSpeedButton* arrow : ArrowButtons()) arrow->CancelCapture();
+        dialogs_.ShowError(this, QGuiApplication::applicationDisplayName(),
+                           tr("%1: %2\n%3").arg(part, file, QString::fromStdString(ErrorBoxText(error.what()))));
+        return false;
+    }
+    if (report.chosenKeyInPicture) {
+        const TColor key = Design.TransparentColor;
+        const QString colour = QStringLiteral("%1%2%3")
+                                   .arg(GetRValue(key), 2, 16, QLatin1Char('0'))
+                                   .arg(GetGValue(key), 2, 16, QLatin1Char('0'))
+                                   .arg(GetBValue(key), 2, 16, QLatin1Char('0'))
+                                   .toUpper();
+        dialogs_.ShowWarning(this, QGuiApplication::applicationDisplayName(),
+                             tr("%1: %2\n不透明な画素に透過色 %3 が使われています。"
+                                "その画素も透明になります。")
+                                 .arg(part, file, colour));
+    }
+    return true;
+}
+
+void TForm1::FitBackgroundClick(import::FitMode mode) {
+    const std::string& file = Design.PartFiles[Background];
+    if (file.empty()) {
+        dialogs_.ShowError(this, QGuiApplication::applicationDisplayName(),
+                           tr("背景画像を読み込んでから合わせてください。"));
+        return;
+    }
+    if (!LoadPartShowingErrors(Background, std::string(file), mode)) return;
+    ListBox1->SetItemIndex(Background);
+    ListBox1Click(ListBox1);
     UpdatePreview();
 }
 
@@ -365,8 +423,7 @@ void TForm1::ListBox1Click(QObject*) {
 void TForm1::Image2MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
     if (!SpeedButton1->Down()) return;
     // The colour the viewer shows there, not a value of the part picture.
-    Design.TransparentColor = Image2->Bitmap().Canvas().GetPixel(X, Y);
-    TransparentColorChosen = true;
+    ChooseTransparentColor(Design, Image2->Bitmap().Canvas().GetPixel(X, Y));
     SpeedButton1->SetDown(false);
     UpdatePreview();
 }
@@ -414,7 +471,7 @@ void TForm1::Button10Click(QObject*) {
     if (dialog.exec() != QDialog::Accepted || !dialog.HasStrip()) return;
     LastStripSettings = dialog.Settings();
     Design.LoadPart(slot, dialog.Strip());
-    if (!TransparentColorChosen) Design.TransparentColor = dialog.Key();
+    if (!Design.TransparentChosen) Design.TransparentColor = dialog.Key();
     ListBox1Click(ListBox1);
     UpdatePreview();
 }

@@ -17,6 +17,7 @@
 #include "cli/OutputFile.h"
 #include "clock/ClockDesign.h"
 #include "clock/ClockFile.h"
+#include "clock/PartLoader.h"
 #include "clock/Preview.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
@@ -49,6 +50,7 @@ struct Options {
     std::array<std::optional<std::string>, kPartSlotCount> partFiles;
     std::optional<std::string> partsDir;
     std::optional<TColor> transparent;
+    std::optional<import::FitMode> fitBackground;
     std::optional<Point> time;
     std::optional<Point> date;
     bool json = false;
@@ -70,17 +72,21 @@ struct CommandInfo {
     Command command;
     size_t operands;
     const char* operandText;  // for "needs ..." messages
-    bool designOptions;       // part options, --transparent, --time, --date
+    bool designOptions;       // part options, --time, --date
+    bool pictureOptions;      // --transparent, --fit-background
     bool jsonOption;
     bool stripOptions = false;  // --font, --size, --colour, ...
 };
 constexpr CommandInfo kCommands[] = {
-    {"png", Command::Png, 2, "INPUT.bmp OUTPUT.png", false, false},
-    {"build", Command::Build, 1, "OUTPUT.scl", true, false},
-    {"preview", Command::Preview, 1, "OUTPUT.png", true, false},
-    {"inspect", Command::Inspect, 1, "FILE.scl", false, true},
-    {"strip", Command::Strip, 2, "KIND OUTPUT.bmp", false, false, true},
+    {"png", Command::Png, 2, "INPUT OUTPUT.png", false, true, false},
+    {"build", Command::Build, 1, "OUTPUT.scl", true, true, false},
+    {"preview", Command::Preview, 1, "OUTPUT.png", true, true, false},
+    {"inspect", Command::Inspect, 1, "FILE.scl", false, false, true},
+    {"strip", Command::Strip, 2, "KIND OUTPUT.bmp", false, false, false, true},
 };
+
+// The picture files --parts DIR looks for: the slot's file stem with one of these.
+constexpr const char* kPartExtensions[] = {".bmp", ".png", ".jpg", ".jpeg"};
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
@@ -203,8 +209,13 @@ Options ParseArguments(const std::vector<std::string>& args, const CommandInfo*&
             SetOnce(o.partFiles[static_cast<size_t>(slot->slot)], value(), arg);
         } else if (command->designOptions && arg == "--parts") {
             SetOnce(o.partsDir, value(), arg);
-        } else if (command->designOptions && arg == "--transparent") {
+        } else if (command->pictureOptions && arg == "--transparent") {
             SetOnce(o.transparent, ParseColour(value(), arg), arg);
+        } else if (command->pictureOptions && arg == "--fit-background") {
+            const std::string mode = value();
+            const std::optional<import::FitMode> fit = import::ParseFitMode(mode);
+            if (!fit) throw UsageError{"bad mode " + Quoted(mode) + " for " + arg + ": expected cover, contain or none"};
+            SetOnce(o.fitBackground, *fit, arg);
         } else if (command->designOptions && arg == "--time") {
             SetOnce(o.time, ParsePoint(value(), arg), arg);
         } else if (command->designOptions && arg == "--date") {
@@ -257,10 +268,35 @@ std::array<std::optional<std::string>, kPartSlotCount> PartFiles(const Options& 
     for (const PartOption& p : kPartOptions) {
         auto& file = files[static_cast<size_t>(p.slot)];
         if (file) continue;
-        const fs::path candidate = dir / (std::string(p.fileStem) + ".bmp");
-        if (fs::exists(candidate, ec)) file = candidate.string();
+        std::vector<std::string> found;
+        for (const char* extension : kPartExtensions) {
+            const fs::path candidate = dir / (std::string(p.fileStem) + extension);
+            if (fs::exists(candidate, ec)) found.push_back(candidate.string());
+        }
+        if (found.size() > 1) {
+            std::string names;
+            for (const std::string& f : found) names += (names.empty() ? "" : ", ") + fs::path(f).filename().string();
+            throw Exception("--parts " + *o.partsDir + ": more than one picture for " + p.option + " (" + names +
+                            "); keep one");
+        }
+        if (!found.empty()) file = found.front();
     }
     return files;
+}
+
+// Loads a part; a failure names the file, behind `label` when one is given ("--background").
+void LoadNamed(ClockDesign& design, PartSlot slot, const std::string& file, const std::string& label,
+               import::FitMode fit) {
+    try {
+        design.LoadPart(slot, file, fit);
+    } catch (const Exception& e) {
+        throw Exception((label.empty() ? "" : label + " ") + file + ": " + e.Message());
+    }
+}
+
+// The user's transparent colour, chosen before any part loads so that alpha flattens to it.
+void ChooseGivenColour(const Options& o, ClockDesign& design) {
+    if (o.transparent) ChooseTransparentColor(design, *o.transparent);
 }
 
 void CheckOffset(const std::optional<Point>& p, const char* option, int32_t width, int32_t height) {
@@ -275,13 +311,17 @@ void CheckOffset(const std::optional<Point>& p, const char* option, int32_t widt
 // the loaded background.
 void MakeDesign(const Options& o, ClockDesign& design) {
     const auto files = PartFiles(o);
-    for (const PartSlotInfo& s : kPartSlots)
-        if (const auto& file = files[static_cast<size_t>(s.slot)]) design.LoadPart(s.slot, *file);
+    ChooseGivenColour(o, design);
+    const import::FitMode fit = o.fitBackground.value_or(import::FitMode::None);
+    for (const PartOption& p : kPartOptions) {
+        if (const auto& file = files[static_cast<size_t>(p.slot)])
+            LoadNamed(design, p.slot, *file, p.option, p.slot == Background ? fit : import::FitMode::None);
+    }
     const int32_t width = design.Part(Background).GetWidth();
     const int32_t height = design.Part(Background).GetHeight();
     CheckOffset(o.time, "--time", width, height);
     CheckOffset(o.date, "--date", width, height);
-    design.TransparentColor = o.transparent.value_or(clWhite);
+    // Without --transparent the colour is white unless alpha made the loader pick one.
     design.TimeX = o.time.value_or(Point{}).x;
     design.TimeY = o.time.value_or(Point{}).y;
     design.DateX = o.date.value_or(Point{}).x;
@@ -306,7 +346,8 @@ int Run(const CommandInfo& command, const Options& o, std::ostream& out) {
     switch (command.command) {
         case Command::Png: {
             ClockDesign design;
-            design.LoadPart(Background, o.operands[0]);
+            ChooseGivenColour(o, design);
+            LoadNamed(design, Background, o.operands[0], "", o.fitBackground.value_or(import::FitMode::None));
             WriteFileAtomically(o.operands[1], [&](TStream& stream) {
                 WritePartAsPng(design, Background, stream);
             });
@@ -335,7 +376,7 @@ int Run(const CommandInfo& command, const Options& o, std::ostream& out) {
             if (o.eleventh) style.eleventh = *o.eleventh;
             TBitmap strip;
             RenderStrip(*o.font, *StripKindFromName(o.operands[0]), style, strip);
-            WriteFileReplacing(o.operands[1], BmpFileBytes(strip));
+            WriteFileAtomically(o.operands[1], BmpFileBytes(strip));
             break;
         }
         case Command::Inspect: {
@@ -365,24 +406,26 @@ std::string OneLine(std::string text) {
 std::string CliHelpText() {
     std::ostringstream h;
     h << "Usage:\n"
-         "  quorvane-cli png INPUT.bmp OUTPUT.png\n"
+         "  quorvane-cli png INPUT OUTPUT.png [--transparent RRGGBB] [--fit-background MODE]\n"
          "  quorvane-cli build OUTPUT.scl [part options] [--transparent RRGGBB] [--time X,Y] "
          "[--date X,Y]\n"
+         "                    [--fit-background MODE]\n"
          "  quorvane-cli preview OUTPUT.png [part options] [--transparent RRGGBB] [--time X,Y] "
          "[--date X,Y]\n"
+         "                    [--fit-background MODE]\n"
          "  quorvane-cli inspect FILE.scl [--json]\n"
          "  quorvane-cli strip KIND OUTPUT.bmp --font FAMILY-or-FILE --size PX [strip options]\n"
          "  quorvane-cli --help | --version\n"
          "\n"
          "Commands:\n"
-         "  png      write the PNG stream that a clock file carries for the part picture INPUT.bmp\n"
+         "  png      write the PNG stream that a clock file carries for the part picture INPUT\n"
          "  build    write a clock file; its name and title are OUTPUT's base name\n"
          "  preview  draw the 240 x 320 layout preview and write it as a PNG file\n"
          "  inspect  print the structure of a clock file, or with --json as a JSON object\n"
          "  strip    draw a part strip from a font and write it as a 24-bit BMP file; KIND is\n"
          "           time-digits, time-colon, date-digits, date-slash or weekday\n"
          "\n"
-         "Part options (BMP files; a part left out is a 1 x 1 black picture):\n";
+         "Part options (BMP, PNG or JPEG files; a part left out is a 1 x 1 black picture):\n";
     for (const PartOption& p : kPartOptions) {
         const PartSlotInfo& s = kPartSlots[static_cast<size_t>(p.slot)];
         std::string option = std::string(p.option) + " F";
@@ -393,8 +436,8 @@ std::string CliHelpText() {
     // The --parts file names, wrapped below the option's description.
     const std::string indent(26, ' ');
     std::string line = indent;
-    h << "  --parts DIR             the parts found in DIR under these names (the options\n"
-         "                          above win):\n";
+    h << "  --parts DIR             the parts found in DIR under these names, or with .png,\n"
+         "                          .jpg or .jpeg for .bmp (the options above win):\n";
     for (const PartOption& p : kPartOptions) {
         const std::string name = std::string(p.fileStem) + ".bmp" +
                                  (&p == &kPartOptions.back() ? "" : ",");
@@ -407,7 +450,12 @@ std::string CliHelpText() {
     h << line << "\n"
          "\n"
          "Layout options:\n"
-         "  --transparent RRGGBB    transparent colour, hexadecimal, red first (default FFFFFF)\n"
+         "  --transparent RRGGBB    transparent colour, hexadecimal, red first. Without it:\n"
+         "                          FFFFFF, or when a picture has alpha a colour no opaque\n"
+         "                          pixel uses (FF00FF, 00FF00, 00FFFF, FF0000, ...)\n"
+         "  --fit-background MODE   fit the background to 240 x 320: cover (fill and crop the\n"
+         "                          centre), contain (fit whole, centred on black) or none\n"
+         "                          (default)\n"
          "  --time X,Y              top-left corner of the time on the background (default 0,0)\n"
          "  --date X,Y              top-left corner of the date on the background (default 0,0)\n"
          "                          X runs from 0 to the background's width, Y from 0 to its\n"

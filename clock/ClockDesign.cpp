@@ -47,8 +47,8 @@ bool ClockDesign::NudgePosition(uint32_t code) {
     }
 }
 
-void ClockDesign::LoadPart(PartSlot slot, const std::string& fileName) {
-    Part(slot).LoadFromFile(fileName);
+PartLoadReport ClockDesign::LoadPart(PartSlot slot, const std::string& fileName, import::FitMode fit) {
+    return LoadPartFile(*this, slot, fileName, fit);
 }
 
 void ClockDesign::LoadPart(PartSlot slot, const TBitmap& picture) {

@@ -163,6 +163,10 @@
         <source>文字から作る…</source>
         <translation>From a font…</translation>
     </message>
+    <message>
+        <source>画面に合わせる</source>
+        <translation>Fit to screen</translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>
@@ -173,6 +177,38 @@
     <message>
         <source>文字から作るパーツ（背景画像以外）を一覧で選んでください。</source>
         <translation>Select the part to make from a font (any but the background) in the list.</translation>
+    </message>
+    <message>
+        <source>JPEG 画像</source>
+        <translation>JPEG picture</translation>
+    </message>
+    <message>
+        <source>画面を覆う (はみ出す部分は切り取り)</source>
+        <translation>Cover the screen (crop what sticks out)</translation>
+    </message>
+    <message>
+        <source>画面に収める (余白は黒)</source>
+        <translation>Fit inside the screen (black margins)</translation>
+    </message>
+    <message>
+        <source>読み込んだ背景画像を 240 x 320 に合わせます</source>
+        <translation>Fits the loaded background to 240 x 320</translation>
+    </message>
+    <message>
+        <source>%1: %2
+%3</source>
+        <translation>%1: %2
+%3</translation>
+    </message>
+    <message>
+        <source>%1: %2
+不透明な画素に透過色 %3 が使われています。その画素も透明になります。</source>
+        <translation>%1: %2
+Opaque pixels use the transparent colour %3. They become transparent too.</translation>
+    </message>
+    <message>
+        <source>背景画像を読み込んでから合わせてください。</source>
+        <translation>Load a background first, then fit it.</translation>
     </message>
 </context>
 <context>

@@ -36,7 +36,7 @@ struct ControlRow {
 // Spot checks from the window's design; auto-size labels keep their position and grow to
 // their caption.
 const ControlRow kControls[] = {
-    {"PageControl1", "Form1", 0, 0, 489, 377, nullptr, -1, false},
+    {"PageControl1", "Form1", 0, 0, 489, 405, nullptr, -1, false},
     {"RadioButton1", "TabSheet1", 56, 48, 241, 17, "デジタル時計", -1, false},
     {"RadioButton2", "TabSheet1", 56, 80, 241, 17, "アナログ時計", -1, false},
     {"Button9", "TabSheet3", 16, 16, 129, 25, "背景画像", 0, false},
@@ -56,6 +56,7 @@ const ControlRow kControls[] = {
     {"ListBox1", "TabSheet3", 168, 32, 297, 105, nullptr, -1, false},
     {"Image2", "TabSheet3", 168, 144, 297, 193, nullptr, -1, false},
     {"Button10", "TabSheet3", 16, 328, 129, 21, "文字から作る…", -1, false},
+    {"Button11", "TabSheet3", 16, 356, 129, 21, "画面に合わせる", -1, false},
     {"Panel3", "TabSheet4", 10, 10, 242, 322, nullptr, -1, false},
     {"Image3", "Panel3", 0, 0, 240, 320, nullptr, -1, false},
     {"GroupBox1", "TabSheet4", 264, 16, 209, 137, "時間表示", -1, false},
@@ -124,7 +125,7 @@ TEST_F(WindowTest, PagesAndSettings) {
 
     EXPECT_EQ(form->windowTitle(), U("Quorvane"));
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), U("Quorvane"));
-    EXPECT_EQ(form->size(), QSize(489, 379));
+    EXPECT_EQ(form->size(), QSize(489, 407));
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -234,7 +235,7 @@ TEST_F(WindowTest, TabOrderFollowsDesign) {
     for (TSpeedButton* arrow : form->ArrowButtons()) EXPECT_EQ(arrow->focusPolicy(), Qt::NoFocus);
 }
 
-// Every page keeps the window's size: the window grabbed as shown is 489 x 379 on each.
+// Every page keeps the window's size: the window grabbed as shown is 489 x 407 on each.
 // (Screenshots for people to look at: scripts/screenshots.)
 TEST_F(WindowTest, EveryPageKeepsTheWindowSize) {
     ExpectEveryPageKeepsTheWindowSize();

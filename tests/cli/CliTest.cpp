@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CliUsage,
     ::testing::Values(
         UsageCase{{}, "no command"}, UsageCase{{"frobnicate"}, "\"frobnicate\""},
-        UsageCase{{"png"}, "png needs INPUT.bmp OUTPUT.png"},
+        UsageCase{{"png"}, "png needs INPUT OUTPUT.png"},
         UsageCase{{"png", "BG"}, "png needs"},
         UsageCase{{"png", "BG", "OUT", "extra"}, "\"extra\""},
         UsageCase{{"png", "BG", "OUT", "--time", "1,1"}, "\"--time\""},
@@ -85,6 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"build", "OUT", "--transparent", "GG0000"}, "\"GG0000\""},
         UsageCase{{"build", "OUT", "--transparent", "#FFFFF"}, "\"#FFFFF\""},
         UsageCase{{"build", "OUT", "--transparent", "+FFFFF"}, "\"+FFFFF\""},
+        UsageCase{{"build", "OUT", "--fit-background", "stretch"}, "\"stretch\""},
+        UsageCase{{"png", "BG", "OUT", "--fit-background"}, "--fit-background needs a value"},
+        UsageCase{{"preview", "OUT", "--fit-background", "cover", "--fit-background", "none"},
+                  "--fit-background is given twice"},
         UsageCase{{"build", "OUT", "--time", "1,1", "--time", "1,1"}, "--time is given twice"},
         UsageCase{{"build", "OUT", "--time", "2,0"}, "--time 2,0"},  // background 1 x 1
         UsageCase{{"preview", "OUT", "--background", "BG", "--time", "31,0"}, "--time 31,0"},
@@ -143,8 +147,8 @@ std::vector<RefusedCase> RefusedBmps() {
     Bytes cut = GoodBmp();
     cut.resize(cut.size() - 5);
     return {
-        {"NotBm", {'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "TNkInternalDIB.LoadFromFile: File type is invalid"},
-        {"Header108", patched(14, {108}), "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size"},
+        {"NotAPicture", {'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "not a picture: only BMP, PNG and JPEG pictures load"},
+        {"Header64", patched(14, {64}), "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size"},
         {"BitCount7", patched(28, {7}), "TNkInternalDIB.LoadFromStream: Invalid BitCout"},
         {"WidthZero", patched(18, {0, 0, 0, 0}), "TNkInternalDIB.LoadFromStream: Invalid Width or Height"},
         {"PixelsCut", cut, kReadErrorText},
@@ -154,12 +158,13 @@ std::vector<RefusedCase> RefusedBmps() {
 struct CommandCase {
     const char* name;
     std::vector<std::string> args;  // "IN" is the refused BMP, "OUT" the output
+    const char* label;              // what names the file in front of it in the message
 };
 const CommandCase kLoadingCommands[] = {
-    {"Png", {"png", "IN", "OUT"}},
-    {"BuildBackground", {"build", "OUT", "--background", "IN"}},
-    {"PreviewWeekday", {"preview", "OUT", "--weekday", "IN"}},
-    {"BuildFromParts", {"build", "OUT", "--parts", "PARTS"}},
+    {"Png", {"png", "IN", "OUT"}, ""},
+    {"BuildBackground", {"build", "OUT", "--background", "IN"}, "--background "},
+    {"PreviewWeekday", {"preview", "OUT", "--weekday", "IN"}, "--weekday "},
+    {"BuildFromParts", {"build", "OUT", "--parts", "PARTS"}, "--time-colon "},
 };
 
 class CliRefusedInput
@@ -179,11 +184,16 @@ TEST_P(CliRefusedInput, StatusOneReaderTextAndNoOutputChange) {
         return a;
     };
 
+    // The message names the option and the file in front of the reader's text.
+    const std::string file = command.args[1] == "OUT" && command.args[2] == "--parts" ? dir / "parts/time-colon.bmp"
+                                                                                       : dir / "in.bmp";
+    const std::string message = kPrefix + command.label + file + ": " + bad.message + "\n";
+
     // A new output is not created ...
     CliResult r = RunTool(args(dir / "new.out"));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, kPrefix + bad.message + "\n");
+    EXPECT_EQ(r.err, message);
     EXPECT_FALSE(std::filesystem::exists(dir / "new.out"));
 
     // ... and an existing one keeps its bytes; no temporary file stays behind.
@@ -192,7 +202,7 @@ TEST_P(CliRefusedInput, StatusOneReaderTextAndNoOutputChange) {
     const auto before = dir.List();
     r = RunTool(args(dir / "old.out"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, kPrefix + bad.message + "\n");
+    EXPECT_EQ(r.err, message);
     EXPECT_EQ(ReadFile(dir / "old.out"), old);
     EXPECT_EQ(dir.List(), before);
 }
@@ -214,9 +224,9 @@ TEST(Cli, UnreadableInputsAndUnwritableOutputsGiveStatusOneAndTheSystemsMessage)
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
-        {{"png", missing, dir / "o.png"}, FileOpenErrorText(FullPathName(missing), std::strerror(ENOENT))},
+        {{"png", missing, dir / "o.png"}, missing + ": " + FileOpenErrorText(FullPathName(missing), std::strerror(ENOENT))},
         {{"build", dir / "o.scl", "--date-slash", missing},
-         FileOpenErrorText(FullPathName(missing), std::strerror(ENOENT))},
+         "--date-slash " + missing + ": " + FileOpenErrorText(FullPathName(missing), std::strerror(ENOENT))},
         {{"preview", dir / "o.png", "--parts", noDir},
          FileOpenErrorText(FullPathName(noDir), std::strerror(ENOENT))},
         {{"build", dir / "o.scl", "--parts", dir / "in.bmp"},
