@@ -54,7 +54,7 @@ PartLoadReport ClockDesign::LoadPart(PartSlot slot, const std::string& fileName,
 void ClockDesign::LoadPart(PartSlot slot, const TBitmap& picture) {
     const std::vector<uint8_t> file = BmpFileBytes(picture);
     TReadOnlyMemoryStream stream(file.data(), static_cast<int64_t>(file.size()));
-    Part(slot).LoadFromStream(stream);
+    LoadPartStream(*this, slot, stream, std::string(), import::FitMode::None);
 }
 
 }  // namespace qv

@@ -72,7 +72,7 @@ public:
     PartLoadReport LoadPart(PartSlot slot, const std::string& fileName,
                             import::FitMode fit = import::FitMode::None);
     // Puts the picture into the slot as if it had been loaded from a BMP file: it is written
-    // as one and read back through the same reader.
+    // as one and read back through the same loading path.
     void LoadPart(PartSlot slot, const TBitmap& picture);
 };
 
