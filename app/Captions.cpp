@@ -1,54 +1,74 @@
 #include "app/Captions.h"
 
+#include <QCoreApplication>
+
 #include <stdexcept>
 #include <string>
 
 namespace qv {
 
 // clang-format off
-const std::array<ControlCaption, 31> kControlCaptions = {{
-    {"TabSheet1", "Step1 : 時計タイプ選択"},
-    {"TabSheet3", "Step2 : パーツ設定"},
-    {"TabSheet4", "Step3 : 配置設定"},
-    {"TabSheet2", "Step4 : 書き出し"},
-    {"RadioButton1", "デジタル時計"},
-    {"RadioButton2", "アナログ時計"},
-    {"Label1", "時間表示"},
-    {"Label2", "日付表示"},
-    {"Label9", "「透過色選択」を押してから"},
-    {"Label4", "画像の透過部分をクリック→"},
-    {"SpeedButton1", "透過色選択"},
-    {"Label3", "下から項目を選択すると、登録された画像が表示されます"},
-    {"GroupBox1", "時間表示"},
-    {"GroupBox2", "日付表示"},
-    {"Label5", "X"},
-    {"Label6", "Y"},
-    {"Label7", "X"},
-    {"Label8", "Y"},
-    {"SpeedButton2", "↑"},
-    {"SpeedButton3", "↓"},
-    {"SpeedButton4", "←"},
-    {"SpeedButton5", "→"},
-    {"SpeedButton6", "↑"},
-    {"SpeedButton7", "↓"},
-    {"SpeedButton8", "←"},
-    {"SpeedButton9", "→"},
-    {"Button1", "時計ファイルの書き出し"},
-    {"Label10", "書き出したsclファイルをminiSDカードの \\PRIVATE\\AU_INOUT"},
-    {"Label11", "フォルダにコピーし、miniSDメニュー→PCフォルダから本体へ"},
-    {"Label12", "コピーしてください。"},
-    {"Label13", "Presented by"},
+const std::array<ControlCaption, 33> kControlCaptions = {{
+    {"TabSheet1", QT_TRANSLATE_NOOP("Captions", "Step1 : 時計タイプ選択")},
+    {"TabSheet3", QT_TRANSLATE_NOOP("Captions", "Step2 : パーツ設定")},
+    {"TabSheet4", QT_TRANSLATE_NOOP("Captions", "Step3 : 配置設定")},
+    {"TabSheet2", QT_TRANSLATE_NOOP("Captions", "Step4 : 書き出し")},
+    {"RadioButton1", QT_TRANSLATE_NOOP("Captions", "デジタル時計")},
+    {"RadioButton2", QT_TRANSLATE_NOOP("Captions", "アナログ時計")},
+    {"Label1", QT_TRANSLATE_NOOP("Captions", "時間表示")},
+    {"Label2", QT_TRANSLATE_NOOP("Captions", "日付表示")},
+    {"Label9", QT_TRANSLATE_NOOP("Captions", "「透過色選択」を押してから")},
+    {"Label4", QT_TRANSLATE_NOOP("Captions", "画像の透過部分をクリック→")},
+    {"SpeedButton1", QT_TRANSLATE_NOOP("Captions", "透過色選択")},
+    {"Label3", QT_TRANSLATE_NOOP("Captions", "下から項目を選択すると、登録された画像が表示されます")},
+    {"GroupBox1", QT_TRANSLATE_NOOP("Captions", "時間表示")},
+    {"GroupBox2", QT_TRANSLATE_NOOP("Captions", "日付表示")},
+    {"Label5", QT_TRANSLATE_NOOP("Captions", "X")},
+    {"Label6", QT_TRANSLATE_NOOP("Captions", "Y")},
+    {"Label7", QT_TRANSLATE_NOOP("Captions", "X")},
+    {"Label8", QT_TRANSLATE_NOOP("Captions", "Y")},
+    {"SpeedButton2", QT_TRANSLATE_NOOP("Captions", "↑")},
+    {"SpeedButton3", QT_TRANSLATE_NOOP("Captions", "↓")},
+    {"SpeedButton4", QT_TRANSLATE_NOOP("Captions", "←")},
+    {"SpeedButton5", QT_TRANSLATE_NOOP("Captions", "→")},
+    {"SpeedButton6", QT_TRANSLATE_NOOP("Captions", "↑")},
+    {"SpeedButton7", QT_TRANSLATE_NOOP("Captions", "↓")},
+    {"SpeedButton8", QT_TRANSLATE_NOOP("Captions", "←")},
+    {"SpeedButton9", QT_TRANSLATE_NOOP("Captions", "→")},
+    {"Button1", QT_TRANSLATE_NOOP("Captions", "時計ファイルの書き出し")},
+    {"Label10", QT_TRANSLATE_NOOP("Captions", "書き出したsclファイルをminiSDカードの \\PRIVATE\\AU_INOUT")},
+    {"Label11", QT_TRANSLATE_NOOP("Captions", "フォルダにコピーし、miniSDメニュー→PCフォルダから本体へ")},
+    {"Label12", QT_TRANSLATE_NOOP("Captions", "コピーしてください。")},
+    {"Label13", QT_TRANSLATE_NOOP("Captions", "Presented by")},
+    {"Button10", QT_TRANSLATE_NOOP("Captions", "文字から作る…")},
+    {"Button11", QT_TRANSLATE_NOOP("Captions", "画面に合わせる")},
 }};
 
 const std::array<PartCaption, kPartSlotCount> kPartCaptions = {{
-    {"背景画像", "背景画像"},
-    {"時間表示・数字", "「0～9 , ＿ 」 画像"},
-    {"時間表示・：", "「：」 画像"},
-    {"日付表示・数字", "「0～9 , ＿ 」 画像"},
-    {"日付表示・／", "「／」 画像"},
-    {"日付表示・曜日", "「Sun,Mon...」 画像"},
+    {"背景画像", QT_TRANSLATE_NOOP("Captions", "背景画像")},
+    {QT_TRANSLATE_NOOP("Captions", "時間表示・数字"), QT_TRANSLATE_NOOP("Captions", "「0～9 , ＿ 」 画像")},
+    {QT_TRANSLATE_NOOP("Captions", "時間表示・："), QT_TRANSLATE_NOOP("Captions", "「：」 画像")},
+    {QT_TRANSLATE_NOOP("Captions", "日付表示・数字"), QT_TRANSLATE_NOOP("Captions", "「0～9 , ＿ 」 画像")},
+    {QT_TRANSLATE_NOOP("Captions", "日付表示・／"), QT_TRANSLATE_NOOP("Captions", "「／」 画像")},
+    {QT_TRANSLATE_NOOP("Captions", "日付表示・曜日"), QT_TRANSLATE_NOOP("Captions", "「Sun,Mon...」 画像")},
 }};
 // clang-format on
+
+// The texts outside the tables, marked for the translation tools.
+const char* const kClockFileFilter =
+    QT_TRANSLATE_NOOP("Captions", "時計ファイル(*.scl)|*.scl");
+const char* const kAllPicturesCaption = QT_TRANSLATE_NOOP("Captions", "すべてのファイル");
+
+const std::array<const char*, 4> kPictureFormatDescriptions = {
+    QT_TRANSLATE_NOOP("Captions", "メタファイル"),
+    QT_TRANSLATE_NOOP("Captions", "エンハンス メタファイル"),
+    QT_TRANSLATE_NOOP("Captions", "アイコン"),
+    QT_TRANSLATE_NOOP("Captions", "ビットマップ"),
+};
+
+QString Translated(const char* text) {
+    return QCoreApplication::translate(kCaptionContext, text);
+}
 
 const char* CaptionOf(std::string_view control) {
     for (const ControlCaption& c : kControlCaptions)

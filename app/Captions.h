@@ -1,7 +1,14 @@
 // Every text the editor window shows, in one place: the page tabs, the controls' captions, the
-// part list's lines and the load buttons' captions, the title and the file filter. The core
+// part list's lines and the load buttons' captions, the title and the file filters. The core
 // knows the parts by slot only; what a person reads lives here.
+//
+// The texts are written in Japanese, the window's own language. Each text of the tables and
+// the filters is marked for Qt's translation tools (context "Captions") and shown through
+// Translated(), so that app/translations/ can give it in another language; the title, the
+// address and the offset prefixes read the same in every language.
 #pragma once
+
+#include <QString>
 
 #include <array>
 #include <string_view>
@@ -18,14 +25,25 @@ inline constexpr const char* kPresenterAddress = "http://www.quorvane.example/";
 inline constexpr const char* kOffsetLabelX = "X : ";
 inline constexpr const char* kOffsetLabelY = "Y : ";
 // The save dialog's filter, "description|patterns".
-inline constexpr const char* kClockFileFilter = "時計ファイル(*.scl)|*.scl";
+extern const char* const kClockFileFilter;
+// Caption of the open-picture dialog's first filter entry, the one with every format's pattern.
+extern const char* const kAllPicturesCaption;
+// The descriptions the picture formats are registered with below app/ in Japanese, marked here
+// so that the open-picture dialog lists them in the window's language (the English ones the
+// PNG and DIB units register read the same in every language).
+extern const std::array<const char*, 4> kPictureFormatDescriptions;
+
+// The translation context of every text here.
+inline constexpr const char* kCaptionContext = "Captions";
+// A text of this file in the window's language (the text itself when no translation is loaded).
+QString Translated(const char* text);
 
 // A control's caption, by the control's object name.
 struct ControlCaption {
     const char* control;
     const char* text;
 };
-extern const std::array<ControlCaption, 31> kControlCaptions;
+extern const std::array<ControlCaption, 33> kControlCaptions;
 
 // The caption of the named control; a name missing from the table is a programming error and
 // throws std::out_of_range.

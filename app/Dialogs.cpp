@@ -4,12 +4,11 @@
 #include <QMessageBox>
 #include <QProcess>
 
+#include "app/Captions.h"
+
 namespace qv {
 
 namespace {
-
-// Caption of the first filter entry, the one with every format's pattern.
-constexpr const char* kAllPicturesCaption = "すべてのファイル";
 
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -41,9 +40,11 @@ std::string BuildPictureFilter(const std::vector<TPictureFormat>& formats) {
         const std::string pattern = "*." + it->extension;
         if (!allPatterns.empty()) allPatterns += ';';
         allPatterns += pattern;
-        entries += '|' + it->description + " (" + pattern + ")|" + pattern;
+        const std::string description = Translated(it->description.c_str()).toStdString();
+        entries += '|' + description + " (" + pattern + ")|" + pattern;
     }
-    return std::string(kAllPicturesCaption) + " (" + allPatterns + ")|" + allPatterns + entries;
+    return Translated(kAllPicturesCaption).toStdString() + " (" + allPatterns + ")|" +
+           allPatterns + entries;
 }
 
 QStringList ToQtNameFilters(const std::string& filter) {
@@ -109,6 +110,11 @@ std::optional<std::string> QtDialogProvider::SaveClockFile(QWidget* parent,
 
 void QtDialogProvider::ShowError(QWidget* parent, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void QtDialogProvider::ShowWarning(QWidget* parent, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, parent);
     box.exec();
 }
 

@@ -29,6 +29,10 @@ public:
                                                      const QString& defaultSuffix) = 0;
     // A modal box with the error icon and an OK button.
     virtual void ShowError(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // A modal box with the warning icon and an OK button; by default the error box.
+    virtual void ShowWarning(QWidget* parent, const QString& caption, const QString& text) {
+        ShowError(parent, caption, text);
+    }
     // Starts the program with the arguments, detached; waits for nothing, reports nothing.
     virtual void StartDetached(const QString& program, const QStringList& arguments) = 0;
 };
@@ -41,6 +45,7 @@ public:
     std::optional<std::string> SaveClockFile(QWidget* parent, const QStringList& nameFilters,
                                              const QString& defaultSuffix) override;
     void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
+    void ShowWarning(QWidget* parent, const QString& caption, const QString& text) override;
     void StartDetached(const QString& program, const QStringList& arguments) override;
 };
 

@@ -1,11 +1,19 @@
-// Quorvane: the editor for clock faces. Takes no arguments, reads no settings.
+// Quorvane: the editor for clock faces. Takes no file arguments, reads no settings.
 #include <QApplication>
+
+#include <iostream>
+#include <string>
+#include <vector>
 
 #include "app/Dialogs.h"
 #include "app/Startup.h"
 #include "app/pQuorvaneMainForm.h"
 
 int main(int argc, char* argv[]) {
+    // --help and --version answer without a display.
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (const std::optional<int> status = qv::AnswerInfoOption(args, std::cout)) return *status;
+
     qv::RegisterPictureFormats();
     QApplication application(argc, argv);
     qv::SetUpApplication();

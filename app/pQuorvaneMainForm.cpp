@@ -1,6 +1,8 @@
 #include "app/pQuorvaneMainForm.h"
 
+#include <QAction>
 #include <QFrame>
+#include <QMenu>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -29,6 +31,11 @@ QString U(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
+// The named control's caption in the window's language.
+QString Caption(const char* control) {
+    return Translated(CaptionOf(control));
+}
+
 template <class W>
 W* Place(W* widget, const char* name, int left, int top, int width, int height) {
     widget->setObjectName(QString::fromLatin1(name));
@@ -38,7 +45,7 @@ W* Place(W* widget, const char* name, int left, int top, int width, int height) 
 
 // A label that takes the size of its caption, at its designed position.
 QLabel* AutoSizeLabel(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* label = Place(new QLabel(U(CaptionOf(name)), parent), name, left, top, width, height);
+    auto* label = Place(new QLabel(Caption(name), parent), name, left, top, width, height);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->resize(label->sizeHint());
     return label;
@@ -46,15 +53,16 @@ QLabel* AutoSizeLabel(QWidget* parent, const char* name, int left, int top, int 
 
 // A label of its designed size with the text centred vertically (the offset labels).
 QLabel* FixedLabel(QWidget* parent, const char* name, int left, int top, int width, int height,
-                   const char* caption, Qt::Alignment alignment) {
-    auto* label = Place(new QLabel(U(caption), parent), name, left, top, width, height);
+                   const QString& caption, Qt::Alignment alignment) {
+    auto* label = Place(new QLabel(caption, parent), name, left, top, width, height);
     label->setAlignment(alignment);
     return label;
 }
 
 QPushButton* LoadButton(QWidget* parent, const char* name, int left, int top, int32_t slot) {
     auto* button =
-        Place(new QPushButton(U(kPartCaptions[static_cast<size_t>(slot)].loadButton), parent),
+        Place(new QPushButton(Translated(kPartCaptions[static_cast<size_t>(slot)].loadButton),
+                              parent),
               name, left, top, 129, 25);
     SetTag(button, slot);
     return button;
@@ -62,7 +70,7 @@ QPushButton* LoadButton(QWidget* parent, const char* name, int left, int top, in
 
 TSpeedButton* ArrowButton(QWidget* parent, const char* name, int left, int top, int32_t code) {
     auto* button = Place(new TSpeedButton(parent), name, left, top, 33, 33);
-    button->setText(U(CaptionOf(name)));
+    button->setText(Caption(name));
     SetTag(button, code);
     return button;
 }
@@ -116,7 +124,13 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
     setPalette(pal);
     setAutoFillBackground(true);
 
-    OpenPictureFilter = BuildPictureFilter(RegisteredPictureFormats());
+    // The registered formats that load, and JPEG, which only the part loader reads.
+    std::vector<TPictureFormat> loadable = {{"jpeg", tr("JPEG 画像").toStdString()},
+                                            {"jpg", tr("JPEG 画像").toStdString()}};
+    for (const TPictureFormat& format : RegisteredPictureFormats()) {
+        if (IsLoadablePictureExtension(format.extension)) loadable.push_back(format);
+    }
+    OpenPictureFilter = BuildPictureFilter(loadable);
 
     CreateControls();
     WireEvents();
@@ -133,7 +147,7 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
 TForm1::~TForm1() = default;
 
 void TForm1::CreateControls() {
-    PageControl1 = Place(new QTabWidget(this), "PageControl1", 0, 0, 489, 377);
+    PageControl1 = Place(new QTabWidget(this), "PageControl1", 0, 0, 489, 405);
     auto* tabStyle = new TabBarStyle;
     tabStyle->setParent(PageControl1);
     PageControl1->tabBar()->setStyle(tabStyle);
@@ -146,18 +160,20 @@ void TForm1::CreateControls() {
     TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
     TabSheet2 = new QWidget;
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet1, U(CaptionOf("TabSheet1")));
-    PageControl1->addTab(TabSheet3, U(CaptionOf("TabSheet3")));
-    PageControl1->addTab(TabSheet4, U(CaptionOf("TabSheet4")));
-    PageControl1->addTab(TabSheet2, U(CaptionOf("TabSheet2")));
+    PageControl1->addTab(TabSheet1, Caption("TabSheet1"));
+    PageControl1->addTab(TabSheet3, Caption("TabSheet3"));
+    PageControl1->addTab(TabSheet4, Caption("TabSheet4"));
+    PageControl1->addTab(TabSheet2, Caption("TabSheet2"));
     PageControl1->setCurrentIndex(0);
 
     // Page 1: the clock type. Only the digital clock can be built.
     RadioButton1 =
-        Place(new QRadioButton(U(CaptionOf("RadioButton1")), TabSheet1), "RadioButton1", 56, 48, 241, 17);
+        Place(new QRadioButton(Caption("RadioButton1"), TabSheet1), "RadioButton1", 56, 48, 241,
+              17);
     RadioButton1->setChecked(true);
     RadioButton2 =
-        Place(new QRadioButton(U(CaptionOf("RadioButton2")), TabSheet1), "RadioButton2", 56, 80, 241, 17);
+        Place(new QRadioButton(Caption("RadioButton2"), TabSheet1), "RadioButton2", 56, 80, 241,
+              17);
     RadioButton2->setEnabled(false);
     QWidget::setTabOrder(RadioButton1, RadioButton2);
 
@@ -175,16 +191,26 @@ void TForm1::CreateControls() {
     Label4 = AutoSizeLabel(page2, "Label4", 16, 280, 144, 12);
     Image1 = Place(new TImage(page2), "Image1", 16, 296, 25, 25);
     SpeedButton1 = Place(new TSpeedButton(page2, 1), "SpeedButton1", 48, 296, 97, 25);
-    SpeedButton1->setText(U(CaptionOf("SpeedButton1")));
+    SpeedButton1->setText(Caption("SpeedButton1"));
     Label3 = AutoSizeLabel(page2, "Label3", 168, 16, 291, 12);
     ListBox1 = Place(new TListBox(page2, 16), "ListBox1", 168, 32, 297, 105);
     Image2 = Place(new TImage(page2), "Image2", 168, 144, 297, 193);
+    Button10 = Place(new QPushButton(Caption("Button10"), page2), "Button10", 16, 328, 129, 21);
+    Button10->setToolTip(tr("一覧で選んだパーツを、フォントから作ります"));
+    Button11 = Place(new QPushButton(Caption("Button11"), page2), "Button11", 16, 356, 129, 21);
+    auto* fitMenu = new QMenu(Button11);
+    FitCoverAction = fitMenu->addAction(tr("画面を覆う (はみ出す部分は切り取り)"));
+    FitContainAction = fitMenu->addAction(tr("画面に収める (余白は黒)"));
+    Button11->setMenu(fitMenu);
+    Button11->setToolTip(tr("読み込んだ背景画像を 240 x 320 に合わせます"));
     QWidget::setTabOrder(Button4, Button5);
     QWidget::setTabOrder(Button5, Button6);
     QWidget::setTabOrder(Button6, Button7);
     QWidget::setTabOrder(Button7, Button8);
     QWidget::setTabOrder(Button8, ListBox1);
     QWidget::setTabOrder(ListBox1, Button9);
+    QWidget::setTabOrder(Button9, Button10);
+    QWidget::setTabOrder(SpeedButton1, Button11);
 
     // Page 3: the layout preview and the arrow buttons.
     QWidget* page3 = TabSheet4;
@@ -193,18 +219,18 @@ void TForm1::CreateControls() {
     Panel3->setLineWidth(1);
     Image3 = Place(new TImage(Panel3), "Image3", 0, 0, 240, 320);
 
-    GroupBox1 = Place(new QGroupBox(U(CaptionOf("GroupBox1")), page3), "GroupBox1", 264, 16, 209, 137);
+    GroupBox1 = Place(new QGroupBox(Caption("GroupBox1"), page3), "GroupBox1", 264, 16, 209, 137);
     const Qt::Alignment offsetAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    Label5 = FixedLabel(GroupBox1, "Label5", 8, 24, 65, 20, CaptionOf("Label5"), offsetAlignment);
-    Label6 = FixedLabel(GroupBox1, "Label6", 8, 56, 65, 20, CaptionOf("Label6"), offsetAlignment);
+    Label5 = FixedLabel(GroupBox1, "Label5", 8, 24, 65, 20, Caption("Label5"), offsetAlignment);
+    Label6 = FixedLabel(GroupBox1, "Label6", 8, 56, 65, 20, Caption("Label6"), offsetAlignment);
     SpeedButton2 = ArrowButton(GroupBox1, "SpeedButton2", 128, 16, 1);
     SpeedButton3 = ArrowButton(GroupBox1, "SpeedButton3", 128, 96, 2);
     SpeedButton4 = ArrowButton(GroupBox1, "SpeedButton4", 88, 56, 3);
     SpeedButton5 = ArrowButton(GroupBox1, "SpeedButton5", 168, 56, 4);
 
-    GroupBox2 = Place(new QGroupBox(U(CaptionOf("GroupBox2")), page3), "GroupBox2", 264, 160, 209, 137);
-    Label7 = FixedLabel(GroupBox2, "Label7", 8, 24, 65, 20, CaptionOf("Label7"), offsetAlignment);
-    Label8 = FixedLabel(GroupBox2, "Label8", 8, 56, 65, 20, CaptionOf("Label8"), offsetAlignment);
+    GroupBox2 = Place(new QGroupBox(Caption("GroupBox2"), page3), "GroupBox2", 264, 160, 209, 137);
+    Label7 = FixedLabel(GroupBox2, "Label7", 8, 24, 65, 20, Caption("Label7"), offsetAlignment);
+    Label8 = FixedLabel(GroupBox2, "Label8", 8, 56, 65, 20, Caption("Label8"), offsetAlignment);
     SpeedButton6 = ArrowButton(GroupBox2, "SpeedButton6", 128, 16, 5);
     SpeedButton7 = ArrowButton(GroupBox2, "SpeedButton7", 128, 96, 6);
     SpeedButton8 = ArrowButton(GroupBox2, "SpeedButton8", 88, 56, 7);
@@ -214,7 +240,7 @@ void TForm1::CreateControls() {
     // Page 4: the export and the presenter.
     QWidget* page4 = TabSheet2;
     Button1 =
-        Place(new QPushButton(U(CaptionOf("Button1")), page4), "Button1", 160, 72, 161, 25);
+        Place(new QPushButton(Caption("Button1"), page4), "Button1", 160, 72, 161, 25);
     Label10 = AutoSizeLabel(page4, "Label10", 88, 128, 316, 12);
     Label11 = AutoSizeLabel(page4, "Label11", 88, 144, 309, 12);
     Label12 = AutoSizeLabel(page4, "Label12", 88, 160, 98, 12);
@@ -222,7 +248,7 @@ void TForm1::CreateControls() {
     Brellwick = Place(new TImage(page4), "Brellwick", 88, 274, kLogoWidth, kLogoHeight);
     Brellwick->SetPicture(MakePresenterLogo());
     Brellwick->setCursor(Qt::PointingHandCursor);
-    BrellwickURL = FixedLabel(page4, "BrellwickURL", 88, 304, 307, 12, kPresenterAddress,
+    BrellwickURL = FixedLabel(page4, "BrellwickURL", 88, 304, 307, 12, U(kPresenterAddress),
                               Qt::AlignHCenter | Qt::AlignVCenter);
     BrellwickURL->setCursor(Qt::PointingHandCursor);
     QFont addressFont(U(kWindowFontFace));
@@ -239,6 +265,10 @@ void TForm1::WireEvents() {
         connect(button, &QPushButton::clicked, this,
                 [this, button] { Dispatch([this, button] { Button3Click(button); }); });
     }
+    connect(FitCoverAction, &QAction::triggered, this,
+            [this] { Dispatch([this] { FitBackgroundClick(import::FitMode::Cover); }); });
+    connect(FitContainAction, &QAction::triggered, this,
+            [this] { Dispatch([this] { FitBackgroundClick(import::FitMode::Contain); }); });
     connect(ListBox1, &TListBox::Click, this,
             [this](QObject* sender) { Dispatch([this, sender] { ListBox1Click(sender); }); });
     connect(
@@ -260,6 +290,8 @@ void TForm1::WireEvents() {
     }
     connect(Button1, &QPushButton::clicked, this,
             [this] { Dispatch([this] { Button1Click(Button1); }); });
+    connect(Button10, &QPushButton::clicked, this,
+            [this] { Dispatch([this] { Button10Click(Button10); }); });
     connect(Brellwick, &TImage::Click, this,
             [this](QObject* sender) { Dispatch([this, sender] { BrellwickClick(sender); }); });
 }
@@ -302,8 +334,8 @@ void TForm1::FormCreate(QObject*) {
     // Six new part pictures, white as transparent colour, offsets and repeat state 0.
     Design = ClockDesign();
     Repeat = ArrowRepeat();
-    ListBox1->ClearItems();
-    for (const PartCaption& part : kPartCaptions) ListBox1->AddItem(U(part.listLine));
+        ListBox1->ClearItems();
+    for (const PartCaption& part : kPartCaptions) ListBox1->AddItem(Translated(part.listLine));
     NudgePosition(0);
     UpdatePreview();
 }
@@ -329,10 +361,50 @@ void TForm1::Button3Click(QObject* Sender) {
     const std::optional<std::string> fileName =
         dialogs_.OpenPicture(this, ToQtNameFilters(OpenPictureFilter));
     if (fileName) {
-        Design.LoadPart(static_cast<PartSlot>(slot), *fileName);
+        if (!LoadPartShowingErrors(static_cast<PartSlot>(slot), *fileName, import::FitMode::None)) return;
         ListBox1->SetItemIndex(slot);
         ListBox1Click(ListBox1);
     }
+    UpdatePreview();
+}
+
+bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName, import::FitMode fit) {
+    const QString part = Translated(kPartCaptions[static_cast<size_t>(slot)].listLine);
+    const QString file = QString::fromStdString(fileName);
+    PartLoadReport report;
+    try {
+        report = Design.LoadPart(slot, fileName, fit);
+    } catch (const std::exception& error) {
+        for (TSpeedButton* arrow : ArrowButtons()) arrow->CancelCapture();
+        dialogs_.ShowError(this, QGuiApplication::applicationDisplayName(),
+                           tr("%1: %2\n%3").arg(part, file, QString::fromStdString(ErrorBoxText(error.what()))));
+        return false;
+    }
+    if (report.chosenKeyInPicture) {
+        const TColor key = Design.TransparentColor;
+        const QString colour = QStringLiteral("%1%2%3")
+                                   .arg(GetRValue(key), 2, 16, QLatin1Char('0'))
+                                   .arg(GetGValue(key), 2, 16, QLatin1Char('0'))
+                                   .arg(GetBValue(key), 2, 16, QLatin1Char('0'))
+                                   .toUpper();
+        dialogs_.ShowWarning(this, QGuiApplication::applicationDisplayName(),
+                             tr("%1: %2\n不透明な画素に透過色 %3 が使われています。"
+                                "その画素も透明になります。")
+                                 .arg(part, file, colour));
+    }
+    return true;
+}
+
+void TForm1::FitBackgroundClick(import::FitMode mode) {
+    const std::string& file = Design.PartFiles[Background];
+    if (file.empty()) {
+        dialogs_.ShowError(this, QGuiApplication::applicationDisplayName(),
+                           tr("背景画像を読み込んでから合わせてください。"));
+        return;
+    }
+    if (!LoadPartShowingErrors(Background, std::string(file), mode)) return;
+    ListBox1->SetItemIndex(Background);
+    ListBox1Click(ListBox1);
     UpdatePreview();
 }
 
@@ -351,7 +423,7 @@ void TForm1::ListBox1Click(QObject*) {
 void TForm1::Image2MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
     if (!SpeedButton1->Down()) return;
     // The colour the viewer shows there, not a value of the part picture.
-    Design.TransparentColor = Image2->Bitmap().Canvas().GetPixel(X, Y);
+    ChooseTransparentColor(Design, Image2->Bitmap().Canvas().GetPixel(X, Y));
     SpeedButton1->SetDown(false);
     UpdatePreview();
 }
@@ -375,9 +447,33 @@ void TForm1::Timer1Timer(QObject*) {
 
 void TForm1::Button1Click(QObject*) {
     const std::optional<std::string> fileName = dialogs_.SaveClockFile(
-        this, ToQtNameFilters(kClockFileFilter), QString::fromLatin1(kClockFileSuffix));
+        this, ToQtNameFilters(Translated(kClockFileFilter).toStdString()),
+        QString::fromLatin1(kClockFileSuffix));
     if (!fileName) return;
     WriteClockFile(Design, *fileName);
+}
+
+// ---- Parts from a font ----
+
+void TForm1::Button10Click(QObject*) {
+    const int index = ListBox1->ItemIndex();
+    static constexpr std::optional<StripKind> kKinds[kPartSlotCount] = {
+        std::nullopt, StripKind::TimeDigits, StripKind::TimeColon, StripKind::DateDigits,
+        StripKind::DateSlash, StripKind::Weekday};
+    if (index < 0 || index >= kPartSlotCount || !kKinds[index]) {
+        dialogs_.ShowError(this, QGuiApplication::applicationDisplayName(),
+                           tr("文字から作るパーツ（背景画像以外）を一覧で選んでください。"));
+        return;
+    }
+    const auto slot = static_cast<PartSlot>(index);
+    TStripDialog dialog(*kKinds[index], Translated(kPartCaptions[static_cast<size_t>(slot)].listLine),
+                        LastStripSettings, this);
+    if (dialog.exec() != QDialog::Accepted || !dialog.HasStrip()) return;
+    LastStripSettings = dialog.Settings();
+    Design.LoadPart(slot, dialog.Strip());
+    if (!Design.TransparentChosen) Design.TransparentColor = dialog.Key();
+    ListBox1Click(ListBox1);
+    UpdatePreview();
 }
 
 void TForm1::BrellwickClick(QObject*) {

@@ -14,8 +14,10 @@
 #include "app/ArrowRepeat.h"
 #include "app/Controls.h"
 #include "app/Dialogs.h"
+#include "app/StripDialog.h"
 #include "clock/ClockDesign.h"
 
+class QAction;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -34,7 +36,7 @@ inline constexpr const char* kWindowFontStandIn = "IPAPGothic";
 inline constexpr int kWindowFontPixels = 12;
 inline constexpr int kAddressFontPixels = 11;
 inline constexpr int kClientWidth = 489;
-inline constexpr int kClientHeight = 379;
+inline constexpr int kClientHeight = 407;
 inline constexpr int kTimerInterval = 20;
 inline constexpr const char* kClockFileSuffix = "scl";
 
@@ -71,6 +73,11 @@ public:
     QLabel* Label3 = nullptr;
     TListBox* ListBox1 = nullptr;
     TImage* Image2 = nullptr;
+    QPushButton* Button10 = nullptr;  // makes the selected part from a font
+    // Fits the loaded background to the screen; its menu holds the two ways.
+    QPushButton* Button11 = nullptr;
+    QAction* FitCoverAction = nullptr;
+    QAction* FitContainAction = nullptr;
     // Page 3
     QFrame* Panel3 = nullptr;
     TImage* Image3 = nullptr;
@@ -103,6 +110,8 @@ public:
     ClockDesign Design;
     // The held arrow button and the repeat timer's count.
     ArrowRepeat Repeat;
+    // The font dialog's settings of the last strip made, offered again for the next one.
+    StripDialogSettings LastStripSettings;
 
     // The open-picture dialog's filter, "description|patterns|...", made from the picture
     // formats registered when the window was created.
@@ -123,6 +132,11 @@ public:
                              int X, int Y);
     void Button1Click(QObject* Sender);
     void BrellwickClick(QObject* Sender);
+    // Opens the dialog that makes the selected part's strip from a font; OK puts the strip
+    // into the part as if it had been loaded.
+    void Button10Click(QObject* Sender);
+    // Reloads the background's file fitted to the screen in the given way.
+    void FitBackgroundClick(import::FitMode mode);
 
     // Moves one offset by the step code, rewrites the four offset labels and redraws.
     void NudgePosition(int32_t code);
@@ -145,6 +159,9 @@ private:
     void CreateControls();
     void WireEvents();
     TColor ButtonFaceColor() const;
+    // Loads a part; a refusal shows the error box naming the part and the file, and gives
+    // false. Warns when the user's transparent colour is in the new picture.
+    bool LoadPartShowingErrors(PartSlot slot, const std::string& fileName, import::FitMode fit);
 
     DialogProvider& dialogs_;
 };

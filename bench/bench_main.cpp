@@ -8,6 +8,10 @@
 #include <zlib.h>
 
 #include <cstdio>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,6 +24,7 @@
 #include "clock/ClockFile.h"
 #include "clock/Preview.h"
 #include "png/pngimage.h"
+#include "import/Fit.h"
 
 namespace qv::bench {
 namespace {
@@ -128,6 +133,90 @@ void BM_ReadFile(benchmark::State& state) {
     }
 }
 
+// ---- Importing a phone photo ----
+
+constexpr int32_t kPhotoWidth = 4032;
+constexpr int32_t kPhotoHeight = 3024;
+
+std::string& PhotoPathStorage() {
+    static std::string path;
+    return path;
+}
+
+// A 4032 x 3024 baseline JPEG (quality 90, 4:2:0) of the photo-like pixels.
+const std::string& PhotoPath() {
+    std::string& path = PhotoPathStorage();
+    if (!path.empty()) return path;
+    path = (std::filesystem::temp_directory_path() / ("quorvane-bench-photo-" + std::to_string(getpid()) + ".jpg")).string();
+    jpeg_compress_struct c{};
+    jpeg_error_mgr error{};
+    c.err = jpeg_std_error(&error);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = kPhotoWidth;
+    c.image_height = kPhotoHeight;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(static_cast<size_t>(kPhotoWidth) * 3);
+    while (c.next_scanline < c.image_height) {
+        for (int32_t x = 0; x < kPhotoWidth; ++x) {
+            const uint32_t v = PixelValue(Kind::Photo, x, static_cast<int32_t>(c.next_scanline));
+            row[3 * static_cast<size_t>(x)] = static_cast<uint8_t>(v);
+            row[3 * static_cast<size_t>(x) + 1] = static_cast<uint8_t>(v >> 8);
+            row[3 * static_cast<size_t>(x) + 2] = static_cast<uint8_t>(v >> 16);
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out), static_cast<std::streamsize>(size));
+    std::free(out);
+    return path;
+}
+
+// The whole import: reading the file, decoding (at the DCT scale the fit allows), fitting to
+// 240 x 320 (cover) and making the part picture.
+void BM_ImportPhoto(benchmark::State& state) {
+    const std::string& path = PhotoPath();
+    for (auto _ : state) {
+        ClockDesign design;
+        design.LoadPart(Background, path, import::FitMode::Cover);
+        benchmark::DoNotOptimize(design.Part(Background).Bits());
+    }
+}
+
+// The reference: reading the file and libjpeg-turbo decoding it at full size into RGB rows.
+void BM_DecodePhotoFull(benchmark::State& state) {
+    const std::string& path = PhotoPath();
+    for (auto _ : state) {
+        TFileStream file(path, FileMode::OpenRead);
+        std::vector<uint8_t> bytes(static_cast<size_t>(file.Size()));
+        file.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+        jpeg_decompress_struct c{};
+        jpeg_error_mgr error{};
+        c.err = jpeg_std_error(&error);
+        jpeg_create_decompress(&c);
+        jpeg_mem_src(&c, bytes.data(), static_cast<unsigned long>(bytes.size()));
+        jpeg_read_header(&c, TRUE);
+        c.out_color_space = JCS_RGB;
+        jpeg_start_decompress(&c);
+        std::vector<uint8_t> pixels(static_cast<size_t>(c.output_width) * c.output_height * 3);
+        while (c.output_scanline < c.output_height) {
+            JSAMPROW r = pixels.data() + static_cast<size_t>(c.output_scanline) * c.output_width * 3;
+            jpeg_read_scanlines(&c, &r, 1);
+        }
+        jpeg_finish_decompress(&c);
+        jpeg_destroy_decompress(&c);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+
 // ---- Preview ----
 
 void LoadPart(ClockDesign& design, PartSlot slot, Kind kind, int32_t w, int32_t h) {
@@ -222,11 +311,14 @@ BENCHMARK_CAPTURE(BM_Preview, handset, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExportWhole)->Name("Export/sample_whole")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportInMemory)->Name("Export/sample_in_memory")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportEncodings)->Name("Export/sample_encodings")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportPhoto)->Name("ImportPhoto/4032x3024_fit")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePhotoFull)->Name("ImportPhoto/4032x3024_full_decode")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!qv::bench::BigBmpPathStorage().empty()) std::remove(qv::bench::BigBmpPathStorage().c_str());
+    if (!qv::bench::PhotoPathStorage().empty()) std::remove(qv::bench::PhotoPathStorage().c_str());
     return 0;
 }

@@ -10,17 +10,23 @@
 #include <new>
 #include <optional>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 #include "cli/Inspect.h"
 #include "cli/OutputFile.h"
 #include "clock/ClockDesign.h"
 #include "clock/ClockFile.h"
+#include "clock/PartLoader.h"
 #include "clock/Preview.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
 #include "platform/Streams.h"
+#include "platform/BmpFile.h"
 #include "png/pngimage.h"
+#include "QuorvaneVersion.h"
+#include "text/TextStrip.h"
 
 namespace qv {
 
@@ -44,27 +50,43 @@ struct Options {
     std::array<std::optional<std::string>, kPartSlotCount> partFiles;
     std::optional<std::string> partsDir;
     std::optional<TColor> transparent;
+    std::optional<import::FitMode> fitBackground;
     std::optional<Point> time;
     std::optional<Point> date;
     bool json = false;
+    // strip
+    std::optional<std::string> font;
+    std::optional<int32_t> size;
+    std::optional<TColor> colour;
+    std::optional<std::pair<TColor, int32_t>> outline;
+    std::optional<TColor> key;
+    std::optional<TColor> matte;
+    std::optional<std::vector<std::string>> names;
+    std::optional<std::string> eleventh;
 };
 
-enum class Command { Png, Build, Preview, Inspect };
+enum class Command { Png, Build, Preview, Inspect, Strip };
 
 struct CommandInfo {
     const char* name;
     Command command;
     size_t operands;
     const char* operandText;  // for "needs ..." messages
-    bool designOptions;       // part options, --transparent, --time, --date
+    bool designOptions;       // part options, --time, --date
+    bool pictureOptions;      // --transparent, --fit-background
     bool jsonOption;
+    bool stripOptions = false;  // --font, --size, --colour, ...
 };
 constexpr CommandInfo kCommands[] = {
-    {"png", Command::Png, 2, "INPUT.bmp OUTPUT.png", false, false},
-    {"build", Command::Build, 1, "OUTPUT.scl", true, false},
-    {"preview", Command::Preview, 1, "OUTPUT.png", true, false},
-    {"inspect", Command::Inspect, 1, "FILE.scl", false, true},
+    {"png", Command::Png, 2, "INPUT OUTPUT.png", false, true, false},
+    {"build", Command::Build, 1, "OUTPUT.scl", true, true, false},
+    {"preview", Command::Preview, 1, "OUTPUT.png", true, true, false},
+    {"inspect", Command::Inspect, 1, "FILE.scl", false, false, true},
+    {"strip", Command::Strip, 2, "KIND OUTPUT.bmp", false, false, false, true},
 };
+
+// The picture files --parts DIR looks for: the slot's file stem with one of these.
+constexpr const char* kPartExtensions[] = {".bmp", ".png", ".jpg", ".jpeg"};
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
@@ -105,10 +127,62 @@ TColor ParseColour(const std::string& text, const std::string& option) {
     return RGB(static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v));
 }
 
+// A decimal number from min to max.
+int32_t ParseNumber(const std::string& text, const std::string& option, int32_t min, int32_t max) {
+    int32_t v = 0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const auto [end, ec] = std::from_chars(first, last, v);
+    if (text.empty() || text[0] < '0' || text[0] > '9' || ec != std::errc() || end != last || v < min || v > max)
+        throw UsageError{"bad number " + Quoted(text) + " for " + option + ": expected " +
+                         std::to_string(min) + " to " + std::to_string(max)};
+    return v;
+}
+
+// "RRGGBB:W": the outline's colour and width in pixels.
+std::pair<TColor, int32_t> ParseOutline(const std::string& text, const std::string& option) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos)
+        throw UsageError{"bad outline " + Quoted(text) + " for " + option + ": expected RRGGBB:W"};
+    return {ParseColour(text.substr(0, colon), option),
+            ParseNumber(text.substr(colon + 1), option, 1, kMaxStripOutline)};
+}
+
+// "SUN,MON,...": 7 or 8 names separated by commas.
+std::vector<std::string> ParseNames(const std::string& text, const std::string& option) {
+    std::vector<std::string> names;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        names.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (names.size() != 7 && names.size() != 8)
+        throw UsageError{option + " needs 7 or 8 names separated by commas, Sunday first; " +
+                         std::to_string(names.size()) + " given"};
+    return names;
+}
+
 const PartOption* SlotForOption(const std::string& option) {
     for (const PartOption& p : kPartOptions)
         if (option == p.option) return &p;
     return nullptr;
+}
+
+// The strip command's operands and options fit together: a known kind, a font and a size,
+// weekday names only for the strips of the date line.
+void CheckStripOptions(const Options& o) {
+    const std::optional<StripKind> kind = StripKindFromName(o.operands[0]);
+    if (!kind) {
+        std::string kinds;
+        for (const StripKindInfo& k : kStripKinds) kinds += (kinds.empty() ? "" : ", ") + std::string(k.name);
+        throw UsageError{"unknown strip kind " + Quoted(o.operands[0]) + ": expected one of " + kinds};
+    }
+    if (!o.font) throw UsageError{"strip needs --font FAMILY-or-FILE"};
+    if (!o.size) throw UsageError{"strip needs --size PX"};
+    if (o.names && (*kind == StripKind::TimeDigits || *kind == StripKind::TimeColon))
+        throw UsageError{"--names is only for the strips of the date line (date-digits, date-slash, weekday)"};
 }
 
 Options ParseArguments(const std::vector<std::string>& args, const CommandInfo*& command) {
@@ -135,12 +209,33 @@ Options ParseArguments(const std::vector<std::string>& args, const CommandInfo*&
             SetOnce(o.partFiles[static_cast<size_t>(slot->slot)], value(), arg);
         } else if (command->designOptions && arg == "--parts") {
             SetOnce(o.partsDir, value(), arg);
-        } else if (command->designOptions && arg == "--transparent") {
+        } else if (command->pictureOptions && arg == "--transparent") {
             SetOnce(o.transparent, ParseColour(value(), arg), arg);
+        } else if (command->pictureOptions && arg == "--fit-background") {
+            const std::string mode = value();
+            const std::optional<import::FitMode> fit = import::ParseFitMode(mode);
+            if (!fit) throw UsageError{"bad mode " + Quoted(mode) + " for " + arg + ": expected cover, contain or none"};
+            SetOnce(o.fitBackground, *fit, arg);
         } else if (command->designOptions && arg == "--time") {
             SetOnce(o.time, ParsePoint(value(), arg), arg);
         } else if (command->designOptions && arg == "--date") {
             SetOnce(o.date, ParsePoint(value(), arg), arg);
+        } else if (command->stripOptions && arg == "--font") {
+            SetOnce(o.font, value(), arg);
+        } else if (command->stripOptions && arg == "--size") {
+            SetOnce(o.size, ParseNumber(value(), arg, 1, kMaxStripFontSize), arg);
+        } else if (command->stripOptions && arg == "--colour") {
+            SetOnce(o.colour, ParseColour(value(), arg), arg);
+        } else if (command->stripOptions && arg == "--outline") {
+            SetOnce(o.outline, ParseOutline(value(), arg), arg);
+        } else if (command->stripOptions && arg == "--key") {
+            SetOnce(o.key, ParseColour(value(), arg), arg);
+        } else if (command->stripOptions && arg == "--antialias") {
+            SetOnce(o.matte, ParseColour(value(), arg), arg);
+        } else if (command->stripOptions && arg == "--names") {
+            SetOnce(o.names, ParseNames(value(), arg), arg);
+        } else if (command->stripOptions && arg == "--eleventh") {
+            SetOnce(o.eleventh, value(), arg);
         } else if (command->jsonOption && arg == "--json") {
             if (o.json) throw UsageError{"option --json is given twice"};
             o.json = true;
@@ -153,6 +248,7 @@ Options ParseArguments(const std::vector<std::string>& args, const CommandInfo*&
     if (o.operands.size() > command->operands)
         throw UsageError{"unexpected argument " + Quoted(o.operands[command->operands]) + " for " +
                          command->name};
+    if (command->command == Command::Strip) CheckStripOptions(o);
     return o;
 }
 
@@ -172,10 +268,35 @@ std::array<std::optional<std::string>, kPartSlotCount> PartFiles(const Options& 
     for (const PartOption& p : kPartOptions) {
         auto& file = files[static_cast<size_t>(p.slot)];
         if (file) continue;
-        const fs::path candidate = dir / (std::string(p.fileStem) + ".bmp");
-        if (fs::exists(candidate, ec)) file = candidate.string();
+        std::vector<std::string> found;
+        for (const char* extension : kPartExtensions) {
+            const fs::path candidate = dir / (std::string(p.fileStem) + extension);
+            if (fs::exists(candidate, ec)) found.push_back(candidate.string());
+        }
+        if (found.size() > 1) {
+            std::string names;
+            for (const std::string& f : found) names += (names.empty() ? "" : ", ") + fs::path(f).filename().string();
+            throw Exception("--parts " + *o.partsDir + ": more than one picture for " + p.option + " (" + names +
+                            "); keep one");
+        }
+        if (!found.empty()) file = found.front();
     }
     return files;
+}
+
+// Loads a part; a failure names the file, behind `label` when one is given ("--background").
+void LoadNamed(ClockDesign& design, PartSlot slot, const std::string& file, const std::string& label,
+               import::FitMode fit) {
+    try {
+        design.LoadPart(slot, file, fit);
+    } catch (const Exception& e) {
+        throw Exception((label.empty() ? "" : label + " ") + file + ": " + e.Message());
+    }
+}
+
+// The user's transparent colour, chosen before any part loads so that alpha flattens to it.
+void ChooseGivenColour(const Options& o, ClockDesign& design) {
+    if (o.transparent) ChooseTransparentColor(design, *o.transparent);
 }
 
 void CheckOffset(const std::optional<Point>& p, const char* option, int32_t width, int32_t height) {
@@ -190,13 +311,17 @@ void CheckOffset(const std::optional<Point>& p, const char* option, int32_t widt
 // the loaded background.
 void MakeDesign(const Options& o, ClockDesign& design) {
     const auto files = PartFiles(o);
-    for (const PartSlotInfo& s : kPartSlots)
-        if (const auto& file = files[static_cast<size_t>(s.slot)]) design.LoadPart(s.slot, *file);
+    ChooseGivenColour(o, design);
+    const import::FitMode fit = o.fitBackground.value_or(import::FitMode::None);
+    for (const PartOption& p : kPartOptions) {
+        if (const auto& file = files[static_cast<size_t>(p.slot)])
+            LoadNamed(design, p.slot, *file, p.option, p.slot == Background ? fit : import::FitMode::None);
+    }
     const int32_t width = design.Part(Background).GetWidth();
     const int32_t height = design.Part(Background).GetHeight();
     CheckOffset(o.time, "--time", width, height);
     CheckOffset(o.date, "--date", width, height);
-    design.TransparentColor = o.transparent.value_or(clWhite);
+    // Without --transparent the colour is white unless alpha made the loader pick one.
     design.TimeX = o.time.value_or(Point{}).x;
     design.TimeY = o.time.value_or(Point{}).y;
     design.DateX = o.date.value_or(Point{}).x;
@@ -221,7 +346,8 @@ int Run(const CommandInfo& command, const Options& o, std::ostream& out) {
     switch (command.command) {
         case Command::Png: {
             ClockDesign design;
-            design.LoadPart(Background, o.operands[0]);
+            ChooseGivenColour(o, design);
+            LoadNamed(design, Background, o.operands[0], "", o.fitBackground.value_or(import::FitMode::None));
             WriteFileAtomically(o.operands[1], [&](TStream& stream) {
                 WritePartAsPng(design, Background, stream);
             });
@@ -237,6 +363,20 @@ int Run(const CommandInfo& command, const Options& o, std::ostream& out) {
             ClockDesign design;
             MakeDesign(o, design);
             WriteFileAtomically(o.operands[0], PreviewPng(design));
+            break;
+        }
+        case Command::Strip: {
+            StripStyle style;
+            style.sizePx = *o.size;
+            if (o.colour) style.fill = *o.colour;
+            if (o.outline) std::tie(style.outline, style.outlineWidth) = *o.outline;
+            if (o.key) style.key = *o.key;
+            style.matte = o.matte;
+            if (o.names) style.names = *o.names;
+            if (o.eleventh) style.eleventh = *o.eleventh;
+            TBitmap strip;
+            RenderStrip(*o.font, *StripKindFromName(o.operands[0]), style, strip);
+            WriteFileAtomically(o.operands[1], BmpFileBytes(strip));
             break;
         }
         case Command::Inspect: {
@@ -266,21 +406,26 @@ std::string OneLine(std::string text) {
 std::string CliHelpText() {
     std::ostringstream h;
     h << "Usage:\n"
-         "  quorvane-cli png INPUT.bmp OUTPUT.png\n"
+         "  quorvane-cli png INPUT OUTPUT.png [--transparent RRGGBB] [--fit-background MODE]\n"
          "  quorvane-cli build OUTPUT.scl [part options] [--transparent RRGGBB] [--time X,Y] "
          "[--date X,Y]\n"
+         "                    [--fit-background MODE]\n"
          "  quorvane-cli preview OUTPUT.png [part options] [--transparent RRGGBB] [--time X,Y] "
          "[--date X,Y]\n"
+         "                    [--fit-background MODE]\n"
          "  quorvane-cli inspect FILE.scl [--json]\n"
-         "  quorvane-cli --help\n"
+         "  quorvane-cli strip KIND OUTPUT.bmp --font FAMILY-or-FILE --size PX [strip options]\n"
+         "  quorvane-cli --help | --version\n"
          "\n"
          "Commands:\n"
-         "  png      write the PNG stream that a clock file carries for the part picture INPUT.bmp\n"
+         "  png      write the PNG stream that a clock file carries for the part picture INPUT\n"
          "  build    write a clock file; its name and title are OUTPUT's base name\n"
          "  preview  draw the 240 x 320 layout preview and write it as a PNG file\n"
          "  inspect  print the structure of a clock file, or with --json as a JSON object\n"
+         "  strip    draw a part strip from a font and write it as a 24-bit BMP file; KIND is\n"
+         "           time-digits, time-colon, date-digits, date-slash or weekday\n"
          "\n"
-         "Part options (BMP files; a part left out is a 1 x 1 black picture):\n";
+         "Part options (BMP, PNG or JPEG files; a part left out is a 1 x 1 black picture):\n";
     for (const PartOption& p : kPartOptions) {
         const PartSlotInfo& s = kPartSlots[static_cast<size_t>(p.slot)];
         std::string option = std::string(p.option) + " F";
@@ -291,8 +436,8 @@ std::string CliHelpText() {
     // The --parts file names, wrapped below the option's description.
     const std::string indent(26, ' ');
     std::string line = indent;
-    h << "  --parts DIR             the parts found in DIR under these names (the options\n"
-         "                          above win):\n";
+    h << "  --parts DIR             the parts found in DIR under these names, or with .png,\n"
+         "                          .jpg or .jpeg for .bmp (the options above win):\n";
     for (const PartOption& p : kPartOptions) {
         const std::string name = std::string(p.fileStem) + ".bmp" +
                                  (&p == &kPartOptions.back() ? "" : ",");
@@ -305,21 +450,52 @@ std::string CliHelpText() {
     h << line << "\n"
          "\n"
          "Layout options:\n"
-         "  --transparent RRGGBB    transparent colour, hexadecimal, red first (default FFFFFF)\n"
+         "  --transparent RRGGBB    transparent colour, hexadecimal, red first. Without it:\n"
+         "                          FFFFFF, or when a picture has alpha a colour no opaque\n"
+         "                          pixel uses (FF00FF, 00FF00, 00FFFF, FF0000, ...)\n"
+         "  --fit-background MODE   fit the background to 240 x 320: cover (fill and crop the\n"
+         "                          centre), contain (fit whole, centred on black) or none\n"
+         "                          (default)\n"
          "  --time X,Y              top-left corner of the time on the background (default 0,0)\n"
          "  --date X,Y              top-left corner of the date on the background (default 0,0)\n"
          "                          X runs from 0 to the background's width, Y from 0 to its\n"
          "                          height, both ends included\n"
+         "\n"
+         "Strip options:\n"
+         "  --font FAMILY-or-FILE   a font family as fontconfig names it (\"DejaVu Sans\",\n"
+         "                          \"DejaVu Sans:style=Bold\") or a font file\n"
+         "  --size PX               font size in pixels per em, 1 to 1000\n"
+         "  --colour RRGGBB         glyph colour (default 000000)\n"
+         "  --outline RRGGBB:W      an outline of W pixels (1 to 100) in the colour\n"
+         "  --key RRGGBB            colour around the glyphs, the transparent colour to choose\n"
+         "                          (default FF00FF)\n"
+         "  --antialias RRGGBB      smooth edges blended toward this colour (best: the colour\n"
+         "                          of the background behind the part); default crisp edges\n"
+         "  --names A,B,...         weekday names: 7 or 8, Sunday first (default SUN,...,SAT\n"
+         "                          and a blank eighth)\n"
+         "  --eleventh TEXT         the digit strips' eleventh glyph (default _)\n"
+         "  The strips of one line (time: digits, colon; date: digits, slash, weekday) share\n"
+         "  one height and baseline, taken from all the line's glyphs: make them with the same\n"
+         "  font, size, outline, edges, --names and --eleventh.\n"
          "\n"
          "Exit status: 0 done, 1 an input was refused or a file could not be read or written,\n"
          "2 the command line was not understood.\n";
     return h.str();
 }
 
+std::string CliVersionText() {
+    return std::string("quorvane-cli ") + kVersion + "\n";
+}
+
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    // --help and --version answer whatever else the command line holds; the first one wins.
     for (const std::string& arg : args) {
         if (arg == "--help" || arg == "-h") {
             out << CliHelpText();
+            return kExitSuccess;
+        }
+        if (arg == "--version") {
+            out << CliVersionText();
             return kExitSuccess;
         }
     }

@@ -38,4 +38,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 // The text that --help prints.
 std::string CliHelpText();
 
+// The text that --version prints: "quorvane-cli" and the project's version on one line.
+std::string CliVersionText();
+
 }  // namespace qv

@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "text/TextStrip.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return qv::RunCli(args, std::cout, std::cerr);
+    const int status = qv::RunCli(args, std::cout, std::cerr);
+    qv::ReleaseFontLookup();
+    return status;
 }

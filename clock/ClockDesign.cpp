@@ -1,5 +1,8 @@
 #include "clock/ClockDesign.h"
 
+#include "platform/BmpFile.h"
+#include "platform/Streams.h"
+
 namespace qv {
 
 const std::array<PartSlotInfo, kPartSlotCount> kPartSlots = {{
@@ -44,8 +47,14 @@ bool ClockDesign::NudgePosition(uint32_t code) {
     }
 }
 
-void ClockDesign::LoadPart(PartSlot slot, const std::string& fileName) {
-    Part(slot).LoadFromFile(fileName);
+PartLoadReport ClockDesign::LoadPart(PartSlot slot, const std::string& fileName, import::FitMode fit) {
+    return LoadPartFile(*this, slot, fileName, fit);
+}
+
+void ClockDesign::LoadPart(PartSlot slot, const TBitmap& picture) {
+    const std::vector<uint8_t> file = BmpFileBytes(picture);
+    TReadOnlyMemoryStream stream(file.data(), static_cast<int64_t>(file.size()));
+    LoadPartStream(*this, slot, stream, std::string(), import::FitMode::None);
 }
 
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "clock/PartLoader.h"
 #include "dib/NkDIB.h"
 #include "platform/Graphics.h"
 
@@ -45,6 +46,14 @@ public:
 
     std::vector<std::unique_ptr<TNkDIB>> PartImages;
     TColor TransparentColor = clWhite;
+    // Set when the user chose the transparent colour (picked, typed, --transparent): loading
+    // then keeps it. Otherwise a part with alpha makes the loader pick one of its own.
+    bool TransparentChosen = false;
+    // Per part: 1 for each pixel (top row first) that alpha made transparent, so that the
+    // pixels follow when the transparent colour changes; empty when there are none.
+    std::array<std::vector<uint8_t>, kPartSlotCount> KeyMasks;
+    // The file each part was last loaded from; empty for none.
+    std::array<std::string, kPartSlotCount> PartFiles;
     int32_t TimeX = 0;
     int32_t TimeY = 0;
     int32_t DateX = 0;
@@ -57,9 +66,14 @@ public:
     // an offset moved. The caller refreshes labels and preview afterwards, moved or not.
     bool NudgePosition(uint32_t code);
 
-    // Loads a BMP file into the slot's picture (in place). On failure the picture is unchanged
-    // and the reader's or the file's exception passes on.
-    void LoadPart(PartSlot slot, const std::string& fileName);
+    // Loads a BMP, PNG or JPEG file into the slot's picture (in place), fitted to the screen
+    // as asked (LoadPartFile). On failure the design is unchanged and the reader's or the
+    // file's exception passes on.
+    PartLoadReport LoadPart(PartSlot slot, const std::string& fileName,
+                            import::FitMode fit = import::FitMode::None);
+    // Puts the picture into the slot as if it had been loaded from a BMP file: it is written
+    // as one and read back through the same loading path.
+    void LoadPart(PartSlot slot, const TBitmap& picture);
 };
 
 }  // namespace qv

@@ -152,6 +152,23 @@ void TNkDIB::LoadFromStream(TStream& stream) {
     Changed();
 }
 
+void TNkDIB::LoadFromPixels(int32_t width, int32_t height, int32_t bitCount,
+                            const std::vector<TRGBQuad>& colors,
+                            const std::function<void(int32_t, uint8_t*)>& fillRow) {
+    Assert(internal_ != nullptr, kNilLoadFromStream);
+    if (colors.size() > 256) throw ENkDIBInvalidDIBPara(kCreateDIBInvalid);
+    auto made = std::make_shared<TNkInternalDIB>(internal_->UseFMO);
+    made->ReleaseDIB();
+    made->CreateDIB(width, height, bitCount, static_cast<int32_t>(colors.size()));
+    std::copy(colors.begin(), colors.end(), made->Dib.Colors);
+    const int64_t stride = DibStride(width, bitCount).value_or(0);
+    uint8_t* bits = made->Dib.Block.Writable();
+    for (int32_t y = 0; y < height; ++y) fillRow(y, bits + (height - 1 - y) * stride);
+    internal_ = std::move(made);
+    UpdatePaletteModified();
+    Changed();
+}
+
 void TNkDIB::SaveToStream(TStream&) { throw ENkDIBError(kSaveNotSupported); }
 
 uint32_t TNkDIB::GetPixels(int32_t x, int32_t y) const {
@@ -192,6 +209,11 @@ const uint8_t* TNkDIB::Bits() const {
 int64_t TNkDIB::BitsSize() const {
     Assert(internal_ != nullptr, kNilAccess);
     return internal_->Dib.BitsSize;
+}
+
+const std::vector<uint8_t>& TNkDIB::Alpha() const {
+    Assert(internal_ != nullptr, kNilAccess);
+    return internal_->Alpha;
 }
 
 bool TNkDIB::GetUseFMO() const {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dib/NkGraph.h"
 #include "platform/Exceptions.h"
@@ -58,6 +60,11 @@ public:
     void Draw(TCanvas& canvas, const TRect& rect) override;
     void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream& stream) override;  // not used by the system: raises
+    // Puts a new uncompressed, bottom-up picture in place as a load does: bitCount 1, 4, 8 or
+    // 24 with the colour table `colors` (at most 256 entries; none for 24 bits). fillRow(y,
+    // row) writes picture row y (0 = top) in DIB row layout. On failure nothing changes.
+    void LoadFromPixels(int32_t width, int32_t height, int32_t bitCount, const std::vector<TRGBQuad>& colors,
+                        const std::function<void(int32_t, uint8_t*)>& fillRow);
 
     // Pixel value at (x, y), (0, 0) top-left: colour-table index for 1/4/8 bits, 0x00BBGGRR
     // for 24 bits.
@@ -70,6 +77,9 @@ public:
     const TRGBQuad* Colors() const;
     const uint8_t* Bits() const;
     int64_t BitsSize() const;
+    // Alpha of each pixel (0 transparent .. 255 opaque), top row first, width x height bytes;
+    // empty when the picture is opaque. Bit-field BMPs with an alpha mask bring one.
+    const std::vector<uint8_t>& Alpha() const;
     bool GetUseFMO() const;
 
     TNkInternalDIB* InternalDIB() const { return internal_.get(); }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "dib/NkInternalDIB.h"
@@ -30,6 +31,14 @@ constexpr uint16_t kBitmapFileType = 0x4D42;  // "BM"
 constexpr uint32_t kFileHeaderSize = 14;
 constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kCoreHeaderSize = 12;
+// Later information headers: the 40-byte fields, then the red, green, blue and alpha masks
+// (56 bytes), then colour-space endpoints and gamma (108) and rendering intent and profile
+// (124). Everything after the masks is skipped unread.
+constexpr uint32_t kInfoV3HeaderSize = 56;
+constexpr uint32_t kInfoV4HeaderSize = 108;
+constexpr uint32_t kInfoV5HeaderSize = 124;
+// Bit fields with an alpha mask: after a 40-byte header four masks follow it.
+constexpr uint32_t kAlphaBitFields = 6;
 constexpr int32_t kDefaultPelsPerMeter = 3780;
 
 uint16_t LE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -86,8 +95,20 @@ struct Channel {
     }
 };
 
-// Step 6 for 16- and 32-bit pictures: the rows become 24-bit rows in a new block.
-void ConvertToRGB24(TStream& stream, TNkDIBRecord& record, bool useFMO) {
+// Where the masks of a 16- or 32-bit picture come from.
+struct MaskSource {
+    // The masks stand apart from the colour table (later headers, alpha bit fields): red,
+    // green, blue, alpha. When false, bit fields take their three masks from the start of the
+    // colour area and there is no alpha.
+    bool separate = false;
+    uint32_t masks[4] = {};
+};
+
+// Step 6 for 16- and 32-bit pictures: the rows become 24-bit rows in a new block. Where the
+// picture has an alpha mask, the alpha of each pixel goes to `alpha` (top row first); a
+// picture whose every alpha is 0 counts as opaque and leaves `alpha` empty.
+void ConvertToRGB24(TStream& stream, TNkDIBRecord& record, bool useFMO, const MaskSource& source,
+                    std::vector<uint8_t>& alpha) {
     TBitmapInfoHeader& h = record.Header;
     const int64_t width = h.biWidth;
     const int64_t rows = h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
@@ -108,7 +129,8 @@ void ConvertToRGB24(TStream& stream, TNkDIBRecord& record, bool useFMO) {
     record.Block = GetMemory(targetSize.value_or(-1), useFMO);
     record.BitsSize = static_cast<int32_t>(*targetSize);
 
-    uint32_t masks[3];
+    uint32_t masks[4] = {};
+    const bool bitFields = h.biCompression == BI_BITFIELDS || h.biCompression == kAlphaBitFields;
     if (h.biCompression == BI_RGB) {
         if (is16) {
             masks[0] = 0x7C00;
@@ -119,6 +141,8 @@ void ConvertToRGB24(TStream& stream, TNkDIBRecord& record, bool useFMO) {
             masks[1] = 0x00FF00;
             masks[2] = 0x0000FF;
         }
+    } else if (source.separate && bitFields) {
+        std::copy(source.masks, source.masks + 4, masks);
     } else {
         // Bit fields: the masks that the colour area starts with. Any other compression reads
         // the same twelve bytes, which are zero (and so refused) unless the file's colour table
@@ -132,6 +156,16 @@ void ConvertToRGB24(TStream& stream, TNkDIBRecord& record, bool useFMO) {
     const Channel red(masks[0]);
     const Channel green(masks[1]);
     const Channel blue(masks[2]);
+    const bool hasAlpha = masks[3] != 0;
+    const Channel alphaChannel(hasAlpha ? masks[3] : 0xFF);
+    bool anyAlpha = false;
+    if (hasAlpha) {
+        try {
+            alpha.assign(static_cast<size_t>(width * rows), 0);
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory(kOutOfMemoryText);
+        }
+    }
 
     std::vector<uint8_t> row;
     try {
@@ -143,25 +177,24 @@ void ConvertToRGB24(TStream& stream, TNkDIBRecord& record, bool useFMO) {
         stream.ReadBuffer(row.data(), sourceStride);
         uint8_t* target = record.Block.Writable() + i * targetStride;
         std::memset(target + targetStride - 4, 0, 4);
-        const uint8_t* source = row.data();
-        if (is16) {
-            for (int64_t x = 0; x < width; ++x, source += 2, target += 3) {
-                const uint32_t p = LE16(source);
-                target[0] = blue.Byte(p);
-                target[1] = green.Byte(p);
-                target[2] = red.Byte(p);
-            }
-        } else {
-            for (int64_t x = 0; x < width; ++x, source += 4, target += 3) {
-                const uint32_t p = LE32(source);
-                target[0] = blue.Byte(p);
-                target[1] = green.Byte(p);
-                target[2] = red.Byte(p);
+        const uint8_t* pixel = row.data();
+        // Picture row of file row i: bottom-up files store the bottom row first.
+        uint8_t* alphaRow = hasAlpha ? alpha.data() + (h.biHeight > 0 ? rows - 1 - i : i) * width
+                                     : nullptr;
+        for (int64_t x = 0; x < width; ++x, pixel += is16 ? 2 : 4, target += 3) {
+            const uint32_t p = is16 ? LE16(pixel) : LE32(pixel);
+            target[0] = blue.Byte(p);
+            target[1] = green.Byte(p);
+            target[2] = red.Byte(p);
+            if (alphaRow != nullptr) {
+                alphaRow[x] = alphaChannel.Byte(p);
+                anyAlpha = anyAlpha || alphaRow[x] != 0;
             }
         }
     }
+    if (!anyAlpha) alpha.clear();
 
-    if (h.biCompression == BI_BITFIELDS) {
+    if (h.biCompression == BI_BITFIELDS && !source.separate) {
         // The colour table moves down over the masks: entries 3 .. 258 become 0 .. 255.
         std::copy(record.Colors + 3, record.Colors + 3 + 256, record.Colors);
     }
@@ -189,7 +222,10 @@ void TNkInternalDIB::LoadFromStream(TStream& stream) {
     stream.ReadBuffer(sizeField, 4);
     const uint32_t headerSize = LE32(sizeField);
 
-    if (headerSize == kInfoHeaderSize) {
+    const bool laterHeader = headerSize == kInfoV3HeaderSize || headerSize == kInfoV4HeaderSize ||
+                             headerSize == kInfoV5HeaderSize;
+    MaskSource maskSource;
+    if (headerSize == kInfoHeaderSize || laterHeader) {
         // 3. Information header.
         uint8_t b[kInfoHeaderSize - 4];
         stream.ReadBuffer(b, sizeof(b));
@@ -214,21 +250,38 @@ void TNkInternalDIB::LoadFromStream(TStream& stream) {
         const uint32_t count = h.biClrUsed != 0 ? h.biClrUsed : DefaultColorCount(bits);
         h.biClrUsed = count;
 
-        // The colour area; with bit fields the three masks come first. Entries beyond 256 are
-        // skipped (up to 4 x (2^32 - 257) bytes, hence 64 bits).
-        const bool bitFields = h.biCompression == BI_BITFIELDS;
-        const int64_t maskBytes = bitFields ? 12 : 0;
+        // Masks that stand apart from the colour table: in a later header they follow the
+        // 40-byte fields (the rest of that header is skipped unread); after a 40-byte header
+        // with alpha bit fields four masks follow the header.
+        int64_t maskBytes = 0;
+        uint8_t maskField[16] = {};
+        if (laterHeader) {
+            stream.ReadBuffer(maskField, sizeof(maskField));
+            stream.Skip(static_cast<int64_t>(headerSize) - kInfoV3HeaderSize);
+            maskSource.separate = true;
+        } else if (h.biCompression == kAlphaBitFields) {
+            stream.ReadBuffer(maskField, sizeof(maskField));
+            maskBytes = sizeof(maskField);
+            maskSource.separate = true;
+        }
+        for (int i = 0; i < 4; ++i) maskSource.masks[i] = LE32(maskField + 4 * i);
+
+        // The colour area; with bit fields after a 40-byte header the three masks come first.
+        // Entries beyond 256 are skipped (up to 4 x (2^32 - 257) bytes, hence 64 bits).
+        const bool bitFields = h.biCompression == BI_BITFIELDS && !laterHeader;
+        const int64_t areaMaskBytes = bitFields ? 12 : 0;
+        maskBytes += areaMaskBytes;
         if (count <= 256) {
-            stream.ReadBuffer(colorArea, maskBytes + static_cast<int64_t>(count) * 4);
+            stream.ReadBuffer(colorArea, areaMaskBytes + static_cast<int64_t>(count) * 4);
         } else {
-            stream.ReadBuffer(colorArea, maskBytes + 256 * 4);
+            stream.ReadBuffer(colorArea, areaMaskBytes + 256 * 4);
             stream.Skip((static_cast<int64_t>(count) - 256) * 4);
         }
 
         record.BitsSize = static_cast<int32_t>(bfSize - bfOffBits);
 
-        const int64_t headersAndColors = kFileHeaderSize + kInfoHeaderSize + maskBytes +
-                                         static_cast<int64_t>(count) * 4;
+        const int64_t headersAndColors = kFileHeaderSize + static_cast<int64_t>(headerSize) +
+                                         maskBytes + static_cast<int64_t>(count) * 4;
         if (static_cast<int64_t>(bfOffBits) < headersAndColors) {
             throw ENkDIBInvalidDIB(kOffBitsTooSmall);
         }
@@ -284,8 +337,9 @@ void TNkInternalDIB::LoadFromStream(TStream& stream) {
     }
 
     // 6. Pixel data. The record's block goes with the record when a later step fails.
+    std::vector<uint8_t> alpha;
     if (h.biBitCount == 16 || h.biBitCount == 32) {
-        ConvertToRGB24(stream, record, UseFMO);
+        ConvertToRGB24(stream, record, UseFMO, maskSource, alpha);
     } else {
         // The block is bfSize - bfOffBits bytes as the file says, whatever the rows need; a size
         // of 0 or less is refused by GetMemory.
@@ -297,6 +351,7 @@ void TNkInternalDIB::LoadFromStream(TStream& stream) {
     // 7. Install.
     ReleaseDIB();
     Dib = std::move(record);
+    Alpha = std::move(alpha);
     Width = h.biWidth;
     Height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     UpdatePalette();

@@ -110,6 +110,7 @@ void TNkInternalDIB::ReleaseDIB() {
         ReleaseMemory(Dib.Block, UseFMO);
     }
     Palette = nullptr;
+    Alpha.clear();
 }
 
 void TNkInternalDIB::UpdatePalette() {
@@ -157,6 +158,7 @@ std::shared_ptr<TNkInternalDIB> TNkInternalDIB::Clone() const {
     copy->Dib.Block = std::move(block);
     copy->Width = Width;
     copy->Height = Height;
+    copy->Alpha = Alpha;
     copy->PaletteChanged = true;
     return copy;
 }

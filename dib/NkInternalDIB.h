@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "dib/NkDIB.h"
 #include "platform/Graphics.h"
@@ -108,6 +109,9 @@ public:
     int32_t Height = 0;
     HPALETTE Palette;
     TNkDIBRecord Dib;
+    // Alpha of each pixel, top row first, Width x Height bytes; empty for an opaque picture.
+    // Only 16- and 32-bit bit-field pictures with an alpha mask bring one.
+    std::vector<uint8_t> Alpha;
     bool PaletteChanged = false;
     bool UseFMO = true;
 };

@@ -1,7 +1,11 @@
 #include "tests/app/AppTestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QGroupBox>
 #include <QLabel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -124,8 +128,61 @@ std::vector<std::string> WindowTest::OffsetLabels() const {
             form->Label7->text().toStdString(), form->Label8->text().toStdString()};
 }
 
+void WindowTest::ExpectCaptionsFit() {
+    // Every tab is visible at once.
+    EXPECT_LE(form->PageControl1->tabBar()->sizeHint().width(), form->PageControl1->width());
+    for (QWidget* page : {form->TabSheet1, form->TabSheet3, form->TabSheet4, form->TabSheet2}) {
+        ShowPage(form->PageControl1->indexOf(page));
+        const QList<QWidget*> children =
+            page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget* child : children) {
+            SCOPED_TRACE(child->objectName().toStdString());
+            EXPECT_TRUE(page->rect().contains(child->geometry()));
+        }
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            const QString caption = ShownCaption(w);
+            if (caption.isEmpty()) continue;
+            SCOPED_TRACE(w->objectName().toStdString() + ": " + caption.toStdString());
+            const QFontMetrics fm(w->font());
+            if (qobject_cast<QLabel*>(w) != nullptr) {
+                EXPECT_LE(fm.horizontalAdvance(caption), w->width());
+                EXPECT_LE(fm.height(), w->height());
+                // A label that grew with its text still leaves the controls beside it free
+                // (pictures aside: the presenter's address touches the logo by design).
+                for (QWidget* other : w->parentWidget()->findChildren<QWidget*>(
+                         QString(), Qt::FindDirectChildrenOnly)) {
+                    if (other == w || qobject_cast<TImage*>(other) != nullptr) continue;
+                    EXPECT_FALSE(w->geometry().intersects(other->geometry()))
+                        << "overlaps " << other->objectName().toStdString();
+                }
+            } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+                EXPECT_LE(fm.horizontalAdvance(caption) + 16, group->width());
+            } else {
+                EXPECT_LE(w->sizeHint().width(), w->width());
+            }
+        }
+    }
+}
+
+void WindowTest::ExpectEveryPageKeepsTheWindowSize() {
+    for (int i = 0; i < form->PageControl1->count(); ++i) {
+        ShowPage(i);
+        const QImage shot = form->grab().toImage();
+        EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(kClientWidth, kClientHeight))
+            << "page " << i + 1;
+        EXPECT_EQ(form->PageControl1->currentIndex(), i);
+    }
+}
+
 QImage Snapshot(TImage& image) {
     return image.HasBitmap() ? ToQImage(image.Bitmap()) : QImage();
+}
+
+QString ShownCaption(const QWidget* w) {
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+    if (const auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+    if (const auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
+    return {};
 }
 
 }  // namespace qv::test

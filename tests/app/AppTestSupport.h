@@ -99,6 +99,17 @@ protected:
     // The four offset labels' texts, "X : n" and so on.
     std::vector<std::string> OffsetLabels() const;
 
+    // Every caption fits its control, in whatever language the window speaks: all tabs side by
+    // side, every control inside its page, a label at least as wide and high as its text and
+    // clear of its neighbours, a group box's title within the box, a button's or radio
+    // button's content within the button.
+    void ExpectCaptionsFit();
+    // Saves a picture of each page, as a person sees it, as pageN.png in the folder
+    // screenshots/<subfolder> of the build tree.
+    // Every page, grabbed as shown, is the window's size. (Screenshots for people to look at:
+    // scripts/screenshots.)
+    void ExpectEveryPageKeepsTheWindowSize();
+
     FakeDialogs dialogs;
     std::unique_ptr<TForm1> form;
     bool timerActiveAtStart = false;
@@ -108,5 +119,9 @@ protected:
 
 // A bitmap's pixels as a QImage, for comparing what a surface showed before and after.
 QImage Snapshot(TImage& image);
+
+// The caption a widget shows: a button's text, a label's text or a group box's title; empty
+// for any other widget.
+QString ShownCaption(const QWidget* w);
 
 }  // namespace qv::test

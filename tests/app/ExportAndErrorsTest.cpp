@@ -145,19 +145,12 @@ TEST_F(WindowTest, LogoStartsTheBrowserOncePerClick) {
 
 // ---- The open-picture dialog's filter ----
 
-TEST_F(WindowTest, OpenPictureFilterListsTheRegisteredFormatsFromTheLast) {
-    EXPECT_EQ(
-        form->OpenPictureFilter,
-        "すべてのファイル (*.dib;*.png;*.bmp;*.ico;*.emf;*.wmf)|*.dib;*.png;*.bmp;*.ico;*.emf;*.wmf"
-        "|Device Independent Bitmap (*.dib)|*.dib|Portable Network Graphics (*.png)|*.png"
-        "|ビットマップ (*.bmp)|*.bmp|アイコン (*.ico)|*.ico"
-        "|エンハンス メタファイル (*.emf)|*.emf|メタファイル (*.wmf)|*.wmf");
+TEST_F(WindowTest, OpenPictureFilterListsTheFormatsThatLoadFromTheLast) {
     EXPECT_EQ(
         ToQtNameFilters(form->OpenPictureFilter),
-        (QStringList{U("すべてのファイル (*.dib *.png *.bmp *.ico *.emf *.wmf)"),
+        (QStringList{U("すべてのファイル (*.dib *.png *.bmp *.jpg *.jpeg)"),
                      U("Device Independent Bitmap (*.dib)"), U("Portable Network Graphics (*.png)"),
-                     U("ビットマップ (*.bmp)"), U("アイコン (*.ico)"),
-                     U("エンハンス メタファイル (*.emf)"), U("メタファイル (*.wmf)")}));
+                     U("ビットマップ (*.bmp)"), U("JPEG 画像 (*.jpg)"), U("JPEG 画像 (*.jpeg)")}));
 }
 
 TEST(AppPictureFilterTest, BuildsFromAnyFormatList) {

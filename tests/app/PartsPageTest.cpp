@@ -135,11 +135,12 @@ TEST_P(RefusedFileTest, ShowsTheMessageAndKeepsSlotAndSelection) {
     EXPECT_EQ(dialogs.errors[0].caption, QStringLiteral("Quorvane"));
     const QString text = dialogs.errors[0].text;
     if (GetParam().missing) {
-        EXPECT_TRUE(text.startsWith(QString::fromUtf8("ファイル "))) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8("背景画像: ") + QString::fromStdString(path) + QString::fromUtf8("\nファイル "))) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromStdString(path))) << text.toStdString();
         EXPECT_TRUE(text.endsWith(QStringLiteral("."))) << text.toStdString();
     } else {
-        EXPECT_EQ(text, QStringLiteral("TNkInternalDIB.LoadFromFile: File type is invalid."));
+        EXPECT_EQ(text, QString::fromUtf8("背景画像: ") + QString::fromStdString(path) +
+                            QStringLiteral("\nnot a picture: only BMP, PNG and JPEG pictures load."));
     }
     const TNkDIB& background = form->Design.Part(Background);
     EXPECT_EQ(background.GetWidth(), 3);

@@ -1,6 +1,5 @@
 // The window as it stands after start-up: pages, controls, captions, tab order, the design
 // defaults on screen, and the window's size on each page.
-#include <QAbstractButton>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -21,11 +20,8 @@
 namespace qv::test {
 namespace {
 
-QString CaptionOf(const QWidget* w) {
-    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
-    if (const auto* l = qobject_cast<const QLabel*>(w)) return l->text();
-    if (const auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
-    return {};
+QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
 }
 
 struct ControlRow {
@@ -40,7 +36,7 @@ struct ControlRow {
 // Spot checks from the window's design; auto-size labels keep their position and grow to
 // their caption.
 const ControlRow kControls[] = {
-    {"PageControl1", "Form1", 0, 0, 489, 377, nullptr, -1, false},
+    {"PageControl1", "Form1", 0, 0, 489, 405, nullptr, -1, false},
     {"RadioButton1", "TabSheet1", 56, 48, 241, 17, "デジタル時計", -1, false},
     {"RadioButton2", "TabSheet1", 56, 80, 241, 17, "アナログ時計", -1, false},
     {"Button9", "TabSheet3", 16, 16, 129, 25, "背景画像", 0, false},
@@ -59,6 +55,8 @@ const ControlRow kControls[] = {
      "下から項目を選択すると、登録された画像が表示されます", -1, true},
     {"ListBox1", "TabSheet3", 168, 32, 297, 105, nullptr, -1, false},
     {"Image2", "TabSheet3", 168, 144, 297, 193, nullptr, -1, false},
+    {"Button10", "TabSheet3", 16, 328, 129, 21, "文字から作る…", -1, false},
+    {"Button11", "TabSheet3", 16, 356, 129, 21, "画面に合わせる", -1, false},
     {"Panel3", "TabSheet4", 10, 10, 242, 322, nullptr, -1, false},
     {"Image3", "Panel3", 0, 0, 240, 320, nullptr, -1, false},
     {"GroupBox1", "TabSheet4", 264, 16, 209, 137, "時間表示", -1, false},
@@ -100,13 +98,13 @@ TEST_F(WindowTest, ControlsStandWhereDesigned) {
         EXPECT_EQ(w->pos(), QPoint(row.left, row.top));
         if (row.autoSize) {
             const QFontMetrics fm(w->font());
-            EXPECT_GE(w->width(), fm.horizontalAdvance(CaptionOf(w)));
+            EXPECT_GE(w->width(), fm.horizontalAdvance(ShownCaption(w)));
             EXPECT_GE(w->height(), fm.height());
         } else {
             EXPECT_EQ(w->size(), QSize(row.width, row.height));
         }
         if (row.caption != nullptr) {
-            EXPECT_EQ(CaptionOf(w), U(row.caption));
+            EXPECT_EQ(ShownCaption(w), U(row.caption));
         }
         if (row.tag >= 0) {
             EXPECT_EQ(TagOf(w), row.tag);
@@ -127,7 +125,7 @@ TEST_F(WindowTest, PagesAndSettings) {
 
     EXPECT_EQ(form->windowTitle(), U("Quorvane"));
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), U("Quorvane"));
-    EXPECT_EQ(form->size(), QSize(489, 379));
+    EXPECT_EQ(form->size(), QSize(489, 407));
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -210,29 +208,7 @@ TEST_F(WindowTest, StartsWithTheDesignDefaults) {
 }
 
 TEST_F(WindowTest, CaptionsFitTheirControls) {
-    // Every tab is visible at once.
-    EXPECT_LE(form->PageControl1->tabBar()->sizeHint().width(), form->PageControl1->width());
-    for (QWidget* page : {form->TabSheet1, form->TabSheet3, form->TabSheet4, form->TabSheet2}) {
-        ShowPage(form->PageControl1->indexOf(page));
-        for (QWidget* child : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-            SCOPED_TRACE(child->objectName().toStdString());
-            EXPECT_TRUE(page->rect().contains(child->geometry()));
-        }
-        for (QWidget* w : page->findChildren<QWidget*>()) {
-            const QString caption = CaptionOf(w);
-            if (caption.isEmpty()) continue;
-            SCOPED_TRACE(w->objectName().toStdString());
-            const QFontMetrics fm(w->font());
-            if (qobject_cast<QLabel*>(w) != nullptr) {
-                EXPECT_LE(fm.horizontalAdvance(caption), w->width());
-                EXPECT_LE(fm.height(), w->height());
-            } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
-                EXPECT_LE(fm.horizontalAdvance(caption) + 16, group->width());
-            } else {
-                EXPECT_LE(w->sizeHint().width(), w->width());
-            }
-        }
-    }
+    ExpectCaptionsFit();
 }
 
 TEST_F(WindowTest, TabOrderFollowsDesign) {
@@ -259,15 +235,10 @@ TEST_F(WindowTest, TabOrderFollowsDesign) {
     for (TSpeedButton* arrow : form->ArrowButtons()) EXPECT_EQ(arrow->focusPolicy(), Qt::NoFocus);
 }
 
-// Every page keeps the window's size: the window grabbed as shown is 489 x 379 on each.
+// Every page keeps the window's size: the window grabbed as shown is 489 x 407 on each.
 // (Screenshots for people to look at: scripts/screenshots.)
 TEST_F(WindowTest, EveryPageKeepsTheWindowSize) {
-    for (int i = 0; i < 4; ++i) {
-        ShowPage(i);
-        const QImage shot = form->grab().toImage();
-        EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(489, 379)) << "page " << i + 1;
-        EXPECT_EQ(form->PageControl1->currentIndex(), i);
-    }
+    ExpectEveryPageKeepsTheWindowSize();
 }
 
 }  // namespace

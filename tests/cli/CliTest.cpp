@@ -9,6 +9,7 @@
 #include <iterator>
 #include <cstring>
 #include <optional>
+#include <regex>
 
 #include "cli/Cli.h"
 #include "clock/ClockFile.h"
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CliUsage,
     ::testing::Values(
         UsageCase{{}, "no command"}, UsageCase{{"frobnicate"}, "\"frobnicate\""},
-        UsageCase{{"png"}, "png needs INPUT.bmp OUTPUT.png"},
+        UsageCase{{"png"}, "png needs INPUT OUTPUT.png"},
         UsageCase{{"png", "BG"}, "png needs"},
         UsageCase{{"png", "BG", "OUT", "extra"}, "\"extra\""},
         UsageCase{{"png", "BG", "OUT", "--time", "1,1"}, "\"--time\""},
@@ -84,6 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"build", "OUT", "--transparent", "GG0000"}, "\"GG0000\""},
         UsageCase{{"build", "OUT", "--transparent", "#FFFFF"}, "\"#FFFFF\""},
         UsageCase{{"build", "OUT", "--transparent", "+FFFFF"}, "\"+FFFFF\""},
+        UsageCase{{"build", "OUT", "--fit-background", "stretch"}, "\"stretch\""},
+        UsageCase{{"png", "BG", "OUT", "--fit-background"}, "--fit-background needs a value"},
+        UsageCase{{"preview", "OUT", "--fit-background", "cover", "--fit-background", "none"},
+                  "--fit-background is given twice"},
         UsageCase{{"build", "OUT", "--time", "1,1", "--time", "1,1"}, "--time is given twice"},
         UsageCase{{"build", "OUT", "--time", "2,0"}, "--time 2,0"},  // background 1 x 1
         UsageCase{{"preview", "OUT", "--background", "BG", "--time", "31,0"}, "--time 31,0"},
@@ -107,6 +112,22 @@ TEST(Cli, HelpGoesToStandardOutputWithStatusZero) {
     }
 }
 
+TEST(Cli, VersionGoesToStandardOutputWithStatusZero) {
+    ScratchDir dir;
+    for (const auto& args : {std::vector<std::string>{"--version"},
+                             std::vector<std::string>{"build", dir / "x.scl", "--version"},
+                             std::vector<std::string>{"frobnicate", "--version", "--help"}}) {
+        const CliResult r = RunTool(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(std::regex_match(r.out, std::regex("quorvane-cli [0-9]+(\\.[0-9]+)+\n")))
+            << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_TRUE(dir.List().empty()) << "--version writes no file";
+    // Whichever of --help and --version comes first answers.
+    EXPECT_EQ(RunTool({"--help", "--version"}).out, CliHelpText());
+}
+
 // ---- refused and unreadable inputs ----
 
 Bytes GoodBmp() { return MakeBmp(4, 3, 24, [](int32_t x, int32_t y) { return RGB(uint8_t(x), uint8_t(y), 9); }); }
@@ -126,8 +147,8 @@ std::vector<RefusedCase> RefusedBmps() {
     Bytes cut = GoodBmp();
     cut.resize(cut.size() - 5);
     return {
-        {"NotBm", {'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "TNkInternalDIB.LoadFromFile: File type is invalid"},
-        {"Header108", patched(14, {108}), "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size"},
+        {"NotAPicture", {'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "not a picture: only BMP, PNG and JPEG pictures load"},
+        {"Header64", patched(14, {64}), "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size"},
         {"BitCount7", patched(28, {7}), "TNkInternalDIB.LoadFromStream: Invalid BitCout"},
         {"WidthZero", patched(18, {0, 0, 0, 0}), "TNkInternalDIB.LoadFromStream: Invalid Width or Height"},
         {"PixelsCut", cut, kReadErrorText},
@@ -137,12 +158,13 @@ std::vector<RefusedCase> RefusedBmps() {
 struct CommandCase {
     const char* name;
     std::vector<std::string> args;  // "IN" is the refused BMP, "OUT" the output
+    const char* label;              // what names the file in front of it in the message
 };
 const CommandCase kLoadingCommands[] = {
-    {"Png", {"png", "IN", "OUT"}},
-    {"BuildBackground", {"build", "OUT", "--background", "IN"}},
-    {"PreviewWeekday", {"preview", "OUT", "--weekday", "IN"}},
-    {"BuildFromParts", {"build", "OUT", "--parts", "PARTS"}},
+    {"Png", {"png", "IN", "OUT"}, ""},
+    {"BuildBackground", {"build", "OUT", "--background", "IN"}, "--background "},
+    {"PreviewWeekday", {"preview", "OUT", "--weekday", "IN"}, "--weekday "},
+    {"BuildFromParts", {"build", "OUT", "--parts", "PARTS"}, "--time-colon "},
 };
 
 class CliRefusedInput
@@ -162,11 +184,16 @@ TEST_P(CliRefusedInput, StatusOneReaderTextAndNoOutputChange) {
         return a;
     };
 
+    // The message names the option and the file in front of the reader's text.
+    const std::string file = command.args[1] == "OUT" && command.args[2] == "--parts" ? dir / "parts/time-colon.bmp"
+                                                                                       : dir / "in.bmp";
+    const std::string message = kPrefix + command.label + file + ": " + bad.message + "\n";
+
     // A new output is not created ...
     CliResult r = RunTool(args(dir / "new.out"));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, kPrefix + bad.message + "\n");
+    EXPECT_EQ(r.err, message);
     EXPECT_FALSE(std::filesystem::exists(dir / "new.out"));
 
     // ... and an existing one keeps its bytes; no temporary file stays behind.
@@ -175,7 +202,7 @@ TEST_P(CliRefusedInput, StatusOneReaderTextAndNoOutputChange) {
     const auto before = dir.List();
     r = RunTool(args(dir / "old.out"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, kPrefix + bad.message + "\n");
+    EXPECT_EQ(r.err, message);
     EXPECT_EQ(ReadFile(dir / "old.out"), old);
     EXPECT_EQ(dir.List(), before);
 }
@@ -197,9 +224,9 @@ TEST(Cli, UnreadableInputsAndUnwritableOutputsGiveStatusOneAndTheSystemsMessage)
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
-        {{"png", missing, dir / "o.png"}, FileOpenErrorText(FullPathName(missing), std::strerror(ENOENT))},
+        {{"png", missing, dir / "o.png"}, missing + ": " + FileOpenErrorText(FullPathName(missing), std::strerror(ENOENT))},
         {{"build", dir / "o.scl", "--date-slash", missing},
-         FileOpenErrorText(FullPathName(missing), std::strerror(ENOENT))},
+         "--date-slash " + missing + ": " + FileOpenErrorText(FullPathName(missing), std::strerror(ENOENT))},
         {{"preview", dir / "o.png", "--parts", noDir},
          FileOpenErrorText(FullPathName(noDir), std::strerror(ENOENT))},
         {{"build", dir / "o.scl", "--parts", dir / "in.bmp"},

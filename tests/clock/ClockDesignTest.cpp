@@ -60,6 +60,23 @@ TEST(ClockDesign, OffsetsSurviveASmallerBackground) {
     EXPECT_EQ(d.TimeX, 199);
 }
 
+// A picture made in memory (a strip drawn from a font) goes in as a 24-bit BMP would.
+TEST(ClockDesign, PictureLoadsAsIfFromAFile) {
+    TBitmap strip;
+    strip.SetSize(7, 3);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 7; ++x) strip.Canvas().SetPixel(x, y, RGB(static_cast<uint8_t>(30 * x), static_cast<uint8_t>(80 * y), 5));
+    ClockDesign d;
+    d.LoadPart(Weekday, strip);
+    const TNkDIB& part = d.Part(Weekday);
+    ASSERT_EQ(part.GetWidth(), 7);
+    ASSERT_EQ(part.GetHeight(), 3);
+    EXPECT_EQ(part.GetPixelFormat(), Dib24Bit);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 7; ++x) EXPECT_EQ(part.GetPixels(x, y), strip.Canvas().GetPixel(x, y)) << x << "," << y;
+    EXPECT_EQ(d.Part(TimeDigits).GetWidth(), 1);
+}
+
 TEST(ClockDesign, FreshDefaults) {
     ClockDesign d;
     ASSERT_EQ(d.PartImages.size(), 6u);

@@ -21,6 +21,7 @@ using test::ExpectError;
 using test::GreyTable;
 using test::LoadBmp;
 using test::PackRows;
+using test::Set32;
 
 constexpr const char* kFileType = "TNkInternalDIB.LoadFromFile: File type is invalid";
 constexpr const char* kHeaderSize = "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size";
@@ -86,10 +87,22 @@ std::vector<ReadCase> Cases() {
     add("CutBeforeHeaderSize", [] { return Cut(Rgb24().Build(), 14); }, Kind::Read, read);
 
     // 2. Header size, before the bit count.
-    for (uint32_t size : {0u, 16u, 52u, 56u, 64u, 108u, 124u}) {
+    for (uint32_t size : {0u, 16u, 52u, 64u, 100u, 128u}) {
         add("HeaderSize" + std::to_string(size), [size] {
             Bmp b = Rgb24(); b.headerSize = size; b.bitCount = 2; return b.Build();
         }, Kind::InvalidDIB, kHeaderSize);
+    }
+    // The later headers are taken and go on to the bit count check.
+    for (uint32_t size : {56u, 108u, 124u}) {
+        add("LaterHeaderBitCount" + std::to_string(size), [size] {
+            Bmp b = Rgb24(); b.headerSize = size; b.bitCount = 2; return b.Build();
+        }, Kind::InvalidDIB, kBitCout);
+        add("CutInLaterHeader" + std::to_string(size), [size] {
+            Bmp b = Rgb24(); b.headerSize = size; return Cut(b.Build(), 14 + size - 1);
+        }, Kind::Read, read);
+        add("LaterHeaderOffBitsInsideHeader" + std::to_string(size), [size] {
+            Bmp b = Rgb24(); b.headerSize = size; b.bfOffBits = 14 + size - 1; return b.Build();
+        }, Kind::InvalidDIB, kOffBits);
     }
     add("CutInInfoHeader", [] { return Cut(Rgb24().Build(), 30); }, Kind::Read, read);
     add("CutInCoreHeader", [] { Bmp b = Rgb24(); b.headerSize = 12; return Cut(b.Build(), 22); }, Kind::Read, read);
@@ -183,9 +196,19 @@ std::vector<ReadCase> Cases() {
         // Compression 1 with 16 bits takes its masks from a colour table that the file lacks.
         return Rgb16(1, {}).Build();
     }, Kind::InvalidDIB, kMasks, Alloc::Allocates);
-    add("AlphaBitFields32", [] {
+    add("AlphaBitFieldsZeroMasks", [] {
+        Bmp b = Rgb16(6, {0, 0, 0, 0}); b.bitCount = 32;
+        b.pixels = PackRows(3, 2, 32, [](int, int) { return 0u; });
+        return b.Build();
+    }, Kind::InvalidDIB, kMasks, Alloc::Allocates);
+    add("AlphaBitFieldsWithoutMasks", [] {
+        // The four masks that follow a 40-byte header are missing: they would reach into the
+        // pixels, which bfOffBits says start right after the header.
         Bmp b = Rgb16(6, {}); b.bitCount = 32; b.pixels = PackRows(3, 2, 32, [](int, int) { return 0u; });
         return b.Build();
+    }, Kind::InvalidDIB, kOffBits);
+    add("LaterHeaderZeroMask", [] {
+        Bmp b = Rgb16(3, {}); b.headerSize = 124; b.headerMasks = {0xF800, 0, 0x1F}; return b.Build();
     }, Kind::InvalidDIB, kMasks, Alloc::Allocates);
 
     // 9. The stream ends inside the pixels: refused before any block is allocated.
@@ -367,6 +390,97 @@ TEST(DibReader, ZeroResolutionsBecome3780AndPlanesStayAsRead) {
     Load(dib, b);
     EXPECT_EQ(dib.Header().biXPelsPerMeter, 1000);
     EXPECT_EQ(dib.Header().biYPelsPerMeter, -3);
+}
+
+// ---- Later headers (56, 108 and 124 bytes) and alpha ----
+
+// A 3 x 2 picture of 32-bit pixels 0xAARRGGBB in the common byte order; alpha[y][x].
+constexpr uint32_t kArgb[2][3] = {{0xFF102030, 0x80405060, 0x7F708090},
+                                  {0x00A0B0C0, 0x01D0E0F0, 0xFE010203}};
+
+TEST(DibReader, LaterHeadersTakeTheirMasksAndIgnoreColourSpaceAndProfile) {
+    for (uint32_t size : {56u, 108u, 124u}) {
+        SCOPED_TRACE(size);
+        // 5-6-5 from the header's masks.
+        Bmp b = Rgb16(3, {});
+        b.headerSize = size;
+        b.headerMasks = {0xF800, 0x07E0, 0x001F, 0};
+        std::vector<uint8_t> f = b.Build();
+        if (size == 124) {
+            // Profile data offset and size pointing far outside the file, never read.
+            Set32(f, 14 + 112, 0xFFFFFF00u);
+            Set32(f, 14 + 116, 0x7FFFFFFFu);
+        }
+        if (size >= 108) Set32(f, 14 + 56, 0x73524742u);  // colour space type "sRGB"
+        TNkDIB dib;
+        LoadBmp(dib, f);
+        EXPECT_EQ(dib.Header().biSize, 40u);
+        EXPECT_EQ(dib.Header().biBitCount, 24);
+        EXPECT_EQ(dib.Header().biCompression, 0u);
+        // 0x7FFF: red 0x0F of 5 bits, green 0x3F of 6 bits, blue 0x1F.
+        EXPECT_EQ(dib.GetPixels(0, 0), RGB(0x0F * 8 * 255 / 248, 255, 255));
+        EXPECT_TRUE(dib.Alpha().empty());
+
+        // A palette picture: the colour table follows the header.
+        Bmp p{.headerSize = size, .width = 2, .height = 1, .bitCount = 8, .clrUsed = 2,
+              .colors = {0x0000FF, 0x00FF00}, .pixels = {1, 0, 0, 0}};
+        LoadBmp(dib, p.Build());
+        EXPECT_EQ(dib.Header().biClrUsed, 2u);
+        EXPECT_EQ(dib.Colors()[1].rgbGreen, 255);
+        EXPECT_EQ(dib.GetPixels(0, 0), 1u);
+    }
+}
+
+TEST(DibReader, AlphaMaskGivesAnAlphaPlaneTopRowFirst) {
+    struct Case { const char* name; uint32_t headerSize; uint32_t compression; bool topDown; };
+    for (const Case& c : {Case{"v5 bit fields", 124, 3, false}, Case{"v3 bit fields top-down", 56, 3, true},
+                          Case{"v4 alpha bit fields", 108, 6, false},
+                          Case{"40-byte header, alpha bit fields", 40, 6, false}}) {
+        SCOPED_TRACE(c.name);
+        Bmp b{.headerSize = c.headerSize, .width = 3, .height = c.topDown ? -2 : 2, .bitCount = 32,
+              .compression = c.compression,
+              .pixels = PackRows(3, 2, 32, [](int x, int y) { return kArgb[y][x]; }, c.topDown)};
+        const std::vector<uint32_t> masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000u};
+        (c.headerSize == 40 ? b.masks : b.headerMasks) = masks;
+        TNkDIB dib;
+        LoadBmp(dib, b.Build());
+        ASSERT_EQ(dib.Alpha().size(), 6u);
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 3; ++x) {
+                EXPECT_EQ(dib.Alpha()[static_cast<size_t>(y * 3 + x)], kArgb[y][x] >> 24) << x << "," << y;
+                const uint32_t v = kArgb[y][x];
+                EXPECT_EQ(dib.GetPixels(x, y), RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF));
+            }
+        }
+    }
+}
+
+TEST(DibReader, NoAlphaWithoutAnAlphaMaskOrWhenEveryAlphaIsZero) {
+    // Three masks after a 40-byte header: the top byte is not alpha.
+    Bmp three{.width = 3, .height = 2, .bitCount = 32, .compression = 3, .masks = {0xFF0000, 0xFF00, 0xFF},
+              .pixels = PackRows(3, 2, 32, [](int x, int y) { return kArgb[y][x]; })};
+    TNkDIB dib;
+    LoadBmp(dib, three.Build());
+    EXPECT_TRUE(dib.Alpha().empty());
+    // An alpha mask whose every value is 0 counts as opaque.
+    Bmp zero{.headerSize = 124, .width = 3, .height = 2, .bitCount = 32, .compression = 3,
+             .headerMasks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000u},
+             .pixels = PackRows(3, 2, 32, [](int x, int y) { return kArgb[y][x] & 0xFFFFFF; })};
+    LoadBmp(dib, zero.Build());
+    EXPECT_TRUE(dib.Alpha().empty());
+    EXPECT_EQ(dib.GetPixels(2, 1), RGB(0x01, 0x02, 0x03));
+    // Uncompressed 32 bits in a later header: the fourth byte is not alpha either.
+    zero.compression = 0;
+    zero.pixels = PackRows(3, 2, 32, [](int x, int y) { return kArgb[y][x]; });
+    LoadBmp(dib, zero.Build());
+    EXPECT_TRUE(dib.Alpha().empty());
+    // A 4-bit alpha in 16 bits (4-4-4-4) is scaled as the colours are.
+    Bmp a16{.headerSize = 124, .width = 1, .height = 1, .bitCount = 16, .compression = 3,
+            .headerMasks = {0x0F00, 0x00F0, 0x000F, 0xF000}, .pixels = {0x21, 0x83, 0, 0}};
+    LoadBmp(dib, a16.Build());
+    ASSERT_EQ(dib.Alpha().size(), 1u);
+    EXPECT_EQ(dib.Alpha()[0], 8 * 16 * 255 / 240);
+    EXPECT_EQ(dib.GetPixels(0, 0), RGB(3 * 16 * 255 / 240, 2 * 16 * 255 / 240, 1 * 16 * 255 / 240));
 }
 
 TEST(DibReader, CoreHeaderBecomesTheInfoForm) {

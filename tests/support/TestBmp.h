@@ -44,6 +44,7 @@ struct Bmp {
     int32_t yPelsPerMeter = 3780;
     uint32_t clrUsed = 0;
     uint32_t clrImportant = 0;
+    std::vector<uint32_t> headerMasks{};  // headers of 56 bytes and more: at the header's byte 40
     std::vector<uint32_t> masks{};   // written right after the header
     std::vector<uint32_t> colors{};  // 0x00BBGGRR; four bytes each (three with the core header)
     uint32_t gap = 0;              // zero bytes between the colour table and the pixels
@@ -73,6 +74,7 @@ struct Bmp {
             Put32(f, static_cast<uint32_t>(yPelsPerMeter));
             Put32(f, clrUsed);
             Put32(f, clrImportant);
+            for (uint32_t m : headerMasks) Put32(f, m);
             while (f.size() < 14 + static_cast<size_t>(headerSize)) f.push_back(0);
         }
         for (uint32_t m : masks) Put32(f, m);

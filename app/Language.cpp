@@ -1,0 +1,55 @@
+#include "app/Language.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTranslator>
+
+namespace qv {
+
+namespace {
+
+// "ja" of "ja-Jpan-JP" or "ja_JP".
+QString LanguageOf(const QString& tag) {
+    const qsizetype end = tag.indexOf(QRegularExpression(QStringLiteral("[-_]")));
+    return (end < 0 ? tag : tag.left(end)).toLower();
+}
+
+// Loads one catalogue into the application; a missing one leaves the texts as they are.
+void Install(const QString& name, const QString& folder) {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(name, folder)) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator;
+    }
+}
+
+}  // namespace
+
+WindowLanguage ChooseWindowLanguage(const QStringList& uiLanguages) {
+    for (const QString& tag : uiLanguages) {
+        const QString language = LanguageOf(tag);
+        if (language == QLatin1String("ja") || language == QLatin1String("c") ||
+            language == QLatin1String("posix")) {
+            return WindowLanguage::Japanese;
+        }
+        if (language == QLatin1String("en")) return WindowLanguage::English;
+    }
+    return WindowLanguage::English;
+}
+
+WindowLanguage InstallTranslations() {
+    const WindowLanguage language = ChooseWindowLanguage(QLocale::system().uiLanguages());
+    const QString qtFolder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (language == WindowLanguage::English) {
+        Install(QString::fromLatin1(kEnglishCatalogue), QString());
+        Install(QStringLiteral("qtbase_en"), qtFolder);
+    } else {
+        Install(QStringLiteral("qtbase_ja"), qtFolder);
+    }
+    return language;
+}
+
+}  // namespace qv

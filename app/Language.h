@@ -1,0 +1,26 @@
+// The window's language: Japanese, the language its texts are written in, or English from the
+// translations in app/translations/. Chosen from the system's UI languages as Qt reads them
+// (LANGUAGE first, then LC_ALL, LC_MESSAGES and LANG).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+enum class WindowLanguage { Japanese, English };
+
+// The first UI language (most wanted first) that the window speaks decides: Japanese ("ja",
+// "ja-JP", ...) and the C locale (Qt's "C" under C and POSIX) give Japanese, English ("en",
+// "en-GB", ...) gives English. A list with neither gives English.
+WindowLanguage ChooseWindowLanguage(const QStringList& uiLanguages);
+
+// The embedded catalogue of the window's English texts.
+inline constexpr const char* kEnglishCatalogue = ":/i18n/quorvane_en.qm";
+
+// Gives the application the translations of the language that the system's UI languages
+// choose: the window's own texts, and Qt's for its dialogs and buttons (from Qt's translations
+// folder, where installed). Once per process, after the application object exists.
+WindowLanguage InstallTranslations();
+
+}  // namespace qv

@@ -1,0 +1,289 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>Captions</name>
+    <message>
+        <source>Step1 : 時計タイプ選択</source>
+        <translation>Step1 : Clock type</translation>
+    </message>
+    <message>
+        <source>Step2 : パーツ設定</source>
+        <translation>Step2 : Parts</translation>
+    </message>
+    <message>
+        <source>Step3 : 配置設定</source>
+        <translation>Step3 : Layout</translation>
+    </message>
+    <message>
+        <source>Step4 : 書き出し</source>
+        <translation>Step4 : Export</translation>
+    </message>
+    <message>
+        <source>デジタル時計</source>
+        <translation>Digital clock</translation>
+    </message>
+    <message>
+        <source>アナログ時計</source>
+        <translation>Analog clock</translation>
+    </message>
+    <message>
+        <source>時間表示</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>日付表示</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>「透過色選択」を押してから</source>
+        <translation>Press “Transparent”, then</translation>
+    </message>
+    <message>
+        <source>画像の透過部分をクリック→</source>
+        <translation>click a see-through spot →</translation>
+    </message>
+    <message>
+        <source>透過色選択</source>
+        <translation>Transparent</translation>
+    </message>
+    <message>
+        <source>下から項目を選択すると、登録された画像が表示されます</source>
+        <translation>Select an item below to see the picture loaded for it</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>Y</source>
+        <translation>Y</translation>
+    </message>
+    <message>
+        <source>↑</source>
+        <translation>↑</translation>
+    </message>
+    <message>
+        <source>↓</source>
+        <translation>↓</translation>
+    </message>
+    <message>
+        <source>←</source>
+        <translation>←</translation>
+    </message>
+    <message>
+        <source>→</source>
+        <translation>→</translation>
+    </message>
+    <message>
+        <source>時計ファイルの書き出し</source>
+        <translation>Export clock file</translation>
+    </message>
+    <message>
+        <source>書き出したsclファイルをminiSDカードの \PRIVATE\AU_INOUT</source>
+        <translation>Copy the exported .scl file to the \PRIVATE\AU_INOUT</translation>
+    </message>
+    <message>
+        <source>フォルダにコピーし、miniSDメニュー→PCフォルダから本体へ</source>
+        <translation>folder of the miniSD card, then into the handset with</translation>
+    </message>
+    <message>
+        <source>コピーしてください。</source>
+        <translation>miniSD menu → PC folder.</translation>
+    </message>
+    <message>
+        <source>Presented by</source>
+        <translation>Presented by</translation>
+    </message>
+    <message>
+        <source>背景画像</source>
+        <translation>Background</translation>
+    </message>
+    <message>
+        <source>時間表示・数字</source>
+        <translation>Time · digits</translation>
+    </message>
+    <message>
+        <source>「0～9 , ＿ 」 画像</source>
+        <translation>“0-9 , _” picture</translation>
+    </message>
+    <message>
+        <source>時間表示・：</source>
+        <translation>Time · colon</translation>
+    </message>
+    <message>
+        <source>「：」 画像</source>
+        <translation>“:” picture</translation>
+    </message>
+    <message>
+        <source>日付表示・数字</source>
+        <translation>Date · digits</translation>
+    </message>
+    <message>
+        <source>日付表示・／</source>
+        <translation>Date · slash</translation>
+    </message>
+    <message>
+        <source>「／」 画像</source>
+        <translation>“/” picture</translation>
+    </message>
+    <message>
+        <source>日付表示・曜日</source>
+        <translation>Date · weekday</translation>
+    </message>
+    <message>
+        <source>「Sun,Mon...」 画像</source>
+        <translation>“Sun,Mon...” picture</translation>
+    </message>
+    <message>
+        <source>時計ファイル(*.scl)|*.scl</source>
+        <translation>Clock files (*.scl)|*.scl</translation>
+    </message>
+    <message>
+        <source>すべてのファイル</source>
+        <translation>All pictures</translation>
+    </message>
+    <message>
+        <source>メタファイル</source>
+        <translation>Metafile</translation>
+    </message>
+    <message>
+        <source>エンハンス メタファイル</source>
+        <translation>Enhanced metafile</translation>
+    </message>
+    <message>
+        <source>アイコン</source>
+        <translation>Icon</translation>
+    </message>
+    <message>
+        <source>ビットマップ</source>
+        <translation>Bitmap</translation>
+    </message>
+    <message>
+        <source>文字から作る…</source>
+        <translation>From a font…</translation>
+    </message>
+    <message>
+        <source>画面に合わせる</source>
+        <translation>Fit to screen</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>一覧で選んだパーツを、フォントから作ります</source>
+        <translation>Makes the part selected in the list from a font</translation>
+    </message>
+    <message>
+        <source>文字から作るパーツ（背景画像以外）を一覧で選んでください。</source>
+        <translation>Select the part to make from a font (any but the background) in the list.</translation>
+    </message>
+    <message>
+        <source>JPEG 画像</source>
+        <translation>JPEG picture</translation>
+    </message>
+    <message>
+        <source>画面を覆う (はみ出す部分は切り取り)</source>
+        <translation>Cover the screen (crop what sticks out)</translation>
+    </message>
+    <message>
+        <source>画面に収める (余白は黒)</source>
+        <translation>Fit inside the screen (black margins)</translation>
+    </message>
+    <message>
+        <source>読み込んだ背景画像を 240 x 320 に合わせます</source>
+        <translation>Fits the loaded background to 240 x 320</translation>
+    </message>
+    <message>
+        <source>%1: %2
+%3</source>
+        <translation>%1: %2
+%3</translation>
+    </message>
+    <message>
+        <source>%1: %2
+不透明な画素に透過色 %3 が使われています。その画素も透明になります。</source>
+        <translation>%1: %2
+Opaque pixels use the transparent colour %3. They become transparent too.</translation>
+    </message>
+    <message>
+        <source>背景画像を読み込んでから合わせてください。</source>
+        <translation>Load a background first, then fit it.</translation>
+    </message>
+</context>
+<context>
+    <name>TStripDialog</name>
+    <message>
+        <source>文字から作る</source>
+        <translation>From a font</translation>
+    </message>
+    <message>
+        <source>なし</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>くっきり（透過色で抜く）</source>
+        <translation>Crisp (cut out with the key colour)</translation>
+    </message>
+    <message>
+        <source>なめらか（下地の色になじませる）</source>
+        <translation>Smooth (blended into the matte colour)</translation>
+    </message>
+    <message>
+        <source>縁をなじませる色。パーツの後ろに来る背景の色にします</source>
+        <translation>The colour the edges blend into: the colour of the background behind the part</translation>
+    </message>
+    <message>
+        <source>日曜日から順に7つか8つ、カンマで区切って</source>
+        <translation>7 or 8 names from Sunday on, separated by commas</translation>
+    </message>
+    <message>
+        <source>フォント</source>
+        <translation>Font</translation>
+    </message>
+    <message>
+        <source>大きさ</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>文字の色</source>
+        <translation>Text colour</translation>
+    </message>
+    <message>
+        <source>幅</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>縁取り</source>
+        <translation>Outline</translation>
+    </message>
+    <message>
+        <source>透過色</source>
+        <translation>Key colour</translation>
+    </message>
+    <message>
+        <source>エッジ</source>
+        <translation>Edges</translation>
+    </message>
+    <message>
+        <source>曜日の名前</source>
+        <translation>Weekday names</translation>
+    </message>
+    <message>
+        <source>11番目の文字</source>
+        <translation>Eleventh glyph</translation>
+    </message>
+    <message>
+        <source>色は RRGGBB の16進6桁で入れてください</source>
+        <translation>Enter colours as six hexadecimal digits RRGGBB</translation>
+    </message>
+    <message>
+        <source>フォントが見つかりません</source>
+        <translation>Font not found</translation>
+    </message>
+    <message>
+        <source>%1 × %2 ピクセル</source>
+        <translation>%1 × %2 pixels</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,283 @@
+#include "clock/PartLoader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "clock/ClockDesign.h"
+#include "dib/NkDIB.h"
+#include "import/JpegReader.h"
+#include "import/PngReader.h"
+#include "platform/Streams.h"
+
+namespace qv {
+
+namespace {
+
+constexpr size_t kColorCount = size_t{1} << 24;
+
+// A picture decoded for a part: either a BMP's own picture, kept as read, or a decoded one.
+struct Decoded {
+    std::unique_ptr<TNkDIB> dib;  // set: the BMP as read, to be put in place unchanged
+    import::Picture picture;
+};
+
+std::vector<uint8_t> ReadRest(TStream& stream) {
+    const int64_t size = stream.Size() - stream.Position();
+    std::vector<uint8_t> data;
+    import::Reserve(data, static_cast<size_t>(std::max<int64_t>(size, 0)));
+    stream.ReadBuffer(data.data(), static_cast<int64_t>(data.size()));
+    return data;
+}
+
+Decoded Decode(TStream& stream, import::FitMode fit) {
+    uint8_t head[64] = {};
+    const int64_t got = stream.Read(head, sizeof head);
+    stream.Seek(-got, SeekOrigin::Current);
+    const SniffedPicture sniffed = SniffPicture(head, static_cast<size_t>(std::max<int64_t>(got, 0)));
+    const import::FitRequest request{fit, kScreenWidth, kScreenHeight};
+    Decoded d;
+    switch (sniffed.kind) {
+        case PictureKind::Bmp: {
+            auto dib = std::make_unique<TNkDIB>();
+            dib->LoadFromStream(stream);
+            if (dib->Alpha().empty() && fit == import::FitMode::None) {
+                d.dib = std::move(dib);
+            } else {
+                d.picture = PartPixels(*dib);
+                d.picture.alpha = dib->Alpha();
+            }
+            break;
+        }
+        case PictureKind::Png: {
+            const std::vector<uint8_t> data = ReadRest(stream);
+            d.picture = import::ReadPng(data.data(), data.size());
+            break;
+        }
+        case PictureKind::Jpeg: {
+            const std::vector<uint8_t> data = ReadRest(stream);
+            d.picture = import::ReadJpeg(data.data(), data.size(), request);
+            break;
+        }
+        case PictureKind::Other: throw EUnsupportedPicture(UnsupportedPictureText(sniffed.name));
+    }
+    if (!d.dib) d.picture = import::Fit(d.picture, request);
+    return d;
+}
+
+// One bit a colour (0x00BBGGRR).
+class ColorSet {
+public:
+    ColorSet() : bits_(kColorCount / 64, 0) {}
+    void Add(TColor c) { bits_[(c & 0xFFFFFF) >> 6] |= uint64_t{1} << (c & 63); }
+    bool Has(TColor c) const { return (bits_[(c & 0xFFFFFF) >> 6] >> (c & 63)) & 1; }
+    // The colours of the picture's pixels that the mask leaves opaque.
+    void AddPicture(const import::Picture& p, const std::vector<uint8_t>& mask) {
+        const size_t count = static_cast<size_t>(p.width) * static_cast<size_t>(p.height);
+        for (size_t i = 0; i < count; ++i) {
+            if (!mask.empty() && mask[i] != 0) continue;
+            const import::Rgb c = p.ColorAt(i);
+            Add(RGB(c.red, c.green, c.blue));
+        }
+    }
+    const std::vector<uint64_t>& Bits() const { return bits_; }
+
+private:
+    std::vector<uint64_t> bits_;
+};
+
+// The DIB bit count that holds a palette picture's indices.
+int32_t DibBitCount(int32_t bitDepth) { return bitDepth == 1 ? 1 : bitDepth <= 4 ? 4 : 8; }
+
+// Puts the picture into the part: a palette picture as one of its bit count, everything else
+// as 24 bits with the masked pixels in the key colour.
+void Install(TNkDIB& part, const import::Picture& p, const std::vector<uint8_t>& mask, TColor key) {
+    const auto width = static_cast<size_t>(p.width);
+    if (p.IsPalette() && mask.empty()) {
+        std::vector<TRGBQuad> colors;
+        for (const import::Rgb& c : p.palette) colors.push_back(TRGBQuad{c.blue, c.green, c.red, 0});
+        const int32_t bits = DibBitCount(p.bitDepth);
+        part.LoadFromPixels(p.width, p.height, bits, colors, [&](int32_t y, uint8_t* row) {
+            const uint8_t* src = &p.pixels[static_cast<size_t>(y) * width];
+            for (size_t x = 0; x < width; ++x) {
+                const uint8_t v = src[x];
+                if (bits == 8) row[x] = v;
+                else if (bits == 4) row[x / 2] = static_cast<uint8_t>(row[x / 2] | ((v & 15) << (x % 2 ? 0 : 4)));
+                else row[x / 8] = static_cast<uint8_t>(row[x / 8] | ((v & 1) << (7 - x % 8)));
+            }
+        });
+        return;
+    }
+    part.LoadFromPixels(p.width, p.height, 24, {}, [&](int32_t y, uint8_t* row) {
+        const size_t base = static_cast<size_t>(y) * width;
+        for (size_t x = 0; x < width; ++x) {
+            import::Rgb c = p.ColorAt(base + x);
+            if (!mask.empty() && mask[base + x] != 0) c = {GetRValue(key), GetGValue(key), GetBValue(key)};
+            row[3 * x] = c.blue;
+            row[3 * x + 1] = c.green;
+            row[3 * x + 2] = c.red;
+        }
+    });
+}
+
+// Recolours the pixels of a part that alpha made transparent.
+void Rekey(TNkDIB& part, const std::vector<uint8_t>& mask, TColor key) {
+    if (mask.empty()) return;
+    Install(part, PartPixels(part), mask, key);
+}
+
+bool HasKeyMasks(const ClockDesign& design, int32_t except) {
+    for (int32_t s = 0; s < kPartSlotCount; ++s) {
+        if (s != except && !design.KeyMasks[static_cast<size_t>(s)].empty()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+import::Picture DecodePictureFile(const std::string& fileName, import::FitMode fit) {
+    TFileStream stream(fileName, FileMode::OpenRead);
+    Decoded d = Decode(stream, fit);
+    return d.dib ? PartPixels(*d.dib) : std::move(d.picture);
+}
+
+SniffedPicture SniffPicture(const uint8_t* data, size_t size) {
+    if (size < 2 || (data[0] == 'B' && data[1] == 'M')) return {PictureKind::Bmp, "BMP picture"};
+    if (size >= 8 && std::memcmp(data, import::kPngSignature, 8) == 0) return {PictureKind::Png, "PNG picture"};
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return {PictureKind::Jpeg, "JPEG picture"};
+    const auto match = [&](const char* bytes, size_t length, size_t at) {
+        return size >= at + length && std::memcmp(data + at, bytes, length) == 0;
+    };
+    if (match("GIF87a", 6, 0) || match("GIF89a", 6, 0)) return {PictureKind::Other, "GIF picture"};
+    if (match("II*\0", 4, 0) || match("MM\0*", 4, 0)) return {PictureKind::Other, "TIFF picture"};
+    if (match("RIFF", 4, 0) && match("WEBP", 4, 8)) return {PictureKind::Other, "WebP picture"};
+    if (match("8BPS", 4, 0)) return {PictureKind::Other, "Photoshop picture"};
+    if (match("\xD7\xCD\xC6\x9A", 4, 0)) return {PictureKind::Other, "WMF picture"};
+    if (match("\1\0\0\0", 4, 0) && match(" EMF", 4, 40)) return {PictureKind::Other, "EMF picture"};
+    if (match("ftypavif", 8, 4)) return {PictureKind::Other, "AVIF picture"};
+    if (match("ftypheic", 8, 4) || match("ftypmif1", 8, 4)) return {PictureKind::Other, "HEIF picture"};
+    if (match("\xFF\x0A", 2, 0) || match("\0\0\0\x0CJXL ", 8, 0)) return {PictureKind::Other, "JPEG XL picture"};
+    if (match("BA", 2, 0)) return {PictureKind::Other, "OS/2 bitmap array"};
+    if (match("%PDF", 4, 0)) return {PictureKind::Other, "PDF document"};
+    if (match("\0\0\1\0", 4, 0)) return {PictureKind::Other, "icon"};
+    if (match("\0\0\2\0", 4, 0)) return {PictureKind::Other, "cursor"};
+    return {PictureKind::Other, "not a picture"};
+}
+
+bool IsLoadablePictureExtension(const std::string& extension) {
+    for (const char* e : {"bmp", "dib", "png", "jpg", "jpeg"}) {
+        if (extension == e) return true;
+    }
+    return false;
+}
+
+std::string UnsupportedPictureText(const std::string& name) {
+    return name + ": only BMP, PNG and JPEG pictures load";
+}
+
+TColor PickKey(const std::vector<uint64_t>& used) {
+    auto isUsed = [&](TColor c) { return (used[c >> 6] >> (c & 63)) & 1; };
+    for (TColor c : kAutomaticKeys) {
+        if (!isUsed(c)) return c;
+    }
+    // Then the lowest unused value written red first (RRGGBB).
+    for (uint32_t rgb = 0; rgb < kColorCount; ++rgb) {
+        const TColor c = RGB(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+        if (!isUsed(c)) return c;
+    }
+    return kAutomaticKeys[0];  // every colour is used: nothing better exists
+}
+
+import::Picture PartPixels(const TNkDIB& dib) {
+    TBitmap bitmap;
+    bitmap.Assign(const_cast<TNkDIB&>(dib));
+    bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+    import::Picture p;
+    p.width = bitmap.GetWidth();
+    p.height = bitmap.GetHeight();
+    const auto width = static_cast<size_t>(p.width);
+    import::Reserve(p.pixels, width * static_cast<size_t>(p.height) * 3);
+    for (int32_t y = 0; y < p.height; ++y) {
+        const uint8_t* row = bitmap.ScanLine(y);
+        uint8_t* out = &p.pixels[static_cast<size_t>(y) * width * 3];
+        for (size_t x = 0; x < width; ++x) {
+            out[3 * x] = row[3 * x + 2];
+            out[3 * x + 1] = row[3 * x + 1];
+            out[3 * x + 2] = row[3 * x];
+        }
+    }
+    return p;
+}
+
+PartLoadReport LoadPartFile(ClockDesign& design, PartSlot slot, const std::string& fileName,
+                            import::FitMode fit) {
+    TFileStream stream(fileName, FileMode::OpenRead);
+    return LoadPartStream(design, slot, stream, fileName, fit);
+}
+
+PartLoadReport LoadPartStream(ClockDesign& design, PartSlot slot, TStream& stream,
+                              const std::string& fileName, import::FitMode fit) {
+    Decoded d = Decode(stream, fit);
+    PartLoadReport report;
+    const auto index = static_cast<size_t>(slot);
+
+    std::vector<uint8_t> mask;
+    if (!d.dib && !d.picture.alpha.empty()) {
+        mask.resize(d.picture.alpha.size());
+        bool any = false;
+        for (size_t i = 0; i < mask.size(); ++i) {
+            mask[i] = d.picture.alpha[i] < 128 ? 1 : 0;
+            any = any || mask[i] != 0;
+        }
+        if (!any) mask.clear();
+    }
+    // An automatic key is in use when parts hold pixels that alpha made transparent and the
+    // user has not chosen a colour; a new part must then not use it either.
+    const bool automaticKey = !design.TransparentChosen && HasKeyMasks(design, slot);
+    const bool keyMatters = !mask.empty() || automaticKey;
+
+    TColor key = design.TransparentColor;
+    bool rekeyOthers = false;
+    if (keyMatters) {
+        // The colours of the new part's opaque pixels.
+        ColorSet used;
+        used.AddPicture(d.dib ? PartPixels(*d.dib) : d.picture, mask);
+        if (design.TransparentChosen) {
+            report.chosenKeyInPicture = used.Has(key);
+        } else {
+            // Every other part's opaque pixels too: the key must be unused by all of them.
+            for (int32_t s = 0; s < kPartSlotCount; ++s) {
+                if (s == slot) continue;
+                used.AddPicture(PartPixels(design.Part(static_cast<PartSlot>(s))),
+                                design.KeyMasks[static_cast<size_t>(s)]);
+            }
+            if (!automaticKey || used.Has(key)) {
+                key = PickKey(used.Bits());
+                rekeyOthers = automaticKey && key != design.TransparentColor;
+            }
+        }
+    }
+
+    TNkDIB& part = design.Part(slot);
+    if (d.dib) part.Assign(*d.dib);
+    else Install(part, d.picture, mask, key);
+    design.KeyMasks[index] = std::move(mask);
+    design.PartFiles[index] = fileName;
+    if (keyMatters && !design.TransparentChosen) design.TransparentColor = key;
+    if (rekeyOthers) {
+        for (int32_t s = 0; s < kPartSlotCount; ++s) {
+            if (s != slot) Rekey(design.Part(static_cast<PartSlot>(s)), design.KeyMasks[static_cast<size_t>(s)], key);
+        }
+    }
+    return report;
+}
+
+void ChooseTransparentColor(ClockDesign& design, TColor color) {
+    design.TransparentColor = color & 0xFFFFFF;
+    design.TransparentChosen = true;
+    for (int32_t s = 0; s < kPartSlotCount; ++s) {
+        Rekey(design.Part(static_cast<PartSlot>(s)), design.KeyMasks[static_cast<size_t>(s)], design.TransparentColor);
+    }
+}
+
+}  // namespace qv

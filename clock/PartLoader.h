@@ -1,0 +1,84 @@
+// The one loading path for part pictures, used by the editor and the command-line tool.
+//
+// A file is recognised by its first bytes: BMP goes to the BMP reader (its checks and texts
+// unchanged), PNG and JPEG to their readers; anything else is refused with what it is and
+// what loads. A picture with alpha is flattened (alpha >= 128 keeps the colour, below
+// becomes the transparent colour), and the design's transparent colour is chosen so that the
+// transparency reaches the clock file: the user's colour when they chose one, otherwise a
+// colour that no opaque pixel of any part uses (FF00FF first, then 00FF00, 00FFFF, FF0000,
+// then any unused colour). A background can be fitted to the screen on the way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "import/Fit.h"
+#include "import/Picture.h"
+#include "platform/Exceptions.h"
+#include "platform/Graphics.h"
+#include "platform/Streams.h"
+
+namespace qv {
+
+class ClockDesign;
+class TNkDIB;
+enum PartSlot : int32_t;
+
+// A file in a format that does not load; the message says what it is and what loads.
+QV_DECLARE_EXCEPTION(EUnsupportedPicture, Exception)
+
+enum class PictureKind { Bmp, Png, Jpeg, Other };
+struct SniffedPicture {
+    PictureKind kind;
+    std::string name;  // "GIF picture", "not a picture", ... for Other
+};
+// What a file is, from its first bytes. Fewer than two bytes go to the BMP reader, whose
+// first read reports them.
+SniffedPicture SniffPicture(const uint8_t* data, size_t size);
+
+// File name extensions (lower case, no dot) of the pictures that load: bmp, dib, png, jpg, jpeg.
+bool IsLoadablePictureExtension(const std::string& extension);
+
+// "GIF picture: only BMP, PNG and JPEG pictures load"
+std::string UnsupportedPictureText(const std::string& name);
+
+// The size of the screen that fitting aims at.
+inline constexpr int32_t kScreenWidth = 240;
+inline constexpr int32_t kScreenHeight = 320;
+
+// The automatic transparent colours, in the order they are tried.
+inline constexpr TColor kAutomaticKeys[] = {0xFF00FF, 0x00FF00, 0xFFFF00, 0x0000FF};
+
+// The first of kAutomaticKeys, else the lowest RRGGBB value, whose bit (0x00BBGGRR) is clear
+// in usedColors (2^24 bits).
+TColor PickKey(const std::vector<uint64_t>& usedColors);
+
+// What a load found that the user should hear about.
+struct PartLoadReport {
+    // The design's transparent colour is the user's, and opaque pixels of the new part have it.
+    bool chosenKeyInPicture = false;
+};
+
+// The colours of a part picture, one RGB colour a pixel (top row first), as it shows.
+import::Picture PartPixels(const TNkDIB& dib);
+
+// The file's picture as the loader sees it before flattening: colours (palette pictures keep
+// their table) and alpha, fitted as asked. Raises what loading the file raises.
+import::Picture DecodePictureFile(const std::string& fileName, import::FitMode fit);
+
+// Loads the file into the slot's picture through the one path; on failure the design is
+// unchanged and the reader's exception passes on.
+PartLoadReport LoadPartFile(ClockDesign& design, PartSlot slot, const std::string& fileName,
+                            import::FitMode fit);
+
+// The same from the stream's current position; fileName is what the design remembers.
+PartLoadReport LoadPartStream(ClockDesign& design, PartSlot slot, TStream& stream,
+                              const std::string& fileName, import::FitMode fit);
+
+// Makes the colour the design's transparent colour as the user's choice, and recolours the
+// pixels that alpha made transparent.
+void ChooseTransparentColor(ClockDesign& design, TColor color);
+
+}  // namespace qv

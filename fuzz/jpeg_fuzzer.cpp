@@ -1,0 +1,27 @@
+// Fuzz target: a JPEG file through the part loading path (reader, fitting when the input's
+// size asks for it, alpha flattening and the key choice) and on into the part's PNG encoding.
+#include <cstddef>
+#include <cstdint>
+
+#include "clock/ClockFile.h"
+#include "clock/PartLoader.h"
+#include "import/Picture.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Pictures up to 2^20 pixels keep the pace; the readers' size checks see every size.
+    qv::import::SetPixelLimit(int64_t{1} << 20);
+    static const qv::import::FitMode kModes[] = {qv::import::FitMode::None, qv::import::FitMode::Cover,
+                                                 qv::import::FitMode::Contain};
+    qv::ClockDesign design;
+    qv::TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
+    try {
+        qv::LoadPartStream(design, qv::Background, stream, "", kModes[size % 3]);
+    } catch (const qv::Exception&) {
+        return 0;
+    }
+    try {
+        (void)qv::EncodePartAsPng(design, qv::Background);
+    } catch (const qv::Exception&) {
+    }
+    return 0;
+}

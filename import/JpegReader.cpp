@@ -1,0 +1,200 @@
+#include "import/JpegReader.h"
+
+#include <cstdio>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <string>
+
+namespace qv::import {
+
+namespace {
+
+// libjpeg's working memory for one picture, beyond which it fails instead of allocating.
+constexpr long kMaxDecoderMemory = 1L << 30;
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void OnError(j_common_ptr cinfo) {
+    auto* error = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+// Warnings (a file that ends early, extra bytes) do not stop the picture: viewers show it.
+void OnMessage(j_common_ptr, int) {}
+
+uint16_t Get16(const uint8_t* p, bool little) {
+    return little ? static_cast<uint16_t>(p[0] | (p[1] << 8)) : static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
+uint32_t Get32(const uint8_t* p, bool little) {
+    return little ? (static_cast<uint32_t>(Get16(p + 2, true)) << 16) | Get16(p, true)
+                  : (static_cast<uint32_t>(Get16(p, false)) << 16) | Get16(p + 2, false);
+}
+
+// The decoder's state lives outside the function that calls setjmp, so that nothing with a
+// destructor is skipped by the jump.
+struct Decoder {
+    jpeg_decompress_struct cinfo{};
+    ErrorManager error{};
+    bool created = false;
+    std::vector<uint8_t> decoded;  // output rows of the decoder
+    std::string refusal;
+    int orientation = 1;
+
+    ~Decoder() {
+        if (created) jpeg_destroy_decompress(&cinfo);
+    }
+};
+
+// Smallest n/8 (n = 1..8) whose output is still at least twice the fitted size.
+unsigned ScaleNumerator(const FitRequest& fit, int64_t width, int64_t height, bool swapped) {
+    if (fit.mode == FitMode::None) return 8;
+    const int64_t w = swapped ? height : width;
+    const int64_t h = swapped ? width : height;
+    const Size fitted = ScaledSize(fit, w, h);
+    for (unsigned n = 1; n < 8; ++n) {
+        const int64_t sw = (w * n + 7) / 8;
+        const int64_t sh = (h * n + 7) / 8;
+        if (sw >= 2 * fitted.width && sh >= 2 * fitted.height) return n;
+    }
+    return 8;
+}
+
+bool Decode(Decoder& d, const uint8_t* data, size_t size, const FitRequest& fit) {
+    jpeg_decompress_struct& c = d.cinfo;
+    if (setjmp(d.error.jump)) return false;
+    c.err = jpeg_std_error(&d.error.base);
+    d.error.base.error_exit = OnError;
+    d.error.base.emit_message = OnMessage;
+    jpeg_create_decompress(&c);
+    d.created = true;
+    c.mem->max_memory_to_use = kMaxDecoderMemory;
+    jpeg_mem_src(&c, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&c, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&c, TRUE);
+
+    try {
+        CheckPictureSize(c.image_width, c.image_height);
+    } catch (const EPictureError& e) {
+        d.refusal = e.Message();
+        return false;
+    }
+    // A Huffman-coded sequential picture spends at least two bits on every 8 x 8 block.
+    if (!c.progressive_mode && !c.arith_code) {
+        const int64_t blocks = ((static_cast<int64_t>(c.image_width) + 7) / 8) * ((static_cast<int64_t>(c.image_height) + 7) / 8);
+        if (blocks / 4 > static_cast<int64_t>(size)) {
+            d.refusal = "the file is too short for a picture of " + std::to_string(c.image_width) + " x " +
+                        std::to_string(c.image_height) + " pixels";
+            return false;
+        }
+    }
+    for (jpeg_saved_marker_ptr m = c.marker_list; m != nullptr; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1 && m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
+            d.orientation = ExifOrientation(m->data + 6, m->data_length - 6);
+            break;
+        }
+    }
+    const bool swapped = d.orientation >= 5;
+    const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
+    c.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    c.scale_num = ScaleNumerator(fit, c.image_width, c.image_height, swapped);
+    c.scale_denom = 8;
+    jpeg_start_decompress(&c);
+
+    const size_t rowBytes = static_cast<size_t>(c.output_width) * static_cast<size_t>(c.output_components);
+    try {
+        Reserve(d.decoded, rowBytes * c.output_height);
+    } catch (const Exception& e) {
+        d.refusal = e.Message();
+        jpeg_abort_decompress(&c);
+        return false;
+    }
+    while (c.output_scanline < c.output_height) {
+        JSAMPROW row = d.decoded.data() + rowBytes * c.output_scanline;
+        jpeg_read_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_decompress(&c);
+    return true;
+}
+
+}  // namespace
+
+int ExifOrientation(const uint8_t* data, size_t size) {
+    // TIFF header: byte order, 42, offset of the first directory; then its entries.
+    if (size < 8) return 1;
+    bool little;
+    if (data[0] == 'I' && data[1] == 'I') little = true;
+    else if (data[0] == 'M' && data[1] == 'M') little = false;
+    else return 1;
+    if (Get16(data + 2, little) != 42) return 1;
+    const uint32_t ifd = Get32(data + 4, little);
+    if (ifd > size || size - ifd < 2) return 1;
+    const uint32_t count = Get16(data + ifd, little);
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t at = ifd + 2 + static_cast<size_t>(i) * 12;
+        if (at + 12 > size) return 1;
+        if (Get16(data + at, little) != 0x0112) continue;
+        if (Get16(data + at + 2, little) != 3) return 1;  // SHORT
+        const uint16_t value = Get16(data + at + 8, little);
+        return value >= 1 && value <= 8 ? value : 1;
+    }
+    return 1;
+}
+
+Picture ReadJpeg(const uint8_t* data, size_t size, const FitRequest& fit) {
+    Decoder d;
+    if (!Decode(d, data, size, fit)) {
+        if (d.refusal == kOutOfMemoryText) throw EOutOfMemory(kOutOfMemoryText);
+        throw EPictureError(d.refusal.empty() ? std::string("JPEG: ") + d.error.message : d.refusal);
+    }
+    const int64_t w = d.cinfo.output_width;
+    const int64_t h = d.cinfo.output_height;
+    const int components = d.cinfo.output_components;
+    // Adobe's CMYK is stored inverted (255 = no ink); plain CMYK is not.
+    const bool inverted = d.cinfo.saw_Adobe_marker;
+
+    Picture out;
+    const bool swapped = d.orientation >= 5;
+    out.width = static_cast<int32_t>(swapped ? h : w);
+    out.height = static_cast<int32_t>(swapped ? w : h);
+    Reserve(out.pixels, static_cast<size_t>(w * h * 3));
+    for (int64_t y = 0; y < out.height; ++y) {
+        for (int64_t x = 0; x < out.width; ++x) {
+            // The stored pixel shown at (x, y) for the orientation.
+            int64_t sx = x, sy = y;
+            switch (d.orientation) {
+                case 2: sx = w - 1 - x; break;
+                case 3: sx = w - 1 - x; sy = h - 1 - y; break;
+                case 4: sy = h - 1 - y; break;
+                case 5: sx = y; sy = x; break;
+                case 6: sx = y; sy = h - 1 - x; break;
+                case 7: sx = w - 1 - y; sy = h - 1 - x; break;
+                case 8: sx = w - 1 - y; sy = x; break;
+                default: break;
+            }
+            const uint8_t* p = &d.decoded[static_cast<size_t>((sy * w + sx) * components)];
+            uint8_t* q = &out.pixels[static_cast<size_t>((y * out.width + x) * 3)];
+            if (components == 4) {
+                const int k = inverted ? p[3] : 255 - p[3];
+                for (int i = 0; i < 3; ++i) {
+                    const int ink = inverted ? p[i] : 255 - p[i];
+                    q[i] = static_cast<uint8_t>((ink * k + 127) / 255);
+                }
+            } else {
+                std::memcpy(q, p, 3);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace qv::import

@@ -1,0 +1,58 @@
+// A picture as the PNG and JPEG readers decode it, before it becomes a part picture: either
+// colour-table indices or 24-bit colours, with an optional alpha plane. The readers and the
+// fitting work on this; clock/ turns it into a part picture.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Exceptions.h"
+
+namespace qv::import {
+
+// Every refusal of the readers and of fitting. The message says what is wrong with the file.
+QV_DECLARE_EXCEPTION(EPictureError, Exception)
+
+// The largest picture that is read: 2^28 pixels. A file that declares more is refused before
+// anything is allocated for it.
+inline constexpr int64_t kMaxPixels = int64_t{1} << 28;
+
+struct Rgb {
+    uint8_t red = 0, green = 0, blue = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+struct Picture {
+    int32_t width = 0;
+    int32_t height = 0;
+    // Palette pictures: the file's bits per index (1, 2, 4 or 8). 8 for colour pictures.
+    int32_t bitDepth = 8;
+    // Not empty: a palette picture whose pixels are indices into it.
+    std::vector<Rgb> palette;
+    // Top row first, no padding: one index a pixel (palette) or red, green, blue (colour).
+    std::vector<uint8_t> pixels;
+    // 0 transparent .. 255 opaque, one a pixel, top row first; empty when opaque. Only colour
+    // pictures have one.
+    std::vector<uint8_t> alpha;
+
+    bool IsPalette() const { return !palette.empty(); }
+    // The colour of pixel i (palette entries looked up; an index beyond the table is black).
+    Rgb ColorAt(size_t i) const {
+        if (!IsPalette()) return Rgb{pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]};
+        const uint8_t index = pixels[i];
+        return index < palette.size() ? palette[index] : Rgb{};
+    }
+};
+
+// The limit in force: kMaxPixels, unless lowered (the fuzz targets lower it to keep their pace).
+int64_t PixelLimit();
+void SetPixelLimit(int64_t pixels);
+
+// Refuses a size that is empty or above the pixel limit, naming it.
+void CheckPictureSize(int64_t width, int64_t height);
+
+// Reserves a buffer, turning a failed allocation into the toolkit's out-of-memory error.
+void Reserve(std::vector<uint8_t>& buffer, size_t size);
+
+}  // namespace qv::import

@@ -1,0 +1,22 @@
+// PNG pictures through libpng: every colour type and bit depth, interlaced or not.
+// - A palette picture without transparency stays a palette picture: the file's colour table
+//   and bit depth are kept, one index a pixel.
+// - Everything else becomes 24-bit colour: grey is spread to red, green and blue; 16-bit
+//   samples are scaled to 8 bits with rounding; tRNS and alpha channels give the alpha plane.
+// - No gamma or colour-profile conversion: the samples are taken as they are.
+// A picture above kMaxPixels, or one whose compressed data is too short to hold the size it
+// declares, is refused before its rows are allocated.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "import/Picture.h"
+
+namespace qv::import {
+
+inline constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+Picture ReadPng(const uint8_t* data, size_t size);
+
+}  // namespace qv::import

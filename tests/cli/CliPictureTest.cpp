@@ -1,0 +1,184 @@
+// The command-line tool with PNG and JPEG parts, alpha and the automatic transparent colour,
+// --parts with several kinds of file, --fit-background and the limits of what is read.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <zlib.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "clock/ClockFile.h"
+#include "tests/cli/CliTestSupport.h"
+#include "tests/support/PngDecode.h"
+#include "tests/support/PngEncode.h"
+#include "tests/support/TestBmp.h"
+
+extern char** environ;
+
+namespace qv::test {
+namespace {
+
+const std::string kPrefix = "quorvane-cli: ";
+
+// 4 x 2: the left half transparent, the right half opaque in `colour` (0xRRGGBB).
+Bytes HalfTransparentPng(uint32_t colour) {
+    return EncodePng(4, 2, [colour](int32_t x, int32_t) { return x < 2 ? 0u : 0xFF000000u | colour; });
+}
+
+// The transparent colour of a clock file, RRGGBB.
+uint32_t KeyOf(const Bytes& file) {
+    const ClockFileInfo info = ReadClockFile(file);
+    return (uint32_t{info.red} << 16) | (uint32_t{info.green} << 8) | info.blue;
+}
+
+TEST(CliPicture, AlphaPicksAKeyUnlessOneIsGivenAndWhiteStaysWithoutAlpha) {
+    ScratchDir dir;
+    WriteFile(dir / "alpha.png", HalfTransparentPng(0x102030));
+    WriteFile(dir / "magenta.png", EncodePng(2, 2, [](int32_t, int32_t) { return 0xFFFF00FFu; }, false));
+    WriteFile(dir / "plain.bmp", MakeBmp(2, 2, 24, [](int32_t, int32_t) { return RGB(1, 2, 3); }));
+    struct Case {
+        std::vector<std::string> parts;
+        std::vector<std::string> extra;
+        uint32_t key;
+    } cases[] = {
+        {{"--background", "plain.bmp"}, {}, 0xFFFFFF},
+        {{"--background", "alpha.png"}, {}, 0xFF00FF},
+        // A part using FF00FF moves the key on, whichever comes first.
+        {{"--background", "alpha.png", "--weekday", "magenta.png"}, {}, 0x00FF00},
+        {{"--background", "magenta.png", "--weekday", "alpha.png"}, {}, 0x00FF00},
+        {{"--background", "alpha.png"}, {"--transparent", "123456"}, 0x123456},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"build", dir / "t.scl"};
+        for (const std::string& p : c.parts) args.push_back(p[0] == '-' ? p : dir / p);
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const CliResult r = RunTool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(KeyOf(ReadFile(dir / "t.scl")), c.key) << c.parts.back();
+    }
+}
+
+TEST(CliPicture, PngCommandFlattensToTheGivenOrTheAutomaticKey) {
+    ScratchDir dir;
+    WriteFile(dir / "alpha.png", HalfTransparentPng(0xFF00FF));
+    for (const auto& [extra, key] : std::vector<std::pair<std::vector<std::string>, uint32_t>>{
+             {{}, RGB(0x00, 0xFF, 0x00)}, {{"--transparent", "0000FE"}, RGB(0, 0, 0xFE)}}) {
+        std::vector<std::string> args = {"png", dir / "alpha.png", dir / "out.png"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const CliResult r = RunTool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const DecodedPng png = DecodePng(ReadFile(dir / "out.png"));
+        ASSERT_TRUE(png.ok);
+        EXPECT_EQ(png.At(0, 0), key);
+        EXPECT_EQ(png.At(3, 1), RGB(0xFF, 0x00, 0xFF));
+    }
+}
+
+TEST(CliPicture, PartsFolderTakesEveryKindButOnlyOneAPart) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.Path() / "parts");
+    WriteFile(dir / "parts/background.png", EncodePng(30, 20, [](int32_t, int32_t) { return 0xFF336699u; }, false));
+    WriteFile(dir / "parts/weekday.jpeg", ReadFile(std::string(QV_SOURCE_DIR) + "/tests/import/fixtures/cjpeg-baseline.jpg"));
+    CliResult r = RunTool({"build", dir / "t.scl", "--parts", dir / "parts"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const ClockFileInfo info = ReadClockFile(ReadFile(dir / "t.scl"));
+    EXPECT_EQ(info.width, 30);
+    EXPECT_EQ(info.groups[2].parts.back().png.width, 48u);
+
+    WriteFile(dir / "parts/background.bmp", MakeBmp(2, 2, 24, [](int32_t, int32_t) { return 0u; }));
+    r = RunTool({"build", dir / "t2.scl", "--parts", dir / "parts"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, kPrefix + "--parts " + (dir / "parts") +
+                         ": more than one picture for --background (background.bmp, background.png); keep one\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "t2.scl"));
+}
+
+TEST(CliPicture, FitBackgroundCoversOrContainsTheScreen) {
+    ScratchDir dir;
+    WriteFile(dir / "photo.png", EncodePng(600, 400, [](int32_t x, int32_t) {
+        return 0xFF000000u | (x < 300 ? 0xFF0000u : 0x0000FFu);
+    }, false));
+    for (const char* mode : {"cover", "contain"}) {
+        const CliResult r = RunTool({"build", dir / "t.scl", "--background", dir / "photo.png", "--fit-background", mode});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const ClockFileInfo info = ReadClockFile(ReadFile(dir / "t.scl"));
+        EXPECT_EQ(info.width, 240) << mode;
+        EXPECT_EQ(info.height, 320) << mode;
+    }
+    // none keeps the picture's size; it applies to the background only.
+    ASSERT_EQ(RunTool({"build", dir / "t.scl", "--background", dir / "photo.png", "--weekday", dir / "photo.png",
+                       "--fit-background", "none"}).status, 0);
+    const ClockFileInfo info = ReadClockFile(ReadFile(dir / "t.scl"));
+    EXPECT_EQ(info.width, 600);
+    EXPECT_EQ(info.groups[2].parts.back().png.width, 600u);
+}
+
+TEST(CliPicture, MessagesNameTheOptionAndTheFile) {
+    ScratchDir dir;
+    WriteFile(dir / "anim.gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0});
+    CliResult r = RunTool({"preview", dir / "p.png", "--time-digits", dir / "anim.gif"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, kPrefix + "--time-digits " + (dir / "anim.gif") + ": GIF picture: only BMP, PNG and JPEG pictures load\n");
+    r = RunTool({"png", dir / "anim.gif", dir / "p.png"});
+    EXPECT_EQ(r.err, kPrefix + (dir / "anim.gif") + ": GIF picture: only BMP, PNG and JPEG pictures load\n");
+}
+
+// ---- Limits, measured on the tool in a child process ----
+
+// A PNG of a few hundred bytes that declares width x height RGB pixels.
+Bytes DeclaredPng(uint32_t width, uint32_t height) {
+    Bytes png = EncodePng(8, 8, [](int32_t, int32_t) { return 0xFF000000u; }, false);
+    for (int i = 0; i < 4; ++i) {
+        png[16 + static_cast<size_t>(i)] = static_cast<uint8_t>(width >> (24 - 8 * i));
+        png[20 + static_cast<size_t>(i)] = static_cast<uint8_t>(height >> (24 - 8 * i));
+    }
+    // The header chunk's CRC (type and data) follows the new size.
+    const auto crc = static_cast<uint32_t>(crc32(0, png.data() + 12, 17));
+    for (int i = 0; i < 4; ++i) png[29 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    return png;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_UNDER_SANITIZER 1
+#endif
+#endif
+
+TEST(CliPicture, AHugeDeclaredPictureIsRefusedFastAndSmall) {
+#ifdef QV_UNDER_SANITIZER
+    GTEST_SKIP() << "memory and time are measured without the sanitizers";
+#else
+    ScratchDir dir;
+    const std::string tool = std::string(QV_BINARY_DIR) + "/bin/quorvane-cli";
+    ASSERT_TRUE(std::filesystem::exists(tool));
+    for (const auto& [width, height] : std::vector<std::pair<uint32_t, uint32_t>>{{100000, 100000}, {16000, 16000}}) {
+        const Bytes png = DeclaredPng(width, height);
+        ASSERT_LT(png.size(), 400u);
+        WriteFile(dir / "huge.png", png);
+        const std::string in = dir / "huge.png", out = dir / "out.png";
+        const char* argv[] = {tool.c_str(), "png", in.c_str(), out.c_str(), nullptr};
+        const auto start = std::chrono::steady_clock::now();
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, tool.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        int status = 0;
+        rusage usage{};
+        ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << width;
+        EXPECT_LT(seconds, 0.5) << width;
+        EXPECT_LT(usage.ru_maxrss, 64 * 1024) << width << ": peak " << usage.ru_maxrss << " KB";
+        std::printf("%u x %u PNG of %zu bytes: refused in %.3f s, peak %ld KB\n", width, height, png.size(), seconds,
+                    usage.ru_maxrss);
+    }
+#endif
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -1,0 +1,142 @@
+// The readers' limits and the JPEG decoder's scaling: pictures that declare more pixels than
+// are read, or more than their data can hold, are refused before their rows are allocated;
+// a JPEG fitted to the screen is decoded at the smallest DCT scale still twice the fitted size.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "import/Fit.h"
+#include "import/JpegReader.h"
+#include "import/PngReader.h"
+#include "tests/support/PngEncode.h"
+
+namespace qv::import {
+namespace {
+
+std::vector<uint8_t> Jpeg(int width, int height, bool progressive) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr error{};
+    c.err = jpeg_std_error(&error);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = static_cast<JDIMENSION>(width);
+    c.image_height = static_cast<JDIMENSION>(height);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    if (progressive) jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 3, 128);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<uint8_t> bytes(out, out + size);
+    std::free(out);
+    return bytes;
+}
+
+// The frame header's size replaced.
+std::vector<uint8_t> WithJpegSize(std::vector<uint8_t> jpeg, int width, int height) {
+    for (size_t i = 0; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+            jpeg[i + 5] = static_cast<uint8_t>(height >> 8);
+            jpeg[i + 6] = static_cast<uint8_t>(height);
+            jpeg[i + 7] = static_cast<uint8_t>(width >> 8);
+            jpeg[i + 8] = static_cast<uint8_t>(width);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+std::vector<uint8_t> WithPngSize(std::vector<uint8_t> png, uint32_t width, uint32_t height) {
+    for (int i = 0; i < 4; ++i) {
+        png[16 + static_cast<size_t>(i)] = static_cast<uint8_t>(width >> (24 - 8 * i));
+        png[20 + static_cast<size_t>(i)] = static_cast<uint8_t>(height >> (24 - 8 * i));
+    }
+    const auto crc = static_cast<uint32_t>(crc32(0, png.data() + 12, 17));
+    for (int i = 0; i < 4; ++i) png[29 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    return png;
+}
+
+TEST(ReaderLimits, DeclaredSizesBeyondTheLimitOrTheDataAreRefusedAtOnce) {
+    const std::vector<uint8_t> png = test::EncodePng(8, 8, [](int32_t, int32_t) { return 0xFF000000u; }, false);
+    const std::vector<uint8_t> jpeg = Jpeg(16, 16, false);
+    const std::vector<uint8_t> progressive = Jpeg(16, 16, true);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool isPng;
+        std::string message;
+    } cases[] = {
+        {"png 100000 x 100000", WithPngSize(png, 100000, 100000), true,
+         "the picture is too large (100000 x 100000 pixels, at most 268435456)"},
+        {"png 16000 x 16000", WithPngSize(png, 16000, 16000), true,
+         "the file is too short for a picture of 16000 x 16000 pixels"},
+        {"jpeg 60000 x 60000", WithJpegSize(jpeg, 60000, 60000), false,
+         "the picture is too large (60000 x 60000 pixels, at most 268435456)"},
+        {"jpeg 16000 x 16000", WithJpegSize(jpeg, 16000, 16000), false,
+         "the file is too short for a picture of 16000 x 16000 pixels"},
+        {"progressive jpeg 20000 x 20000", WithJpegSize(progressive, 20000, 20000), false,
+         "the picture is too large (20000 x 20000 pixels, at most 268435456)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.bytes.size(), 1000u);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            if (c.isPng) (void)ReadPng(c.bytes.data(), c.bytes.size());
+            else (void)ReadJpeg(c.bytes.data(), c.bytes.size());
+            ADD_FAILURE() << "read";
+        } catch (const EPictureError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5);
+    }
+}
+
+TEST(ReaderLimits, JpegIsDecodedAtTheSmallestScaleStillTwiceTheFittedSize) {
+    const std::vector<uint8_t> jpeg = Jpeg(1920, 2560, false);
+    struct Case { FitMode mode; int32_t width, height; } cases[] = {
+        {FitMode::None, 1920, 2560},
+        // cover: fitted 240 x 320; 2/8 gives 480 x 640, exactly twice.
+        {FitMode::Cover, 480, 640},
+        {FitMode::Contain, 480, 640},
+    };
+    for (const Case& c : cases) {
+        const Picture p = ReadJpeg(jpeg.data(), jpeg.size(), FitRequest{c.mode, 240, 320});
+        EXPECT_EQ(p.width, c.width);
+        EXPECT_EQ(p.height, c.height);
+    }
+    // A wide picture: contain fits 240 x 60, so 2/8 (240 x 60) is not enough but 4/8 is.
+    const std::vector<uint8_t> wide = Jpeg(960, 240, false);
+    const Picture p = ReadJpeg(wide.data(), wide.size(), FitRequest{FitMode::Contain, 240, 320});
+    EXPECT_EQ(p.width, 480);
+    EXPECT_EQ(p.height, 120);
+}
+
+TEST(ReaderLimits, ExifOrientationIsReadFromEitherByteOrder) {
+    const uint8_t little[] = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0};
+    const uint8_t big[] = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 8, 0, 0};
+    EXPECT_EQ(ExifOrientation(little, sizeof little), 6);
+    EXPECT_EQ(ExifOrientation(big, sizeof big), 8);
+    EXPECT_EQ(ExifOrientation(little, 12), 1);  // cut inside the entry
+    const uint8_t badOffset[] = {'I', 'I', 42, 0, 0xFF, 0xFF, 0, 0};
+    EXPECT_EQ(ExifOrientation(badOffset, sizeof badOffset), 1);
+}
+
+}  // namespace
+}  // namespace qv::import

@@ -1,0 +1,395 @@
+// Strips drawn from the fonts that scripts/deps installs: DejaVu Sans (Latin) and IPA Gothic
+// (Japanese). Glyph shapes are checked against FreeType driven directly by the test.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Exceptions.h"
+#include "text/TextStrip.h"
+
+namespace qv {
+namespace {
+
+// Fontconfig keeps its configuration for the whole process; it is let go at the end of the
+// run so that the leak checker of the sanitizer build sees nothing left.
+class FontLookupRelease : public ::testing::Environment {
+public:
+    void TearDown() override { ReleaseFontLookup(); }
+};
+const auto* const kFontLookupRelease = ::testing::AddGlobalTestEnvironment(new FontLookupRelease);
+
+constexpr TColor kFill = RGB(0x20, 0x40, 0xE0);
+constexpr TColor kOutline = RGB(0xF0, 0xE0, 0x10);
+constexpr TColor kMatte = RGB(0x10, 0x60, 0x30);
+
+TColor At(const TBitmap& b, int32_t x, int32_t y) {
+    const uint8_t* p = b.ScanLine(y) + 3 * x;
+    return RGB(p[2], p[1], p[0]);
+}
+
+// A cell's pixels that are not the key, as a set of (x, y) in cell coordinates.
+struct Cell {
+    int32_t width = 0, height = 0;
+    std::vector<std::vector<bool>> ink;  // [y][x]
+    int32_t Count() const {
+        int32_t n = 0;
+        for (const auto& row : ink) n += static_cast<int32_t>(std::count(row.begin(), row.end(), true));
+        return n;
+    }
+    // Bounding box of the ink: left, top, right, bottom (exclusive); all -1 when blank.
+    std::array<int32_t, 4> Box() const {
+        std::array<int32_t, 4> b{width, height, -1, -1};
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                if (ink[y][x]) b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x + 1), std::max(b[3], y + 1)};
+        if (b[2] < 0) return {-1, -1, -1, -1};
+        return b;
+    }
+};
+
+std::vector<Cell> Cells(const TBitmap& b, int32_t count, TColor key) {
+    std::vector<Cell> cells;
+    const int32_t w = b.GetWidth() / count;
+    for (int32_t i = 0; i < count; ++i) {
+        Cell c{w, b.GetHeight(), std::vector<std::vector<bool>>(b.GetHeight(), std::vector<bool>(w))};
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < w; ++x) c.ink[y][x] = At(b, i * w + x, y) != key;
+        cells.push_back(std::move(c));
+    }
+    return cells;
+}
+
+// The glyph as FreeType alone draws it in one bit per pixel, trimmed to its ink.
+std::vector<std::vector<bool>> FreeTypeMono(const FontLocation& font, int32_t px, char32_t cp) {
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    EXPECT_EQ(FT_Init_FreeType(&lib), 0);
+    EXPECT_EQ(FT_New_Face(lib, font.file.c_str(), font.faceIndex, &face), 0);
+    EXPECT_EQ(FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px)), 0);
+    EXPECT_EQ(FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0);
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    std::vector<std::vector<bool>> rows;
+    for (unsigned y = 0; y < bm.rows; ++y) {
+        std::vector<bool> row(bm.width);
+        for (unsigned x = 0; x < bm.width; ++x)
+            row[x] = (bm.buffer[y * bm.pitch + x / 8] >> (7 - x % 8)) & 1;
+        rows.push_back(row);
+    }
+    const auto width = static_cast<int32_t>(bm.width);
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    // Trim empty rows and columns.
+    Cell c{rows.empty() ? 0 : width, static_cast<int32_t>(rows.size()), rows};
+    const auto box = c.Box();
+    std::vector<std::vector<bool>> out;
+    for (int32_t y = box[1]; y < box[3]; ++y) out.emplace_back(rows[y].begin() + box[0], rows[y].begin() + box[2]);
+    return out;
+}
+
+std::vector<std::vector<bool>> Trimmed(const Cell& c) {
+    const auto box = c.Box();
+    std::vector<std::vector<bool>> out;
+    for (int32_t y = box[1]; y < box[3]; ++y) out.emplace_back(c.ink[y].begin() + box[0], c.ink[y].begin() + box[2]);
+    return out;
+}
+
+struct Mode {
+    const char* name;
+    int32_t outline;
+    bool antialias;
+};
+constexpr Mode kModes[] = {{"crisp", 0, false}, {"crisp+outline", 2, false}, {"aa", 0, true}, {"aa+outline", 3, true}};
+const char* const kFonts[] = {"DejaVu Sans", "IPAGothic"};
+
+StripStyle StyleFor(const Mode& m, int32_t px) {
+    StripStyle s;
+    s.sizePx = px;
+    s.fill = kFill;
+    s.outlineWidth = m.outline;
+    s.outline = kOutline;
+    if (m.antialias) s.matte = kMatte;
+    return s;
+}
+
+// |c - (a + t (b - a))| <= 1 in every channel for some t in [0, 1].
+bool OnSegment(TColor c, TColor a, TColor b) {
+    for (int step = 0; step <= 255; ++step) {
+        bool near = true;
+        for (int shift : {0, 8, 16}) {
+            const int ca = (a >> shift) & 255, cb = (b >> shift) & 255, cc = (c >> shift) & 255;
+            const int expected = (ca * step + cb * (255 - step) + 127) / 255;
+            near = near && std::abs(cc - expected) <= 1;
+        }
+        if (near) return true;
+    }
+    return false;
+}
+
+// Every font, kind and edge mode: the strip's shape and colours.
+TEST(TextStrip, CellsColoursAndEdgesForEveryFontKindAndMode) {
+    const std::vector<std::vector<StripKind>> lines = {
+        {StripKind::TimeDigits, StripKind::TimeColon},
+        {StripKind::DateDigits, StripKind::DateSlash, StripKind::Weekday}};
+    for (const char* fontName : kFonts) {
+        StripFont font(FindFont(fontName));
+        for (const Mode& mode : kModes) {
+            for (const auto& line : lines) {
+                const StripStyle style = StyleFor(mode, 40);
+                int32_t lineTop = 1 << 20, lineBottom = -1, lineHeight = -1;
+                for (const StripKind kind : line) {
+                    SCOPED_TRACE(std::string(fontName) + " " + kStripKinds[static_cast<size_t>(kind)].name + " " + mode.name);
+                    const size_t n = StripGlyphTexts(kind, style).size();
+                    TBitmap b;
+                    font.Render(kind, style, b);
+                    ASSERT_EQ(b.PixelFormat(), TPixelFormat::pf24bit);
+                    ASSERT_EQ(b.GetWidth() % static_cast<int32_t>(n), 0);
+                    // The strips of one line share their height.
+                    if (lineHeight >= 0) {
+                        EXPECT_EQ(b.GetHeight(), lineHeight);
+                    }
+                    lineHeight = b.GetHeight();
+                    const std::vector<Cell> cells = Cells(b, static_cast<int32_t>(n), style.key);
+
+                    // The cell is as wide as the widest ink, each ink centred (the odd pixel
+                    // goes right).
+                    int32_t left = 1 << 20, right = -1;
+                    for (const Cell& c : cells) {
+                        const auto box = c.Box();
+                        if (box[0] < 0) continue;
+                        left = std::min(left, box[0]);
+                        right = std::max(right, box[2]);
+                        lineTop = std::min(lineTop, box[1]);
+                        lineBottom = std::max(lineBottom, box[3]);
+                        const int32_t l = box[0], r = c.width - box[2];
+                        EXPECT_TRUE(r - l == 0 || r - l == 1) << l << " " << r;
+                    }
+                    EXPECT_EQ(left, 0);
+                    EXPECT_EQ(right, cells[0].width);
+
+                    // Colours: crisp edges use fill, outline and key alone; anti-aliased ones
+                    // lie between fill or outline and the matte, with real blends among them.
+                    int32_t blends = 0;
+                    for (int32_t y = 0; y < b.GetHeight(); ++y) {
+                        for (int32_t x = 0; x < b.GetWidth(); ++x) {
+                            const TColor c = At(b, x, y);
+                            if (c == style.key || c == kFill || (mode.outline && c == kOutline)) continue;
+                            ASSERT_TRUE(mode.antialias) << "colour " << std::hex << c << " at " << std::dec << x << "," << y;
+                            const bool ok = mode.outline ? OnSegment(c, kOutline, kMatte) : OnSegment(c, kFill, kMatte);
+                            ASSERT_TRUE(ok) << "colour " << std::hex << c << " at " << std::dec << x << "," << y;
+                            ++blends;
+                        }
+                    }
+                    if (mode.antialias) {
+                        EXPECT_GT(blends, 0);
+                    }
+                }
+                // The height is the union of the line's ink: some ink touches the top and the bottom.
+                EXPECT_EQ(lineTop, 0) << fontName << " " << mode.name;
+                EXPECT_EQ(lineBottom, lineHeight) << fontName << " " << mode.name;
+            }
+        }
+    }
+}
+
+// The glyphs of a line stand on one baseline: the rows between the bottom of the colon's ink
+// and the bottom of the digit 1's ink are as many as FreeType puts between them.
+TEST(TextStrip, StripsOfALineShareTheBaseline) {
+    for (const char* fontName : kFonts) {
+        SCOPED_TRACE(fontName);
+        const FontLocation loc = FindFont(fontName);
+        FT_Library lib = nullptr;
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+        ASSERT_EQ(FT_New_Face(lib, loc.file.c_str(), loc.faceIndex, &face), 0);
+        ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 36), 0);
+        auto inkBottom = [&](char32_t cp) {  // rows below the baseline, negative above
+            EXPECT_EQ(FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0);
+            return static_cast<int32_t>(face->glyph->bitmap.rows) - face->glyph->bitmap_top;
+        };
+        const int32_t expected = inkBottom(U'1') - inkBottom(U':');
+        FT_Done_Face(face);
+        FT_Done_FreeType(lib);
+
+        StripStyle style;
+        style.sizePx = 36;
+        StripFont font(loc);
+        TBitmap digits, colon;
+        font.Render(StripKind::TimeDigits, style, digits);
+        font.Render(StripKind::TimeColon, style, colon);
+        const auto one = Cells(digits, 11, style.key)[1].Box();
+        const auto dots = Cells(colon, 1, style.key)[0].Box();
+        EXPECT_EQ(one[3] - dots[3], expected);
+    }
+}
+
+// With crisp edges the cells hold exactly FreeType's own glyphs: nothing cut off, nothing of a
+// neighbour, the key everywhere else; and no two digits are alike.
+TEST(TextStrip, DigitCellsHoldExactlyTheGlyphs) {
+    for (const char* fontName : kFonts) {
+        for (const int32_t px : {12, 48}) {
+            SCOPED_TRACE(std::string(fontName) + " " + std::to_string(px));
+            const FontLocation loc = FindFont(fontName);
+            StripStyle style;
+            style.sizePx = px;
+            style.eleventh = "-";
+            TBitmap b;
+            StripFont(loc).Render(StripKind::TimeDigits, style, b);
+            const std::vector<Cell> cells = Cells(b, 11, style.key);
+            const std::string chars = "0123456789-";
+            for (size_t i = 0; i < cells.size(); ++i) {
+                EXPECT_EQ(Trimmed(cells[i]), FreeTypeMono(loc, px, static_cast<char32_t>(chars[i]))) << chars[i];
+                for (size_t j = 0; j < i; ++j) EXPECT_NE(cells[i].ink, cells[j].ink) << chars[i] << chars[j];
+            }
+        }
+    }
+}
+
+// The outline is the fill grown by its width: every outline pixel lies within the width of
+// some fill pixel, and the pixels right beside the fill are outline.
+TEST(TextStrip, OutlineSurroundsTheFill) {
+    StripStyle style;
+    style.sizePx = 32;
+    style.fill = kFill;
+    style.outline = kOutline;
+    style.outlineWidth = 2;
+    TBitmap b;
+    RenderStrip("DejaVu Sans", StripKind::TimeColon, style, b);
+    const int32_t w = b.GetWidth(), h = b.GetHeight();
+    int32_t outlinePixels = 0;
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const TColor c = At(b, x, y);
+            bool nearFill = false, touchesFill = false;
+            for (int32_t dy = -2; dy <= 2; ++dy)
+                for (int32_t dx = -2; dx <= 2; ++dx) {
+                    const int32_t nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h || At(b, nx, ny) != kFill) continue;
+                    nearFill = nearFill || dx * dx + dy * dy <= 6;
+                    touchesFill = touchesFill || (std::abs(dx) <= 1 && std::abs(dy) <= 1);
+                }
+            if (c == kOutline) {
+                ++outlinePixels;
+                EXPECT_TRUE(nearFill) << x << "," << y;
+            } else if (c == style.key) {
+                EXPECT_FALSE(touchesFill) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(outlinePixels, 0);
+}
+
+TEST(TextStrip, JapaneseWeekdayNames) {
+    StripStyle style;
+    style.sizePx = 24;
+    style.names = {"日", "月", "火", "水", "木", "金", "土"};
+    TBitmap b;
+    RenderStrip("IPAGothic", StripKind::Weekday, style, b);
+    const std::vector<Cell> cells = Cells(b, 8, style.key);
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_GT(cells[i].Count(), 10) << i;
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(cells[i].ink, cells[j].ink) << i << " " << j;
+    }
+    EXPECT_EQ(cells[7].Count(), 0);  // the eighth is blank with seven names
+
+    style.names.push_back("祝");
+    RenderStrip("IPAGothic", StripKind::Weekday, style, b);
+    EXPECT_GT(Cells(b, 8, style.key)[7].Count(), 10);
+
+    // A font without these characters says which one it lacks.
+    try {
+        RenderStrip("DejaVu Sans", StripKind::Weekday, style, b);
+        FAIL() << "no error";
+    } catch (const EConvertError& e) {
+        EXPECT_NE(e.Message().find("U+65E5"), std::string::npos) << e.Message();
+    }
+}
+
+TEST(TextStrip, DefaultWeekdaysAreSevenNamesAndABlank) {
+    const std::vector<std::string> texts = StripGlyphTexts(StripKind::Weekday, StripStyle{});
+    EXPECT_EQ(texts, (std::vector<std::string>{"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT", ""}));
+    StripStyle style;
+    style.eleventh = "*";
+    EXPECT_EQ(StripGlyphTexts(StripKind::DateDigits, style).back(), "*");
+}
+
+TEST(TextStrip, FontFoundByFileDrawsTheSameAsByFamily) {
+    const FontLocation loc = FindFont("DejaVu Sans");
+    EXPECT_EQ(loc.family, "DejaVu Sans");
+    const FontLocation byFile = FindFont(loc.file);
+    EXPECT_EQ(byFile.file, loc.file);
+    TBitmap a, b;
+    StripStyle style;
+    RenderStrip("DejaVu Sans", StripKind::DateDigits, style, a);
+    RenderStrip(loc.file, StripKind::DateDigits, style, b);
+    ASSERT_EQ(a.GetWidth(), b.GetWidth());
+    ASSERT_EQ(a.GetHeight(), b.GetHeight());
+    EXPECT_TRUE(std::equal(a.Bits(), a.Bits() + a.BitsSize(), b.Bits()));
+}
+
+TEST(TextStrip, FamiliesListTheInstalledFonts) {
+    const std::vector<std::string> families = FontFamilies();
+    EXPECT_TRUE(std::is_sorted(families.begin(), families.end()));
+    EXPECT_EQ(std::set<std::string>(families.begin(), families.end()).size(), families.size());
+    for (const char* name : kFonts)
+        EXPECT_NE(std::find(families.begin(), families.end(), name), families.end()) << name;
+}
+
+TEST(TextStrip, FontNotFoundNamesWhatWasAskedAndWhatWasOffered) {
+    try {
+        FindFont("Quorvane Nonexistent Sans");
+        FAIL() << "no error";
+    } catch (const EFOpenError& e) {
+        const std::string& m = e.Message();
+        EXPECT_NE(m.find("\"Quorvane Nonexistent Sans\" not found"), std::string::npos) << m;
+        // The substitute that fontconfig offered is one of the installed families.
+        const auto offered = m.find("fontconfig offers \"");
+        ASSERT_NE(offered, std::string::npos) << m;
+        const std::vector<std::string> families = FontFamilies();
+        EXPECT_TRUE(std::any_of(families.begin(), families.end(), [&](const std::string& f) {
+            return m.compare(offered + 19, f.size() + 1, f + ":") == 0;
+        })) << m;
+    }
+    // A style the family does not have is not found either.
+    EXPECT_THROW(FindFont("DejaVu Sans:style=Nonexistent"), EFOpenError);
+    EXPECT_THROW(StripFont(FontLocation{"no-such-dir/font.ttf", 0, {}, {}}), EFOpenError);
+}
+
+TEST(TextStrip, RefusesStylesThatCannotWork) {
+    struct Case {
+        const char* what;
+        StripStyle style;
+    };
+    std::vector<Case> cases(6);
+    cases[0] = {"size 0", {}};
+    cases[0].style.sizePx = 0;
+    cases[1] = {"fill is key", {}};
+    cases[1].style.fill = kDefaultStripKey;
+    cases[2] = {"outline is key", {}};
+    cases[2].style.outlineWidth = 1;
+    cases[2].style.outline = kDefaultStripKey;
+    cases[3] = {"matte is key", {}};
+    cases[3].style.matte = kDefaultStripKey;
+    cases[4] = {"six names", {}};
+    cases[4].style.names = {"a", "b", "c", "d", "e", "f"};
+    cases[5] = {"outline too wide", {}};
+    cases[5].style.outlineWidth = kMaxStripOutline + 1;
+    StripFont font(FindFont("DejaVu Sans"));
+    for (const Case& c : cases) {
+        TBitmap b;
+        EXPECT_THROW(font.Render(StripKind::Weekday, c.style, b), EConvertError) << c.what;
+    }
+    StripStyle blank;
+    blank.names = {" ", "", "", "", "", "", ""};
+    TBitmap b;
+    EXPECT_THROW(font.Render(StripKind::Weekday, blank, b), EConvertError);
+}
+
+}  // namespace
+}  // namespace qv

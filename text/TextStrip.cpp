@@ -1,0 +1,591 @@
+#include "text/TextStrip.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <limits>
+#include <map>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "platform/Exceptions.h"
+#include "platform/Streams.h"
+
+namespace qv {
+
+const std::vector<StripKindInfo> kStripKinds = {
+    {StripKind::TimeDigits, "time-digits"}, {StripKind::TimeColon, "time-colon"},
+    {StripKind::DateDigits, "date-digits"}, {StripKind::DateSlash, "date-slash"},
+    {StripKind::Weekday, "weekday"},
+};
+
+std::optional<StripKind> StripKindFromName(const std::string& name) {
+    for (const StripKindInfo& k : kStripKinds)
+        if (name == k.name) return k.kind;
+    return std::nullopt;
+}
+
+std::vector<std::string> StripGlyphTexts(StripKind kind, const StripStyle& style) {
+    switch (kind) {
+        case StripKind::TimeDigits:
+        case StripKind::DateDigits: {
+            std::vector<std::string> texts;
+            for (char d = '0'; d <= '9'; ++d) texts.emplace_back(1, d);
+            texts.push_back(style.eleventh);
+            return texts;
+        }
+        case StripKind::TimeColon: return {":"};
+        case StripKind::DateSlash: return {"/"};
+        case StripKind::Weekday: {
+            if (style.names.empty()) return {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT", ""};
+            if (style.names.size() != 7 && style.names.size() != 8)
+                throw EConvertError("Weekday names: 7 or 8 names are needed, Sunday first; " +
+                                    std::to_string(style.names.size()) + " given");
+            std::vector<std::string> texts = style.names;
+            texts.resize(8);
+            return texts;
+        }
+    }
+    return {};
+}
+
+// ---- Finding fonts ----
+
+namespace {
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string PatternString(FcPattern* pattern, const char* object, int index = 0) {
+    FcChar8* value = nullptr;
+    if (FcPatternGetString(pattern, object, index, &value) != FcResultMatch || !value) return {};
+    return reinterpret_cast<const char*>(value);
+}
+
+// A name as fontconfig compares names: ASCII letters in lower case, blanks left out.
+std::string NameKey(const std::string& name) {
+    std::string key;
+    for (const char ch : name) {
+        if (ch == ' ') continue;
+        key += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+    }
+    return key;
+}
+
+// True when one of the pattern's values of the object names the text.
+bool HasName(FcPattern* pattern, const char* object, const std::string& text) {
+    FcChar8* value = nullptr;
+    for (int i = 0; FcPatternGetString(pattern, object, i, &value) == FcResultMatch; ++i)
+        if (NameKey(reinterpret_cast<const char*>(value)) == NameKey(text)) return true;
+    return false;
+}
+
+// The family name of a listed or matched font: its English one when it has names in several
+// languages, else the first.
+std::string EnglishFamily(FcPattern* pattern) {
+    FcChar8* lang = nullptr;
+    for (int i = 0; FcPatternGetString(pattern, FC_FAMILYLANG, i, &lang) == FcResultMatch; ++i)
+        if (std::string(reinterpret_cast<const char*>(lang)) == "en")
+            return PatternString(pattern, FC_FAMILY, i);
+    return PatternString(pattern, FC_FAMILY);
+}
+
+struct PatternDeleter {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+
+void InitFontconfig() {
+    if (!FcInit()) throw EOutOfResources("fontconfig could not be initialised");
+}
+
+bool LooksLikeFile(const std::string& text) {
+    if (text.find('/') != std::string::npos) return true;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(text, ec);
+}
+
+}  // namespace
+
+FontLocation FindFont(const std::string& familyOrFile) {
+    if (familyOrFile.empty()) throw EFOpenError("No font given: name a font family or a font file");
+    if (LooksLikeFile(familyOrFile)) return FontLocation{familyOrFile, 0, {}, {}};
+
+    InitFontconfig();
+    PatternPtr asked(FcNameParse(reinterpret_cast<const FcChar8*>(familyOrFile.c_str())));
+    if (!asked) throw EFOpenError("Font " + Quoted(familyOrFile) + " is not a font name fontconfig understands");
+    const std::string family = PatternString(asked.get(), FC_FAMILY);
+    const std::string style = PatternString(asked.get(), FC_STYLE);
+
+    PatternPtr pattern(FcPatternDuplicate(asked.get()));
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
+    if (!match)
+        throw EFOpenError("Font " + Quoted(familyOrFile) + " not found; fontconfig offers no font at all");
+
+    FontLocation found;
+    found.file = PatternString(match.get(), FC_FILE);
+    int index = 0;
+    if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch) found.faceIndex = index;
+    found.family = EnglishFamily(match.get());
+    found.style = PatternString(match.get(), FC_STYLE);
+
+    const bool familyOk = family.empty() || HasName(match.get(), FC_FAMILY, family);
+    const bool styleOk = style.empty() || HasName(match.get(), FC_STYLE, style);
+    if (!familyOk || !styleOk || found.file.empty())
+        throw EFOpenError("Font " + Quoted(familyOrFile) + " not found; fontconfig offers " +
+                          Quoted(found.family + (found.style.empty() ? "" : ":style=" + found.style)) +
+                          (found.file.empty() ? "" : " (" + found.file + ")") + " instead");
+    return found;
+}
+
+std::vector<std::string> FontFamilies() {
+    InitFontconfig();
+    PatternPtr pattern(FcPatternCreate());
+    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern.get(), objects);
+    FcObjectSetDestroy(objects);
+    std::vector<std::string> families;
+    if (set) {
+        for (int i = 0; i < set->nfont; ++i) {
+            std::string name = EnglishFamily(set->fonts[i]);
+            if (!name.empty()) families.push_back(std::move(name));
+        }
+        FcFontSetDestroy(set);
+    }
+    std::sort(families.begin(), families.end());
+    families.erase(std::unique(families.begin(), families.end()), families.end());
+    return families;
+}
+
+void ReleaseFontLookup() { FcFini(); }
+
+// ---- Drawing ----
+
+namespace {
+
+// The largest strip drawn: far beyond any handset, small enough for 32-bit sizes.
+constexpr int64_t kMaxStripSide = 32767;
+
+// A block of coverage values (0 none .. 255 full), row-major.
+struct Coverage {
+    int32_t left = 0, top = 0;  // position of the block's top-left pixel
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> values;
+    bool Empty() const { return width == 0 || height == 0; }
+};
+
+// One UTF-8 character starting at text[at]; at moves past it. Raises EConvertError for a
+// malformed sequence.
+char32_t NextCodePoint(const std::string& text, size_t& at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    int extra = 0;
+    char32_t cp = 0;
+    if (lead < 0x80) { cp = lead; }
+    else if ((lead & 0xE0) == 0xC0) { cp = lead & 0x1Fu; extra = 1; }
+    else if ((lead & 0xF0) == 0xE0) { cp = lead & 0x0Fu; extra = 2; }
+    else if ((lead & 0xF8) == 0xF0) { cp = lead & 0x07u; extra = 3; }
+    else throw EConvertError("The text " + Quoted(text) + " is not valid UTF-8");
+    ++at;
+    for (int i = 0; i < extra; ++i, ++at) {
+        if (at >= text.size() || (byte(at) & 0xC0) != 0x80)
+            throw EConvertError("The text " + Quoted(text) + " is not valid UTF-8");
+        cp = (cp << 6) | (byte(at) & 0x3Fu);
+    }
+    return cp;
+}
+
+std::string CodePointText(char32_t cp) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
+    return buf;
+}
+
+void CheckStyle(const StripStyle& s) {
+    if (s.sizePx < 1 || s.sizePx > kMaxStripFontSize)
+        throw EConvertError("Font size " + std::to_string(s.sizePx) + " px is out of range 1.." +
+                            std::to_string(kMaxStripFontSize));
+    if (s.outlineWidth < 0 || s.outlineWidth > kMaxStripOutline)
+        throw EConvertError("Outline width " + std::to_string(s.outlineWidth) +
+                            " px is out of range 0.." + std::to_string(kMaxStripOutline));
+    const auto key = s.key & 0xFFFFFF;
+    if ((s.fill & 0xFFFFFF) == key)
+        throw EConvertError("The fill colour equals the key colour: the glyphs would vanish");
+    if (s.outlineWidth > 0 && (s.outline & 0xFFFFFF) == key)
+        throw EConvertError("The outline colour equals the key colour: the outline would vanish");
+    if (s.matte && (*s.matte & 0xFFFFFF) == key)
+        throw EConvertError("The matte colour equals the key colour: edges must not blend toward the key");
+}
+
+// Dilates the coverage by a disc of the radius: every value becomes the largest within the
+// disc around it. Rows are filtered horizontally with growing reach (one step per radius), and
+// each filtered row is merged into the rows whose disc chord has that reach.
+std::vector<uint8_t> Dilate(const std::vector<uint8_t>& src, int32_t width, int32_t height, int32_t radius) {
+    std::vector<uint8_t> dst(src.size(), 0);
+    // reach[dy]: half the chord of the disc at row distance dy. r^2 + r keeps the corners of
+    // a 1-pixel outline (a 3 x 3 square) and rounds larger discs out.
+    std::vector<int32_t> reach(static_cast<size_t>(radius) + 1);
+    for (int32_t dy = 0; dy <= radius; ++dy)
+        reach[static_cast<size_t>(dy)] =
+            static_cast<int32_t>(std::floor(std::sqrt(double(radius) * radius + radius - double(dy) * dy)));
+    std::vector<uint8_t> row(static_cast<size_t>(width)), next(static_cast<size_t>(width));
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* s = src.data() + int64_t{y} * width;
+        if (std::all_of(s, s + width, [](uint8_t v) { return v == 0; })) continue;
+        std::copy(s, s + width, row.begin());
+        for (int32_t r = 0; r <= radius; ++r) {
+            if (r > 0) {
+                for (int32_t x = 0; x < width; ++x) {
+                    uint8_t m = row[static_cast<size_t>(x)];
+                    if (x > 0) m = std::max(m, row[static_cast<size_t>(x - 1)]);
+                    if (x + 1 < width) m = std::max(m, row[static_cast<size_t>(x + 1)]);
+                    next[static_cast<size_t>(x)] = m;
+                }
+                row.swap(next);
+            }
+            for (int32_t dy = 0; dy <= radius; ++dy) {
+                if (reach[static_cast<size_t>(dy)] != r) continue;
+                for (const int32_t ty : {y - dy, y + dy}) {
+                    if (ty < 0 || ty >= height || (dy == 0 && ty != y)) continue;
+                    uint8_t* d = dst.data() + int64_t{ty} * width;
+                    for (int32_t x = 0; x < width; ++x)
+                        d[x] = std::max(d[x], row[static_cast<size_t>(x)]);
+                    if (dy == 0) break;
+                }
+            }
+        }
+    }
+    return dst;
+}
+
+uint8_t Mix(uint8_t a, uint8_t b, uint32_t coverage) {
+    return static_cast<uint8_t>((a * coverage + b * (255 - coverage) + 127) / 255);
+}
+
+// The colour of a pixel covered by the amount, blended toward the matte; never the key (a
+// blend that lands on it exactly takes the full colour instead).
+TColor Blend(TColor colour, TColor matte, uint32_t coverage, TColor key) {
+    const TColor c = RGB(Mix(GetRValue(colour), GetRValue(matte), coverage),
+                         Mix(GetGValue(colour), GetGValue(matte), coverage),
+                         Mix(GetBValue(colour), GetBValue(matte), coverage));
+    return c == (key & 0xFFFFFF) ? (colour & 0xFFFFFF) : c;
+}
+
+// The kinds whose strips the clock draws side by side on one line: the time line and the
+// date line (with the weekday).
+std::vector<StripKind> LineOf(StripKind kind) {
+    if (kind == StripKind::TimeDigits || kind == StripKind::TimeColon)
+        return {StripKind::TimeDigits, StripKind::TimeColon};
+    return {StripKind::DateDigits, StripKind::DateSlash, StripKind::Weekday};
+}
+
+}  // namespace
+
+struct StripFont::Impl {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    int32_t sizePx = 0;
+    // Ink of each text drawn so far at sizePx with the edges of inkCrisp.
+    std::map<std::string, Coverage> inks;
+    bool inkCrisp = true;
+
+    const Coverage& CachedInk(const std::string& text, bool crisp) {
+        if (crisp != inkCrisp) {
+            inks.clear();
+            inkCrisp = crisp;
+        }
+        auto found = inks.find(text);
+        if (found == inks.end()) found = inks.emplace(text, Ink(text, crisp)).first;
+        return found->second;
+    }
+
+    ~Impl() {
+        if (face) FT_Done_Face(face);
+        if (library) FT_Done_FreeType(library);
+    }
+
+    void SetSize(int32_t px) {
+        if (px == sizePx) return;
+        inks.clear();
+        sizePx = 0;
+        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px)) != 0)
+            throw EConvertError("The font " + Quoted(face->family_name ? face->family_name : "") +
+                                " cannot be drawn at " + std::to_string(px) + " px");
+        sizePx = px;
+    }
+
+    // The ink of the text drawn from pen position 0 on the baseline (y = 0, down positive):
+    // the glyphs' coverage merged, trimmed to the pixels that have any.
+    Coverage Ink(const std::string& text, bool crisp) {
+        std::vector<Coverage> glyphs;
+        FT_Pos pen = 0;  // 26.6 fixed point
+        FT_UInt previous = 0;
+        const FT_Int32 flags = FT_LOAD_RENDER | (crisp ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
+        const std::string family = face->family_name ? face->family_name : "";
+        for (size_t at = 0; at < text.size();) {
+            const char32_t cp = NextCodePoint(text, at);
+            const FT_UInt index = FT_Get_Char_Index(face, cp);
+            if (index == 0)
+                throw EConvertError("The font " + Quoted(family) + " has no glyph for " + CodePointText(cp) +
+                                    " in " + Quoted(text));
+            if (previous != 0 && FT_HAS_KERNING(face)) {
+                FT_Vector delta{};
+                if (FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &delta) == 0) pen += delta.x;
+            }
+            if (FT_Load_Glyph(face, index, flags) != 0)
+                throw EConvertError("The font " + Quoted(family) + " cannot draw " + CodePointText(cp));
+            const FT_GlyphSlot slot = face->glyph;
+            const FT_Bitmap& bm = slot->bitmap;
+            const bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
+            if (!mono && !(bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.num_grays == 256))
+                throw EConvertError("The font " + Quoted(family) + " draws " + CodePointText(cp) +
+                                    " in a pixel format not supported");
+            Coverage g = TrimmedGlyph(bm, mono);
+            if (!g.Empty()) {
+                g.left += static_cast<int32_t>((pen + 32) >> 6) + slot->bitmap_left;
+                g.top -= slot->bitmap_top;
+                glyphs.push_back(std::move(g));
+            }
+            pen += slot->advance.x;
+            previous = index;
+        }
+        if (glyphs.size() == 1) return std::move(glyphs.front());
+
+        Coverage ink;
+        if (glyphs.empty()) return ink;
+        int32_t x0 = std::numeric_limits<int32_t>::max(), y0 = x0;
+        int32_t x1 = std::numeric_limits<int32_t>::min(), y1 = x1;
+        for (const Coverage& g : glyphs) {
+            x0 = std::min(x0, g.left);
+            y0 = std::min(y0, g.top);
+            x1 = std::max(x1, g.left + g.width);
+            y1 = std::max(y1, g.top + g.height);
+        }
+        ink.left = x0;
+        ink.top = y0;
+        ink.width = x1 - x0;
+        ink.height = y1 - y0;
+        ink.values.assign(static_cast<size_t>(ink.width) * static_cast<size_t>(ink.height), 0);
+        for (const Coverage& g : glyphs) {
+            const uint8_t* src = g.values.data();
+            uint8_t* dst = ink.values.data() + static_cast<size_t>(g.top - y0) * static_cast<size_t>(ink.width) +
+                           (g.left - x0);
+            const auto w = static_cast<size_t>(g.width);
+            for (int32_t y = 0; y < g.height; ++y, src += w, dst += ink.width)
+                std::transform(src, src + w, dst, dst, [](uint8_t a, uint8_t b) { return a > b ? a : b; });
+        }
+        return ink;
+    }
+
+    // The glyph bitmap's coverage (one bit per pixel: 0 or 255), trimmed to the pixels that
+    // have any; left and top are the trimmed block's offset in the bitmap.
+    static Coverage TrimmedGlyph(const FT_Bitmap& bm, bool mono) {
+        Coverage g;
+        const auto width = static_cast<int32_t>(bm.width);
+        const auto rows = static_cast<int32_t>(bm.rows);
+        const auto row = [&](int32_t y) { return bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch; };
+        // Rows with ink, and the columns with ink over all rows.
+        int32_t y0 = rows, y1 = 0, x0 = width, x1 = 0;
+        std::vector<uint8_t> anyInColumn(mono ? static_cast<size_t>((width + 7) / 8) : 0);
+        for (int32_t y = 0; y < rows; ++y) {
+            const uint8_t* r = row(y);
+            bool inked = false;
+            if (mono) {
+                for (size_t b = 0; b < anyInColumn.size(); ++b) {
+                    anyInColumn[b] |= r[b];
+                    inked = inked || r[b] != 0;
+                }
+            } else {
+                const uint8_t* first = std::find_if(r, r + width, [](uint8_t v) { return v != 0; });
+                if (first != r + width) {
+                    inked = true;
+                    const uint8_t* last = std::find_if(std::make_reverse_iterator(r + width), std::make_reverse_iterator(r),
+                                                       [](uint8_t v) { return v != 0; }).base();
+                    x0 = std::min(x0, static_cast<int32_t>(first - r));
+                    x1 = std::max(x1, static_cast<int32_t>(last - r));
+                }
+            }
+            if (inked) {
+                y0 = std::min(y0, y);
+                y1 = y + 1;
+            }
+        }
+        if (mono)
+            for (int32_t x = 0; x < width; ++x)
+                if ((anyInColumn[static_cast<size_t>(x >> 3)] >> (7 - (x & 7))) & 1) {
+                    x0 = std::min(x0, x);
+                    x1 = x + 1;
+                }
+        if (y0 >= y1 || x0 >= x1) return g;
+        g.left = x0;
+        g.top = y0;
+        g.width = x1 - x0;
+        g.height = y1 - y0;
+        g.values.resize(static_cast<size_t>(g.width) * static_cast<size_t>(g.height));
+        // One bit per pixel becomes one byte per pixel eight pixels at a time.
+        static const std::array<std::array<uint8_t, 8>, 256> kExpand = [] {
+            std::array<std::array<uint8_t, 8>, 256> table{};
+            for (size_t b = 0; b < 256; ++b)
+                for (size_t i = 0; i < 8; ++i) table[b][i] = ((b >> (7 - i)) & 1) ? 255 : 0;
+            return table;
+        }();
+        std::vector<uint8_t> expanded(mono ? anyInColumn.size() * 8 : 0);
+        for (int32_t y = 0; y < g.height; ++y) {
+            const uint8_t* src = row(y0 + y);
+            uint8_t* dst = g.values.data() + static_cast<size_t>(y) * static_cast<size_t>(g.width);
+            if (mono) {
+                for (size_t b = static_cast<size_t>(x0 >> 3); b <= static_cast<size_t>((x1 - 1) >> 3); ++b)
+                    std::copy(kExpand[src[b]].begin(), kExpand[src[b]].end(), expanded.begin() + static_cast<ptrdiff_t>(8 * b));
+                src = expanded.data();
+            }
+            std::copy(src + x0, src + x1, dst);
+        }
+        return g;
+    }
+};
+
+StripFont::StripFont(const FontLocation& location) : location_(location), impl_(std::make_unique<Impl>()) {
+    if (FT_Init_FreeType(&impl_->library) != 0) throw EOutOfResources("FreeType could not be initialised");
+    if (FT_New_Face(impl_->library, location.file.c_str(), location.faceIndex, &impl_->face) != 0) {
+        std::error_code ec;
+        const bool exists = std::filesystem::exists(location.file, ec);
+        throw EFOpenError(FileOpenErrorText(FullPathName(location.file),
+                                            exists ? "FreeType cannot read it as a font"
+                                                   : "No such file or directory"));
+    }
+    if (location_.family.empty() && impl_->face->family_name) location_.family = impl_->face->family_name;
+    if (location_.style.empty() && impl_->face->style_name) location_.style = impl_->face->style_name;
+}
+
+StripFont::~StripFont() = default;
+
+void StripFont::ForgetGlyphs() { impl_->inks.clear(); }
+
+void StripFont::Render(StripKind kind, const StripStyle& style, TBitmap& bitmap) {
+    CheckStyle(style);
+    const std::vector<std::string> texts = StripGlyphTexts(kind, style);
+    impl_->SetSize(style.sizePx);
+    const bool crisp = !style.matte.has_value();
+
+    // The cell's width comes from the strip's own glyphs; its height from every glyph of the
+    // line the strip is drawn on, so that the strips of a line share one baseline and height.
+    std::vector<const Coverage*> inks;
+    inks.reserve(texts.size());
+    int32_t inkWidth = 0;
+    for (const std::string& text : texts) {
+        inks.push_back(&impl_->CachedInk(text, crisp));
+        inkWidth = std::max(inkWidth, inks.back()->width);
+    }
+    if (inkWidth == 0) throw EConvertError("The strip has no ink: every glyph is blank");
+    int32_t top = std::numeric_limits<int32_t>::max(), bottom = std::numeric_limits<int32_t>::min();
+    for (const StripKind lineKind : LineOf(kind)) {
+        for (const std::string& text : StripGlyphTexts(lineKind, style)) {
+            const Coverage& ink = impl_->CachedInk(text, crisp);
+            if (ink.Empty()) continue;
+            top = std::min(top, ink.top);
+            bottom = std::max(bottom, ink.top + ink.height);
+        }
+    }
+
+    const int32_t border = style.outlineWidth;
+    const int64_t cellWidth = int64_t{inkWidth} + 2 * int64_t{border};
+    const int64_t cellHeight = int64_t{bottom} - top + 2 * int64_t{border};
+    const int64_t stripWidth = cellWidth * static_cast<int64_t>(texts.size());
+    if (stripWidth > kMaxStripSide || cellHeight > kMaxStripSide)
+        throw EConvertError("The strip would be " + std::to_string(stripWidth) + " x " +
+                            std::to_string(cellHeight) + " pixels, larger than " +
+                            std::to_string(kMaxStripSide) + " on a side");
+    const auto width = static_cast<int32_t>(stripWidth);
+    const auto height = static_cast<int32_t>(cellHeight);
+
+    // The colour of a pixel by its coverage: crisp edges take the full colour, anti-aliased
+    // ones blend toward the matte.
+    struct Bgr {
+        uint8_t b, g, r;
+    };
+    const auto bgr = [](TColor c) { return Bgr{GetBValue(c), GetGValue(c), GetRValue(c)}; };
+    std::array<Bgr, 256> fillBy{}, outlineBy{};
+    for (uint32_t v = 1; v < 256; ++v) {
+        fillBy[v] = bgr(crisp ? style.fill : Blend(style.fill, *style.matte, v, style.key));
+        outlineBy[v] = bgr(crisp ? style.outline : Blend(style.outline, *style.matte, v, style.key));
+    }
+    const auto put = [](uint8_t* p, Bgr c) {
+        p[0] = c.b;
+        p[1] = c.g;
+        p[2] = c.r;
+    };
+
+    // The key everywhere first.
+    bitmap.SetSize(0, 0);  // nothing of an earlier picture needs keeping
+    bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+    bitmap.SetSize(width, height);
+    // Rows from the top: the bitmap keeps them bottom-up.
+    uint8_t* const bottomRow = bitmap.Bits();
+    const int64_t stride = bitmap.Stride();
+    const auto rowAt = [&](int64_t y) { return bottomRow + (height - 1 - y) * stride; };
+    std::vector<uint8_t> keyRow(static_cast<size_t>(width) * 3);
+    for (int32_t x = 0; x < width; ++x) put(keyRow.data() + 3 * x, bgr(style.key));
+    for (int32_t y = 0; y < height; ++y) std::copy(keyRow.begin(), keyRow.end(), rowAt(y));
+
+    // Where each glyph's ink goes: centred in its cell, on the common baseline.
+    const auto inkLeft = [&](size_t i) {
+        return cellWidth * static_cast<int64_t>(i) + border + (inkWidth - inks[i]->width) / 2;
+    };
+    const auto inkTop = [&](size_t i) { return int64_t{border} + (inks[i]->top - top); };
+
+    if (border == 0) {
+        for (size_t i = 0; i < inks.size(); ++i) {
+            const Coverage& ink = *inks[i];
+            const int64_t left = 3 * inkLeft(i), firstRow = inkTop(i);
+            const uint8_t* v = ink.values.data();
+            for (int32_t y = 0; y < ink.height; ++y) {
+                uint8_t* p = rowAt(firstRow + y) + left;
+                for (const uint8_t* end = v + ink.width; v != end; ++v, p += 3)
+                    if (*v != 0) put(p, fillBy[*v]);
+            }
+        }
+        bitmap.SetModified(true);
+        return;
+    }
+
+    // With an outline: the fill's coverage over the whole strip, grown by the outline width
+    // for the outline's coverage. The growth stays inside each cell, since every cell keeps
+    // that width clear around its ink.
+    std::vector<uint8_t> fill(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    for (size_t i = 0; i < inks.size(); ++i) {
+        const Coverage& ink = *inks[i];
+        for (int32_t y = 0; y < ink.height; ++y)
+            std::copy_n(ink.values.data() + static_cast<size_t>(y) * static_cast<size_t>(ink.width),
+                        ink.width, fill.data() + (inkTop(i) + y) * width + inkLeft(i));
+    }
+    const std::vector<uint8_t> outline = Dilate(fill, width, height, border);
+    // Crisp, any fill coverage is fill. Anti-aliased, the edge between fill and outline is
+    // drawn crisp (at half coverage) so that every blend runs toward the matte; only the
+    // outline's outer edge is blended.
+    const uint8_t fillFrom = crisp ? 1 : 128;
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = rowAt(y);
+        const uint8_t* f = fill.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        const uint8_t* o = outline.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        for (int32_t x = 0; x < width; ++x) {
+            if (o[x] == 0) continue;
+            put(row + 3 * x, f[x] >= fillFrom ? bgr(style.fill) : outlineBy[o[x]]);
+        }
+    }
+    bitmap.SetModified(true);
+}
+
+void RenderStrip(const std::string& familyOrFile, StripKind kind, const StripStyle& style, TBitmap& bitmap) {
+    StripFont font(FindFont(familyOrFile));
+    font.Render(kind, style, bitmap);
+}
+
+}  // namespace qv

@@ -1,0 +1,108 @@
+// Part strips drawn from a font: the digits, the colon, the slash and the weekday names, each
+// glyph in a cell of one common size so that nothing jumps when the clock changes a digit.
+//
+// Fonts are found through fontconfig (by family, optionally with a style) or opened from a
+// file, and rasterised with FreeType. The strip is a 24-bit bitmap: fill colour on the glyphs,
+// an optional outline around them, the key colour everywhere else.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Graphics.h"
+
+namespace qv {
+
+enum class StripKind { TimeDigits, TimeColon, DateDigits, DateSlash, Weekday };
+
+struct StripKindInfo {
+    StripKind kind;
+    const char* name;  // "time-digits", ... (the command line's spelling)
+};
+extern const std::vector<StripKindInfo> kStripKinds;
+// The kind spelled so; nullopt for any other text.
+std::optional<StripKind> StripKindFromName(const std::string& name);
+
+inline constexpr TColor kDefaultStripKey = RGB(0xFF, 0x00, 0xFF);
+inline constexpr int32_t kMaxStripFontSize = 1000;
+inline constexpr int32_t kMaxStripOutline = 100;
+
+struct StripStyle {
+    int32_t sizePx = 48;              // font size: pixels per em, 1 .. kMaxStripFontSize
+    TColor fill = clBlack;
+    int32_t outlineWidth = 0;         // pixels around the ink, 0 .. kMaxStripOutline; 0 = none
+    TColor outline = clBlack;
+    TColor key = kDefaultStripKey;
+    // Anti-aliased edges blended toward this colour; none: crisp edges (one bit per pixel).
+    std::optional<TColor> matte;
+    // Weekday names, Sunday first: 7 (the eighth glyph blank) or 8; empty: SUN .. SAT.
+    std::vector<std::string> names;
+    std::string eleventh = "_";       // the digit strips' eleventh glyph
+};
+
+// The texts of the strip's glyphs, left to right (UTF-8). Raises EConvertError for a names list
+// of another length than 7 or 8.
+std::vector<std::string> StripGlyphTexts(StripKind kind, const StripStyle& style);
+
+// Where a font was found: the file and the face inside it.
+struct FontLocation {
+    std::string file;
+    int32_t faceIndex = 0;
+    std::string family;  // as the font names itself
+    std::string style;
+};
+
+// Finds the font: an existing file path (anything with a '/' is taken as one) is used as it is;
+// otherwise the text is a fontconfig name ("DejaVu Sans", "DejaVu Sans:style=Bold") whose
+// family must match one the system has. Raises EFOpenError naming what was asked for and what
+// fontconfig offered instead when there is no such font.
+FontLocation FindFont(const std::string& familyOrFile);
+
+// The families of the installed fonts (their English name where they have several), sorted,
+// each once.
+std::vector<std::string> FontFamilies();
+
+// Lets fontconfig free what it keeps for the whole process (its configuration and caches).
+// Call it at the end of a process that has looked fonts up and does not share fontconfig
+// with a toolkit, so that leak checkers see nothing left; a later lookup starts it again.
+void ReleaseFontLookup();
+
+// An opened font face, ready to draw strips; reuse it for several strips to save the lookup.
+class StripFont {
+public:
+    explicit StripFont(const FontLocation& location);
+    ~StripFont();
+    StripFont(const StripFont&) = delete;
+    StripFont& operator=(const StripFont&) = delete;
+
+    const FontLocation& Location() const { return location_; }
+
+    // Draws the strip of the kind into bitmap (made 24-bit, sized to the strip): the glyphs side
+    // by side in equal cells, each glyph's ink placed on the common baseline and centred
+    // horizontally. The cell is as wide as the widest ink of the strip's glyphs, and reaches as
+    // high and as low as the ink of any glyph drawn on the same line of the clock (time: digits
+    // and colon; date: digits, slash and weekday names), so that the strips of one line share
+    // their baseline and height; the outline width is added on every side.
+    // Raises EConvertError for a style out of range, a colour that equals the key, a character
+    // the font lacks, or a strip without any ink.
+    void Render(StripKind kind, const StripStyle& style, TBitmap& bitmap);
+
+    // The font keeps the ink of every text it has drawn at the current size and edges, so that
+    // the strips of one set draw each glyph once. This forgets them.
+    void ForgetGlyphs();
+
+    struct Impl;
+
+private:
+    FontLocation location_;
+    std::unique_ptr<Impl> impl_;
+};
+
+// FindFont, StripFont and Render in one call.
+void RenderStrip(const std::string& familyOrFile, StripKind kind, const StripStyle& style,
+                 TBitmap& bitmap);
+
+}  // namespace qv
