@@ -32,6 +32,8 @@ extern const char* const kAllPicturesCaption;
 // so that the open-picture dialog lists them in the window's language (the English ones the
 // PNG and DIB units register read the same in every language).
 extern const std::array<const char*, 4> kPictureFormatDescriptions;
+// The open dialog's name for JPEG pictures, which only the part loader reads.
+extern const char* const kJpegDescription;
 
 // The translation context of every text here.
 inline constexpr const char* kCaptionContext = "Captions";

@@ -1,5 +1,6 @@
 #include "app/StripDialog.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -55,7 +56,7 @@ TStripDialog::TStripDialog(StripKind kind, const QString& partCaption,
                            const StripDialogSettings& settings, QWidget* parent)
     : QDialog(parent), kind_(kind) {
     setObjectName(QStringLiteral("StripDialog"));
-    setWindowTitle(tr("文字から作る") + QStringLiteral(" – ") + partCaption);
+    setWindowTitle(QCoreApplication::translate("Captions", "文字から作る") + QStringLiteral(" – ") + partCaption);
 
     QStringList families;
     for (const std::string& f : FontFamilies()) families << QString::fromStdString(f);
@@ -77,22 +78,22 @@ TStripDialog::TStripDialog(StripKind kind, const QString& partCaption,
     OutlineWidthBox->setObjectName(QStringLiteral("OutlineWidthBox"));
     OutlineWidthBox->setRange(0, kMaxStripOutline);
     OutlineWidthBox->setSuffix(QStringLiteral(" px"));
-    OutlineWidthBox->setSpecialValueText(tr("なし"));
+    OutlineWidthBox->setSpecialValueText(QCoreApplication::translate("Captions", "なし"));
     OutlineWidthBox->setValue(settings.outlineWidth);
     KeyEdit = ColourEdit(this, "KeyEdit", settings.key);
 
     EdgesBox = new QComboBox(this);
     EdgesBox->setObjectName(QStringLiteral("EdgesBox"));
-    EdgesBox->addItem(tr("くっきり（透過色で抜く）"));
-    EdgesBox->addItem(tr("なめらか（下地の色になじませる）"));
+    EdgesBox->addItem(QCoreApplication::translate("Captions", "くっきり（透過色で抜く）"));
+    EdgesBox->addItem(QCoreApplication::translate("Captions", "なめらか（下地の色になじませる）"));
     EdgesBox->setCurrentIndex(settings.edges);
     MatteEdit = ColourEdit(this, "MatteEdit", settings.matte);
-    MatteEdit->setToolTip(tr("縁をなじませる色。パーツの後ろに来る背景の色にします"));
+    MatteEdit->setToolTip(QCoreApplication::translate("Captions", "縁をなじませる色。パーツの後ろに来る背景の色にします"));
 
     NamesEdit = new QLineEdit(settings.names, this);
     NamesEdit->setObjectName(QStringLiteral("NamesEdit"));
     NamesEdit->setPlaceholderText(QStringLiteral("SUN,MON,TUE,WED,THU,FRI,SAT"));
-    NamesEdit->setToolTip(tr("日曜日から順に7つか8つ、カンマで区切って"));
+    NamesEdit->setToolTip(QCoreApplication::translate("Captions", "日曜日から順に7つか8つ、カンマで区切って"));
     EleventhEdit = new QLineEdit(settings.eleventh, this);
     EleventhEdit->setObjectName(QStringLiteral("EleventhEdit"));
     EleventhEdit->setFixedWidth(EleventhEdit->fontMetrics().horizontalAdvance(QStringLiteral("MMMMMMM")));
@@ -115,28 +116,28 @@ TStripDialog::TStripDialog(StripKind kind, const QString& partCaption,
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* form = new QFormLayout;
-    form->addRow(tr("フォント"), FontBox);
-    form->addRow(tr("大きさ"), SizeBox);
-    form->addRow(tr("文字の色"), FillEdit);
+    form->addRow(QCoreApplication::translate("Captions", "フォント"), FontBox);
+    form->addRow(QCoreApplication::translate("Captions", "大きさ"), SizeBox);
+    form->addRow(QCoreApplication::translate("Captions", "文字の色"), FillEdit);
     auto* outlineRow = new QHBoxLayout;
     outlineRow->addWidget(OutlineEdit);
-    outlineRow->addWidget(new QLabel(tr("幅"), this));
+    outlineRow->addWidget(new QLabel(QCoreApplication::translate("Captions", "幅"), this));
     outlineRow->addWidget(OutlineWidthBox);
     outlineRow->addStretch();
-    form->addRow(tr("縁取り"), outlineRow);
-    form->addRow(tr("透過色"), KeyEdit);
+    form->addRow(QCoreApplication::translate("Captions", "縁取り"), outlineRow);
+    form->addRow(QCoreApplication::translate("Captions", "透過色"), KeyEdit);
     auto* edgesRow = new QHBoxLayout;
     edgesRow->addWidget(EdgesBox);
     edgesRow->addWidget(MatteEdit);
     edgesRow->addStretch();
-    form->addRow(tr("エッジ"), edgesRow);
+    form->addRow(QCoreApplication::translate("Captions", "エッジ"), edgesRow);
     // The names and the eleventh glyph also count for the strips beside them on the line,
     // whose height takes in all the line's glyphs.
     if (kind == StripKind::DateDigits || kind == StripKind::DateSlash || kind == StripKind::Weekday)
-        form->addRow(tr("曜日の名前"), NamesEdit);
+        form->addRow(QCoreApplication::translate("Captions", "曜日の名前"), NamesEdit);
     else
         NamesEdit->hide();
-    form->addRow(tr("11番目の文字"), EleventhEdit);
+    form->addRow(QCoreApplication::translate("Captions", "11番目の文字"), EleventhEdit);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -182,9 +183,9 @@ void TStripDialog::Redraw() {
         const std::optional<TColor> key = ParseHex(KeyEdit->text());
         const std::optional<TColor> matte = ParseHex(MatteEdit->text());
         if (!fill || !outline || !key || !matte) {
-            problem = tr("色は RRGGBB の16進6桁で入れてください");
+            problem = QCoreApplication::translate("Captions", "色は RRGGBB の16進6桁で入れてください");
         } else if (FontBox->currentIndex() < 0) {
-            problem = tr("フォントが見つかりません");
+            problem = QCoreApplication::translate("Captions", "フォントが見つかりません");
         } else {
             StripStyle style;
             style.sizePx = SizeBox->value();
@@ -212,7 +213,7 @@ void TStripDialog::Redraw() {
     }
     if (hasStrip_) {
         Picture->setPixmap(QPixmap::fromImage(ToQImage(strip_)));
-        Message->setText(tr("%1 × %2 ピクセル").arg(strip_.GetWidth()).arg(strip_.GetHeight()));
+        Message->setText(QCoreApplication::translate("Captions", "%1 × %2 ピクセル").arg(strip_.GetWidth()).arg(strip_.GetHeight()));
     } else {
         Picture->clear();
         Message->setText(problem);

@@ -1,5 +1,6 @@
 #include "app/pQuorvaneMainForm.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QFrame>
 #include <QMenu>
@@ -125,8 +126,8 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
     setAutoFillBackground(true);
 
     // The registered formats that load, and JPEG, which only the part loader reads.
-    std::vector<TPictureFormat> loadable = {{"jpeg", tr("JPEG 画像").toStdString()},
-                                            {"jpg", tr("JPEG 画像").toStdString()}};
+    // (Descriptions stay untranslated here: the filter translates them.)
+    std::vector<TPictureFormat> loadable = {{"jpeg", kJpegDescription}, {"jpg", kJpegDescription}};
     for (const TPictureFormat& format : RegisteredPictureFormats()) {
         if (IsLoadablePictureExtension(format.extension)) loadable.push_back(format);
     }
@@ -196,13 +197,13 @@ void TForm1::CreateControls() {
     ListBox1 = Place(new TListBox(page2, 16), "ListBox1", 168, 32, 297, 105);
     Image2 = Place(new TImage(page2), "Image2", 168, 144, 297, 193);
     Button10 = Place(new QPushButton(Caption("Button10"), page2), "Button10", 16, 328, 129, 21);
-    Button10->setToolTip(tr("一覧で選んだパーツを、フォントから作ります"));
+    Button10->setToolTip(QCoreApplication::translate("Captions", "一覧で選んだパーツを、フォントから作ります"));
     Button11 = Place(new QPushButton(Caption("Button11"), page2), "Button11", 16, 356, 129, 21);
     auto* fitMenu = new QMenu(Button11);
-    FitCoverAction = fitMenu->addAction(tr("画面を覆う (はみ出す部分は切り取り)"));
-    FitContainAction = fitMenu->addAction(tr("画面に収める (余白は黒)"));
+    FitCoverAction = fitMenu->addAction(QCoreApplication::translate("Captions", "画面を覆う (はみ出す部分は切り取り)"));
+    FitContainAction = fitMenu->addAction(QCoreApplication::translate("Captions", "画面に収める (余白は黒)"));
     Button11->setMenu(fitMenu);
-    Button11->setToolTip(tr("読み込んだ背景画像を 240 x 320 に合わせます"));
+    Button11->setToolTip(QCoreApplication::translate("Captions", "読み込んだ背景画像を 240 x 320 に合わせます"));
     QWidget::setTabOrder(Button4, Button5);
     QWidget::setTabOrder(Button5, Button6);
     QWidget::setTabOrder(Button6, Button7);
@@ -377,7 +378,7 @@ bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName, i
     } catch (const std::exception& error) {
         for (TSpeedButton* arrow : ArrowButtons()) arrow->CancelCapture();
         dialogs_.ShowError(this, QGuiApplication::applicationDisplayName(),
-                           tr("%1: %2\n%3").arg(part, file, QString::fromStdString(ErrorBoxText(error.what()))));
+                           QCoreApplication::translate("Captions", "%1: %2\n%3").arg(part, file, QString::fromStdString(ErrorBoxText(error.what()))));
         return false;
     }
     if (report.chosenKeyInPicture) {
@@ -388,7 +389,7 @@ bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName, i
                                    .arg(GetBValue(key), 2, 16, QLatin1Char('0'))
                                    .toUpper();
         dialogs_.ShowWarning(this, QGuiApplication::applicationDisplayName(),
-                             tr("%1: %2\n不透明な画素に透過色 %3 が使われています。"
+                             QCoreApplication::translate("Captions", "%1: %2\n不透明な画素に透過色 %3 が使われています。"
                                 "その画素も透明になります。")
                                  .arg(part, file, colour));
     }
@@ -399,7 +400,7 @@ void TForm1::FitBackgroundClick(import::FitMode mode) {
     const std::string& file = Design.PartFiles[Background];
     if (file.empty()) {
         dialogs_.ShowError(this, QGuiApplication::applicationDisplayName(),
-                           tr("背景画像を読み込んでから合わせてください。"));
+                           QCoreApplication::translate("Captions", "背景画像を読み込んでから合わせてください。"));
         return;
     }
     if (!LoadPartShowingErrors(Background, std::string(file), mode)) return;
@@ -462,7 +463,7 @@ void TForm1::Button10Click(QObject*) {
         StripKind::DateSlash, StripKind::Weekday};
     if (index < 0 || index >= kPartSlotCount || !kKinds[index]) {
         dialogs_.ShowError(this, QGuiApplication::applicationDisplayName(),
-                           tr("文字から作るパーツ（背景画像以外）を一覧で選んでください。"));
+                           QCoreApplication::translate("Captions", "文字から作るパーツ（背景画像以外）を一覧で選んでください。"));
         return;
     }
     const auto slot = static_cast<PartSlot>(index);

@@ -167,20 +167,13 @@
         <source>画面に合わせる</source>
         <translation>Fit to screen</translation>
     </message>
-</context>
-<context>
-    <name>TForm1</name>
-    <message>
-        <source>一覧で選んだパーツを、フォントから作ります</source>
-        <translation>Makes the part selected in the list from a font</translation>
-    </message>
-    <message>
-        <source>文字から作るパーツ（背景画像以外）を一覧で選んでください。</source>
-        <translation>Select the part to make from a font (any but the background) in the list.</translation>
-    </message>
     <message>
         <source>JPEG 画像</source>
         <translation>JPEG picture</translation>
+    </message>
+    <message>
+        <source>一覧で選んだパーツを、フォントから作ります</source>
+        <translation>Makes the part selected in the list from a font</translation>
     </message>
     <message>
         <source>画面を覆う (はみ出す部分は切り取り)</source>
@@ -210,9 +203,10 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <source>背景画像を読み込んでから合わせてください。</source>
         <translation>Load a background first, then fit it.</translation>
     </message>
-</context>
-<context>
-    <name>TStripDialog</name>
+    <message>
+        <source>文字から作るパーツ（背景画像以外）を一覧で選んでください。</source>
+        <translation>Select the part to make from a font (any but the background) in the list.</translation>
+    </message>
     <message>
         <source>文字から作る</source>
         <translation>From a font</translation>
