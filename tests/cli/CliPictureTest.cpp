@@ -132,15 +132,8 @@ TEST(CliPicture, MessagesNameTheOptionAndTheFile) {
 
 // A PNG of a few hundred bytes that declares width x height RGB pixels.
 Bytes DeclaredPng(uint32_t width, uint32_t height) {
-    Bytes png = EncodePng(8, 8, [](int32_t, int32_t) { return 0xFF000000u; }, false);
-    for (int i = 0; i < 4; ++i) {
-        png[16 + static_cast<size_t>(i)] = static_cast<uint8_t>(width >> (24 - 8 * i));
-        png[20 + static_cast<size_t>(i)] = static_cast<uint8_t>(height >> (24 - 8 * i));
-    }
-    // The header chunk's CRC (type and data) follows the new size.
-    const auto crc = static_cast<uint32_t>(crc32(0, png.data() + 12, 17));
-    for (int i = 0; i < 4; ++i) png[29 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
-    return png;
+    return WithPngSize(EncodePng(8, 8, [](int32_t, int32_t) { return 0xFF000000u; }, false), width,
+                       height);
 }
 
 #if defined(__SANITIZE_ADDRESS__)

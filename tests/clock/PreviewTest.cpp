@@ -166,8 +166,8 @@ TEST(Preview, NarrowStripsAreSkippedWithoutAGap) {
 
 TEST(Preview, OnlyExactTransparentPixelsAreLeftOut) {
     ClockDesign d;
-    const TColor key = RGB(255, 0, 255);
-    test::LoadBmp(d.Part(Background), test::MakeBmp(240, 320, 24, [key](int32_t x, int32_t) {
+    constexpr TColor key = RGB(255, 0, 255);
+    test::LoadBmp(d.Part(Background), test::MakeBmp(240, 320, 24, [](int32_t x, int32_t) {
         return x == 0 ? key : x == 1 ? (key ^ 0x000100u) : x == 2 ? (key ^ 0x010000u) : 0x123456u;
     }));
     d.TransparentColor = key;
@@ -241,8 +241,8 @@ TEST(Preview, StripCellsColumnByColumn) {
 // background: one bit off in any channel is drawn. Where the background itself has the colour,
 // the white of the preview shows.
 TEST(Preview, ExactTransparentMatchInEveryPart) {
-    const TColor t = RGB(0x10, 0x20, 0x30);
-    const PixelFn background = [t](int32_t x, int32_t y) { return x == 5 && y == 7 ? t : 0x202020; };
+    constexpr TColor t = RGB(0x10, 0x20, 0x30);
+    const PixelFn background = [](int32_t x, int32_t y) { return x == 5 && y == 7 ? t : 0x202020; };
     const TColor row[] = {t, t ^ 0x000001, t ^ 0x000100, t ^ 0x010000, t, 0x445566};
     const PixelFn colon = [&row](int32_t x, int32_t) { return row[x]; };
     ClockDesign d;

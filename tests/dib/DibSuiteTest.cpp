@@ -143,10 +143,12 @@ TEST(DibSuite, EveryFileLoadsOrIsRefusedWithAReaderMessage) {
 
         // Every pixel, or the compressed picture's refusal.
         const bool compressed = dib.Header().biCompression != 0;
-        uint64_t sum = 0;
+        // A value is an index of the picture's bit count, or a 24-bit colour.
+        const uint16_t bits = dib.Header().biBitCount;
+        const uint32_t limit = bits <= 8 ? (1u << bits) - 1 : 0xFFFFFFu;
         try {
             for (int y = 0; y < h; ++y) {
-                for (int x = 0; x < w; ++x) sum += dib.GetPixels(x, y);
+                for (int x = 0; x < w; ++x) ASSERT_LE(dib.GetPixels(x, y), limit);
             }
             EXPECT_FALSE(compressed);
         } catch (const ENkDIBBadDIBType& e) {

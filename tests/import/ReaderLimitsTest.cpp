@@ -62,16 +62,6 @@ std::vector<uint8_t> WithJpegSize(std::vector<uint8_t> jpeg, int width, int heig
     return jpeg;
 }
 
-std::vector<uint8_t> WithPngSize(std::vector<uint8_t> png, uint32_t width, uint32_t height) {
-    for (int i = 0; i < 4; ++i) {
-        png[16 + static_cast<size_t>(i)] = static_cast<uint8_t>(width >> (24 - 8 * i));
-        png[20 + static_cast<size_t>(i)] = static_cast<uint8_t>(height >> (24 - 8 * i));
-    }
-    const auto crc = static_cast<uint32_t>(crc32(0, png.data() + 12, 17));
-    for (int i = 0; i < 4; ++i) png[29 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
-    return png;
-}
-
 TEST(ReaderLimits, DeclaredSizesBeyondTheLimitOrTheDataAreRefusedAtOnce) {
     const std::vector<uint8_t> png = test::EncodePng(8, 8, [](int32_t, int32_t) { return 0xFF000000u; }, false);
     const std::vector<uint8_t> jpeg = Jpeg(16, 16, false);
@@ -82,9 +72,9 @@ TEST(ReaderLimits, DeclaredSizesBeyondTheLimitOrTheDataAreRefusedAtOnce) {
         bool isPng;
         std::string message;
     } cases[] = {
-        {"png 100000 x 100000", WithPngSize(png, 100000, 100000), true,
+        {"png 100000 x 100000", test::WithPngSize(png, 100000, 100000), true,
          "the picture is too large (100000 x 100000 pixels, at most 268435456)"},
-        {"png 16000 x 16000", WithPngSize(png, 16000, 16000), true,
+        {"png 16000 x 16000", test::WithPngSize(png, 16000, 16000), true,
          "the file is too short for a picture of 16000 x 16000 pixels"},
         {"jpeg 60000 x 60000", WithJpegSize(jpeg, 60000, 60000), false,
          "the picture is too large (60000 x 60000 pixels, at most 268435456)"},

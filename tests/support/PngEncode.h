@@ -2,6 +2,7 @@
 #pragma once
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,18 @@ inline std::vector<uint8_t> EncodePng(int32_t width, int32_t height,
         throw std::runtime_error("png write");
     out.resize(size);
     return out;
+}
+
+// The PNG with the width and height in its header changed (and the header's CRC made to
+// match): a small file that declares a picture of any size.
+inline std::vector<uint8_t> WithPngSize(std::vector<uint8_t> png, uint32_t width, uint32_t height) {
+    for (int i = 0; i < 4; ++i) {
+        png[16 + static_cast<size_t>(i)] = static_cast<uint8_t>(width >> (24 - 8 * i));
+        png[20 + static_cast<size_t>(i)] = static_cast<uint8_t>(height >> (24 - 8 * i));
+    }
+    const auto crc = static_cast<uint32_t>(crc32(0, png.data() + 12, 17));
+    for (int i = 0; i < 4; ++i) png[29 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    return png;
 }
 
 }  // namespace qv::test

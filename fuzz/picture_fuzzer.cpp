@@ -1,5 +1,6 @@
-// Fuzz target: a JPEG file through the part loading path (reader, fitting when the input's
-// size asks for it, alpha flattening and the key choice) and on into the part's PNG encoding.
+// Fuzz target (fuzz_png and fuzz_jpeg, each with its own corpus): a picture file through the part
+// loading path (reader, fitting when the input's size asks for it, alpha flattening and the key
+// choice) and on into the part's PNG encoding.
 #include <cstddef>
 #include <cstdint>
 
