@@ -130,12 +130,6 @@ TEST(CliPicture, MessagesNameTheOptionAndTheFile) {
 
 // ---- Limits, measured on the tool in a child process ----
 
-// A PNG of a few hundred bytes that declares width x height RGB pixels.
-Bytes DeclaredPng(uint32_t width, uint32_t height) {
-    return WithPngSize(EncodePng(8, 8, [](int32_t, int32_t) { return 0xFF000000u; }, false), width,
-                       height);
-}
-
 #if defined(__SANITIZE_ADDRESS__)
 #define QV_UNDER_SANITIZER 1
 #elif defined(__has_feature)
@@ -152,7 +146,9 @@ TEST(CliPicture, AHugeDeclaredPictureIsRefusedFastAndSmall) {
     const std::string tool = std::string(QV_BINARY_DIR) + "/bin/quorvane-cli";
     ASSERT_TRUE(std::filesystem::exists(tool));
     for (const auto& [width, height] : std::vector<std::pair<uint32_t, uint32_t>>{{100000, 100000}, {16000, 16000}}) {
-        const Bytes png = DeclaredPng(width, height);
+        // A PNG of a few hundred bytes that declares width x height RGB pixels.
+        const Bytes png =
+            WithPngSize(EncodePng(8, 8, [](int32_t, int32_t) { return 0xFF000000u; }, false), width, height);
         ASSERT_LT(png.size(), 400u);
         WriteFile(dir / "huge.png", png);
         const std::string in = dir / "huge.png", out = dir / "out.png";
