@@ -142,4 +142,17 @@ UnsavedChoice QtDialogProvider::AskUnsavedChanges(QWidget* parent, const QString
     return UnsavedChoice::Cancel;
 }
 
+bool QtDialogProvider::ConfirmExport(QWidget* parent, const QString& caption,
+                                     const QString& text) {
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, parent);
+    QPushButton* exportButton =
+        box.addButton(QCoreApplication::translate("Captions", "このまま書き出す"), QMessageBox::AcceptRole);
+    QPushButton* backButton =
+        box.addButton(QCoreApplication::translate("Captions", "戻る"), QMessageBox::RejectRole);
+    box.setDefaultButton(backButton);
+    box.setEscapeButton(backButton);
+    box.exec();
+    return box.clickedButton() == exportButton;
+}
+
 }  // namespace qv

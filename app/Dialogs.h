@@ -42,6 +42,8 @@ public:
     // whether the action that would lose them is cancelled (also when the box is closed).
     virtual UnsavedChoice AskUnsavedChanges(QWidget* parent, const QString& caption,
                                             const QString& text) = 0;
+    // Shows what looks wrong before an export; true to export anyway, false to go back.
+    virtual bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) = 0;
 };
 
 // The real dialogs: QFileDialog, QMessageBox and QProcess::startDetached.
@@ -56,6 +58,7 @@ public:
     void StartDetached(const QString& program, const QStringList& arguments) override;
     UnsavedChoice AskUnsavedChanges(QWidget* parent, const QString& caption,
                                     const QString& text) override;
+    bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) override;
 };
 
 // The open-picture dialog's filter in the "description|patterns|description|patterns" form:

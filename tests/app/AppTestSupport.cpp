@@ -81,6 +81,14 @@ UnsavedChoice FakeDialogs::AskUnsavedChanges(QWidget*, const QString&, const QSt
     return answer;
 }
 
+bool FakeDialogs::ConfirmExport(QWidget*, const QString&, const QString& text) {
+    exportWarnings.push_back(text);
+    if (exportAnswers.empty()) return true;
+    const bool answer = exportAnswers.front();
+    exportAnswers.pop_front();
+    return answer;
+}
+
 void FakeDialogs::ShowError(QWidget*, const QString& caption, const QString& text) {
     if (onError) onError();
     errors.push_back({caption, text});

@@ -58,6 +58,9 @@ public:
     // Answers to the unsaved-changes question (empty: cancel) and the questions' texts.
     std::deque<UnsavedChoice> unsavedAnswers;
     std::vector<QString> unsavedQuestions;
+    // Answers to the export warnings (empty: export anyway) and the warnings' texts.
+    std::deque<bool> exportAnswers;
+    std::vector<QString> exportWarnings;
     // Runs when an error box would appear, before it is recorded.
     std::function<void()> onError;
 
@@ -69,6 +72,7 @@ public:
     void StartDetached(const QString& program, const QStringList& arguments) override;
     UnsavedChoice AskUnsavedChanges(QWidget* parent, const QString& caption,
                                     const QString& text) override;
+    bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) override;
 };
 
 // A shown main window with scripted dialogs, its timer stopped so that the tests drive the
