@@ -14,7 +14,6 @@
 #include <utility>
 
 #include "cli/Inspect.h"
-#include "cli/OutputFile.h"
 #include "clock/ClockDesign.h"
 #include "clock/ClockFile.h"
 #include "clock/PartLoader.h"
