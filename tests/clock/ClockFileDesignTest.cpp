@@ -100,6 +100,23 @@ std::vector<RoundTripCase> RoundTripCases() {
          }},
         {"a base name that fills the 40-byte title", "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFG.scl",
          [](ClockDesign& d) { LoadPart(d, DateDigits, 11, 11, 8, 200); }},
+        {"1- and 4-bit rows with bits set after their last pixel (as some BMP files have them)", "tails.scl",
+         [](ClockDesign& d) {
+             test::Bmp one;  // 3 pixels a row: 5 bits after them in the row's byte
+             one.width = 3;
+             one.height = 2;
+             one.bitCount = 1;
+             one.colors = {0x000000, 0xFFFFFF};
+             one.pixels = {0xBF, 0xFF, 0xFF, 0xFF, 0x5F, 0x12, 0x34, 0x56};
+             test::LoadBmp(d.Part(Background), one.Build());
+             test::Bmp four;  // 23 pixels a row: the last byte's low half is after them
+             four.width = 23;
+             four.height = 2;
+             four.bitCount = 4;
+             four.colors = test::GreyTable(16);
+             for (int i = 0; i < 24; ++i) four.pixels.push_back(static_cast<uint8_t>(0x3C + 7 * i));
+             test::LoadBmp(d.Part(TimeDigits), four.Build());
+         }},
         {"a fresh design", "fresh.scl", [](ClockDesign&) {}},
     };
 }
