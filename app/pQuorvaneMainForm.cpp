@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QAction>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QMenu>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <initializer_list>
 #include <optional>
@@ -20,6 +22,7 @@
 
 #include "app/Artwork.h"
 #include "app/Captions.h"
+#include "app/DesignUndo.h"
 #include "clock/ClockFile.h"
 #include "clock/Preview.h"
 #include "platform/Exceptions.h"
@@ -135,6 +138,19 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
 
     CreateControls();
     WireEvents();
+
+    UndoStack = new QUndoStack(this);
+    UndoAction = new QAction(QCoreApplication::translate("Captions", "元に戻す"), this);
+    UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    RedoAction = new QAction(QCoreApplication::translate("Captions", "やり直す"), this);
+    RedoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                              QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (QAction* action : {UndoAction, RedoAction}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    connect(UndoAction, &QAction::triggered, this, [this] { Dispatch([this] { UndoStack->undo(); }); });
+    connect(RedoAction, &QAction::triggered, this, [this] { Dispatch([this] { UndoStack->redo(); }); });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -283,6 +299,8 @@ void TForm1::WireEvents() {
                        int y) {
                     Dispatch([=, this] { SpeedButton2MouseDown(sender, button, shift, x, y); });
                 });
+        connect(arrow, &TSpeedButton::PointerLeft, this, [this] { Repeat.Leave(); });
+        connect(arrow, &TSpeedButton::PointerEntered, this, [this] { Repeat.Enter(); });
         connect(arrow, &TSpeedButton::MouseUp, this,
                 [this](QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                        int y) {
@@ -323,7 +341,8 @@ void TForm1::Dispatch(const std::function<void()>& handler) {
 }
 
 void TForm1::ShowException(const std::exception& error) {
-    // Taking the capture away releases a held arrow button, so the repeat stops.
+    // Taking the capture away releases a held arrow button, so the repeat stops (no step).
+    Repeat.Cancel();
     for (TSpeedButton* arrow : ArrowButtons()) arrow->CancelCapture();
     dialogs_.ShowError(this, QGuiApplication::applicationDisplayName(),
                        QString::fromStdString(ErrorBoxText(error.what())));
@@ -335,7 +354,8 @@ void TForm1::FormCreate(QObject*) {
     // Six new part pictures, white as transparent colour, offsets and repeat state 0.
     Design = ClockDesign();
     Repeat = ArrowRepeat();
-        ListBox1->ClearItems();
+    UndoStack->clear();
+    ListBox1->ClearItems();
     for (const PartCaption& part : kPartCaptions) ListBox1->AddItem(Translated(part.listLine));
     NudgePosition(0);
     UpdatePreview();
@@ -348,6 +368,62 @@ void TForm1::NudgePosition(int32_t code) {
     Label7->setText(U(kOffsetLabelX) + QString::number(Design.DateX));
     Label8->setText(U(kOffsetLabelY) + QString::number(Design.DateY));
     UpdatePreview();
+}
+
+void TForm1::ShowDesign() {
+    NudgePosition(0);
+    ListBox1Click(ListBox1);
+}
+
+void TForm1::ChangeDesign(const QString& text, const std::function<void()>& change) {
+    DesignState before = CaptureDesign(Design);
+    change();
+    DesignState after = CaptureDesign(Design);
+    if (after.SameAs(before)) return;
+    UndoStack->push(new DesignChangeCommand(text, Design, std::move(before), std::move(after),
+                                            [this] { ShowDesign(); }));
+}
+
+void TForm1::MoveTo(const QString& text, int32_t timeX, int32_t timeY, int32_t dateX,
+                    int32_t dateY, int64_t gesture) {
+    const DesignOffsets before = OffsetsOf(Design);
+    const DesignOffsets after{timeX, timeY, dateX, dateY};
+    if (after == before) {
+        NudgePosition(0);
+        return;
+    }
+    UndoStack->push(new MoveCommand(text, Design, before, after, gesture, [this] { NudgePosition(0); }));
+}
+
+bool TForm1::IsModified() const {
+    return !UndoStack->isClean();
+}
+
+bool TForm1::MayDiscardChanges() {
+    if (!IsModified()) return true;
+    const UnsavedChoice choice = dialogs_.AskUnsavedChanges(
+        this, QGuiApplication::applicationDisplayName(),
+        QCoreApplication::translate("Captions", "時計の変更が書き出されていません。書き出しますか?"));
+    switch (choice) {
+        case UnsavedChoice::Discard: return true;
+        case UnsavedChoice::Cancel: return false;
+        case UnsavedChoice::Export: break;
+    }
+    try {
+        return ExportDesign();
+    } catch (const std::exception& error) {
+        ShowException(error);
+        return false;
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    Repeat.Cancel();
+    if (MayDiscardChanges()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 void TForm1::UpdatePreview() {
@@ -374,8 +450,10 @@ bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName, i
     const QString file = QString::fromStdString(fileName);
     PartLoadReport report;
     try {
-        report = Design.LoadPart(slot, fileName, fit);
+        ChangeDesign(QCoreApplication::translate("Captions", "パーツの読み込み"),
+                     [&] { report = Design.LoadPart(slot, fileName, fit); });
     } catch (const std::exception& error) {
+        Repeat.Cancel();
         for (TSpeedButton* arrow : ArrowButtons()) arrow->CancelCapture();
         dialogs_.ShowError(this, QGuiApplication::applicationDisplayName(),
                            QCoreApplication::translate("Captions", "%1: %2\n%3").arg(part, file, QString::fromStdString(ErrorBoxText(error.what()))));
@@ -424,7 +502,9 @@ void TForm1::ListBox1Click(QObject*) {
 void TForm1::Image2MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
     if (!SpeedButton1->Down()) return;
     // The colour the viewer shows there, not a value of the part picture.
-    ChooseTransparentColor(Design, Image2->Bitmap().Canvas().GetPixel(X, Y));
+    const TColor colour = Image2->Bitmap().Canvas().GetPixel(X, Y);
+    ChangeDesign(QCoreApplication::translate("Captions", "透過色の選択"),
+                 [&] { ChooseTransparentColor(Design, colour); });
     SpeedButton1->SetDown(false);
     UpdatePreview();
 }
@@ -433,25 +513,41 @@ void TForm1::Image2MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, i
 
 void TForm1::SpeedButton2MouseDown(QObject* Sender, Qt::MouseButton, Qt::KeyboardModifiers, int,
                                    int) {
+    arrowGesture_ = NewGesture();
     Repeat.Press(TagOf(Sender));
 }
 
 void TForm1::SpeedButton2MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-    Repeat.Release();
+    Repeat.Release([this](int32_t code) { StepArrow(code); });
+}
+
+void TForm1::StepArrow(int32_t code) {
+    const DesignOffsets before = OffsetsOf(Design);
+    Design.NudgePosition(static_cast<uint32_t>(code));
+    const DesignOffsets after = OffsetsOf(Design);
+    SetOffsets(Design, before);
+    MoveTo(QCoreApplication::translate("Captions", "移動"), after.timeX, after.timeY, after.dateX,
+           after.dateY, arrowGesture_);
 }
 
 void TForm1::Timer1Timer(QObject*) {
-    Repeat.Tick([this](int32_t code) { NudgePosition(code); });
+    Repeat.Tick([this](int32_t code) { StepArrow(code); });
 }
 
 // ---- Export and presenter link ----
 
 void TForm1::Button1Click(QObject*) {
+    ExportDesign();
+}
+
+bool TForm1::ExportDesign() {
     const std::optional<std::string> fileName = dialogs_.SaveClockFile(
         this, ToQtNameFilters(Translated(kClockFileFilter).toStdString()),
         QString::fromLatin1(kClockFileSuffix));
-    if (!fileName) return;
+    if (!fileName) return false;
     WriteClockFile(Design, *fileName);
+    UndoStack->setClean();
+    return true;
 }
 
 // ---- Parts from a font ----
@@ -471,8 +567,10 @@ void TForm1::Button10Click(QObject*) {
                         LastStripSettings, this);
     if (dialog.exec() != QDialog::Accepted || !dialog.HasStrip()) return;
     LastStripSettings = dialog.Settings();
-    Design.LoadPart(slot, dialog.Strip());
-    if (!Design.TransparentChosen) Design.TransparentColor = dialog.Key();
+    ChangeDesign(QCoreApplication::translate("Captions", "パーツの読み込み"), [&] {
+        Design.LoadPart(slot, dialog.Strip());
+        if (!Design.TransparentChosen) Design.TransparentColor = dialog.Key();
+    });
     ListBox1Click(ListBox1);
     UpdatePreview();
 }

@@ -25,6 +25,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTimer;
+class QUndoStack;
 
 namespace qv {
 
@@ -105,6 +106,11 @@ public:
     QLabel* BrellwickURL = nullptr;
     // Non-visual
     QTimer* Timer1 = nullptr;
+    // Every change of the design, for undo and redo; clean when the design equals the one last
+    // exported or opened.
+    QUndoStack* UndoStack = nullptr;
+    QAction* UndoAction = nullptr;
+    QAction* RedoAction = nullptr;
 
     // ---- The clock design: part pictures, transparent colour, offsets ----
     ClockDesign Design;
@@ -130,6 +136,8 @@ public:
                                int X, int Y);
     void SpeedButton2MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                              int X, int Y);
+    // One step of the held arrow (code 1..8) as part of the hold's undo step.
+    void StepArrow(int32_t code);
     void Button1Click(QObject* Sender);
     void BrellwickClick(QObject* Sender);
     // Opens the dialog that makes the selected part's strip from a font; OK puts the strip
@@ -140,6 +148,26 @@ public:
 
     // Moves one offset by the step code, rewrites the four offset labels and redraws.
     void NudgePosition(int32_t code);
+    // Rewrites the offset labels and redraws the preview and the viewer from the design (after
+    // an undo or a redo).
+    void ShowDesign();
+    // Runs a change of parts or colour as one undo step named text: nothing is recorded when
+    // the change raises or leaves the design as it was.
+    void ChangeDesign(const QString& text, const std::function<void()>& change);
+    // Moves the time and the date to the offsets as part of the gesture (moves of one gesture
+    // are one undo step).
+    void MoveTo(const QString& text, int32_t timeX, int32_t timeY, int32_t dateX, int32_t dateY,
+                int64_t gesture);
+    // A number for a new gesture.
+    int64_t NewGesture() { return ++lastGesture_; }
+    // Whether the design changed since it was last opened, exported or started fresh.
+    bool IsModified() const;
+    // Asks what to do with changes that were not exported (export, discard, cancel) and does
+    // it; true when the design may be replaced or the window closed. No question without
+    // changes.
+    bool MayDiscardChanges();
+    // Asks for a file name and writes the clock file; true when it was written.
+    bool ExportDesign();
     // Repaints the swatch and the layout preview from the design.
     void UpdatePreview();
 
@@ -155,6 +183,9 @@ public:
     // The six load buttons in part-slot order (Button9, Button4 .. Button8).
     std::array<QPushButton*, 6> LoadButtons() const;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void CreateControls();
     void WireEvents();
@@ -164,6 +195,9 @@ private:
     bool LoadPartShowingErrors(PartSlot slot, const std::string& fileName, import::FitMode fit);
 
     DialogProvider& dialogs_;
+    int64_t lastGesture_ = 0;
+    // The gesture of the arrow button held now.
+    int64_t arrowGesture_ = 0;
 };
 
 }  // namespace qv

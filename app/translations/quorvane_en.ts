@@ -279,5 +279,41 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <source>%1 × %2 ピクセル</source>
         <translation>%1 × %2 pixels</translation>
     </message>
+    <message>
+        <source>書き出す</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>破棄</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>元に戻す</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>やり直す</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>時計の変更が書き出されていません。書き出しますか?</source>
+        <translation>The clock&apos;s changes have not been exported. Export them?</translation>
+    </message>
+    <message>
+        <source>パーツの読み込み</source>
+        <translation>Load part</translation>
+    </message>
+    <message>
+        <source>透過色の選択</source>
+        <translation>Choose transparent colour</translation>
+    </message>
+    <message>
+        <source>移動</source>
+        <translation>Move</translation>
+    </message>
 </context>
 </TS>

@@ -55,6 +55,9 @@ public:
     std::vector<SaveRequest> saveRequests;
     std::vector<Error> errors;
     std::vector<Launch> launches;
+    // Answers to the unsaved-changes question (empty: cancel) and the questions' texts.
+    std::deque<UnsavedChoice> unsavedAnswers;
+    std::vector<QString> unsavedQuestions;
     // Runs when an error box would appear, before it is recorded.
     std::function<void()> onError;
 
@@ -64,6 +67,8 @@ public:
                                              const QString& defaultSuffix) override;
     void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
     void StartDetached(const QString& program, const QStringList& arguments) override;
+    UnsavedChoice AskUnsavedChanges(QWidget* parent, const QString& caption,
+                                    const QString& text) override;
 };
 
 // A shown main window with scripted dialogs, its timer stopped so that the tests drive the
