@@ -131,6 +131,7 @@ void TSpeedButton::mousePressEvent(QMouseEvent* event) {
     // Every mouse button holds the button down; the press is reported whatever the button.
     event->accept();
     held_ = true;
+    pointerOff_ = false;
     setDown(true);
     const QPoint p = event->position().toPoint();
     emit MouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
@@ -154,8 +155,19 @@ void TSpeedButton::mouseMoveEvent(QMouseEvent* event) {
         QToolButton::mouseMoveEvent(event);
         return;
     }
-    // The button stays held when the pointer leaves it; only a release ends the hold.
+    // The button stays held when the pointer leaves it; only a release ends the hold. While
+    // the pointer is off it, the button shows up and says so, as Qt's own buttons do.
     event->accept();
+    if (!held_) return;
+    const bool off = !rect().contains(event->position().toPoint());
+    if (off == pointerOff_) return;
+    pointerOff_ = off;
+    setDown(!off);
+    if (off) {
+        emit PointerLeft(this);
+    } else {
+        emit PointerEntered(this);
+    }
 }
 
 // ---- TListBoxRowDelegate ----

@@ -79,6 +79,9 @@ signals:
                    int y);
     void MouseUp(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                  int y);
+    // While held (momentary buttons): the pointer left the button, or came back onto it.
+    void PointerLeft(QObject* sender);
+    void PointerEntered(QObject* sender);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -88,6 +91,7 @@ protected:
 private:
     int groupIndex_;
     bool held_ = false;
+    bool pointerOff_ = false;
 };
 
 // Draws a list row the way an owner-drawn list box without a drawing handler does: the row

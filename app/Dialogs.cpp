@@ -1,7 +1,9 @@
 #include "app/Dialogs.h"
 
 #include <QFileDialog>
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 
 #include "app/Captions.h"
@@ -121,6 +123,36 @@ void QtDialogProvider::ShowWarning(QWidget* parent, const QString& caption, cons
 void QtDialogProvider::StartDetached(const QString& program, const QStringList& arguments) {
     // No shell: the address is one argument. A failure to start has no visible effect.
     static_cast<void>(QProcess::startDetached(program, arguments));
+}
+
+UnsavedChoice QtDialogProvider::AskUnsavedChanges(QWidget* parent, const QString& caption,
+                                                 const QString& text) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
+    QPushButton* exportButton =
+        box.addButton(QCoreApplication::translate("Captions", "書き出す"), QMessageBox::AcceptRole);
+    QPushButton* discardButton =
+        box.addButton(QCoreApplication::translate("Captions", "破棄"), QMessageBox::DestructiveRole);
+    QPushButton* cancelButton =
+        box.addButton(QCoreApplication::translate("Captions", "キャンセル"), QMessageBox::RejectRole);
+    box.setDefaultButton(exportButton);
+    box.setEscapeButton(cancelButton);
+    box.exec();
+    if (box.clickedButton() == exportButton) return UnsavedChoice::Export;
+    if (box.clickedButton() == discardButton) return UnsavedChoice::Discard;
+    return UnsavedChoice::Cancel;
+}
+
+bool QtDialogProvider::ConfirmExport(QWidget* parent, const QString& caption,
+                                     const QString& text) {
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, parent);
+    QPushButton* exportButton =
+        box.addButton(QCoreApplication::translate("Captions", "このまま書き出す"), QMessageBox::AcceptRole);
+    QPushButton* backButton =
+        box.addButton(QCoreApplication::translate("Captions", "戻る"), QMessageBox::RejectRole);
+    box.setDefaultButton(backButton);
+    box.setEscapeButton(backButton);
+    box.exec();
+    return box.clickedButton() == exportButton;
 }
 
 }  // namespace qv

@@ -15,6 +15,9 @@ class QWidget;
 
 namespace qv {
 
+// What the user wants done with changes that were not exported.
+enum class UnsavedChoice { Export, Discard, Cancel };
+
 class DialogProvider {
 public:
     virtual ~DialogProvider() = default;
@@ -35,6 +38,12 @@ public:
     }
     // Starts the program with the arguments, detached; waits for nothing, reports nothing.
     virtual void StartDetached(const QString& program, const QStringList& arguments) = 0;
+    // Asks whether changes that were not exported are to be exported first, discarded, or
+    // whether the action that would lose them is cancelled (also when the box is closed).
+    virtual UnsavedChoice AskUnsavedChanges(QWidget* parent, const QString& caption,
+                                            const QString& text) = 0;
+    // Shows what looks wrong before an export; true to export anyway, false to go back.
+    virtual bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) = 0;
 };
 
 // The real dialogs: QFileDialog, QMessageBox and QProcess::startDetached.
@@ -47,6 +56,9 @@ public:
     void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
     void ShowWarning(QWidget* parent, const QString& caption, const QString& text) override;
     void StartDetached(const QString& program, const QStringList& arguments) override;
+    UnsavedChoice AskUnsavedChanges(QWidget* parent, const QString& caption,
+                                    const QString& text) override;
+    bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) override;
 };
 
 // The open-picture dialog's filter in the "description|patterns|description|patterns" form:

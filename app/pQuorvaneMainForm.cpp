@@ -2,6 +2,13 @@
 
 #include <QCoreApplication>
 #include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLocale>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFrame>
 #include <QMenu>
 #include <QGroupBox>
@@ -13,14 +20,18 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUndoStack>
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <vector>
 
 #include "app/Artwork.h"
 #include "app/Captions.h"
+#include "app/DesignUndo.h"
 #include "clock/ClockFile.h"
+#include "clock/DesignCheck.h"
 #include "clock/Preview.h"
 #include "platform/Exceptions.h"
 
@@ -136,6 +147,24 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
     CreateControls();
     WireEvents();
 
+    MinuteTimer = new QTimer(this);
+    MinuteTimer->setObjectName(QStringLiteral("MinuteTimer"));
+    MinuteTimer->setSingleShot(true);
+    connect(MinuteTimer, &QTimer::timeout, this, [this] { MinuteTick(); });
+
+    UndoStack = new QUndoStack(this);
+    UndoAction = new QAction(QCoreApplication::translate("Captions", "元に戻す"), this);
+    UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    RedoAction = new QAction(QCoreApplication::translate("Captions", "やり直す"), this);
+    RedoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                              QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (QAction* action : {UndoAction, RedoAction}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    connect(UndoAction, &QAction::triggered, this, [this] { Dispatch([this] { UndoStack->undo(); }); });
+    connect(RedoAction, &QAction::triggered, this, [this] { Dispatch([this] { UndoStack->redo(); }); });
+
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kTimerInterval);
@@ -218,7 +247,11 @@ void TForm1::CreateControls() {
     Panel3 = Place(new QFrame(page3), "Panel3", 10, 10, 242, 322);
     Panel3->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel3->setLineWidth(1);
-    Image3 = Place(new TImage(Panel3), "Image3", 0, 0, 240, 320);
+    Image3 = Place(new TPlacementView(Panel3), "Image3", 0, 0, 240, 320);
+    Image3->GroupArea = [this](int group) {
+        const TRect area = GroupArea(Design, group);
+        return QRect(area.Left, area.Top, area.Width(), area.Height());
+    };
 
     GroupBox1 = Place(new QGroupBox(Caption("GroupBox1"), page3), "GroupBox1", 264, 16, 209, 137);
     const Qt::Alignment offsetAlignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -228,6 +261,9 @@ void TForm1::CreateControls() {
     SpeedButton3 = ArrowButton(GroupBox1, "SpeedButton3", 128, 96, 2);
     SpeedButton4 = ArrowButton(GroupBox1, "SpeedButton4", 88, 56, 3);
     SpeedButton5 = ArrowButton(GroupBox1, "SpeedButton5", 168, 56, 4);
+    CentreTimeButton = Place(new QPushButton(Caption("CentreTimeButton"), GroupBox1),
+                             "CentreTimeButton", 4, 96, 80, 25);
+    CentreTimeButton->setToolTip(QCoreApplication::translate("Captions", "背景の左右中央に置きます"));
 
     GroupBox2 = Place(new QGroupBox(Caption("GroupBox2"), page3), "GroupBox2", 264, 160, 209, 137);
     Label7 = FixedLabel(GroupBox2, "Label7", 8, 24, 65, 20, Caption("Label7"), offsetAlignment);
@@ -236,12 +272,30 @@ void TForm1::CreateControls() {
     SpeedButton7 = ArrowButton(GroupBox2, "SpeedButton7", 128, 96, 6);
     SpeedButton8 = ArrowButton(GroupBox2, "SpeedButton8", 88, 56, 7);
     SpeedButton9 = ArrowButton(GroupBox2, "SpeedButton9", 168, 56, 8);
+    CentreDateButton = Place(new QPushButton(Caption("CentreDateButton"), GroupBox2),
+                             "CentreDateButton", 4, 96, 80, 25);
+    CentreDateButton->setToolTip(CentreTimeButton->toolTip());
+
+    PreviewTimeBox = Place(new QComboBox(page3), "PreviewTimeBox", 264, 306, 209, 22);
+    PreviewTimeBox->addItem(QCoreApplication::translate("Captions", "見本"));
+    PreviewTimeBox->addItem(QCoreApplication::translate("Captions", "現在時刻"));
+    PreviewTimeBox->addItem(QCoreApplication::translate("Captions", "日時指定"));
+    PreviewTimeBox->setToolTip(QCoreApplication::translate("Captions", "プレビューに表示する日時"));
+    PreviewTimeEdit = Place(new QDateTimeEdit(page3), "PreviewTimeEdit", 264, 334, 209, 22);
+    PreviewTimeEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    PreviewTimeEdit->setDateTime(QDateTime(QDate(2027, 12, 31), QTime(23, 59)));
+    PreviewTimeEdit->setEnabled(false);
+    QWidget::setTabOrder(Image3, GroupBox1);
     QWidget::setTabOrder(GroupBox1, GroupBox2);
+    QWidget::setTabOrder(GroupBox2, PreviewTimeBox);
+    QWidget::setTabOrder(PreviewTimeBox, PreviewTimeEdit);
 
     // Page 4: the export and the presenter.
     QWidget* page4 = TabSheet2;
     Button1 =
         Place(new QPushButton(Caption("Button1"), page4), "Button1", 160, 72, 161, 25);
+    ExportResultLabel = Place(new QLabel(page4), "ExportResultLabel", 16, 104, 457, 16);
+    ExportResultLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     Label10 = AutoSizeLabel(page4, "Label10", 88, 128, 316, 12);
     Label11 = AutoSizeLabel(page4, "Label11", 88, 144, 309, 12);
     Label12 = AutoSizeLabel(page4, "Label12", 88, 160, 98, 12);
@@ -283,12 +337,44 @@ void TForm1::WireEvents() {
                        int y) {
                     Dispatch([=, this] { SpeedButton2MouseDown(sender, button, shift, x, y); });
                 });
+        connect(arrow, &TSpeedButton::PointerLeft, this, [this] { Repeat.Leave(); });
+        connect(arrow, &TSpeedButton::PointerEntered, this, [this] { Repeat.Enter(); });
         connect(arrow, &TSpeedButton::MouseUp, this,
                 [this](QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                        int y) {
                     Dispatch([=, this] { SpeedButton2MouseUp(sender, button, shift, x, y); });
                 });
     }
+    connect(Image3, &TPlacementView::DragStarted, this, [this](int) {
+        dragGesture_ = NewGesture();
+        dragStart_ = OffsetsOf(Design);
+    });
+    connect(Image3, &TPlacementView::Dragged, this, [this](int group, int dx, int dy) {
+        Dispatch([=, this] { MoveGroup(group, dragStart_, dx, dy, dragGesture_); });
+    });
+    connect(Image3, &TPlacementView::KeyMove, this, [this](int group, int dx, int dy, bool repeat) {
+        const bool burst = repeat || (group == keyGroup_ && keyTimer_.isValid() &&
+                                      keyTimer_.elapsed() < kKeyBurstMilliseconds);
+        if (!burst) keyGesture_ = NewGesture();
+        keyGroup_ = group;
+        keyTimer_.start();
+        Dispatch([=, this] { MoveGroup(group, OffsetsOf(Design), dx, dy, keyGesture_); });
+    });
+    connect(CentreTimeButton, &QPushButton::clicked, this,
+            [this] { Dispatch([this] { CentreGroup(kTimeGroup); }); });
+    connect(CentreDateButton, &QPushButton::clicked, this,
+            [this] { Dispatch([this] { CentreGroup(kDateGroup); }); });
+    connect(PreviewTimeBox, &QComboBox::currentIndexChanged, this, [this](int choice) {
+        PreviewTimeEdit->setEnabled(choice == ShowTypedTime);
+        if (choice == ShowCurrentTime) {
+            MinuteTick();
+        } else {
+            MinuteTimer->stop();
+            Dispatch([this] { UpdatePreview(); });
+        }
+    });
+    connect(PreviewTimeEdit, &QDateTimeEdit::dateTimeChanged, this,
+            [this] { Dispatch([this] { UpdatePreview(); }); });
     connect(Button1, &QPushButton::clicked, this,
             [this] { Dispatch([this] { Button1Click(Button1); }); });
     connect(Button10, &QPushButton::clicked, this,
@@ -323,7 +409,8 @@ void TForm1::Dispatch(const std::function<void()>& handler) {
 }
 
 void TForm1::ShowException(const std::exception& error) {
-    // Taking the capture away releases a held arrow button, so the repeat stops.
+    // Taking the capture away releases a held arrow button, so the repeat stops (no step).
+    Repeat.Cancel();
     for (TSpeedButton* arrow : ArrowButtons()) arrow->CancelCapture();
     dialogs_.ShowError(this, QGuiApplication::applicationDisplayName(),
                        QString::fromStdString(ErrorBoxText(error.what())));
@@ -335,7 +422,8 @@ void TForm1::FormCreate(QObject*) {
     // Six new part pictures, white as transparent colour, offsets and repeat state 0.
     Design = ClockDesign();
     Repeat = ArrowRepeat();
-        ListBox1->ClearItems();
+    UndoStack->clear();
+    ListBox1->ClearItems();
     for (const PartCaption& part : kPartCaptions) ListBox1->AddItem(Translated(part.listLine));
     NudgePosition(0);
     UpdatePreview();
@@ -350,9 +438,116 @@ void TForm1::NudgePosition(int32_t code) {
     UpdatePreview();
 }
 
+void TForm1::ShowDesign() {
+    NudgePosition(0);
+    ListBox1Click(ListBox1);
+}
+
+void TForm1::ChangeDesign(const QString& text, const std::function<void()>& change) {
+    DesignState before = CaptureDesign(Design);
+    change();
+    DesignState after = CaptureDesign(Design);
+    if (after.SameAs(before)) return;
+    UndoStack->push(new DesignChangeCommand(text, Design, std::move(before), std::move(after),
+                                            [this] { ShowDesign(); }));
+}
+
+void TForm1::MoveTo(const QString& text, int32_t timeX, int32_t timeY, int32_t dateX,
+                    int32_t dateY, int64_t gesture) {
+    const DesignOffsets before = OffsetsOf(Design);
+    const DesignOffsets after{timeX, timeY, dateX, dateY};
+    if (after == before) {
+        NudgePosition(0);
+        return;
+    }
+    UndoStack->push(new MoveCommand(text, Design, before, after, gesture, [this] { NudgePosition(0); }));
+}
+
+bool TForm1::IsModified() const {
+    return !UndoStack->isClean();
+}
+
+bool TForm1::MayDiscardChanges() {
+    if (!IsModified()) return true;
+    const UnsavedChoice choice = dialogs_.AskUnsavedChanges(
+        this, QGuiApplication::applicationDisplayName(),
+        QCoreApplication::translate("Captions", "時計の変更が書き出されていません。書き出しますか?"));
+    switch (choice) {
+        case UnsavedChoice::Discard: return true;
+        case UnsavedChoice::Cancel: return false;
+        case UnsavedChoice::Export: break;
+    }
+    try {
+        return ExportDesign();
+    } catch (const std::exception& error) {
+        ShowException(error);
+        return false;
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    Repeat.Cancel();
+    if (MayDiscardChanges()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
 void TForm1::UpdatePreview() {
     RepaintOnExit repaint{Image1, Image3};
-    qv::UpdatePreview(Design, Image1->Bitmap(), Image3->Bitmap());
+    qv::UpdatePreview(Design, Image1->Bitmap(), Image3->Bitmap(), ShownTime());
+}
+
+PreviewTime TForm1::ShownTime() const {
+    QDateTime shown;
+    switch (PreviewTimeBox->currentIndex()) {
+        case ShowCurrentTime: shown = Clock(); break;
+        case ShowTypedTime: shown = PreviewTimeEdit->dateTime(); break;
+        default: return kSampleTime;
+    }
+    const QDate date = shown.date();
+    const QTime time = shown.time();
+    return PreviewTimeAt(date.year(), date.month(), date.day(), time.hour(), time.minute());
+}
+
+void TForm1::MinuteTick() {
+    if (PreviewTimeBox->currentIndex() != ShowCurrentTime) return;
+    Dispatch([this] { UpdatePreview(); });
+    // Wake again just after the next minute begins.
+    const QTime now = Clock().time();
+    const int intoMinute = now.second() * 1000 + now.msec();
+    MinuteTimer->start(60000 - intoMinute + 20);
+}
+
+void TForm1::MoveGroup(int group, const DesignOffsets& from, int dx, int dy, int64_t gesture) {
+    // Within 0 .. the background's size, as the arrows keep it; an offset already beyond the
+    // background (a file made with a larger one) can move back but not further out.
+    const auto within = [](int32_t start, int delta, int32_t bound) {
+        const int64_t target = static_cast<int64_t>(start) + delta;
+        return static_cast<int32_t>(std::clamp<int64_t>(target, std::min(0, start),
+                                                         std::max(bound, start)));
+    };
+    const int32_t width = Design.Part(Background).GetWidth();
+    const int32_t height = Design.Part(Background).GetHeight();
+    DesignOffsets to = OffsetsOf(Design);
+    if (group == kTimeGroup) {
+        to.timeX = within(from.timeX, dx, width);
+        to.timeY = within(from.timeY, dy, height);
+    } else if (group == kDateGroup) {
+        to.dateX = within(from.dateX, dx, width);
+        to.dateY = within(from.dateY, dy, height);
+    }
+    MoveTo(QCoreApplication::translate("Captions", "移動"), to.timeX, to.timeY, to.dateX,
+           to.dateY, gesture);
+}
+
+void TForm1::CentreGroup(int group) {
+    DesignOffsets to = OffsetsOf(Design);
+    (group == kTimeGroup ? to.timeX : to.dateX) = CentredOffsetX(Design, group);
+    Image3->SelectGroup(group);
+    MoveTo(QCoreApplication::translate("Captions", "中央へ移動"), to.timeX, to.timeY, to.dateX,
+           to.dateY, NewGesture());
 }
 
 // ---- Part loading, viewer and transparent colour ----
@@ -374,8 +569,10 @@ bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName, i
     const QString file = QString::fromStdString(fileName);
     PartLoadReport report;
     try {
-        report = Design.LoadPart(slot, fileName, fit);
+        ChangeDesign(QCoreApplication::translate("Captions", "パーツの読み込み"),
+                     [&] { report = Design.LoadPart(slot, fileName, fit); });
     } catch (const std::exception& error) {
+        Repeat.Cancel();
         for (TSpeedButton* arrow : ArrowButtons()) arrow->CancelCapture();
         dialogs_.ShowError(this, QGuiApplication::applicationDisplayName(),
                            QCoreApplication::translate("Captions", "%1: %2\n%3").arg(part, file, QString::fromStdString(ErrorBoxText(error.what()))));
@@ -424,7 +621,9 @@ void TForm1::ListBox1Click(QObject*) {
 void TForm1::Image2MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
     if (!SpeedButton1->Down()) return;
     // The colour the viewer shows there, not a value of the part picture.
-    ChooseTransparentColor(Design, Image2->Bitmap().Canvas().GetPixel(X, Y));
+    const TColor colour = Image2->Bitmap().Canvas().GetPixel(X, Y);
+    ChangeDesign(QCoreApplication::translate("Captions", "透過色の選択"),
+                 [&] { ChooseTransparentColor(Design, colour); });
     SpeedButton1->SetDown(false);
     UpdatePreview();
 }
@@ -433,25 +632,90 @@ void TForm1::Image2MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, i
 
 void TForm1::SpeedButton2MouseDown(QObject* Sender, Qt::MouseButton, Qt::KeyboardModifiers, int,
                                    int) {
+    arrowGesture_ = NewGesture();
     Repeat.Press(TagOf(Sender));
 }
 
 void TForm1::SpeedButton2MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-    Repeat.Release();
+    Repeat.Release([this](int32_t code) { StepArrow(code); });
+}
+
+void TForm1::StepArrow(int32_t code) {
+    const DesignOffsets before = OffsetsOf(Design);
+    Design.NudgePosition(static_cast<uint32_t>(code));
+    const DesignOffsets after = OffsetsOf(Design);
+    SetOffsets(Design, before);
+    MoveTo(QCoreApplication::translate("Captions", "移動"), after.timeX, after.timeY, after.dateX,
+           after.dateY, arrowGesture_);
 }
 
 void TForm1::Timer1Timer(QObject*) {
-    Repeat.Tick([this](int32_t code) { NudgePosition(code); });
+    Repeat.Tick([this](int32_t code) { StepArrow(code); });
 }
 
 // ---- Export and presenter link ----
 
 void TForm1::Button1Click(QObject*) {
+    ExportDesign();
+}
+
+bool TForm1::ExportDesign() {
+    const QString warnings = ExportWarningsText();
+    if (!warnings.isEmpty() &&
+        !dialogs_.ConfirmExport(this, QGuiApplication::applicationDisplayName(), warnings)) {
+        return false;
+    }
     const std::optional<std::string> fileName = dialogs_.SaveClockFile(
         this, ToQtNameFilters(Translated(kClockFileFilter).toStdString()),
         QString::fromLatin1(kClockFileSuffix));
-    if (!fileName) return;
+    if (!fileName) return false;
     WriteClockFile(Design, *fileName);
+    UndoStack->setClean();
+    const QFileInfo written(QString::fromStdString(*fileName));
+    const QString path = QDir::toNativeSeparators(written.absoluteFilePath());
+    const QString size = QLocale().toString(written.size());
+    const QString text = QCoreApplication::translate("Captions", "書き出しました: %1 (%2 バイト)");
+    // The folder's middle gives way when the line is too long; the tooltip holds all of it.
+    const QFontMetrics metrics(ExportResultLabel->font());
+    const int room = ExportResultLabel->width() - metrics.horizontalAdvance(text.arg(QString(), size));
+    ExportResultLabel->setText(text.arg(metrics.elidedText(path, Qt::ElideMiddle, room), size));
+    ExportResultLabel->setToolTip(text.arg(path, size));
+    return true;
+}
+
+QString TForm1::ExportWarningsText() const {
+    QStringList lines;
+    for (const DesignWarning& w : CheckDesign(Design)) {
+        const QString part = Translated(kPartCaptions[static_cast<size_t>(w.slot)].listLine);
+        switch (w.kind) {
+            case DesignWarningKind::PartNotLoaded:
+                lines << QCoreApplication::translate("Captions", "・%1 が読み込まれていません。").arg(part);
+                break;
+            case DesignWarningKind::ColumnsDropped:
+                lines << QCoreApplication::translate(
+                             "Captions", "・%1 の幅 %2 は %3 文字で割り切れません。右端の %4 列は使われません。")
+                             .arg(part)
+                             .arg(w.width)
+                             .arg(kPartSlots[static_cast<size_t>(w.slot)].glyphCount)
+                             .arg(w.dropped);
+                break;
+            case DesignWarningKind::BackgroundNotScreenSize:
+                lines << QCoreApplication::translate("Captions", "・背景画像が %1 x %2 です (画面は %3 x %4)。")
+                             .arg(w.width)
+                             .arg(w.height)
+                             .arg(kPreviewWidth)
+                             .arg(kPreviewHeight);
+                break;
+            case DesignWarningKind::GroupOutside:
+                lines << QCoreApplication::translate("Captions", "・%1 が背景からはみ出しています。")
+                             .arg(Caption(w.group == kTimeGroup ? "GroupBox1" : "GroupBox2"));
+                break;
+        }
+    }
+    if (lines.isEmpty()) return QString();
+    return QCoreApplication::translate("Captions", "書き出す前に確認してください:") + QStringLiteral("\n\n") +
+           lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n") +
+           QCoreApplication::translate("Captions", "このまま書き出しますか?");
 }
 
 // ---- Parts from a font ----
@@ -471,8 +735,10 @@ void TForm1::Button10Click(QObject*) {
                         LastStripSettings, this);
     if (dialog.exec() != QDialog::Accepted || !dialog.HasStrip()) return;
     LastStripSettings = dialog.Settings();
-    Design.LoadPart(slot, dialog.Strip());
-    if (!Design.TransparentChosen) Design.TransparentColor = dialog.Key();
+    ChangeDesign(QCoreApplication::translate("Captions", "パーツの読み込み"), [&] {
+        Design.LoadPart(slot, dialog.Strip());
+        if (!Design.TransparentChosen) Design.TransparentColor = dialog.Key();
+    });
     ListBox1Click(ListBox1);
     UpdatePreview();
 }

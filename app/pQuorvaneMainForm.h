@@ -3,6 +3,8 @@
 // handlers carry the names the controls' events are wired to.
 #pragma once
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <array>
@@ -13,11 +15,16 @@
 
 #include "app/ArrowRepeat.h"
 #include "app/Controls.h"
+#include "app/DesignUndo.h"
 #include "app/Dialogs.h"
+#include "app/PlacementView.h"
 #include "app/StripDialog.h"
 #include "clock/ClockDesign.h"
+#include "clock/Preview.h"
 
 class QAction;
+class QComboBox;
+class QDateTimeEdit;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -25,6 +32,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTimer;
+class QUndoStack;
 
 namespace qv {
 
@@ -39,6 +47,8 @@ inline constexpr int kClientWidth = 489;
 inline constexpr int kClientHeight = 407;
 inline constexpr int kTimerInterval = 20;
 inline constexpr const char* kClockFileSuffix = "scl";
+// Arrow keys pressed within this many milliseconds of the last one move in one undo step.
+inline constexpr int kKeyBurstMilliseconds = 1000;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -80,7 +90,7 @@ public:
     QAction* FitContainAction = nullptr;
     // Page 3
     QFrame* Panel3 = nullptr;
-    TImage* Image3 = nullptr;
+    TPlacementView* Image3 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label5 = nullptr;
     QLabel* Label6 = nullptr;
@@ -95,8 +105,16 @@ public:
     TSpeedButton* SpeedButton7 = nullptr;
     TSpeedButton* SpeedButton8 = nullptr;
     TSpeedButton* SpeedButton9 = nullptr;
+    // Centre the time or the date horizontally on the background.
+    QPushButton* CentreTimeButton = nullptr;
+    QPushButton* CentreDateButton = nullptr;
+    // What the preview shows: the sample, the current time or a typed date and time.
+    QComboBox* PreviewTimeBox = nullptr;
+    QDateTimeEdit* PreviewTimeEdit = nullptr;
     // Page 4
     QPushButton* Button1 = nullptr;
+    // Where the last export went and its size.
+    QLabel* ExportResultLabel = nullptr;
     QLabel* Label10 = nullptr;
     QLabel* Label11 = nullptr;
     QLabel* Label12 = nullptr;
@@ -105,6 +123,15 @@ public:
     QLabel* BrellwickURL = nullptr;
     // Non-visual
     QTimer* Timer1 = nullptr;
+    // Every change of the design, for undo and redo; clean when the design equals the one last
+    // exported or opened.
+    QUndoStack* UndoStack = nullptr;
+    QAction* UndoAction = nullptr;
+    QAction* RedoAction = nullptr;
+    // Redraws the preview when the minute changes while it shows the current time.
+    QTimer* MinuteTimer = nullptr;
+    // The clock the preview's current time comes from (tests put in their own).
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
 
     // ---- The clock design: part pictures, transparent colour, offsets ----
     ClockDesign Design;
@@ -130,6 +157,8 @@ public:
                                int X, int Y);
     void SpeedButton2MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                              int X, int Y);
+    // One step of the held arrow (code 1..8) as part of the hold's undo step.
+    void StepArrow(int32_t code);
     void Button1Click(QObject* Sender);
     void BrellwickClick(QObject* Sender);
     // Opens the dialog that makes the selected part's strip from a font; OK puts the strip
@@ -140,8 +169,43 @@ public:
 
     // Moves one offset by the step code, rewrites the four offset labels and redraws.
     void NudgePosition(int32_t code);
+    // Rewrites the offset labels and redraws the preview and the viewer from the design (after
+    // an undo or a redo).
+    void ShowDesign();
+    // Runs a change of parts or colour as one undo step named text: nothing is recorded when
+    // the change raises or leaves the design as it was.
+    void ChangeDesign(const QString& text, const std::function<void()>& change);
+    // Moves the time and the date to the offsets as part of the gesture (moves of one gesture
+    // are one undo step).
+    void MoveTo(const QString& text, int32_t timeX, int32_t timeY, int32_t dateX, int32_t dateY,
+                int64_t gesture);
+    // A number for a new gesture.
+    int64_t NewGesture() { return ++lastGesture_; }
+    // Whether the design changed since it was last opened, exported or started fresh.
+    bool IsModified() const;
+    // Asks what to do with changes that were not exported (export, discard, cancel) and does
+    // it; true when the design may be replaced or the window closed. No question without
+    // changes.
+    bool MayDiscardChanges();
+    // Shows what looks wrong (if anything) and lets the user go back; then asks for a file name
+    // and writes the clock file; true when it was written.
+    bool ExportDesign();
+    // The text of the export warnings for the design; empty when nothing looks wrong.
+    QString ExportWarningsText() const;
     // Repaints the swatch and the layout preview from the design.
     void UpdatePreview();
+
+    // The preview's choices, in the order of PreviewTimeBox.
+    enum PreviewTimeChoice { ShowSample = 0, ShowCurrentTime = 1, ShowTypedTime = 2 };
+    // The date and time the preview shows now.
+    PreviewTime ShownTime() const;
+    // The minute timer's tick: redraws with the current time and waits for the next minute.
+    void MinuteTick();
+    // Moves a group (TPlacementView::kTimeGroup or kDateGroup) from the offsets `from` by
+    // (dx, dy) within the arrows' bounds, as part of the gesture.
+    void MoveGroup(int group, const DesignOffsets& from, int dx, int dy, int64_t gesture);
+    // Centres the group horizontally on the background (one undo step).
+    void CentreGroup(int group);
 
     // Runs one event handler the way the message loop does: an exception that leaves it ends
     // it and goes to the error display; the program goes on.
@@ -155,6 +219,9 @@ public:
     // The six load buttons in part-slot order (Button9, Button4 .. Button8).
     std::array<QPushButton*, 6> LoadButtons() const;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void CreateControls();
     void WireEvents();
@@ -164,6 +231,16 @@ private:
     bool LoadPartShowingErrors(PartSlot slot, const std::string& fileName, import::FitMode fit);
 
     DialogProvider& dialogs_;
+    int64_t lastGesture_ = 0;
+    // The gesture of the arrow button held now.
+    int64_t arrowGesture_ = 0;
+    // The drag in progress: its gesture and the offsets when it began.
+    int64_t dragGesture_ = 0;
+    DesignOffsets dragStart_;
+    // The burst of arrow keys in progress: its gesture, group and when its last key came.
+    int64_t keyGesture_ = 0;
+    int keyGroup_ = 0;
+    QElapsedTimer keyTimer_;
 };
 
 }  // namespace qv

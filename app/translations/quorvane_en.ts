@@ -279,5 +279,105 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <source>%1 × %2 ピクセル</source>
         <translation>%1 × %2 pixels</translation>
     </message>
+    <message>
+        <source>書き出す</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>破棄</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>元に戻す</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>やり直す</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>時計の変更が書き出されていません。書き出しますか?</source>
+        <translation>The clock&apos;s changes have not been exported. Export them?</translation>
+    </message>
+    <message>
+        <source>パーツの読み込み</source>
+        <translation>Load part</translation>
+    </message>
+    <message>
+        <source>透過色の選択</source>
+        <translation>Choose transparent colour</translation>
+    </message>
+    <message>
+        <source>移動</source>
+        <translation>Move</translation>
+    </message>
+    <message>
+        <source>中央</source>
+        <translation>Centre</translation>
+    </message>
+    <message>
+        <source>背景の左右中央に置きます</source>
+        <translation>Centres it horizontally on the background</translation>
+    </message>
+    <message>
+        <source>見本</source>
+        <translation>Sample</translation>
+    </message>
+    <message>
+        <source>現在時刻</source>
+        <translation>Current time</translation>
+    </message>
+    <message>
+        <source>日時指定</source>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <source>プレビューに表示する日時</source>
+        <translation>The date and time the preview shows</translation>
+    </message>
+    <message>
+        <source>中央へ移動</source>
+        <translation>Centre</translation>
+    </message>
+    <message>
+        <source>このまま書き出す</source>
+        <translation>Export anyway</translation>
+    </message>
+    <message>
+        <source>戻る</source>
+        <translation>Go back</translation>
+    </message>
+    <message>
+        <source>書き出しました: %1 (%2 バイト)</source>
+        <translation>Exported: %1 (%2 bytes)</translation>
+    </message>
+    <message>
+        <source>・%1 が読み込まれていません。</source>
+        <translation>• %1 is not loaded.</translation>
+    </message>
+    <message>
+        <source>・%1 の幅 %2 は %3 文字で割り切れません。右端の %4 列は使われません。</source>
+        <translation>• The width %2 of %1 is no multiple of its %3 glyphs: the %4 rightmost columns are not used.</translation>
+    </message>
+    <message>
+        <source>・背景画像が %1 x %2 です (画面は %3 x %4)。</source>
+        <translation>• The background is %1 x %2 (the screen is %3 x %4).</translation>
+    </message>
+    <message>
+        <source>・%1 が背景からはみ出しています。</source>
+        <translation>• %1 reaches beyond the background.</translation>
+    </message>
+    <message>
+        <source>書き出す前に確認してください:</source>
+        <translation>Please check before exporting:</translation>
+    </message>
+    <message>
+        <source>このまま書き出しますか?</source>
+        <translation>Export anyway?</translation>
+    </message>
 </context>
 </TS>

@@ -73,6 +73,22 @@ std::optional<std::string> FakeDialogs::SaveClockFile(QWidget*, const QStringLis
     return answer;
 }
 
+UnsavedChoice FakeDialogs::AskUnsavedChanges(QWidget*, const QString&, const QString& text) {
+    unsavedQuestions.push_back(text);
+    if (unsavedAnswers.empty()) return UnsavedChoice::Cancel;
+    const UnsavedChoice answer = unsavedAnswers.front();
+    unsavedAnswers.pop_front();
+    return answer;
+}
+
+bool FakeDialogs::ConfirmExport(QWidget*, const QString&, const QString& text) {
+    exportWarnings.push_back(text);
+    if (exportAnswers.empty()) return true;
+    const bool answer = exportAnswers.front();
+    exportAnswers.pop_front();
+    return answer;
+}
+
 void FakeDialogs::ShowError(QWidget*, const QString& caption, const QString& text) {
     if (onError) onError();
     errors.push_back({caption, text});

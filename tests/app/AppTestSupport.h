@@ -55,6 +55,12 @@ public:
     std::vector<SaveRequest> saveRequests;
     std::vector<Error> errors;
     std::vector<Launch> launches;
+    // Answers to the unsaved-changes question (empty: cancel) and the questions' texts.
+    std::deque<UnsavedChoice> unsavedAnswers;
+    std::vector<QString> unsavedQuestions;
+    // Answers to the export warnings (empty: export anyway) and the warnings' texts.
+    std::deque<bool> exportAnswers;
+    std::vector<QString> exportWarnings;
     // Runs when an error box would appear, before it is recorded.
     std::function<void()> onError;
 
@@ -64,6 +70,9 @@ public:
                                              const QString& defaultSuffix) override;
     void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
     void StartDetached(const QString& program, const QStringList& arguments) override;
+    UnsavedChoice AskUnsavedChanges(QWidget* parent, const QString& caption,
+                                    const QString& text) override;
+    bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) override;
 };
 
 // A shown main window with scripted dialogs, its timer stopped so that the tests drive the

@@ -1,6 +1,8 @@
 // The arrow buttons: a press records the held button, the 20 ms timer makes the steps (one at
 // once, then after 20 ticks one on every tick). Ticks are driven one by one.
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 
 #include "platform/Graphics.h"
@@ -11,8 +13,10 @@ namespace qv::test {
 namespace {
 
 struct Action {
-    enum Kind { Press, Release, Ticks } kind;
-    int value;  // Press/Release: step code 1..8 of the arrow; Ticks: how many
+    // Leave/Enter: the held pointer moves off the arrow or back onto it; ReleaseOff: the
+    // release happens with the pointer off the arrow.
+    enum Kind { Press, Release, Ticks, Leave, Enter, ReleaseOff } kind;
+    int value;  // Press/Release/...: step code 1..8 of the arrow; Ticks: how many
     Qt::MouseButton mouse = Qt::LeftButton;
 };
 Action Press(int code, Qt::MouseButton mouse = Qt::LeftButton) {
@@ -23,6 +27,15 @@ Action Release(int code, Qt::MouseButton mouse = Qt::LeftButton) {
 }
 Action Ticks(int count) {
     return {Action::Ticks, count};
+}
+Action Leave(int code) {
+    return {Action::Leave, code};
+}
+Action Enter(int code) {
+    return {Action::Enter, code};
+}
+Action ReleaseOff(int code) {
+    return {Action::ReleaseOff, code};
 }
 
 struct RepeatCase {
@@ -46,8 +59,18 @@ std::vector<Action> Clicks(std::initializer_list<int> codes) {
 const RepeatCase kRepeatCases[] = {
     {"ClickOf100msMakesOneStep", 240, 320,
      {Press(4), Ticks(5), Release(4), Ticks(5)}, 1, 0, 0, 0},
-    {"PressAndReleaseBetweenTicksMakeNoStep", 240, 320,
-     {Press(4), Release(4), Ticks(3)}, 0, 0, 0, 0},
+    {"TapBetweenTwoTicksMakesOneStep", 240, 320,
+     {Press(4), Release(4), Ticks(3)}, 1, 0, 0, 0},
+    {"TapsBetweenTicksEachMakeOneStep", 240, 320,
+     {Press(6), Release(6), Press(6), Release(6), Ticks(1), Press(5), Release(5)}, 0, 0, 0, 1},
+    {"RepeatStopsWhileThePointerIsOff", 240, 320,
+     {Press(4), Ticks(25), Leave(4), Ticks(30), ReleaseOff(4), Ticks(5)}, 6, 0, 0, 0},
+    {"ComingBackWaitsTheInitialTicksAgain", 240, 320,
+     {Press(4), Ticks(25), Leave(4), Ticks(10), Enter(4), Ticks(19), Release(4)}, 6, 0, 0, 0},
+    {"ComingBackRepeatsAfterTheWait", 240, 320,
+     {Press(4), Ticks(25), Leave(4), Ticks(10), Enter(4), Ticks(22), Release(4)}, 9, 0, 0, 0},
+    {"PressLeftBeforeAnyTickMovesNothing", 240, 320,
+     {Press(8), Leave(8), Ticks(5), ReleaseOff(8), Ticks(5)}, 0, 0, 0, 0},
     {"HoldingOneSecondMakes31Steps", 240, 320,
      {Press(4), Ticks(50)}, 31, 0, 0, 0},
     {"SecondStepComesOnTick21", 240, 320,
@@ -93,6 +116,19 @@ TEST_P(ArrowRepeatTest, StepsFollowTheTicks) {
                 break;
             case Action::Ticks:
                 Tick(a.value);
+                break;
+            case Action::Leave:
+            case Action::Enter: {
+                TSpeedButton* arrow = Arrow(a.value);
+                const QPoint at = a.kind == Action::Leave ? QPoint(-20, -20) : QPoint(5, 5);
+                QMouseEvent move(QEvent::MouseMove, QPointF(at), arrow->mapToGlobal(QPointF(at)),
+                                 Qt::NoButton, a.mouse, Qt::NoModifier);
+                QApplication::sendEvent(arrow, &move);
+                EXPECT_EQ(arrow->isDown(), a.kind == Action::Enter);
+                break;
+            }
+            case Action::ReleaseOff:
+                QTest::mouseRelease(Arrow(a.value), a.mouse, Qt::NoModifier, QPoint(-20, -20));
                 break;
         }
     }

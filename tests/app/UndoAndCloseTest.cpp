@@ -1,0 +1,195 @@
+// Undo and redo over loads, colour choices and moves, and the question before unexported
+// changes are lost.
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QUndoStack>
+
+#include "tests/app/AppTestSupport.h"
+
+namespace qv::test {
+namespace {
+
+constexpr TColor kBlue = RGB(0, 0, 200);
+constexpr TColor kGreen = RGB(0, 200, 0);
+constexpr TColor kRed = RGB(200, 0, 0);
+
+class UndoTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    // Loads a part through its load button and the open dialog, as a user does.
+    void LoadThroughButton(PartSlot slot, const std::string& file) {
+        dialogs.openAnswers.push_back(file);
+        QTest::mouseClick(form->LoadButtons()[static_cast<size_t>(slot)], Qt::LeftButton);
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(form.get(), static_cast<Qt::Key>(key), modifiers);
+    }
+    void HoldArrow(TSpeedButton* arrow, int ticks) {
+        QTest::mousePress(arrow, Qt::LeftButton);
+        Tick(ticks);
+        QTest::mouseRelease(arrow, Qt::LeftButton);
+    }
+};
+
+TEST_F(UndoTest, KeysUndoAndRedoLoadsColourAndMovesStepByStep) {
+    ShowPage(1);
+    LoadThroughButton(Background, WriteBmp24("bg.bmp", 40, 30, [](int32_t, int32_t) { return kBlue; }));
+    LoadThroughButton(TimeColon, WriteBmp24("colon.bmp", 2, 2, [](int32_t x, int32_t) {
+                          return x == 0 ? kGreen : kRed;
+                      }));
+    // Pick red (the colon's right column) as transparent colour in the viewer.
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(form->Image2, Qt::LeftButton, Qt::NoModifier, QPoint(1, 0));
+    ASSERT_EQ(form->Design.TransparentColor, kRed);
+    ShowPage(2);
+    HoldArrow(form->SpeedButton5, 25);  // time right: 6 steps in one hold
+    HoldArrow(form->SpeedButton3, 1);   // time down: one step
+    ASSERT_EQ(form->Design.TimeX, 6);
+    ASSERT_EQ(form->Design.TimeY, 1);
+    EXPECT_EQ(form->UndoStack->count(), 5);
+
+    // The colon sits at the background's corner (100, 145) plus the offsets; the date's 1 x 1
+    // black slash covers the corner itself.
+    const auto colonAt = [&](int32_t x, int32_t y) { return PreviewPixel(100 + x, 145 + y); };
+    EXPECT_EQ(colonAt(6, 1), kGreen);
+    EXPECT_EQ(colonAt(7, 1), kBlue);  // red is transparent
+
+    Key(Qt::Key_Z, Qt::ControlModifier);  // the down step
+    EXPECT_EQ(form->Design.TimeY, 0);
+    EXPECT_EQ(form->Label6->text(), QStringLiteral("Y : 0"));
+    Key(Qt::Key_Z, Qt::ControlModifier);  // the whole hold
+    EXPECT_EQ(form->Design.TimeX, 0);
+    EXPECT_EQ(form->Label5->text(), QStringLiteral("X : 0"));
+    EXPECT_EQ(colonAt(0, 1), kGreen);
+    Key(Qt::Key_Z, Qt::ControlModifier);  // the pick
+    EXPECT_EQ(form->Design.TransparentColor, clWhite);
+    EXPECT_EQ(colonAt(1, 0), kRed);
+    EXPECT_EQ(SwatchPixel(12, 12), clWhite);
+    Key(Qt::Key_Z, Qt::ControlModifier);  // the colon's load
+    EXPECT_EQ(form->Design.Part(TimeColon).GetWidth(), 1);
+    EXPECT_EQ(colonAt(0, 1), kBlue);
+    EXPECT_TRUE(form->Design.PartFiles[TimeColon].empty());
+
+    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);  // redo the load
+    EXPECT_EQ(colonAt(0, 1), kGreen);
+    EXPECT_EQ(colonAt(1, 0), kRed);
+    Key(Qt::Key_Y, Qt::ControlModifier);  // redo the pick
+    EXPECT_EQ(form->Design.TransparentColor, kRed);
+    EXPECT_EQ(colonAt(1, 0), kBlue);
+    Key(Qt::Key_Y, Qt::ControlModifier);  // redo the hold
+    EXPECT_EQ(form->Design.TimeX, 6);
+    EXPECT_EQ(form->Label5->text(), QStringLiteral("X : 6"));
+    EXPECT_EQ(colonAt(6, 0), kGreen);
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(UndoTest, RefusedLoadAndMovesAgainstTheBoundLeaveNoStep) {
+    ShowPage(1);
+    LoadThroughButton(TimeDigits, WriteText("broken.bmp", "BM not a picture"));
+    EXPECT_EQ(dialogs.errors.size(), 1u);
+    ShowPage(2);
+    HoldArrow(form->SpeedButton2, 30);  // up at 0
+    HoldArrow(form->SpeedButton4, 30);  // left at 0
+    EXPECT_EQ(form->UndoStack->count(), 0);
+    EXPECT_FALSE(form->IsModified());
+}
+
+TEST_F(UndoTest, NewChangeAfterUndoDropsTheRedo) {
+    ShowPage(2);
+    form->Design.LoadPart(Background, WriteBmp24("bg.bmp", 40, 30, [](int32_t, int32_t) { return kBlue; }));
+    HoldArrow(form->SpeedButton5, 1);
+    HoldArrow(form->SpeedButton5, 1);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    HoldArrow(form->SpeedButton7, 1);  // date down
+    Key(Qt::Key_Y, Qt::ControlModifier);  // nothing to redo
+    EXPECT_EQ(form->Design.TimeX, 1);
+    EXPECT_EQ(form->Design.DateY, 1);
+}
+
+// ---- Unexported changes ----
+
+struct CloseCase {
+    const char* name;
+    bool change;                         // a part loaded before closing
+    std::optional<UnsavedChoice> answer;  // the answer to the question; none: no question
+    std::optional<std::string> saveAs;    // the save dialog's answer (relative to the folder)
+    bool closes;
+    bool written;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CloseTest : public WindowTest, public ::testing::WithParamInterface<CloseCase> {};
+
+// clang-format off
+const CloseCase kCloseCases[] = {
+    {"NoChangeClosesWithoutAsking", false, std::nullopt, std::nullopt, true, false},
+    {"CancelKeepsTheWindow", true, UnsavedChoice::Cancel, std::nullopt, false, false},
+    {"DiscardCloses", true, UnsavedChoice::Discard, std::nullopt, true, false},
+    {"ExportWritesThenCloses", true, UnsavedChoice::Export, "night.scl", true, true},
+    {"ExportCancelledInTheSaveDialogKeepsTheWindow", true, UnsavedChoice::Export, std::nullopt, false, false},
+    {"ExportFailingKeepsTheWindow", true, UnsavedChoice::Export, "no-such-folder/night.scl", false, false},
+};
+// clang-format on
+
+TEST_P(CloseTest, AsksBeforeChangesAreLost) {
+    const CloseCase& c = GetParam();
+    if (c.change) {
+        dialogs.openAnswers.push_back(
+            WriteBmp24("bg.bmp", 4, 4, [](int32_t, int32_t) { return kBlue; }));
+        QTest::mouseClick(form->Button9, Qt::LeftButton);
+        ASSERT_TRUE(form->IsModified());
+    }
+    if (c.answer) dialogs.unsavedAnswers.push_back(*c.answer);
+    if (c.saveAs) dialogs.saveAnswers.push_back(dir / *c.saveAs);
+
+    const bool closed = form->close();
+
+    EXPECT_EQ(closed, c.closes);
+    EXPECT_EQ(form->isVisible(), !c.closes);
+    EXPECT_EQ(dialogs.unsavedQuestions.size(), c.answer ? 1u : 0u);
+    if (c.answer && !dialogs.unsavedQuestions.empty()) {
+        EXPECT_EQ(dialogs.unsavedQuestions[0], U("時計の変更が書き出されていません。書き出しますか?"));
+    }
+    EXPECT_EQ(dialogs.errors.size(), c.saveAs && !c.written ? 1u : 0u);
+    EXPECT_EQ(QFileInfo::exists(QString::fromStdString(dir / "night.scl")), c.written);
+    if (c.written) {
+        EXPECT_FALSE(form->IsModified());
+    }
+}
+
+std::string CloseCaseName(const ::testing::TestParamInfo<CloseCase>& test) {
+    return test.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(AppClose, CloseTest, ::testing::ValuesIn(kCloseCases), CloseCaseName);
+
+TEST_F(WindowTest, ExportMakesTheDesignCleanAndUndoMakesItChangedAgain) {
+    ShowPage(2);
+    form->Design.LoadPart(Background, WriteBmp24("bg.bmp", 40, 30, [](int32_t, int32_t) { return kBlue; }));
+    QTest::mousePress(form->SpeedButton5, Qt::LeftButton);
+    QTest::mouseRelease(form->SpeedButton5, Qt::LeftButton);
+    EXPECT_TRUE(form->IsModified());
+    dialogs.saveAnswers.push_back(dir / "a.scl");
+    ShowPage(3);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    EXPECT_FALSE(form->IsModified());
+    EXPECT_TRUE(form->close());
+    form->show();
+    form->UndoStack->undo();
+    EXPECT_TRUE(form->IsModified());
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(dialogs.unsavedQuestions.size(), 1u);
+}
+
+}  // namespace
+}  // namespace qv::test
