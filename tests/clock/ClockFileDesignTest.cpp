@@ -24,22 +24,11 @@
 namespace qv {
 namespace {
 
-// A pattern that differs from pixel to pixel and from part to part.
-uint32_t Pattern(int32_t x, int32_t y, uint32_t seed) {
-    return (static_cast<uint32_t>(x) * 2654435761u ^ static_cast<uint32_t>(y) * 40503u ^ seed) & 0xFFFFFFu;
-}
+using test::PatternPixel;
 
-// A part picture as a BMP file would give it: bits 1, 4, 8 with `colours` table entries (the
-// indices stay below it), 24 or 32 bits.
+// A part picture as a BMP file would give it (test::LoadPattern), different for each part.
 void LoadPart(ClockDesign& d, PartSlot slot, int32_t width, int32_t height, uint16_t bits, int colours = 0) {
-    const auto seed = static_cast<uint32_t>(slot) * 77u + bits;
-    std::vector<uint32_t> table;
-    for (int i = 0; i < colours; ++i) table.push_back(Pattern(i, 3, seed));
-    const auto pixel = [&](int32_t x, int32_t y) {
-        const uint32_t v = Pattern(x, y, seed);
-        return bits <= 8 ? v % static_cast<uint32_t>(colours) : v;
-    };
-    test::LoadBmp(d.Part(slot), test::MakeBmp(width, height, bits, pixel, table));
+    test::LoadPattern(d.Part(slot), width, height, bits, colours, static_cast<uint32_t>(slot) * 77u + bits);
 }
 
 int32_t BitCount(const TNkDIB& dib) { return dib.Header().biBitCount; }
@@ -210,7 +199,7 @@ std::vector<ForeignCase> ForeignCases() {
         for (uint32_t y = 0; y < h; ++y) {
             std::vector<uint8_t> row;
             for (uint32_t x = 0; x < w * static_cast<uint32_t>(channels); ++x) {
-                const uint32_t v = Pattern(static_cast<int32_t>(x), static_cast<int32_t>(y), 9u);
+                const uint32_t v = PatternPixel(static_cast<int32_t>(x), static_cast<int32_t>(y), 9u);
                 if (depth == 16) {
                     // v x 257: scaling to 8 bits gives v whether it rounds or cuts.
                     row.push_back(static_cast<uint8_t>(v));
@@ -226,7 +215,7 @@ std::vector<ForeignCase> ForeignCases() {
     auto packed = [&](int depth, uint32_t modulo) {
         std::vector<std::vector<uint8_t>> r;
         for (uint32_t y = 0; y < h; ++y)
-            r.push_back(PackedRow(w, depth, [&](int32_t x) { return Pattern(x, static_cast<int32_t>(y), 5u) % modulo; }));
+            r.push_back(PackedRow(w, depth, [&](int32_t x) { return PatternPixel(x, static_cast<int32_t>(y), 5u) % modulo; }));
         return r;
     };
     std::vector<ForeignCase> cases;

@@ -167,4 +167,22 @@ inline void LoadSolid(TNkDIB& dib, int32_t width, int32_t height, uint32_t color
     LoadBmp(dib, MakeBmp(width, height, 24, [color](int32_t, int32_t) { return color; }));
 }
 
+// A pattern that differs from pixel to pixel and, by its seed, from picture to picture.
+inline uint32_t PatternPixel(int32_t x, int32_t y, uint32_t seed) {
+    return (static_cast<uint32_t>(x) * 2654435761u ^ static_cast<uint32_t>(y) * 40503u ^ seed) &
+           0xFFFFFFu;
+}
+
+// A picture of the pattern as a BMP file would give it: bits 1, 4 or 8 with `colours` table
+// entries (the indices stay below it), or 24 or 32 bits.
+inline void LoadPattern(TNkDIB& dib, int32_t width, int32_t height, uint16_t bits, int colours,
+                        uint32_t seed) {
+    std::vector<uint32_t> table;
+    for (int i = 0; i < colours; ++i) table.push_back(PatternPixel(i, 3, seed));
+    LoadBmp(dib, MakeBmp(width, height, bits, [&](int32_t x, int32_t y) {
+                const uint32_t v = PatternPixel(x, y, seed);
+                return bits <= 8 ? v % static_cast<uint32_t>(colours) : v;
+            }, table));
+}
+
 }  // namespace qv::test
