@@ -42,9 +42,11 @@ public:
     // whether the action that would lose them is cancelled (also when the box is closed).
     virtual UnsavedChoice AskUnsavedChanges(QWidget* parent, const QString& caption,
                                             const QString& text) = 0;
+    // The colour dialog, starting at the colour; the chosen colour, or nothing when cancelled.
+    virtual std::optional<TColor> ChooseColour(QWidget* parent, TColor initial) = 0;
 };
 
-// The real dialogs: QFileDialog, QMessageBox and QProcess::startDetached.
+// The real dialogs: QFileDialog, QMessageBox, QColorDialog and QProcess::startDetached.
 class QtDialogProvider : public DialogProvider {
 public:
     std::optional<std::string> OpenPicture(QWidget* parent,
@@ -56,6 +58,7 @@ public:
     void StartDetached(const QString& program, const QStringList& arguments) override;
     UnsavedChoice AskUnsavedChanges(QWidget* parent, const QString& caption,
                                     const QString& text) override;
+    std::optional<TColor> ChooseColour(QWidget* parent, TColor initial) override;
 };
 
 // The open-picture dialog's filter in the "description|patterns|description|patterns" form:

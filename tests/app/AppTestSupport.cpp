@@ -81,6 +81,14 @@ UnsavedChoice FakeDialogs::AskUnsavedChanges(QWidget*, const QString&, const QSt
     return answer;
 }
 
+std::optional<TColor> FakeDialogs::ChooseColour(QWidget*, TColor initial) {
+    colourRequests.push_back(initial);
+    if (colourAnswers.empty()) return std::nullopt;
+    const std::optional<TColor> answer = colourAnswers.front();
+    colourAnswers.pop_front();
+    return answer;
+}
+
 void FakeDialogs::ShowError(QWidget*, const QString& caption, const QString& text) {
     if (onError) onError();
     errors.push_back({caption, text});

@@ -58,6 +58,9 @@ public:
     // Answers to the unsaved-changes question (empty: cancel) and the questions' texts.
     std::deque<UnsavedChoice> unsavedAnswers;
     std::vector<QString> unsavedQuestions;
+    // Answers to the colour dialog (empty: cancelled) and the colours it started at.
+    std::deque<std::optional<TColor>> colourAnswers;
+    std::vector<TColor> colourRequests;
     // Runs when an error box would appear, before it is recorded.
     std::function<void()> onError;
 
@@ -69,6 +72,7 @@ public:
     void StartDetached(const QString& program, const QStringList& arguments) override;
     UnsavedChoice AskUnsavedChanges(QWidget* parent, const QString& caption,
                                     const QString& text) override;
+    std::optional<TColor> ChooseColour(QWidget* parent, TColor initial) override;
 };
 
 // A shown main window with scripted dialogs, its timer stopped so that the tests drive the
