@@ -13,11 +13,11 @@ namespace {
 // The row's geometry inside the field: the label right-aligned up to the hex field, then the
 // dialog button.
 constexpr int kRowHeight = 21;
-constexpr int kLabelWidth = 124;
-constexpr int kEditLeft = 128;
-constexpr int kEditWidth = 60;
-constexpr int kButtonLeft = 196;
-constexpr int kButtonWidth = 101;
+constexpr int kLabelWidth = 130;
+constexpr int kEditLeft = 133;
+constexpr int kEditWidth = 56;
+constexpr int kButtonLeft = 193;
+constexpr int kButtonWidth = 104;
 // "#" and six digits.
 constexpr int kMaxTypedLength = 7;
 

@@ -146,7 +146,7 @@ UnsavedChoice QtDialogProvider::AskUnsavedChanges(QWidget* parent, const QString
 std::optional<TColor> QtDialogProvider::ChooseColour(QWidget* parent, TColor initial) {
     const QColor chosen = QColorDialog::getColor(
         QColor(GetRValue(initial), GetGValue(initial), GetBValue(initial)), parent,
-        QCoreApplication::translate("Captions", "透過色"));
+        QCoreApplication::translate("Captions", "透過色の選択"));
     if (!chosen.isValid()) return std::nullopt;
     return RGB(static_cast<uint8_t>(chosen.red()), static_cast<uint8_t>(chosen.green()),
                static_cast<uint8_t>(chosen.blue()));

@@ -223,7 +223,6 @@ void TForm1::CreateControls() {
     ColourField = Place(new TColourField(QCoreApplication::translate("Captions", "透過色 (RRGGBB)"),
                                          QCoreApplication::translate("Captions", "色を選ぶ…"), page2),
                         "ColourField", 168, 348, 297, 21);
-    Image1->setToolTip(QCoreApplication::translate("Captions", "透過色"));
     QWidget::setTabOrder(Button4, Button5);
     QWidget::setTabOrder(Button5, Button6);
     QWidget::setTabOrder(Button6, Button7);
