@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +29,29 @@ int HexDigit(QChar c) {
     if (u >= u'A' && u <= u'F') return u - u'A' + 10;
     return -1;
 }
+
+// The hex field: its own undo and redo keys only while it has typing to undo or redo, so that
+// after a colour went in (the text set anew, no typing to undo) the keys reach the window's
+// undo of the design.
+class HexEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool undo = key->matches(QKeySequence::Undo);
+            const bool redo = key->matches(QKeySequence::Redo) ||
+                              key->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Y);
+            if ((undo && !isUndoAvailable()) || (redo && !isRedoAvailable())) {
+                event->ignore();
+                return true;
+            }
+        }
+        return QLineEdit::event(event);
+    }
+};
 
 }  // namespace
 
@@ -71,7 +95,7 @@ TColourField::TColourField(const QString& caption, const QString& buttonCaption,
     Label->setObjectName(QStringLiteral("ColourHexLabel"));
     Label->setGeometry(0, 0, kLabelWidth, kRowHeight);
     Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Edit = new QLineEdit(this);
+    Edit = new HexEdit(this);
     Edit->setObjectName(QStringLiteral("ColourHexEdit"));
     Edit->setGeometry(kEditLeft, 0, kEditWidth, kRowHeight);
     Edit->setMaxLength(kMaxTypedLength);

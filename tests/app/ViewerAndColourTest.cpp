@@ -233,14 +233,26 @@ TEST_F(ColourFieldTest, TypedColourIsOneUndoableStep) {
     EXPECT_EQ(SwatchPixel(12, 12), typed);
     EXPECT_FALSE(form->ColourField->Refused());
 
-    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+    // The keys, pressed in the field that still has the focus, undo and redo the design.
+    ASSERT_TRUE(Edit()->hasFocus());
+    QTest::keyClick(Edit(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(form->Design.TransparentColor, clWhite);
     EXPECT_EQ(Edit()->text(), QStringLiteral("FFFFFF"));
     EXPECT_EQ(SwatchPixel(12, 12), clWhite);
-    QTest::keyClick(form.get(), Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(Edit(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(form->Design.TransparentColor, typed);
     EXPECT_EQ(Edit()->text(), QStringLiteral("1A2B3C"));
     EXPECT_EQ(SwatchPixel(12, 12), typed);
+    QTest::keyClick(Edit(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(Edit(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(form->Design.TransparentColor, typed);
+
+    // While typing, the keys undo the typing, not the design.
+    QTest::keyClick(Edit(), Qt::Key_Backspace);
+    QTest::keyClick(Edit(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Edit()->text(), QStringLiteral("1A2B3C"));
+    EXPECT_EQ(form->Design.TransparentColor, typed);
+    EXPECT_EQ(form->UndoStack->index(), 1);
 
     // "#" in front is taken too.
     Type(QStringLiteral("#00ff80"));
