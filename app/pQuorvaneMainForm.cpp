@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFrame>
 #include <QMenu>
 #include <QGroupBox>
@@ -16,6 +18,7 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -139,6 +142,11 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
     CreateControls();
     WireEvents();
 
+    MinuteTimer = new QTimer(this);
+    MinuteTimer->setObjectName(QStringLiteral("MinuteTimer"));
+    MinuteTimer->setSingleShot(true);
+    connect(MinuteTimer, &QTimer::timeout, this, [this] { MinuteTick(); });
+
     UndoStack = new QUndoStack(this);
     UndoAction = new QAction(QCoreApplication::translate("Captions", "元に戻す"), this);
     UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -237,7 +245,11 @@ void TForm1::CreateControls() {
     Panel3 = Place(new QFrame(page3), "Panel3", 10, 10, 242, 322);
     Panel3->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel3->setLineWidth(1);
-    Image3 = Place(new TImage(Panel3), "Image3", 0, 0, 240, 320);
+    Image3 = Place(new TPlacementView(Panel3), "Image3", 0, 0, 240, 320);
+    Image3->GroupArea = [this](int group) {
+        const TRect area = GroupArea(Design, group);
+        return QRect(area.Left, area.Top, area.Width(), area.Height());
+    };
 
     GroupBox1 = Place(new QGroupBox(Caption("GroupBox1"), page3), "GroupBox1", 264, 16, 209, 137);
     const Qt::Alignment offsetAlignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -247,6 +259,9 @@ void TForm1::CreateControls() {
     SpeedButton3 = ArrowButton(GroupBox1, "SpeedButton3", 128, 96, 2);
     SpeedButton4 = ArrowButton(GroupBox1, "SpeedButton4", 88, 56, 3);
     SpeedButton5 = ArrowButton(GroupBox1, "SpeedButton5", 168, 56, 4);
+    CentreTimeButton = Place(new QPushButton(Caption("CentreTimeButton"), GroupBox1),
+                             "CentreTimeButton", 4, 96, 80, 25);
+    CentreTimeButton->setToolTip(QCoreApplication::translate("Captions", "背景の左右中央に置きます"));
 
     GroupBox2 = Place(new QGroupBox(Caption("GroupBox2"), page3), "GroupBox2", 264, 160, 209, 137);
     Label7 = FixedLabel(GroupBox2, "Label7", 8, 24, 65, 20, Caption("Label7"), offsetAlignment);
@@ -255,7 +270,23 @@ void TForm1::CreateControls() {
     SpeedButton7 = ArrowButton(GroupBox2, "SpeedButton7", 128, 96, 6);
     SpeedButton8 = ArrowButton(GroupBox2, "SpeedButton8", 88, 56, 7);
     SpeedButton9 = ArrowButton(GroupBox2, "SpeedButton9", 168, 56, 8);
+    CentreDateButton = Place(new QPushButton(Caption("CentreDateButton"), GroupBox2),
+                             "CentreDateButton", 4, 96, 80, 25);
+    CentreDateButton->setToolTip(CentreTimeButton->toolTip());
+
+    PreviewTimeBox = Place(new QComboBox(page3), "PreviewTimeBox", 264, 306, 209, 22);
+    PreviewTimeBox->addItem(QCoreApplication::translate("Captions", "見本"));
+    PreviewTimeBox->addItem(QCoreApplication::translate("Captions", "現在時刻"));
+    PreviewTimeBox->addItem(QCoreApplication::translate("Captions", "日時指定"));
+    PreviewTimeBox->setToolTip(QCoreApplication::translate("Captions", "プレビューに表示する日時"));
+    PreviewTimeEdit = Place(new QDateTimeEdit(page3), "PreviewTimeEdit", 264, 334, 209, 22);
+    PreviewTimeEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    PreviewTimeEdit->setDateTime(QDateTime(QDate(2027, 12, 31), QTime(23, 59)));
+    PreviewTimeEdit->setEnabled(false);
+    QWidget::setTabOrder(Image3, GroupBox1);
     QWidget::setTabOrder(GroupBox1, GroupBox2);
+    QWidget::setTabOrder(GroupBox2, PreviewTimeBox);
+    QWidget::setTabOrder(PreviewTimeBox, PreviewTimeEdit);
 
     // Page 4: the export and the presenter.
     QWidget* page4 = TabSheet2;
@@ -310,6 +341,36 @@ void TForm1::WireEvents() {
                     Dispatch([=, this] { SpeedButton2MouseUp(sender, button, shift, x, y); });
                 });
     }
+    connect(Image3, &TPlacementView::DragStarted, this, [this](int) {
+        dragGesture_ = NewGesture();
+        dragStart_ = OffsetsOf(Design);
+    });
+    connect(Image3, &TPlacementView::Dragged, this, [this](int group, int dx, int dy) {
+        Dispatch([=, this] { MoveGroup(group, dragStart_, dx, dy, dragGesture_); });
+    });
+    connect(Image3, &TPlacementView::KeyMove, this, [this](int group, int dx, int dy, bool repeat) {
+        const bool burst = repeat || (group == keyGroup_ && keyTimer_.isValid() &&
+                                      keyTimer_.elapsed() < kKeyBurstMilliseconds);
+        if (!burst) keyGesture_ = NewGesture();
+        keyGroup_ = group;
+        keyTimer_.start();
+        Dispatch([=, this] { MoveGroup(group, OffsetsOf(Design), dx, dy, keyGesture_); });
+    });
+    connect(CentreTimeButton, &QPushButton::clicked, this,
+            [this] { Dispatch([this] { CentreGroup(TPlacementView::kTimeGroup); }); });
+    connect(CentreDateButton, &QPushButton::clicked, this,
+            [this] { Dispatch([this] { CentreGroup(TPlacementView::kDateGroup); }); });
+    connect(PreviewTimeBox, &QComboBox::currentIndexChanged, this, [this](int choice) {
+        PreviewTimeEdit->setEnabled(choice == ShowTypedTime);
+        if (choice == ShowCurrentTime) {
+            MinuteTick();
+        } else {
+            MinuteTimer->stop();
+            Dispatch([this] { UpdatePreview(); });
+        }
+    });
+    connect(PreviewTimeEdit, &QDateTimeEdit::dateTimeChanged, this,
+            [this] { Dispatch([this] { UpdatePreview(); }); });
     connect(Button1, &QPushButton::clicked, this,
             [this] { Dispatch([this] { Button1Click(Button1); }); });
     connect(ColourField, &TColourField::ColourTyped, this,
@@ -438,8 +499,59 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::UpdatePreview() {
     RepaintOnExit repaint{Image1, Image3};
-    qv::UpdatePreview(Design, Image1->Bitmap(), Image3->Bitmap());
+    qv::UpdatePreview(Design, Image1->Bitmap(), Image3->Bitmap(), ShownTime());
     DrawSwatchFrame(Image1->Bitmap());
+}
+
+PreviewTime TForm1::ShownTime() const {
+    QDateTime shown;
+    switch (PreviewTimeBox->currentIndex()) {
+        case ShowCurrentTime: shown = Clock(); break;
+        case ShowTypedTime: shown = PreviewTimeEdit->dateTime(); break;
+        default: return kSampleTime;
+    }
+    const QDate date = shown.date();
+    const QTime time = shown.time();
+    return PreviewTimeAt(date.year(), date.month(), date.day(), time.hour(), time.minute());
+}
+
+void TForm1::MinuteTick() {
+    if (PreviewTimeBox->currentIndex() != ShowCurrentTime) return;
+    Dispatch([this] { UpdatePreview(); });
+    // Wake again just after the next minute begins.
+    const QTime now = Clock().time();
+    const int intoMinute = now.second() * 1000 + now.msec();
+    MinuteTimer->start(60000 - intoMinute + 20);
+}
+
+void TForm1::MoveGroup(int group, const DesignOffsets& from, int dx, int dy, int64_t gesture) {
+    // Within 0 .. the background's size, as the arrows keep it; an offset already beyond the
+    // background (a file made with a larger one) can move back but not further out.
+    const auto within = [](int32_t start, int delta, int32_t bound) {
+        const int64_t target = static_cast<int64_t>(start) + delta;
+        return static_cast<int32_t>(std::clamp<int64_t>(target, std::min(0, start),
+                                                         std::max(bound, start)));
+    };
+    const int32_t width = Design.Part(Background).GetWidth();
+    const int32_t height = Design.Part(Background).GetHeight();
+    DesignOffsets to = OffsetsOf(Design);
+    if (group == TPlacementView::kTimeGroup) {
+        to.timeX = within(from.timeX, dx, width);
+        to.timeY = within(from.timeY, dy, height);
+    } else if (group == TPlacementView::kDateGroup) {
+        to.dateX = within(from.dateX, dx, width);
+        to.dateY = within(from.dateY, dy, height);
+    }
+    MoveTo(QCoreApplication::translate("Captions", "移動"), to.timeX, to.timeY, to.dateX,
+           to.dateY, gesture);
+}
+
+void TForm1::CentreGroup(int group) {
+    DesignOffsets to = OffsetsOf(Design);
+    (group == TPlacementView::kTimeGroup ? to.timeX : to.dateX) = CentredOffsetX(Design, group);
+    Image3->SelectGroup(group);
+    MoveTo(QCoreApplication::translate("Captions", "中央へ移動"), to.timeX, to.timeY, to.dateX,
+           to.dateY, NewGesture());
 }
 
 // ---- Part loading, viewer and transparent colour ----

@@ -3,6 +3,8 @@
 // handlers carry the names the controls' events are wired to.
 #pragma once
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <array>
@@ -14,12 +16,17 @@
 #include "app/ArrowRepeat.h"
 #include "app/ColourField.h"
 #include "app/Controls.h"
+#include "app/DesignUndo.h"
 #include "app/Dialogs.h"
 #include "app/PartViewer.h"
+#include "app/PlacementView.h"
 #include "app/StripDialog.h"
 #include "clock/ClockDesign.h"
+#include "clock/Preview.h"
 
 class QAction;
+class QComboBox;
+class QDateTimeEdit;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -42,6 +49,8 @@ inline constexpr int kClientWidth = 489;
 inline constexpr int kClientHeight = 407;
 inline constexpr int kTimerInterval = 20;
 inline constexpr const char* kClockFileSuffix = "scl";
+// Arrow keys pressed within this many milliseconds of the last one move in one undo step.
+inline constexpr int kKeyBurstMilliseconds = 1000;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -85,7 +94,7 @@ public:
     TColourField* ColourField = nullptr;
     // Page 3
     QFrame* Panel3 = nullptr;
-    TImage* Image3 = nullptr;
+    TPlacementView* Image3 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label5 = nullptr;
     QLabel* Label6 = nullptr;
@@ -100,6 +109,12 @@ public:
     TSpeedButton* SpeedButton7 = nullptr;
     TSpeedButton* SpeedButton8 = nullptr;
     TSpeedButton* SpeedButton9 = nullptr;
+    // Centre the time or the date horizontally on the background.
+    QPushButton* CentreTimeButton = nullptr;
+    QPushButton* CentreDateButton = nullptr;
+    // What the preview shows: the sample, the current time or a typed date and time.
+    QComboBox* PreviewTimeBox = nullptr;
+    QDateTimeEdit* PreviewTimeEdit = nullptr;
     // Page 4
     QPushButton* Button1 = nullptr;
     QLabel* Label10 = nullptr;
@@ -115,6 +130,10 @@ public:
     QUndoStack* UndoStack = nullptr;
     QAction* UndoAction = nullptr;
     QAction* RedoAction = nullptr;
+    // Redraws the preview when the minute changes while it shows the current time.
+    QTimer* MinuteTimer = nullptr;
+    // The clock the preview's current time comes from (tests put in their own).
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
 
     // ---- The clock design: part pictures, transparent colour, offsets ----
     ClockDesign Design;
@@ -180,6 +199,18 @@ public:
     // Repaints the swatch and the layout preview from the design.
     void UpdatePreview();
 
+    // The preview's choices, in the order of PreviewTimeBox.
+    enum PreviewTimeChoice { ShowSample = 0, ShowCurrentTime = 1, ShowTypedTime = 2 };
+    // The date and time the preview shows now.
+    PreviewTime ShownTime() const;
+    // The minute timer's tick: redraws with the current time and waits for the next minute.
+    void MinuteTick();
+    // Moves a group (TPlacementView::kTimeGroup or kDateGroup) from the offsets `from` by
+    // (dx, dy) within the arrows' bounds, as part of the gesture.
+    void MoveGroup(int group, const DesignOffsets& from, int dx, int dy, int64_t gesture);
+    // Centres the group horizontally on the background (one undo step).
+    void CentreGroup(int group);
+
     // Runs one event handler the way the message loop does: an exception that leaves it ends
     // it and goes to the error display; the program goes on.
     void Dispatch(const std::function<void()>& handler);
@@ -209,6 +240,13 @@ private:
     int64_t lastGesture_ = 0;
     // The gesture of the arrow button held now.
     int64_t arrowGesture_ = 0;
+    // The drag in progress: its gesture and the offsets when it began.
+    int64_t dragGesture_ = 0;
+    DesignOffsets dragStart_;
+    // The burst of arrow keys in progress: its gesture, group and when its last key came.
+    int64_t keyGesture_ = 0;
+    int keyGroup_ = 0;
+    QElapsedTimer keyTimer_;
 };
 
 }  // namespace qv

@@ -54,6 +54,9 @@ public:
     std::array<std::vector<uint8_t>, kPartSlotCount> KeyMasks;
     // The file each part was last loaded from; empty for none.
     std::array<std::string, kPartSlotCount> PartFiles;
+    // Per part: set once a picture was put into the slot by any loading path (a file, a picture
+    // made from a font, a part of an opened clock file); false for the fresh 1 x 1 picture.
+    std::array<bool, kPartSlotCount> PartLoaded{};
     int32_t TimeX = 0;
     int32_t TimeY = 0;
     int32_t DateX = 0;

@@ -263,6 +263,7 @@ PartLoadReport LoadPartStream(ClockDesign& design, PartSlot slot, TStream& strea
     else Install(part, d.picture, mask, key);
     design.KeyMasks[index] = std::move(mask);
     design.PartFiles[index] = fileName;
+    design.PartLoaded[index] = true;
     if (keyMatters && !design.TransparentChosen) design.TransparentColor = key;
     if (rekeyOthers) {
         for (int32_t s = 0; s < kPartSlotCount; ++s) {

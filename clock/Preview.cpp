@@ -1,7 +1,13 @@
 #include "clock/Preview.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <climits>
+#include <cstdio>
+#include <string>
+
+#include "platform/Exceptions.h"
 
 
 namespace qv {
@@ -30,6 +36,65 @@ void ReadColors(TNkDIB& picture, int32_t x0, int32_t y0, int32_t w, int32_t h, T
 
 int32_t ClampToInt32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// A run of glyphs of one part, drawn side by side.
+struct GlyphRun {
+    PartSlot slot = Background;
+    int32_t count = 0;
+    std::array<int32_t, 2> glyphs{};
+};
+// What a group draws, in order: the time HH : MM, the date MM / DD weekday.
+struct GroupRuns {
+    std::array<GlyphRun, 4> runs{};
+    size_t count = 0;
+};
+
+GroupRuns RunsOf(int32_t group, const PreviewTime& t) {
+    if (group == kTimeGroup) {
+        return {{{{TimeDigits, 2, {t.hour / 10, t.hour % 10}},
+                  {TimeColon, 1, {0, 0}},
+                  {TimeDigits, 2, {t.minute / 10, t.minute % 10}}}},
+                3};
+    }
+    if (group == kDateGroup) {
+        return {{{{DateDigits, 2, {t.month / 10, t.month % 10}},
+                  {DateSlash, 1, {0, 0}},
+                  {DateDigits, 2, {t.day / 10, t.day % 10}},
+                  {Weekday, 1, {t.weekday, 0}}}},
+                4};
+    }
+    return {};
+}
+
+struct Offset {
+    int32_t x = 0, y = 0;
+};
+Offset OffsetOf(const ClockDesign& design, int32_t group) {
+    if (group == kTimeGroup) return {design.TimeX, design.TimeY};
+    if (group == kDateGroup) return {design.DateX, design.DateY};
+    return {};
+}
+
+// The width of a group's cells side by side (as the drawing advances) and the height of its
+// highest part with cells. The
+// cells of a part have one width whatever glyph they hold, so the sample measures any time.
+struct Extent {
+    int64_t width = 0;
+    int32_t height = 0;
+};
+Extent ExtentOf(const ClockDesign& design, int32_t group) {
+    const GroupRuns runs = RunsOf(group, kSampleTime);
+    Extent e;
+    for (size_t r = 0; r < runs.count; ++r) {
+        const GlyphRun& run = runs.runs[r];
+        const TNkDIB& part = design.Part(run.slot);
+        const int32_t w = GlyphWidth(run.slot, part.GetWidth());
+        if (w <= 0) continue;
+        e.width += int64_t{w} * run.count;
+        e.height = std::max(e.height, part.GetHeight());
+    }
+    return e;
 }
 
 }  // namespace
@@ -91,7 +156,32 @@ void DrawGlyph(TCanvas& canvas, int32_t x, int32_t y, TNkDIB& picture, int32_t c
     }
 }
 
-void UpdatePreview(const ClockDesign& design, TBitmap& swatch, TBitmap& preview) {
+PreviewTime PreviewTimeAt(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute) {
+    namespace chr = std::chrono;
+    const auto outside = [](const char* what, int32_t v, int32_t lo, int32_t hi) {
+        return Exception(std::string(what) + " " + std::to_string(v) + " is not in " + std::to_string(lo) +
+                         " to " + std::to_string(hi));
+    };
+    if (year < 1 || year > 9999) throw outside("year", year, 1, 9999);
+    if (month < 1 || month > 12) throw outside("month", month, 1, 12);
+    const chr::year_month ym{chr::year{year}, chr::month{static_cast<unsigned>(month)}};
+    const auto days = static_cast<int32_t>(static_cast<unsigned>((ym / chr::last).day()));
+    if (day < 1 || day > days) {
+        char date[32];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", int{year}, int{month}, int{day});
+        throw Exception(std::string(date) + " does not exist: that month has " + std::to_string(days) +
+                        " days");
+    }
+    if (hour < 0 || hour > 23) throw outside("hour", hour, 0, 23);
+    if (minute < 0 || minute > 59) throw outside("minute", minute, 0, 59);
+    const chr::weekday weekday{chr::sys_days{ym / chr::day{static_cast<unsigned>(day)}}};
+    return PreviewTime{hour, minute, month, day, static_cast<int32_t>(weekday.c_encoding())};
+}
+
+void UpdatePreview(const ClockDesign& design, TBitmap& swatch, TBitmap& preview, const PreviewTime& time) {
+    Assert(time.hour >= 0 && time.hour <= 23 && time.minute >= 0 && time.minute <= 59 && time.month >= 1 &&
+               time.month <= 12 && time.day >= 1 && time.day <= 31 && time.weekday >= 0 && time.weekday <= 6,
+           "UpdatePreview: time out of range");
     TCanvas& sc = swatch.Canvas();
     sc.BrushColor = design.TransparentColor;
     sc.BrushStyle = TBrushStyle::bsSolid;
@@ -110,30 +200,47 @@ void UpdatePreview(const ClockDesign& design, TBitmap& swatch, TBitmap& preview)
     const int32_t cy = (preview.GetHeight() - bh) / 2;
     if (bw > 0) DrawGlyph(pc, cx, cy, background, bw, bh, 0, tc);
 
-    // Draws the glyphs of one part side by side from x, advancing x past each.
-    auto drawRun = [&](PartSlot slot, int64_t& x, int64_t y, std::initializer_list<int32_t> glyphs) {
-        TNkDIB& part = design.Part(slot);
-        const int32_t w = GlyphWidth(slot, part.GetWidth());
-        const int32_t h = part.GetHeight();
-        if (w <= 0) return;
-        for (int32_t g : glyphs) {
-            DrawGlyph(pc, ClampToInt32(x), ClampToInt32(y), part, w, h, g, tc);
-            x += w;
+    // Each group's runs side by side from its offset; a part too narrow for one cell is
+    // skipped without a gap.
+    for (const int32_t group : {kTimeGroup, kDateGroup}) {
+        const GroupRuns runs = RunsOf(group, time);
+        const Offset offset = OffsetOf(design, group);
+        int64_t x = static_cast<int64_t>(cx) + offset.x;
+        const int32_t y = ClampToInt32(static_cast<int64_t>(cy) + offset.y);
+        for (size_t r = 0; r < runs.count; ++r) {
+            const GlyphRun& run = runs.runs[r];
+            TNkDIB& part = design.Part(run.slot);
+            const int32_t w = GlyphWidth(run.slot, part.GetWidth());
+            if (w <= 0) continue;
+            for (int32_t i = 0; i < run.count; ++i) {
+                DrawGlyph(pc, ClampToInt32(x), y, part, w, part.GetHeight(), run.glyphs[static_cast<size_t>(i)], tc);
+                x += w;
+            }
         }
-    };
+    }
+}
 
-    int64_t x = static_cast<int64_t>(cx) + design.TimeX;
-    int64_t y = static_cast<int64_t>(cy) + design.TimeY;
-    drawRun(TimeDigits, x, y, {1, 2});
-    drawRun(TimeColon, x, y, {0});
-    drawRun(TimeDigits, x, y, {3, 4});
+TRect GroupAreaOnBackground(const ClockDesign& design, int32_t group) {
+    const Offset offset = OffsetOf(design, group);
+    const Extent extent = ExtentOf(design, group);
+    if (extent.width <= 0 || extent.height <= 0) return Rect(offset.x, offset.y, offset.x, offset.y);
+    return Rect(offset.x, offset.y, ClampToInt32(int64_t{offset.x} + extent.width),
+                ClampToInt32(int64_t{offset.y} + extent.height));
+}
 
-    x = static_cast<int64_t>(cx) + design.DateX;
-    y = static_cast<int64_t>(cy) + design.DateY;
-    drawRun(DateDigits, x, y, {1, 2});
-    drawRun(DateSlash, x, y, {0});
-    drawRun(DateDigits, x, y, {1, 4});
-    drawRun(Weekday, x, y, {0});
+TRect GroupArea(const ClockDesign& design, int32_t group) {
+    const TRect a = GroupAreaOnBackground(design, group);
+    const TNkDIB& background = design.Part(Background);
+    const int64_t cx = (kPreviewWidth - background.GetWidth()) / 2;
+    const int64_t cy = (kPreviewHeight - background.GetHeight()) / 2;
+    return Rect(ClampToInt32(cx + a.Left), ClampToInt32(cy + a.Top), ClampToInt32(cx + a.Right),
+                ClampToInt32(cy + a.Bottom));
+}
+
+int32_t CentredOffsetX(const ClockDesign& design, int32_t group) {
+    const int64_t bw = design.Part(Background).GetWidth();
+    const int64_t x = (bw - ExtentOf(design, group).width) / 2;
+    return static_cast<int32_t>(std::clamp<int64_t>(x, 0, std::max<int64_t>(bw, 0)));
 }
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 // The layout preview: a white 240 x 320 picture of the handset screen with the centred
-// background, the sample time 12:34 and the sample date 12/14 with the first weekday, every
-// pixel of the transparent colour left out; and the swatch of the transparent colour.
+// background, the time and the date (the sample 12:34 and 12/14 with the first weekday, or any
+// other), every pixel of the transparent colour left out; and the swatch of the transparent
+// colour. Also where the time and the date land, for hit tests, centring and checks.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +21,44 @@ inline constexpr int32_t kSwatchSize = 25;
 void DrawGlyph(TCanvas& canvas, int32_t x, int32_t y, TNkDIB& picture, int32_t cellWidth,
                int32_t cellHeight, int32_t glyphIndex, TColor transparentColor);
 
-// Repaints the swatch (filled with the transparent colour) and the whole preview. The swatch
-// and preview bitmaps keep their sizes (25 x 25 and 240 x 320 in the window).
-void UpdatePreview(const ClockDesign& design, TBitmap& swatch, TBitmap& preview);
+// What the preview shows: the time as HH:MM (24 hours, leading zero), the date as MM/DD (leading
+// zero) followed by the weekday glyph (Sunday = 0 ... Saturday = 6). Digit d is glyph d of its
+// strip; the colon and the slash are glyph 0 of theirs.
+struct PreviewTime {
+    int32_t hour = 12, minute = 34, month = 12, day = 14, weekday = 0;
+};
+// The fixed sample: 12:34, 12/14, weekday 0.
+inline constexpr PreviewTime kSampleTime{};
+
+// A calendar date and time (year 1..9999 of the proleptic Gregorian calendar) with its weekday
+// computed. Raises an Exception whose message says what is wrong for a date or a time that does
+// not exist ("2027-02-29 does not exist: that month has 28 days", "hour 24 is not in 0 to 23").
+PreviewTime PreviewTimeAt(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute);
+
+// Repaints the swatch (filled with the transparent colour) and the whole preview, showing the
+// time. The swatch and preview bitmaps keep their sizes (25 x 25 and 240 x 320 in the window).
+// Raises EAssertionFailed for a time with a field out of its range (hour 0..23, minute 0..59,
+// month 1..12, day 1..31, weekday 0..6) before drawing anything.
+void UpdatePreview(const ClockDesign& design, TBitmap& swatch, TBitmap& preview,
+                   const PreviewTime& time = kSampleTime);
+
+// The group numbers of kPartSlots that draw glyphs.
+inline constexpr int32_t kTimeGroup = 2;
+inline constexpr int32_t kDateGroup = 3;
+
+// The area a group's glyph cells take on the 240 x 320 preview (preview coordinates, right and
+// bottom exclusive; the background centred as the preview draws it): from the group's offset,
+// as wide as its cells side by side (parts too narrow for one cell take no room, as in the
+// drawing) and as high as its highest drawn part. Empty (Left == Right and Top == Bottom, at the
+// group's corner) when the group draws nothing. The cells of digits, colon and slash have one
+// width per part, so the area is the same whatever time is shown. group: kTimeGroup or
+// kDateGroup; any other group is empty at (0, 0).
+TRect GroupArea(const ClockDesign& design, int32_t group);
+// The same area relative to the background's top-left corner (offset coordinates).
+TRect GroupAreaOnBackground(const ClockDesign& design, int32_t group);
+// The X offset that centres the group horizontally on the background, measured on the drawn
+// sample's cells: (background width - group width) / 2 rounded down, clamped into
+// 0 .. background width (the bounds the arrows keep).
+int32_t CentredOffsetX(const ClockDesign& design, int32_t group);
 
 }  // namespace qv

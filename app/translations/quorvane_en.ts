@@ -327,5 +327,33 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <source>色を選ぶ…</source>
         <translation>Choose colour…</translation>
     </message>
+    <message>
+        <source>中央</source>
+        <translation>Centre</translation>
+    </message>
+    <message>
+        <source>背景の左右中央に置きます</source>
+        <translation>Centres it horizontally on the background</translation>
+    </message>
+    <message>
+        <source>見本</source>
+        <translation>Sample</translation>
+    </message>
+    <message>
+        <source>現在時刻</source>
+        <translation>Current time</translation>
+    </message>
+    <message>
+        <source>日時指定</source>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <source>プレビューに表示する日時</source>
+        <translation>The date and time the preview shows</translation>
+    </message>
+    <message>
+        <source>中央へ移動</source>
+        <translation>Centre</translation>
+    </message>
 </context>
 </TS>

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "clock/Preview.h"
@@ -310,6 +312,165 @@ TEST(Preview, UnreadablePictureStopsTheRedrawAfterTheSwatch) {
         EXPECT_STREQ(e.what(), "TNkDIB.GetPixels: Bad DIB Type");
     }
     EXPECT_EQ(s.swatch.Canvas().GetPixel(0, 0), RGB(1, 2, 3));
+}
+
+// Weekdays of dates whose weekday is known (as GNU date tells them), across leap days, century
+// years and both ends of the range; the other fields are taken over as given.
+TEST(PreviewTimeAt, WeekdayOfKnownDates) {
+    struct Case { int32_t year, month, day, weekday; };
+    const Case cases[] = {
+        {1, 1, 1, 1},        {1582, 10, 15, 5}, {1900, 2, 28, 3}, {1900, 3, 1, 4},
+        {1970, 1, 1, 4},     {2000, 2, 29, 2},  {2024, 2, 29, 4}, {2026, 12, 16, 3},
+        {2027, 1, 5, 2},     {2027, 1, 9, 6},   {2027, 1, 10, 0}, {9999, 12, 31, 5},
+    };
+    for (const Case& c : cases) {
+        const PreviewTime t = PreviewTimeAt(c.year, c.month, c.day, 23, 59);
+        EXPECT_EQ(t.weekday, c.weekday) << c.year << "-" << c.month << "-" << c.day;
+        EXPECT_EQ(t.month, c.month);
+        EXPECT_EQ(t.day, c.day);
+        EXPECT_EQ(t.hour, 23);
+        EXPECT_EQ(t.minute, 59);
+    }
+    const PreviewTime midnight = PreviewTimeAt(2027, 1, 5, 0, 0);
+    EXPECT_EQ(midnight.hour, 0);
+    EXPECT_EQ(midnight.minute, 0);
+}
+
+TEST(PreviewTimeAt, RefusesWhatDoesNotExist) {
+    struct Case { int32_t year, month, day, hour, minute; const char* message; };
+    const Case cases[] = {
+        {2027, 2, 29, 0, 0, "2027-02-29 does not exist: that month has 28 days"},
+        {1900, 2, 29, 0, 0, "1900-02-29 does not exist: that month has 28 days"},
+        {2024, 4, 31, 0, 0, "2024-04-31 does not exist: that month has 30 days"},
+        {2024, 1, 0, 0, 0, "2024-01-00 does not exist: that month has 31 days"},
+        {2024, 1, 32, 0, 0, "2024-01-32 does not exist: that month has 31 days"},
+        {0, 1, 1, 0, 0, "year 0 is not in 1 to 9999"},
+        {10000, 1, 1, 0, 0, "year 10000 is not in 1 to 9999"},
+        {2024, 0, 1, 0, 0, "month 0 is not in 1 to 12"},
+        {2024, 13, 1, 0, 0, "month 13 is not in 1 to 12"},
+        {2024, 1, 1, 24, 0, "hour 24 is not in 0 to 23"},
+        {2024, 1, 1, -1, 0, "hour -1 is not in 0 to 23"},
+        {2024, 1, 1, 0, 60, "minute 60 is not in 0 to 59"},
+        {2024, 1, 1, 0, -1, "minute -1 is not in 0 to 59"},
+    };
+    for (const Case& c : cases) {
+        try {
+            PreviewTimeAt(c.year, c.month, c.day, c.hour, c.minute);
+            ADD_FAILURE() << "no error for " << c.message;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+}
+
+// Where the groups land, by hand for a table of backgrounds and strips (widths that are no
+// multiple of the glyph count, strips too narrow for one cell, backgrounds smaller and larger
+// than the screen), and where the drawing puts them: the bounding box of each group's colour
+// on the drawn preview is its area wherever the group lies wholly on the preview.
+TEST(GroupArea, CellsOfTheGroupsOnOddSizes) {
+    constexpr TColor timeColour = 0x0000C0, dateColour = 0x00C000, backColour = 0x404040;
+    struct Case {
+        const char* name;
+        int32_t bw, bh;                          // background
+        int32_t timeDigits, colonW, colonH;      // widths; time digits 5 high
+        int32_t dateDigits, slashW, weekdayW;    // date parts 6 high, weekday 8 high
+        int32_t timeX, timeY, dateX, dateY;
+        TRect time, date;                        // on the background
+        int32_t timeCentre, dateCentre;
+        bool drawnWhole;                         // both groups wholly on the preview
+    };
+    const Case cases[] = {
+        // Time cells 100 div 11 = 9, colon 3 x 7: 39 x 7; date 23 div 11 = 2, slash 4, weekday
+        // 70 div 8 = 8: 20 x 8. Centred: (240 - 39) / 2 = 100, (240 - 20) / 2 = 110.
+        {"screen size", 240, 320, 100, 3, 7, 23, 4, 70, 50, 60, 20, 200,
+         Rect(50, 60, 89, 67), Rect(20, 200, 40, 208), 100, 110, true},
+        {"small background at its far corner", 200, 100, 100, 3, 7, 23, 4, 70, 161, 93, 180, 0,
+         Rect(161, 93, 200, 100), Rect(180, 0, 200, 8), 80, 90, true},
+        {"large background", 301, 331, 100, 3, 7, 23, 4, 70, 40, 10, 35, 12,
+         Rect(40, 10, 79, 17), Rect(35, 12, 55, 20), 131, 140, true},
+        // Time cells 32 div 11 = 2, colon 1: 9 wide; date 43 div 11 = 3, slash 1, weekday
+        // 17 div 8 = 2: 15 wide, reaching beyond the background.
+        {"odd widths", 240, 320, 32, 1, 2, 43, 1, 17, 0, 0, 239, 319,
+         Rect(0, 0, 9, 5), Rect(239, 319, 254, 327), 115, 112, false},
+        // Digit strips of 10 and a weekday strip of 7 have no cells: only colon and slash.
+        {"strips narrower than one cell", 240, 320, 10, 3, 7, 10, 4, 7, 5, 6, 7, 8,
+         Rect(5, 6, 8, 13), Rect(7, 8, 11, 14), 118, 118, true},
+        {"background narrower than the group", 20, 20, 100, 3, 7, 23, 4, 70, 0, 0, 0, 0,
+         Rect(0, 0, 39, 7), Rect(0, 0, 20, 8), 0, 0, false},
+        {"very wide background", 8000, 40, 100, 3, 7, 23, 4, 70, 0, 0, 0, 20,
+         Rect(0, 0, 39, 7), Rect(0, 20, 20, 28), 3980, 3990, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClockDesign d;
+        test::LoadSolid(d.Part(Background), c.bw, c.bh, backColour);
+        test::LoadSolid(d.Part(TimeDigits), c.timeDigits, 5, timeColour);
+        test::LoadSolid(d.Part(TimeColon), c.colonW, c.colonH, timeColour);
+        test::LoadSolid(d.Part(DateDigits), c.dateDigits, 6, dateColour);
+        test::LoadSolid(d.Part(DateSlash), c.slashW, 6, dateColour);
+        test::LoadSolid(d.Part(Weekday), c.weekdayW, 8, dateColour);
+        d.TimeX = c.timeX; d.TimeY = c.timeY; d.DateX = c.dateX; d.DateY = c.dateY;
+        d.TransparentColor = backColour;
+
+        const auto text = [](const TRect& r) {
+            return std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
+                   std::to_string(r.Bottom);
+        };
+        const auto shifted = [&c](const TRect& r) {
+            const int32_t cx = (240 - c.bw) / 2, cy = (320 - c.bh) / 2;
+            return Rect(r.Left + cx, r.Top + cy, r.Right + cx, r.Bottom + cy);
+        };
+        EXPECT_EQ(text(GroupAreaOnBackground(d, kTimeGroup)), text(c.time));
+        EXPECT_EQ(text(GroupAreaOnBackground(d, kDateGroup)), text(c.date));
+        EXPECT_EQ(text(GroupArea(d, kTimeGroup)), text(shifted(c.time)));
+        EXPECT_EQ(text(GroupArea(d, kDateGroup)), text(shifted(c.date)));
+        EXPECT_EQ(CentredOffsetX(d, kTimeGroup), c.timeCentre);
+        EXPECT_EQ(CentredOffsetX(d, kDateGroup), c.dateCentre);
+
+        if (!c.drawnWhole) continue;
+        Surfaces s;
+        UpdatePreview(d, s.swatch, s.preview, PreviewTimeAt(2027, 1, 5, 3, 7));
+        for (const auto& [colour, area] : {std::pair{timeColour, GroupArea(d, kTimeGroup)},
+                                           std::pair{dateColour, GroupArea(d, kDateGroup)}}) {
+            TRect box{kPreviewWidth, kPreviewHeight, 0, 0};
+            for (const auto& [x, y, v] : s.Marks()) {
+                if (v != colour) continue;
+                box = Rect(std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1),
+                           std::max(box.Bottom, y + 1));
+            }
+            EXPECT_EQ(text(box), text(area)) << "drawn against the area";
+        }
+    }
+}
+
+// The fresh design's 1 x 1 parts: the colon and the slash are the groups' only cells; the
+// background is not a group and is empty at (0, 0).
+TEST(GroupArea, FreshDesignAndOtherGroups) {
+    ClockDesign d;
+    d.TimeX = 1; d.TimeY = 1;
+    const TRect time = GroupArea(d, kTimeGroup);
+    EXPECT_EQ(std::vector<int32_t>({time.Left, time.Top, time.Right, time.Bottom}),
+              std::vector<int32_t>({120, 160, 121, 161}));
+    const TRect date = GroupAreaOnBackground(d, kDateGroup);
+    EXPECT_EQ(std::vector<int32_t>({date.Left, date.Top, date.Right, date.Bottom}),
+              std::vector<int32_t>({0, 0, 1, 1}));
+    EXPECT_EQ(CentredOffsetX(d, kTimeGroup), 0);
+    for (const int32_t group : {0, 1, 4}) {
+        const TRect r = GroupAreaOnBackground(d, group);
+        EXPECT_EQ(r.Left, r.Right) << group;
+        EXPECT_EQ(r.Top, r.Bottom) << group;
+    }
+}
+
+TEST(Preview, TimeOutOfRangeIsRefusedBeforeDrawing) {
+    ClockDesign d;
+    Surfaces s;
+    s.preview.Canvas().SetPixel(3, 3, 0x123456);
+    for (const PreviewTime t : {PreviewTime{24, 0, 1, 1, 0}, PreviewTime{0, 60, 1, 1, 0}, PreviewTime{0, 0, 0, 1, 0},
+                                PreviewTime{0, 0, 1, 32, 0}, PreviewTime{0, 0, 1, 1, 7}, PreviewTime{0, 0, 1, 1, -1}}) {
+        EXPECT_THROW(UpdatePreview(d, s.swatch, s.preview, t), EAssertionFailed);
+    }
+    EXPECT_EQ(s.At(3, 3), 0x123456u);
 }
 
 }  // namespace

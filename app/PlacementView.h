@@ -1,0 +1,59 @@
+// The layout preview on the placement page as a person uses it: it shows the preview picture,
+// outlines the selected group (the time or the date), and lets a group be dragged with the
+// mouse (the pointer shows a move cursor over a group) or moved with the arrow keys (Shift: 10
+// pixels). A click or Tab selects a group. The view only reports; the window moves the design.
+#pragma once
+
+#include <QRect>
+
+#include <functional>
+
+#include "app/Controls.h"
+
+namespace qv {
+
+class TPlacementView : public TImage {
+    Q_OBJECT
+public:
+    static constexpr int kNoGroup = 0;
+    static constexpr int kTimeGroup = 2;
+    static constexpr int kDateGroup = 3;
+    static constexpr int kShiftStep = 10;
+
+    explicit TPlacementView(QWidget* parent = nullptr);
+
+    // Where a group draws on the view (empty when it draws nothing); set by the window.
+    std::function<QRect(int group)> GroupArea;
+
+    int SelectedGroup() const { return selected_; }
+    void SelectGroup(int group);
+    // The group drawn at the point (the date is drawn over the time), or kNoGroup.
+    int GroupAt(const QPoint& point) const;
+
+signals:
+    // A drag of the group began; Dragged gives the pointer's travel since the press.
+    void DragStarted(int group);
+    void Dragged(int group, int dx, int dy);
+    void DragFinished(int group);
+    // An arrow key moves the selected group; autoRepeat for the key's own repeats.
+    void KeyMove(int group, int dx, int dy, bool autoRepeat);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    QRect AreaOf(int group) const;
+
+    int selected_ = kNoGroup;
+    int dragging_ = kNoGroup;
+    QPoint pressPoint_;
+};
+
+}  // namespace qv

@@ -1,0 +1,43 @@
+// What looks wrong in a design before it is exported, as data: the window and the command line
+// word it themselves.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "clock/ClockDesign.h"
+#include "platform/Graphics.h"
+
+namespace qv {
+
+enum class DesignWarningKind {
+    PartNotLoaded,            // the slot still holds the fresh 1 x 1 picture
+    ColumnsDropped,           // a strip's width is no multiple of its glyph count
+    BackgroundNotScreenSize,  // the background is not kPreviewWidth x kPreviewHeight
+    GroupOutside,             // the time or the date reaches beyond the background
+};
+
+struct DesignWarning {
+    DesignWarningKind kind = DesignWarningKind::PartNotLoaded;
+    // PartNotLoaded, ColumnsDropped: the part.
+    PartSlot slot = Background;
+    // GroupOutside: the group, kTimeGroup (2) or kDateGroup (3).
+    int32_t group = 0;
+    // ColumnsDropped: the strip's width and height. BackgroundNotScreenSize, GroupOutside: the
+    // background's width and height.
+    int32_t width = 0, height = 0;
+    // ColumnsDropped: the columns at the strip's right end that no glyph cell takes (width mod
+    // the slot's glyph count in kPartSlots); the cells are width div glyph count wide.
+    int32_t dropped = 0;
+    // GroupOutside: the group's cells relative to the background's top-left corner
+    // (GroupAreaOnBackground), which reach beyond 0, 0, width, height.
+    TRect area{};
+};
+
+// The warnings of the design, in this order: parts not loaded (slot order); strips with dropped
+// columns (slot order, loaded parts only); the background's size (when it is loaded); groups
+// drawn partly outside the background (time, then date; only when the background is loaded and
+// for a group that draws something). Empty when nothing looks wrong.
+std::vector<DesignWarning> CheckDesign(const ClockDesign& design);
+
+}  // namespace qv

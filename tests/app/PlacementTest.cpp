@@ -1,0 +1,227 @@
+// The placement page as a person uses it: dragging the time and the date on the preview,
+// moving them with the keys, centring them, and choosing the date and time the preview shows.
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUndoStack>
+
+#include "tests/app/AppTestSupport.h"
+
+namespace qv::test {
+namespace {
+
+constexpr TColor kBlue = RGB(0, 0, 200);
+constexpr int kTime = TPlacementView::kTimeGroup;
+constexpr int kDate = TPlacementView::kDateGroup;
+
+// The colour of glyph g in the test strips: its index can be read back from a preview pixel.
+TColor GlyphColour(int32_t glyph) {
+    return RGB(static_cast<uint8_t>(10 * glyph + 5), 200, 0);
+}
+int32_t GlyphOf(TColor colour) {
+    return GetGValue(colour) == 200 ? (GetRValue(colour) - 5) / 10 : -1;
+}
+
+class PlacementTest : public WindowTest {
+protected:
+    // A 100 x 80 blue background (its corner on the preview at (70, 120)); strips of 2 x 3
+    // glyphs for the digits (11 glyphs), colon, slash and weekdays (8 glyphs).
+    void SetUp() override {
+        WindowTest::SetUp();
+        form->Design.LoadPart(Background, WriteBmp24("bg.bmp", 100, 80, [](int32_t, int32_t) { return kBlue; }));
+        const auto strip = [&](const char* name, int32_t glyphs) {
+            return WriteBmp24(name, 2 * glyphs, 3, [](int32_t x, int32_t) { return GlyphColour(x / 2); });
+        };
+        form->Design.LoadPart(TimeDigits, strip("td.bmp", 11));
+        form->Design.LoadPart(TimeColon, strip("tc.bmp", 1));
+        form->Design.LoadPart(DateDigits, strip("dd.bmp", 11));
+        form->Design.LoadPart(DateSlash, strip("ds.bmp", 1));
+        form->Design.LoadPart(Weekday, strip("wd.bmp", 8));
+        form->Design.DateY = 40;
+        form->NudgePosition(0);
+        ShowPage(2);
+    }
+    // A mouse move with the left button held (or not) to a point of the preview.
+    void MoveMouse(const QPoint& at, Qt::MouseButtons buttons) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), form->Image3->mapToGlobal(QPointF(at)),
+                         Qt::NoButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(form->Image3, &move);
+    }
+    void Drag(const QPoint& from, const std::vector<QPoint>& path) {
+        QTest::mousePress(form->Image3, Qt::LeftButton, Qt::NoModifier, from);
+        for (const QPoint& p : path) MoveMouse(p, Qt::LeftButton);
+        QTest::mouseRelease(form->Image3, Qt::LeftButton, Qt::NoModifier, path.back());
+    }
+    // The glyphs the preview shows in a row of cells 2 pixels wide from (x, y).
+    std::vector<int32_t> GlyphsAt(int32_t x, int32_t y, int count) {
+        std::vector<int32_t> glyphs;
+        for (int i = 0; i < count; ++i) glyphs.push_back(GlyphOf(PreviewPixel(x + 2 * i, y)));
+        return glyphs;
+    }
+    std::vector<int32_t> TimeGlyphs() {
+        return GlyphsAt(70 + form->Design.TimeX, 120 + form->Design.TimeY, 5);
+    }
+    std::vector<int32_t> DateGlyphs() {
+        return GlyphsAt(70 + form->Design.DateX, 120 + form->Design.DateY, 6);
+    }
+    // Whether the preview, as a person sees it, shows an outline along the area's top edge.
+    bool Outlined(const QRect& area) {
+        const QImage shown = form->Image3->grab().toImage();
+        for (int x = area.left(); x < area.right(); ++x) {
+            const QColor c = shown.pixelColor(x, area.top());
+            if (c == Qt::black || c == Qt::white || c == Qt::darkGray) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(PlacementTest, DraggingTheTimeMovesItLiveAsOneUndoStep) {
+    // The time's cells: 5 x 2 pixels wide, 3 high, at the background's corner.
+    EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{1, 2, 0, 3, 4}));
+    Drag(QPoint(75, 121), {QPoint(80, 125), QPoint(90, 131)});
+    EXPECT_EQ(form->Design.TimeX, 15);
+    EXPECT_EQ(form->Design.TimeY, 10);
+    EXPECT_EQ(OffsetLabels(), (std::vector<std::string>{"X : 15", "Y : 10", "X : 0", "Y : 40"}));
+    EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{1, 2, 0, 3, 4}));
+    EXPECT_EQ(PreviewPixel(70, 120), kBlue);
+    EXPECT_EQ(form->Image3->SelectedGroup(), kTime);
+    EXPECT_EQ(form->UndoStack->count(), 1);
+    form->UndoStack->undo();
+    EXPECT_EQ(form->Design.TimeX, 0);
+    EXPECT_EQ(form->Design.TimeY, 0);
+    EXPECT_EQ(form->Label5->text(), QStringLiteral("X : 0"));
+}
+
+TEST_F(PlacementTest, DragsKeepTheArrowsBoundsAndPickTheGroupUnderThePointer) {
+    // The date (cells at (70, 160), 12 wide) goes past the background's far corner: it stops
+    // at 100, 80; back past the near corner: it stops at 0, 0.
+    Drag(QPoint(71, 161), {QPoint(300, 400)});
+    EXPECT_EQ(form->Design.DateX, 100);
+    EXPECT_EQ(form->Design.DateY, 80);
+    EXPECT_EQ(form->Design.TimeX, 0);
+    Drag(QPoint(171, 201), {QPoint(0, 0)});
+    EXPECT_EQ(form->Design.DateX, 0);
+    EXPECT_EQ(form->Design.DateY, 0);
+    // A drag that starts beside every group moves nothing and selects nothing.
+    Drag(QPoint(150, 200), {QPoint(160, 210)});
+    EXPECT_EQ(form->Image3->SelectedGroup(), 0);
+    EXPECT_EQ(form->UndoStack->count(), 2);
+    // A drag back to where it began leaves no step.
+    Drag(QPoint(71, 121), {QPoint(90, 130), QPoint(71, 121)});
+    EXPECT_EQ(form->UndoStack->count(), 2);
+}
+
+TEST_F(PlacementTest, PointerShowsAMoveCursorOverAGroup) {
+    MoveMouse(QPoint(72, 121), Qt::NoButton);
+    EXPECT_EQ(form->Image3->cursor().shape(), Qt::SizeAllCursor);
+    MoveMouse(QPoint(150, 250), Qt::NoButton);
+    EXPECT_EQ(form->Image3->cursor().shape(), Qt::ArrowCursor);
+    MoveMouse(QPoint(81, 162), Qt::NoButton);  // the date's weekday cell
+    EXPECT_EQ(form->Image3->cursor().shape(), Qt::SizeAllCursor);
+}
+
+TEST_F(PlacementTest, ArrowKeysMoveTheSelectedGroupShiftByTen) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::mouseClick(form->Image3, Qt::LeftButton, Qt::NoModifier, QPoint(71, 161));  // the date
+    ASSERT_TRUE(form->Image3->hasFocus());
+    QTest::keyClick(form->Image3, Qt::Key_Right);
+    QTest::keyClick(form->Image3, Qt::Key_Right);
+    QTest::keyClick(form->Image3, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(form->Image3, Qt::Key_Left, Qt::ShiftModifier);  // 2 - 10: stops at 0
+    EXPECT_EQ(form->Design.DateX, 0);
+    EXPECT_EQ(form->Design.DateY, 30);
+    EXPECT_EQ(form->Design.TimeX, 0);
+    EXPECT_EQ(form->Label8->text(), QStringLiteral("Y : 30"));
+    // Auto-repeats of a held key merge with the burst: one undo step for all of it.
+    for (int i = 0; i < 5; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(form->Image3, &repeat);
+    }
+    EXPECT_EQ(form->Design.DateY, 35);
+    EXPECT_EQ(form->UndoStack->count(), 1);
+    // After a pause a key press is a step of its own.
+    QTest::qWait(kKeyBurstMilliseconds + 100);
+    QTest::keyClick(form->Image3, Qt::Key_Right);
+    EXPECT_EQ(form->UndoStack->count(), 2);
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form->Design.DateX, 0);
+    EXPECT_EQ(form->Design.DateY, 40);
+}
+
+TEST_F(PlacementTest, TabSelectsTheTimeThenTheDateAndTheSelectionIsOutlined) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const QRect time(70, 120, 10, 3);
+    const QRect date(70, 160, 12, 3);
+    EXPECT_FALSE(Outlined(time));
+    form->Image3->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(form->Image3->SelectedGroup(), kTime);
+    EXPECT_TRUE(Outlined(time));
+    EXPECT_FALSE(Outlined(date));
+    QTest::keyClick(form->Image3, Qt::Key_Tab);
+    EXPECT_EQ(form->Image3->SelectedGroup(), kDate);
+    EXPECT_TRUE(form->Image3->hasFocus());
+    EXPECT_TRUE(Outlined(date));
+    QTest::keyClick(form->Image3, Qt::Key_Down);
+    EXPECT_EQ(form->Design.DateY, 41);
+    QTest::keyClick(form->Image3, Qt::Key_Tab);  // leaves the preview
+    EXPECT_FALSE(form->Image3->hasFocus());
+    // Without a selection the keys move nothing.
+    form->Image3->SelectGroup(0);
+    form->Image3->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(form->Image3, Qt::Key_Down);
+    EXPECT_EQ(form->Design.DateY, 41);
+    EXPECT_EQ(form->Design.TimeY, 0);
+}
+
+TEST_F(PlacementTest, CentreButtonsCentreEachGroupOnTheBackground) {
+    QTest::mouseClick(form->CentreTimeButton, Qt::LeftButton);
+    EXPECT_EQ(form->Design.TimeX, 45);  // (100 - 10) / 2
+    QTest::mouseClick(form->CentreDateButton, Qt::LeftButton);
+    EXPECT_EQ(form->Design.DateX, 44);  // (100 - 12) / 2
+    EXPECT_EQ(form->Label7->text(), QStringLiteral("X : 44"));
+    EXPECT_EQ(DateGlyphs(), (std::vector<int32_t>{1, 2, 0, 1, 4, 0}));
+    EXPECT_EQ(form->UndoStack->count(), 2);
+}
+
+TEST_F(PlacementTest, PreviewShowsTheSampleTheCurrentTimeOrATypedOne) {
+    EXPECT_EQ(form->PreviewTimeBox->currentIndex(), 0);
+    EXPECT_FALSE(form->PreviewTimeEdit->isEnabled());
+    EXPECT_EQ(DateGlyphs(), (std::vector<int32_t>{1, 2, 0, 1, 4, 0}));
+
+    QDateTime now(QDate(2027, 1, 5), QTime(3, 7, 42));  // a Tuesday
+    form->Clock = [&] { return now; };
+    form->PreviewTimeBox->setCurrentIndex(TForm1::ShowCurrentTime);
+    EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{0, 3, 0, 0, 7}));
+    EXPECT_EQ(DateGlyphs(), (std::vector<int32_t>{0, 1, 0, 0, 5, 2}));
+    // The minute timer wakes just after the next minute begins and redraws.
+    EXPECT_TRUE(form->MinuteTimer->isActive());
+    EXPECT_EQ(form->MinuteTimer->interval(), 18000 + 20);
+    now = QDateTime(QDate(2027, 1, 5), QTime(3, 8, 0));
+    form->MinuteTick();
+    EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{0, 3, 0, 0, 8}));
+
+    form->PreviewTimeBox->setCurrentIndex(TForm1::ShowTypedTime);
+    EXPECT_FALSE(form->MinuteTimer->isActive());
+    EXPECT_TRUE(form->PreviewTimeEdit->isEnabled());
+    form->PreviewTimeEdit->setDateTime(QDateTime(QDate(2028, 2, 29), QTime(23, 59)));  // Tuesday
+    EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{2, 3, 0, 5, 9}));
+    EXPECT_EQ(DateGlyphs(), (std::vector<int32_t>{0, 2, 0, 2, 9, 2}));
+    form->PreviewTimeEdit->setDateTime(QDateTime(QDate(2027, 12, 18), QTime(0, 0)));  // Saturday
+    EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(DateGlyphs(), (std::vector<int32_t>{1, 2, 0, 1, 8, 6}));
+
+    form->PreviewTimeBox->setCurrentIndex(TForm1::ShowSample);
+    EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{1, 2, 0, 3, 4}));
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+}  // namespace
+}  // namespace qv::test
