@@ -1,10 +1,13 @@
 // The part viewer's scaling and the pick through it; the transparent colour's swatch, its hex
 // field (typed colours) and the colour dialog.
+#include <QApplication>
+#include <QColorDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <cstdlib>
@@ -304,6 +307,34 @@ TEST_F(ColourFieldTest, ColourDialogChoosesOrIsCancelled) {
     form->UndoAction->trigger();
     EXPECT_EQ(form->Design.TransparentColor, clWhite);
     EXPECT_EQ(Edit()->text(), QStringLiteral("FFFFFF"));
+}
+
+// The real provider's colour dialog starts at the colour and gives what the user chose, or
+// nothing when cancelled.
+TEST_F(ColourFieldTest, QtColourDialogStartsAtTheColourAndAnswers) {
+    QtDialogProvider provider;
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept);
+        QColor startedAt;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            startedAt = dialog->currentColor();
+            dialog->setCurrentColor(QColor(0x12, 0x34, 0x56));
+            if (accept) {
+                dialog->accept();
+            } else {
+                dialog->reject();
+            }
+        });
+        const std::optional<TColor> answer = provider.ChooseColour(form.get(), RGB(0xAB, 0xCD, 0xEF));
+        EXPECT_EQ(startedAt, QColor(0xAB, 0xCD, 0xEF));
+        if (accept) {
+            EXPECT_EQ(answer, std::optional<TColor>(RGB(0x12, 0x34, 0x56)));
+        } else {
+            EXPECT_EQ(answer, std::nullopt);
+        }
+    }
 }
 
 }  // namespace
