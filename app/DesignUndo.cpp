@@ -21,7 +21,8 @@ bool DesignState::SameAs(const DesignState& other) const {
     }
     return transparentColor == other.transparentColor &&
            transparentChosen == other.transparentChosen && keyMasks == other.keyMasks &&
-           partFiles == other.partFiles && offsets == other.offsets;
+           partFiles == other.partFiles && partLoaded == other.partLoaded &&
+           offsets == other.offsets;
 }
 
 DesignState CaptureDesign(const ClockDesign& design) {
@@ -34,6 +35,7 @@ DesignState CaptureDesign(const ClockDesign& design) {
     state.transparentChosen = design.TransparentChosen;
     state.keyMasks = design.KeyMasks;
     state.partFiles = design.PartFiles;
+    state.partLoaded = design.PartLoaded;
     state.offsets = OffsetsOf(design);
     return state;
 }
@@ -44,6 +46,7 @@ void RestoreDesign(ClockDesign& design, const DesignState& state) {
     design.TransparentChosen = state.transparentChosen;
     design.KeyMasks = state.keyMasks;
     design.PartFiles = state.partFiles;
+    design.PartLoaded = state.partLoaded;
     SetOffsets(design, state.offsets);
 }
 

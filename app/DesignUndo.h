@@ -32,6 +32,7 @@ struct DesignState {
     bool transparentChosen = false;
     std::array<std::vector<uint8_t>, kPartSlotCount> keyMasks;
     std::array<std::string, kPartSlotCount> partFiles;
+    std::array<bool, kPartSlotCount> partLoaded{};
     DesignOffsets offsets;
 
     // The same pictures (shared storage), colour, masks, files and offsets.

@@ -152,4 +152,17 @@ std::optional<TColor> QtDialogProvider::ChooseColour(QWidget* parent, TColor ini
                static_cast<uint8_t>(chosen.blue()));
 }
 
+bool QtDialogProvider::ConfirmExport(QWidget* parent, const QString& caption,
+                                     const QString& text) {
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, parent);
+    QPushButton* exportButton =
+        box.addButton(QCoreApplication::translate("Captions", "このまま書き出す"), QMessageBox::AcceptRole);
+    QPushButton* backButton =
+        box.addButton(QCoreApplication::translate("Captions", "戻る"), QMessageBox::RejectRole);
+    box.setDefaultButton(backButton);
+    box.setEscapeButton(backButton);
+    box.exec();
+    return box.clickedButton() == exportButton;
+}
+
 }  // namespace qv

@@ -44,6 +44,8 @@ public:
                                             const QString& text) = 0;
     // The colour dialog, starting at the colour; the chosen colour, or nothing when cancelled.
     virtual std::optional<TColor> ChooseColour(QWidget* parent, TColor initial) = 0;
+    // Shows what looks wrong before an export; true to export anyway, false to go back.
+    virtual bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) = 0;
 };
 
 // The real dialogs: QFileDialog, QMessageBox, QColorDialog and QProcess::startDetached.
@@ -59,6 +61,7 @@ public:
     UnsavedChoice AskUnsavedChanges(QWidget* parent, const QString& caption,
                                     const QString& text) override;
     std::optional<TColor> ChooseColour(QWidget* parent, TColor initial) override;
+    bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) override;
 };
 
 // The open-picture dialog's filter in the "description|patterns|description|patterns" form:

@@ -9,15 +9,15 @@
 #include <functional>
 
 #include "app/Controls.h"
+#include "clock/Preview.h"
 
 namespace qv {
 
 class TPlacementView : public TImage {
     Q_OBJECT
 public:
+    // No group; the groups are kTimeGroup and kDateGroup (clock/Preview.h).
     static constexpr int kNoGroup = 0;
-    static constexpr int kTimeGroup = 2;
-    static constexpr int kDateGroup = 3;
     static constexpr int kShiftStep = 10;
 
     explicit TPlacementView(QWidget* parent = nullptr);

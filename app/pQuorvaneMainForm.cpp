@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLocale>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFrame>
@@ -27,6 +31,7 @@
 #include "app/Captions.h"
 #include "app/DesignUndo.h"
 #include "clock/ClockFile.h"
+#include "clock/DesignCheck.h"
 #include "clock/Preview.h"
 #include "platform/Exceptions.h"
 
@@ -292,6 +297,8 @@ void TForm1::CreateControls() {
     QWidget* page4 = TabSheet2;
     Button1 =
         Place(new QPushButton(Caption("Button1"), page4), "Button1", 160, 72, 161, 25);
+    ExportResultLabel = Place(new QLabel(page4), "ExportResultLabel", 16, 104, 457, 16);
+    ExportResultLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     Label10 = AutoSizeLabel(page4, "Label10", 88, 128, 316, 12);
     Label11 = AutoSizeLabel(page4, "Label11", 88, 144, 309, 12);
     Label12 = AutoSizeLabel(page4, "Label12", 88, 160, 98, 12);
@@ -357,9 +364,9 @@ void TForm1::WireEvents() {
         Dispatch([=, this] { MoveGroup(group, OffsetsOf(Design), dx, dy, keyGesture_); });
     });
     connect(CentreTimeButton, &QPushButton::clicked, this,
-            [this] { Dispatch([this] { CentreGroup(TPlacementView::kTimeGroup); }); });
+            [this] { Dispatch([this] { CentreGroup(kTimeGroup); }); });
     connect(CentreDateButton, &QPushButton::clicked, this,
-            [this] { Dispatch([this] { CentreGroup(TPlacementView::kDateGroup); }); });
+            [this] { Dispatch([this] { CentreGroup(kDateGroup); }); });
     connect(PreviewTimeBox, &QComboBox::currentIndexChanged, this, [this](int choice) {
         PreviewTimeEdit->setEnabled(choice == ShowTypedTime);
         if (choice == ShowCurrentTime) {
@@ -535,10 +542,10 @@ void TForm1::MoveGroup(int group, const DesignOffsets& from, int dx, int dy, int
     const int32_t width = Design.Part(Background).GetWidth();
     const int32_t height = Design.Part(Background).GetHeight();
     DesignOffsets to = OffsetsOf(Design);
-    if (group == TPlacementView::kTimeGroup) {
+    if (group == kTimeGroup) {
         to.timeX = within(from.timeX, dx, width);
         to.timeY = within(from.timeY, dy, height);
-    } else if (group == TPlacementView::kDateGroup) {
+    } else if (group == kDateGroup) {
         to.dateX = within(from.dateX, dx, width);
         to.dateY = within(from.dateY, dy, height);
     }
@@ -548,7 +555,7 @@ void TForm1::MoveGroup(int group, const DesignOffsets& from, int dx, int dy, int
 
 void TForm1::CentreGroup(int group) {
     DesignOffsets to = OffsetsOf(Design);
-    (group == TPlacementView::kTimeGroup ? to.timeX : to.dateX) = CentredOffsetX(Design, group);
+    (group == kTimeGroup ? to.timeX : to.dateX) = CentredOffsetX(Design, group);
     Image3->SelectGroup(group);
     MoveTo(QCoreApplication::translate("Captions", "中央へ移動"), to.timeX, to.timeY, to.dateX,
            to.dateY, NewGesture());
@@ -673,13 +680,62 @@ void TForm1::Button1Click(QObject*) {
 }
 
 bool TForm1::ExportDesign() {
+    const QString warnings = ExportWarningsText();
+    if (!warnings.isEmpty() &&
+        !dialogs_.ConfirmExport(this, QGuiApplication::applicationDisplayName(), warnings)) {
+        return false;
+    }
     const std::optional<std::string> fileName = dialogs_.SaveClockFile(
         this, ToQtNameFilters(Translated(kClockFileFilter).toStdString()),
         QString::fromLatin1(kClockFileSuffix));
     if (!fileName) return false;
     WriteClockFile(Design, *fileName);
     UndoStack->setClean();
+    const QFileInfo written(QString::fromStdString(*fileName));
+    const QString path = QDir::toNativeSeparators(written.absoluteFilePath());
+    const QString size = QLocale().toString(written.size());
+    const QString text = QCoreApplication::translate("Captions", "書き出しました: %1 (%2 バイト)");
+    // The folder's middle gives way when the line is too long; the tooltip holds all of it.
+    const QFontMetrics metrics(ExportResultLabel->font());
+    const int room = ExportResultLabel->width() - metrics.horizontalAdvance(text.arg(QString(), size));
+    ExportResultLabel->setText(text.arg(metrics.elidedText(path, Qt::ElideMiddle, room), size));
+    ExportResultLabel->setToolTip(text.arg(path, size));
     return true;
+}
+
+QString TForm1::ExportWarningsText() const {
+    QStringList lines;
+    for (const DesignWarning& w : CheckDesign(Design)) {
+        const QString part = Translated(kPartCaptions[static_cast<size_t>(w.slot)].listLine);
+        switch (w.kind) {
+            case DesignWarningKind::PartNotLoaded:
+                lines << QCoreApplication::translate("Captions", "・%1 が読み込まれていません。").arg(part);
+                break;
+            case DesignWarningKind::ColumnsDropped:
+                lines << QCoreApplication::translate(
+                             "Captions", "・%1 の幅 %2 は %3 文字で割り切れません。右端の %4 列は使われません。")
+                             .arg(part)
+                             .arg(w.width)
+                             .arg(kPartSlots[static_cast<size_t>(w.slot)].glyphCount)
+                             .arg(w.dropped);
+                break;
+            case DesignWarningKind::BackgroundNotScreenSize:
+                lines << QCoreApplication::translate("Captions", "・背景画像が %1 x %2 です (画面は %3 x %4)。")
+                             .arg(w.width)
+                             .arg(w.height)
+                             .arg(kPreviewWidth)
+                             .arg(kPreviewHeight);
+                break;
+            case DesignWarningKind::GroupOutside:
+                lines << QCoreApplication::translate("Captions", "・%1 が背景からはみ出しています。")
+                             .arg(Caption(w.group == kTimeGroup ? "GroupBox1" : "GroupBox2"));
+                break;
+        }
+    }
+    if (lines.isEmpty()) return QString();
+    return QCoreApplication::translate("Captions", "書き出す前に確認してください:") + QStringLiteral("\n\n") +
+           lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n") +
+           QCoreApplication::translate("Captions", "このまま書き出しますか?");
 }
 
 // ---- Parts from a font ----

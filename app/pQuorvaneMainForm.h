@@ -117,6 +117,8 @@ public:
     QDateTimeEdit* PreviewTimeEdit = nullptr;
     // Page 4
     QPushButton* Button1 = nullptr;
+    // Where the last export went and its size.
+    QLabel* ExportResultLabel = nullptr;
     QLabel* Label10 = nullptr;
     QLabel* Label11 = nullptr;
     QLabel* Label12 = nullptr;
@@ -194,8 +196,11 @@ public:
     // it; true when the design may be replaced or the window closed. No question without
     // changes.
     bool MayDiscardChanges();
-    // Asks for a file name and writes the clock file; true when it was written.
+    // Shows what looks wrong (if anything) and lets the user go back; then asks for a file name
+    // and writes the clock file; true when it was written.
     bool ExportDesign();
+    // The text of the export warnings for the design; empty when nothing looks wrong.
+    QString ExportWarningsText() const;
     // Repaints the swatch and the layout preview from the design.
     void UpdatePreview();
 

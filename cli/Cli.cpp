@@ -14,9 +14,9 @@
 #include <utility>
 
 #include "cli/Inspect.h"
-#include "cli/OutputFile.h"
 #include "clock/ClockDesign.h"
 #include "clock/ClockFile.h"
+#include "clock/ClockFileDesign.h"
 #include "clock/PartLoader.h"
 #include "clock/Preview.h"
 #include "platform/AtomicFile.h"
@@ -53,7 +53,11 @@ struct Options {
     std::optional<import::FitMode> fitBackground;
     std::optional<Point> time;
     std::optional<Point> date;
+    // build, preview: the clock file the design starts from; offsets beyond the background
+    std::optional<std::string> from;
+    bool allowOffsetsBeyond = false;
     bool json = false;
+    bool force = false;  // extract
     // strip
     std::optional<std::string> font;
     std::optional<int32_t> size;
@@ -65,7 +69,7 @@ struct Options {
     std::optional<std::string> eleventh;
 };
 
-enum class Command { Png, Build, Preview, Inspect, Strip };
+enum class Command { Png, Build, Preview, Inspect, Strip, Extract };
 
 struct CommandInfo {
     const char* name;
@@ -76,6 +80,7 @@ struct CommandInfo {
     bool pictureOptions;      // --transparent, --fit-background
     bool jsonOption;
     bool stripOptions = false;  // --font, --size, --colour, ...
+    bool forceOption = false;   // --force
 };
 constexpr CommandInfo kCommands[] = {
     {"png", Command::Png, 2, "INPUT OUTPUT.png", false, true, false},
@@ -83,7 +88,12 @@ constexpr CommandInfo kCommands[] = {
     {"preview", Command::Preview, 1, "OUTPUT.png", true, true, false},
     {"inspect", Command::Inspect, 1, "FILE.scl", false, false, true},
     {"strip", Command::Strip, 2, "KIND OUTPUT.bmp", false, false, false, true},
+    {"extract", Command::Extract, 2, "FILE.scl DIR", false, false, false, false, true},
 };
+
+// The option that lets --time and --date lie beyond the background, as a clock file may hold
+// them (the editor keeps the offsets when a smaller background is loaded).
+constexpr const char* kAllowBeyondOption = "--allow-offsets-beyond-background";
 
 // The picture files --parts DIR looks for: the slot's file stem with one of these.
 constexpr const char* kPartExtensions[] = {".bmp", ".png", ".jpg", ".jpeg"};
@@ -216,6 +226,14 @@ Options ParseArguments(const std::vector<std::string>& args, const CommandInfo*&
             const std::optional<import::FitMode> fit = import::ParseFitMode(mode);
             if (!fit) throw UsageError{"bad mode " + Quoted(mode) + " for " + arg + ": expected cover, contain or none"};
             SetOnce(o.fitBackground, *fit, arg);
+        } else if (command->designOptions && arg == "--from") {
+            SetOnce(o.from, value(), arg);
+        } else if (command->designOptions && arg == kAllowBeyondOption) {
+            if (o.allowOffsetsBeyond) throw UsageError{"option " + arg + " is given twice"};
+            o.allowOffsetsBeyond = true;
+        } else if (command->forceOption && arg == "--force") {
+            if (o.force) throw UsageError{"option --force is given twice"};
+            o.force = true;
         } else if (command->designOptions && arg == "--time") {
             SetOnce(o.time, ParsePoint(value(), arg), arg);
         } else if (command->designOptions && arg == "--date") {
@@ -304,13 +322,15 @@ void CheckOffset(const std::optional<Point>& p, const char* option, int32_t widt
     if (p->x > width || p->y > height)
         throw UsageError{std::string(option) + " " + std::to_string(p->x) + "," +
                          std::to_string(p->y) + " lies outside the background: x must be 0.." +
-                         std::to_string(width) + " and y 0.." + std::to_string(height)};
+                         std::to_string(width) + " and y 0.." + std::to_string(height) + " (" +
+                         kAllowBeyondOption + " keeps it)"};
 }
 
-// The design that the options describe: parts loaded in slot order, offsets checked against
-// the loaded background.
+// The design that the options describe: the --from file's design or a fresh one, the parts
+// given loaded over it in slot order, the offsets given checked against the background.
 void MakeDesign(const Options& o, ClockDesign& design) {
     const auto files = PartFiles(o);
+    if (o.from) design = OpenClockFile(*o.from);
     ChooseGivenColour(o, design);
     const import::FitMode fit = o.fitBackground.value_or(import::FitMode::None);
     for (const PartOption& p : kPartOptions) {
@@ -319,13 +339,77 @@ void MakeDesign(const Options& o, ClockDesign& design) {
     }
     const int32_t width = design.Part(Background).GetWidth();
     const int32_t height = design.Part(Background).GetHeight();
-    CheckOffset(o.time, "--time", width, height);
-    CheckOffset(o.date, "--date", width, height);
-    // Without --transparent the colour is white unless alpha made the loader pick one.
-    design.TimeX = o.time.value_or(Point{}).x;
-    design.TimeY = o.time.value_or(Point{}).y;
-    design.DateX = o.date.value_or(Point{}).x;
-    design.DateY = o.date.value_or(Point{}).y;
+    if (!o.allowOffsetsBeyond) {
+        CheckOffset(o.time, "--time", width, height);
+        CheckOffset(o.date, "--date", width, height);
+    }
+    // Without --transparent the colour is the file's, else white unless alpha made the loader
+    // pick one. An offset not given stays the file's, else 0,0.
+    const Point time = o.time.value_or(Point{design.TimeX, design.TimeY});
+    const Point date = o.date.value_or(Point{design.DateX, design.DateY});
+    design.TimeX = time.x;
+    design.TimeY = time.y;
+    design.DateX = date.x;
+    design.DateY = date.y;
+}
+
+std::string HexColour(TColor c) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string s;
+    for (const uint8_t v : {GetRValue(c), GetGValue(c), GetBValue(c)}) {
+        s += digits[v >> 4];
+        s += digits[v & 15];
+    }
+    return s;
+}
+
+// extract FILE.scl DIR: the six parts as BMP files under the names --parts DIR looks for, and
+// the line of options that builds the file again from them.
+std::string ExtractParts(const Options& o) {
+    namespace fs = std::filesystem;
+    const ClockDesign design = OpenClockFile(o.operands[0]);
+    const std::string& dirName = o.operands[1];
+    const fs::path dir(dirName);
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir))
+        throw Exception("extract: cannot make the folder " + FullPathName(dirName) + ": " +
+                        (ec ? ec.message() : std::string(std::strerror(ENOTDIR))) +
+                        "; name a folder that can be made");
+    // Every file is checked before any is written: a refusal writes none of them.
+    std::array<std::string, kPartSlotCount> names;
+    std::vector<std::string> existing;
+    for (const PartOption& p : kPartOptions) {
+        const fs::path target = dir / (std::string(p.fileStem) + ".bmp");
+        names[static_cast<size_t>(p.slot)] = target.string();
+        if (fs::exists(fs::symlink_status(target, ec))) existing.push_back(target.string());
+        // Another picture for the slot would make --parts DIR refuse the folder.
+        for (const char* extension : kPartExtensions) {
+            const fs::path other = dir / (std::string(p.fileStem) + extension);
+            if (std::string(extension) != ".bmp" && fs::exists(fs::symlink_status(other, ec)))
+                throw Exception("extract: " + other.string() + " is in the way of " +
+                                target.filename().string() + " (--parts would find both); remove it or name another folder");
+        }
+    }
+    if (!existing.empty() && !o.force) {
+        std::string list;
+        for (const std::string& f : existing) list += (list.empty() ? "" : ", ") + f;
+        throw Exception("extract: " + list + (existing.size() == 1 ? " exists" : " exist") +
+                        "; give --force to replace, or name another folder");
+    }
+    for (const PartOption& p : kPartOptions) {
+        TBitmap bitmap;
+        bitmap.Assign(design.Part(p.slot));
+        WriteFileAtomically(names[static_cast<size_t>(p.slot)], BmpFileBytes(bitmap));
+    }
+    const int32_t width = design.Part(Background).GetWidth();
+    const int32_t height = design.Part(Background).GetHeight();
+    const bool beyond = design.TimeX > width || design.TimeY > height || design.DateX > width ||
+                        design.DateY > height;
+    return "--transparent " + HexColour(design.TransparentColor) + " --time " +
+           std::to_string(design.TimeX) + "," + std::to_string(design.TimeY) + " --date " +
+           std::to_string(design.DateX) + "," + std::to_string(design.DateY) +
+           (beyond ? std::string(" ") + kAllowBeyondOption : std::string()) + "\n";
 }
 
 std::vector<uint8_t> PreviewPng(const ClockDesign& design) {
@@ -379,6 +463,10 @@ int Run(const CommandInfo& command, const Options& o, std::ostream& out) {
             WriteFileAtomically(o.operands[1], BmpFileBytes(strip));
             break;
         }
+        case Command::Extract: {
+            out << ExtractParts(o);
+            break;
+        }
         case Command::Inspect: {
             const ClockFileInfo info = ReadClockFile(ReadWholeFile(o.operands[0]));
             // Printed whole only after the file has read back without a fault.
@@ -407,13 +495,14 @@ std::string CliHelpText() {
     std::ostringstream h;
     h << "Usage:\n"
          "  quorvane-cli png INPUT OUTPUT.png [--transparent RRGGBB] [--fit-background MODE]\n"
-         "  quorvane-cli build OUTPUT.scl [part options] [--transparent RRGGBB] [--time X,Y] "
-         "[--date X,Y]\n"
-         "                    [--fit-background MODE]\n"
-         "  quorvane-cli preview OUTPUT.png [part options] [--transparent RRGGBB] [--time X,Y] "
-         "[--date X,Y]\n"
-         "                    [--fit-background MODE]\n"
+         "  quorvane-cli build OUTPUT.scl [--from FILE.scl] [part options] [--transparent RRGGBB]\n"
+         "                    [--time X,Y] [--date X,Y] [--fit-background MODE]\n"
+         "                    [--allow-offsets-beyond-background]\n"
+         "  quorvane-cli preview OUTPUT.png [--from FILE.scl] [part options] [--transparent RRGGBB]\n"
+         "                    [--time X,Y] [--date X,Y] [--fit-background MODE]\n"
+         "                    [--allow-offsets-beyond-background]\n"
          "  quorvane-cli inspect FILE.scl [--json]\n"
+         "  quorvane-cli extract FILE.scl DIR [--force]\n"
          "  quorvane-cli strip KIND OUTPUT.bmp --font FAMILY-or-FILE --size PX [strip options]\n"
          "  quorvane-cli --help | --version\n"
          "\n"
@@ -422,6 +511,10 @@ std::string CliHelpText() {
          "  build    write a clock file; its name and title are OUTPUT's base name\n"
          "  preview  draw the 240 x 320 layout preview and write it as a PNG file\n"
          "  inspect  print the structure of a clock file, or with --json as a JSON object\n"
+         "  extract  write the six parts of a clock file into DIR as BMP files under the names\n"
+         "           --parts looks for (DIR is made when missing; existing files are replaced\n"
+         "           only with --force), and print the options that build the file again from\n"
+         "           them: build NEW.scl --parts DIR <the printed options>\n"
          "  strip    draw a part strip from a font and write it as a 24-bit BMP file; KIND is\n"
          "           time-digits, time-colon, date-digits, date-slash or weekday\n"
          "\n"
@@ -449,6 +542,9 @@ std::string CliHelpText() {
     }
     h << line << "\n"
          "\n"
+         "  --from FILE.scl         start from the design of a clock file: its parts, transparent\n"
+         "                          colour and offsets; the other options change what they name\n"
+         "\n"
          "Layout options:\n"
          "  --transparent RRGGBB    transparent colour, hexadecimal, red first. Without it:\n"
          "                          FFFFFF, or when a picture has alpha a colour no opaque\n"
@@ -460,6 +556,9 @@ std::string CliHelpText() {
          "  --date X,Y              top-left corner of the date on the background (default 0,0)\n"
          "                          X runs from 0 to the background's width, Y from 0 to its\n"
          "                          height, both ends included\n"
+         "  --allow-offsets-beyond-background\n"
+         "                          take --time and --date beyond the background too, as a\n"
+         "                          clock file may hold them\n"
          "\n"
          "Strip options:\n"
          "  --font FAMILY-or-FILE   a font family as fontconfig names it (\"DejaVu Sans\",\n"

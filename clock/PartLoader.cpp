@@ -105,6 +105,9 @@ void Install(TNkDIB& part, const import::Picture& p, const std::vector<uint8_t>&
                 else if (bits == 4) row[x / 2] = static_cast<uint8_t>(row[x / 2] | ((v & 15) << (x % 2 ? 0 : 4)));
                 else row[x / 8] = static_cast<uint8_t>(row[x / 8] | ((v & 1) << (7 - x % 8)));
             }
+            // The file's bits after the last pixel, where its rows are packed as the part's are.
+            if (!p.rowTails.empty() && p.bitDepth == bits)
+                row[(width * static_cast<size_t>(bits) - 1) / 8] |= p.rowTails[static_cast<size_t>(y)];
         });
         return;
     }

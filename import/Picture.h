@@ -35,6 +35,10 @@ struct Picture {
     // 0 transparent .. 255 opaque, one a pixel, top row first; empty when opaque. Only colour
     // pictures have one.
     std::vector<uint8_t> alpha;
+    // Palette pictures of 1, 2 or 4 bits whose rows end inside a byte: per row, the last
+    // byte's bits after the last pixel as the file holds them (the bits of pixels are 0), so
+    // that the picture is written back with the same bytes. Empty otherwise.
+    std::vector<uint8_t> rowTails;
 
     bool IsPalette() const { return !palette.empty(); }
     // The colour of pixel i (palette entries looked up; an index beyond the table is black).

@@ -57,6 +57,16 @@ struct Reader {
     ~Reader() { png_destroy_read_struct(&png, &info, nullptr); }
 };
 
+// Called by libpng for each row as decoded, before it is copied out: libpng copies only the
+// bits of pixels, so the bits after a palette row's last pixel are taken here.
+void KeepRowTail(png_structp png, png_row_infop info, png_bytep data) {
+    auto* tails = static_cast<std::vector<uint8_t>*>(png_get_user_transform_ptr(png));
+    const png_uint_32 y = png_get_current_row_number(png);
+    if (y >= tails->size() || info->rowbytes == 0) return;
+    const uint32_t used = (info->width * info->pixel_depth) % 8;
+    (*tails)[y] = static_cast<uint8_t>(data[info->rowbytes - 1] & (0xFFu >> used));
+}
+
 // Returns false after a libpng error (message in reader.error) or a refusal of our own.
 bool Decode(Reader& r) {
     if (setjmp(png_jmpbuf(r.png))) return false;
@@ -96,7 +106,14 @@ bool Decode(Reader& r) {
             r.picture.palette[static_cast<size_t>(i)] = Rgb{entries[i].red, entries[i].green, entries[i].blue};
         }
         r.picture.bitDepth = depth;
-        if (depth < 8) png_set_packing(r.png);  // one index a byte
+        // Rows of 1, 2 and 4 bits are read packed and unpacked below; the bits after the last
+        // pixel of each row are kept when the rows are stored in order.
+        if (depth < 8 && (static_cast<uint64_t>(width) * static_cast<uint64_t>(depth)) % 8 != 0 &&
+            interlace == PNG_INTERLACE_NONE) {
+            r.picture.rowTails.assign(height, 0);
+            png_set_read_user_transform_fn(r.png, KeepRowTail);
+            png_set_user_transform_info(r.png, &r.picture.rowTails, 0, 0);
+        }
     } else {
         if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r.png);
         if ((colorType & PNG_COLOR_MASK_COLOR) == 0 && depth < 8) png_set_expand_gray_1_2_4_to_8(r.png);
@@ -108,7 +125,9 @@ bool Decode(Reader& r) {
     png_set_interlace_handling(r.png);
     png_read_update_info(r.png, r.info);
     const size_t rowBytes = png_get_rowbytes(r.png, r.info);
-    if (rowBytes != static_cast<size_t>(width) * static_cast<size_t>(outChannels)) png_error(r.png, "unexpected row layout");
+    const int packedDepth = keepPalette ? depth : 8;
+    if (rowBytes != (static_cast<size_t>(width) * static_cast<size_t>(outChannels * packedDepth) + 7) / 8)
+        png_error(r.png, "unexpected row layout");
 
     r.picture.width = static_cast<int32_t>(width);
     r.picture.height = static_cast<int32_t>(height);
@@ -123,6 +142,26 @@ bool Decode(Reader& r) {
     png_read_image(r.png, r.rowPointers.data());
     png_read_end(r.png, nullptr);
 
+    if (packedDepth < 8) {
+        // One index a byte.
+        try {
+            Reserve(r.picture.pixels, static_cast<size_t>(width) * height);
+        } catch (const Exception& e) {
+            r.refusal = e.Message();
+            return false;
+        }
+        const auto bits = static_cast<uint32_t>(packedDepth);
+        const uint32_t mask = (1u << bits) - 1;
+        for (png_uint_32 y = 0; y < height; ++y) {
+            const uint8_t* row = r.rows.data() + rowBytes * y;
+            uint8_t* out = r.picture.pixels.data() + static_cast<size_t>(width) * y;
+            for (png_uint_32 x = 0; x < width; ++x) {
+                const uint32_t bit = x * bits;
+                out[x] = static_cast<uint8_t>((row[bit / 8] >> (8 - bits - bit % 8)) & mask);
+            }
+        }
+        return true;
+    }
     if (outChannels != 4) {
         r.picture.pixels.swap(r.rows);
         return true;

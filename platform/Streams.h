@@ -104,4 +104,7 @@ private:
 // Absolute form of a path (for messages); the path itself when it cannot be made absolute.
 std::string FullPathName(const std::string& path);
 
+// The whole file; the toolkit's open or read error when it cannot be read.
+std::vector<uint8_t> ReadWholeFile(const std::string& fileName);
+
 }  // namespace qv

@@ -355,5 +355,41 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <source>中央へ移動</source>
         <translation>Centre</translation>
     </message>
+    <message>
+        <source>このまま書き出す</source>
+        <translation>Export anyway</translation>
+    </message>
+    <message>
+        <source>戻る</source>
+        <translation>Go back</translation>
+    </message>
+    <message>
+        <source>書き出しました: %1 (%2 バイト)</source>
+        <translation>Exported: %1 (%2 bytes)</translation>
+    </message>
+    <message>
+        <source>・%1 が読み込まれていません。</source>
+        <translation>• %1 is not loaded.</translation>
+    </message>
+    <message>
+        <source>・%1 の幅 %2 は %3 文字で割り切れません。右端の %4 列は使われません。</source>
+        <translation>• The width %2 of %1 is no multiple of its %3 glyphs: the %4 rightmost columns are not used.</translation>
+    </message>
+    <message>
+        <source>・背景画像が %1 x %2 です (画面は %3 x %4)。</source>
+        <translation>• The background is %1 x %2 (the screen is %3 x %4).</translation>
+    </message>
+    <message>
+        <source>・%1 が背景からはみ出しています。</source>
+        <translation>• %1 reaches beyond the background.</translation>
+    </message>
+    <message>
+        <source>書き出す前に確認してください:</source>
+        <translation>Please check before exporting:</translation>
+    </message>
+    <message>
+        <source>このまま書き出しますか?</source>
+        <translation>Export anyway?</translation>
+    </message>
 </context>
 </TS>

@@ -89,6 +89,14 @@ std::optional<TColor> FakeDialogs::ChooseColour(QWidget*, TColor initial) {
     return answer;
 }
 
+bool FakeDialogs::ConfirmExport(QWidget*, const QString&, const QString& text) {
+    exportWarnings.push_back(text);
+    if (exportAnswers.empty()) return true;
+    const bool answer = exportAnswers.front();
+    exportAnswers.pop_front();
+    return answer;
+}
+
 void FakeDialogs::ShowError(QWidget*, const QString& caption, const QString& text) {
     if (onError) onError();
     errors.push_back({caption, text});

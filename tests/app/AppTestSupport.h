@@ -61,6 +61,9 @@ public:
     // Answers to the colour dialog (empty: cancelled) and the colours it started at.
     std::deque<std::optional<TColor>> colourAnswers;
     std::vector<TColor> colourRequests;
+    // Answers to the export warnings (empty: export anyway) and the warnings' texts.
+    std::deque<bool> exportAnswers;
+    std::vector<QString> exportWarnings;
     // Runs when an error box would appear, before it is recorded.
     std::function<void()> onError;
 
@@ -73,6 +76,7 @@ public:
     UnsavedChoice AskUnsavedChanges(QWidget* parent, const QString& caption,
                                     const QString& text) override;
     std::optional<TColor> ChooseColour(QWidget* parent, TColor initial) override;
+    bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) override;
 };
 
 // A shown main window with scripted dialogs, its timer stopped so that the tests drive the

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -169,6 +170,72 @@ TEST(AppPictureFilterTest, ConvertsToQtNameFilters) {
         {"", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(ToQtNameFilters(c.filter), c.expected) << c.filter;
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+class ExportWarningsTest : public WindowExportTest {
+protected:
+    std::string Solid(const char* name, int32_t width, int32_t height) {
+        return WriteBmp24(name, width, height, [](int32_t, int32_t) { return RGB(0, 0, 200); });
+    }
+};
+
+TEST_F(ExportWarningsTest, ListsWhatLooksWrongAndGoingBackWritesNothing) {
+    form->Design.LoadPart(Background, Solid("bg.bmp", 100, 80));
+    form->Design.LoadPart(TimeDigits, Solid("td.bmp", 23, 5));  // 11 glyphs of 2, 1 column left
+    form->Design.LoadPart(Weekday, Solid("wd.bmp", 16, 5));
+    form->Design.DateX = 95;  // the weekday's 2 pixels end at 97; the slash is not loaded
+    form->Design.TimeY = 78;  // 5 rows from 78 reach 83 > 80
+    dialogs.exportAnswers.push_back(false);
+    dialogs.saveAnswers.push_back(dir / "night.scl");
+
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+
+    ASSERT_EQ(dialogs.exportWarnings.size(), 1u);
+    EXPECT_EQ(dialogs.exportWarnings[0],
+              U("書き出す前に確認してください:\n\n"
+                "・時間表示・： が読み込まれていません。\n"
+                "・日付表示・数字 が読み込まれていません。\n"
+                "・日付表示・／ が読み込まれていません。\n"
+                "・時間表示・数字 の幅 23 は 11 文字で割り切れません。右端の 1 列は使われません。\n"
+                "・背景画像が 100 x 80 です (画面は 240 x 320)。\n"
+                "・時間表示 が背景からはみ出しています。\n\n"
+                "このまま書き出しますか?"));
+    EXPECT_TRUE(dialogs.saveRequests.empty());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir / "night.scl")));
+    EXPECT_TRUE(form->ExportResultLabel->text().isEmpty());
+
+    // Going on writes the file and says where it went and how large it is.
+    dialogs.exportAnswers.push_back(true);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    EXPECT_EQ(dialogs.exportWarnings.size(), 2u);
+    const QString file = QString::fromStdString(dir / "night.scl");
+    ASSERT_TRUE(QFileInfo::exists(file));
+    const QString size = QLocale().toString(QFileInfo(file).size());
+    EXPECT_EQ(form->ExportResultLabel->toolTip(), U("書き出しました: %1 (%2 バイト)").arg(file, size));
+    EXPECT_TRUE(form->ExportResultLabel->text().endsWith(U(" (%1 バイト)").arg(size)));
+    EXPECT_TRUE(form->ExportResultLabel->isVisible());
+    EXPECT_LE(form->ExportResultLabel->fontMetrics().horizontalAdvance(form->ExportResultLabel->text()),
+              form->ExportResultLabel->width());
+}
+
+TEST_F(ExportWarningsTest, NothingToWarnAboutGoesStraightToTheSaveDialog) {
+    form->Design.LoadPart(Background, Solid("bg.bmp", 240, 320));
+    form->Design.LoadPart(TimeDigits, Solid("td.bmp", 22, 5));
+    form->Design.LoadPart(TimeColon, Solid("tc.bmp", 2, 5));
+    form->Design.LoadPart(DateDigits, Solid("dd.bmp", 22, 5));
+    form->Design.LoadPart(DateSlash, Solid("ds.bmp", 2, 5));
+    form->Design.LoadPart(Weekday, Solid("wd.bmp", 16, 5));
+    form->Design.DateX = 228;  // the date's 12 pixels end exactly at the background's edge
+    dialogs.saveAnswers.push_back(dir / "day.scl");
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.exportWarnings.empty());
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir / "day.scl")));
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ namespace qv::test {
 namespace {
 
 constexpr TColor kBlue = RGB(0, 0, 200);
-constexpr int kTime = TPlacementView::kTimeGroup;
-constexpr int kDate = TPlacementView::kDateGroup;
+constexpr int kTime = kTimeGroup;
+constexpr int kDate = kDateGroup;
 
 // The colour of glyph g in the test strips: its index can be read back from a preview pixel.
 TColor GlyphColour(int32_t glyph) {

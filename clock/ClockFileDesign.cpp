@@ -1,0 +1,89 @@
+#include "clock/ClockFileDesign.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <new>
+
+#include "clock/ClockFileLayout.h"
+#include "clock/PartLoader.h"
+#include "import/Picture.h"
+#include "platform/Streams.h"
+
+namespace qv {
+
+namespace {
+
+using namespace clockfile;
+
+// PNG signature and the IHDR chunk's length and type stand before its width.
+constexpr int64_t kPngWidthOffset = 16;
+
+// One part record's PNG stream into the design's part picture.
+void LoadPartRecord(ClockDesign& design, const Bytes& file, const PartSlotInfo& slot,
+                    const PartRecordInfo& record) {
+    const int64_t pngAt = record.offset + kPartHeadSize;
+    const std::string label = std::string(slot.name) + " part's PNG";
+    // The size the header declares is checked before the decoder allocates anything for it.
+    const int64_t pixels = static_cast<int64_t>(record.png.width) * record.png.height;
+    if (pixels > import::PixelLimit())
+        throw EClockFileError(pngAt + kPngWidthOffset,
+                              label + " of " + std::to_string(record.png.width) + " x " +
+                                  std::to_string(record.png.height) + " pixels is larger than the " +
+                                  std::to_string(import::PixelLimit()) + " pixels a part may have");
+    TReadOnlyMemoryStream stream(file.data() + pngAt, record.pngSize);
+    try {
+        LoadPartStream(design, slot.slot, stream, std::string(), import::FitMode::None);
+    } catch (const import::EPictureError& e) {
+        throw EClockFileError(pngAt, label + ": " + e.Message());
+    }
+}
+
+}  // namespace
+
+ClockDesign ReadClockDesign(const std::vector<uint8_t>& file) {
+    const ClockFileInfo info = ReadClockFile(file);
+    ClockDesign design;
+    // The file's colour is the key: a part with alpha flattens to it, and it stays as it is.
+    design.TransparentColor = RGB(info.red, info.green, info.blue);
+    design.TransparentChosen = true;
+    for (const GroupRecordInfo& group : info.groups) {
+        for (size_t i = 0; i < group.parts.size(); ++i) {
+            const PartSlotInfo* slot = SlotOfPart(group.number, i);
+            Assert(slot != nullptr, "clock file part record without a slot");
+            LoadPartRecord(design, file, *slot, group.parts[i]);
+        }
+    }
+    // Pixels in the key colour are the file's own: none of them follows a later colour change.
+    for (auto& mask : design.KeyMasks) mask.clear();
+    design.TimeX = info.groups[kTimeGroup - 1].x;
+    design.TimeY = info.groups[kTimeGroup - 1].y;
+    design.DateX = info.groups[kDateGroup - 1].x;
+    design.DateY = info.groups[kDateGroup - 1].y;
+    return design;
+}
+
+EClockReadError::EClockReadError(const std::string& fileName, const std::string& reason,
+                                 int64_t offset)
+    : Exception("ファイル " + FullPathName(fileName) + " を読み込めません。" + reason),
+      offset_(offset) {}
+
+ClockDesign OpenClockFile(const std::string& fileName) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(fileName, ec)) throw EClockReadError(fileName, std::strerror(EISDIR));
+    try {
+        ClockDesign design = ReadClockDesign(ReadWholeFile(fileName));
+        for (std::string& part : design.PartFiles) part = fileName;
+        return design;
+    } catch (const EFOpenError&) {
+        throw;  // names the file and the system's reason already
+    } catch (const EClockFileError& e) {
+        throw EClockReadError(fileName, e.Message(), e.Offset());
+    } catch (const Exception& e) {
+        throw EClockReadError(fileName, e.Message());
+    } catch (const std::bad_alloc&) {
+        throw EClockReadError(fileName, kOutOfMemoryText);
+    }
+}
+
+}  // namespace qv

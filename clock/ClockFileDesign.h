@@ -1,0 +1,45 @@
+// Reopening a clock file (.scl) as a design: the file is checked by ReadClockFile, and each
+// part's PNG stream goes through the part loading path into its part picture. A design that
+// this project exported reads back into one that exports to the same bytes under the same name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "clock/ClockDesign.h"
+#include "clock/ClockFile.h"
+
+namespace qv {
+
+// The design a clock file holds:
+// - every part from its record's PNG: a palette PNG as a palette picture with the file's colour
+//   table and bit depth (1, 2 and 4 bits are held in a 4-bit picture when not 1), any other PNG
+//   as a 24-bit picture; a PNG with alpha (not written by this project) is flattened with the
+//   file's transparent colour as key;
+// - the transparent colour as chosen (TransparentChosen), no key masks;
+// - the time and date offsets from their group records, even beyond the background;
+// - PartFiles empty (OpenClockFile fills them in).
+// Raises EClockFileError (offset and what) for a file it refuses: everything ReadClockFile
+// refuses, and a part's PNG that is larger than a part may be (checked from its header before
+// anything is allocated), or that does not decode (cut short, bad compressed data).
+ClockDesign ReadClockDesign(const std::vector<uint8_t>& file);
+
+// Raised by OpenClockFile: "ファイル <full path> を読み込めません。<reason>", where the reason is
+// the reader's text with its offset, or the toolkit's read error. A file that cannot be opened
+// raises EFOpenError, whose text names the file and the system's reason.
+class EClockReadError : public Exception {
+public:
+    EClockReadError(const std::string& fileName, const std::string& reason, int64_t offset = -1);
+    // The offset of the first fault in the file; -1 when the file could not be read.
+    int64_t Offset() const { return offset_; }
+
+private:
+    int64_t offset_;
+};
+
+// Reads the file and its design (ReadClockDesign); every part's PartFiles entry is the file's
+// name, so that each part counts as loaded.
+ClockDesign OpenClockFile(const std::string& fileName);
+
+}  // namespace qv
