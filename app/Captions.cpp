@@ -8,7 +8,7 @@
 namespace qv {
 
 // clang-format off
-const std::array<ControlCaption, 35> kControlCaptions = {{
+const std::array<ControlCaption, 36> kControlCaptions = {{
     {"TabSheet1", QT_TRANSLATE_NOOP("Captions", "Step1 : 時計タイプ選択")},
     {"TabSheet3", QT_TRANSLATE_NOOP("Captions", "Step2 : パーツ設定")},
     {"TabSheet4", QT_TRANSLATE_NOOP("Captions", "Step3 : 配置設定")},
@@ -42,6 +42,7 @@ const std::array<ControlCaption, 35> kControlCaptions = {{
     {"Label13", QT_TRANSLATE_NOOP("Captions", "Presented by")},
     {"Button10", QT_TRANSLATE_NOOP("Captions", "文字から作る…")},
     {"Button11", QT_TRANSLATE_NOOP("Captions", "画面に合わせる")},
+    {"OpenClockButton", QT_TRANSLATE_NOOP("Captions", "時計ファイルを開く…")},
     {"CentreTimeButton", QT_TRANSLATE_NOOP("Captions", "中央")},
     {"CentreDateButton", QT_TRANSLATE_NOOP("Captions", "中央")},
 }};

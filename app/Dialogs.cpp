@@ -98,13 +98,15 @@ std::optional<std::string> QtDialogProvider::OpenPicture(QWidget* parent,
 
 std::optional<std::string> QtDialogProvider::SaveClockFile(QWidget* parent,
                                                            const QStringList& nameFilters,
-                                                           const QString& defaultSuffix) {
+                                                           const QString& defaultSuffix,
+                                                           const QString& proposedFile) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(nameFilters);
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (!proposedFile.isEmpty()) dialog.selectFile(proposedFile);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;

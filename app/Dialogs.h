@@ -26,10 +26,12 @@ public:
     virtual std::optional<std::string> OpenPicture(QWidget* parent,
                                                    const QStringList& nameFilters) = 0;
     // The save dialog: the suffix is added to a name typed without one; an existing file is
-    // only chosen after the user agreed to overwrite it.
+    // only chosen after the user agreed to overwrite it. proposedFile (when not empty) is the
+    // file the dialog starts with.
     virtual std::optional<std::string> SaveClockFile(QWidget* parent,
                                                      const QStringList& nameFilters,
-                                                     const QString& defaultSuffix) = 0;
+                                                     const QString& defaultSuffix,
+                                                     const QString& proposedFile) = 0;
     // A modal box with the error icon and an OK button.
     virtual void ShowError(QWidget* parent, const QString& caption, const QString& text) = 0;
     // A modal box with the warning icon and an OK button; by default the error box.
@@ -54,7 +56,8 @@ public:
     std::optional<std::string> OpenPicture(QWidget* parent,
                                            const QStringList& nameFilters) override;
     std::optional<std::string> SaveClockFile(QWidget* parent, const QStringList& nameFilters,
-                                             const QString& defaultSuffix) override;
+                                             const QString& defaultSuffix,
+                                             const QString& proposedFile) override;
     void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
     void ShowWarning(QWidget* parent, const QString& caption, const QString& text) override;
     void StartDetached(const QString& program, const QStringList& arguments) override;

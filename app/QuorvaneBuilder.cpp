@@ -1,4 +1,5 @@
-// Quorvane: the editor for clock faces. Takes no file arguments, reads no settings.
+// Quorvane: the editor for clock faces. Opens the clock file named on its command line, if
+// any; reads no settings.
 #include <QApplication>
 
 #include <iostream>
@@ -21,5 +22,8 @@ int main(int argc, char* argv[]) {
     qv::QtDialogProvider dialogs;
     qv::TForm1 form(dialogs);
     form.show();
+    std::vector<std::string> arguments;
+    for (const QString& argument : QApplication::arguments()) arguments.push_back(argument.toStdString());
+    qv::OpenFileArgument(form, arguments);
     return QApplication::exec();
 }

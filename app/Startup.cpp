@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QStyleFactory>
+#include <QTimer>
 
 #include "app/Captions.h"
 #include "app/Language.h"
@@ -19,15 +20,38 @@ void RegisterPictureFormats() {
 }
 
 std::string EditorHelpText() {
-    return "Usage: quorvane [--help | --version]\n"
+    return "Usage: quorvane [FILE.scl]\n"
+           "       quorvane --help | --version\n"
            "\n"
            "The editor for clock faces (.scl files): load six part pictures, pick the\n"
            "transparent colour, place the time and the date, and export the clock file.\n"
+           "FILE.scl, when given, opens that clock file to go on editing it.\n"
            "\n"
            "  --help     print this text and exit\n"
            "  --version  print the version and exit\n"
            "\n"
            "Qt's own options (such as -platform NAME) are accepted too.\n";
+}
+
+std::optional<std::string> FileArgument(const std::vector<std::string>& arguments) {
+    bool optionsEnded = false;
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (optionsEnded || arg.empty() || arg[0] != '-') {
+            return arg;
+        }
+    }
+    return std::nullopt;
+}
+
+void OpenFileArgument(TForm1& form, const std::vector<std::string>& arguments) {
+    const std::optional<std::string> file = FileArgument(arguments);
+    if (!file) return;
+    QTimer::singleShot(0, &form, [&form, name = *file] {
+        form.Dispatch([&form, &name] { form.OpenClock(name); });
+    });
 }
 
 std::string EditorVersionText() {

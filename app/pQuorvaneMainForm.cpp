@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -31,6 +35,7 @@
 #include "app/Captions.h"
 #include "app/DesignUndo.h"
 #include "clock/ClockFile.h"
+#include "clock/ClockFileDesign.h"
 #include "clock/DesignCheck.h"
 #include "clock/Preview.h"
 #include "platform/Exceptions.h"
@@ -125,6 +130,7 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(kClientWidth, kClientHeight);
     setWindowIcon(QIcon(QPixmap::fromImage(MakeWindowIcon())));
+    setAcceptDrops(true);
 
     QFont windowFont(U(kWindowFontFace));
     windowFont.setPixelSize(kWindowFontPixels);
@@ -205,7 +211,11 @@ void TForm1::CreateControls() {
         Place(new QRadioButton(Caption("RadioButton2"), TabSheet1), "RadioButton2", 56, 80, 241,
               17);
     RadioButton2->setEnabled(false);
+    OpenClockButton = Place(new QPushButton(Caption("OpenClockButton"), TabSheet1),
+                            "OpenClockButton", 56, 128, 161, 25);
+    OpenClockButton->setToolTip(QCoreApplication::translate("Captions", "書き出した時計ファイル (.scl) を開いて続きを編集します"));
     QWidget::setTabOrder(RadioButton1, RadioButton2);
+    QWidget::setTabOrder(RadioButton2, OpenClockButton);
 
     // Page 2: the part pictures, the viewer and the transparent colour.
     QWidget* page2 = TabSheet3;
@@ -378,6 +388,8 @@ void TForm1::WireEvents() {
     });
     connect(PreviewTimeEdit, &QDateTimeEdit::dateTimeChanged, this,
             [this] { Dispatch([this] { UpdatePreview(); }); });
+    connect(OpenClockButton, &QPushButton::clicked, this,
+            [this] { Dispatch([this] { OpenClockButtonClick(OpenClockButton); }); });
     connect(Button1, &QPushButton::clicked, this,
             [this] { Dispatch([this] { Button1Click(Button1); }); });
     connect(ColourField, &TColourField::ColourTyped, this,
@@ -679,6 +691,61 @@ void TForm1::Button1Click(QObject*) {
     ExportDesign();
 }
 
+bool TForm1::OpenClock(const std::string& fileName) {
+    if (!MayDiscardChanges()) return false;
+    ClockDesign opened;
+    try {
+        opened = OpenClockFile(fileName);
+    } catch (const std::exception& error) {
+        ShowException(error);
+        return false;
+    }
+    Repeat.Cancel();
+    Design = std::move(opened);
+    UndoStack->clear();
+    ClockFileName = fileName;
+    ExportResultLabel->clear();
+    ExportResultLabel->setToolTip(QString());
+    ShowDesign();
+    PageControl1->setCurrentWidget(TabSheet4);
+    return true;
+}
+
+void TForm1::OpenClockButtonClick(QObject*) {
+    const std::optional<std::string> fileName =
+        dialogs_.OpenPicture(this, ToQtNameFilters(Translated(kClockFileFilter).toStdString()));
+    if (fileName) OpenClock(*fileName);
+}
+
+namespace {
+
+// The local clock file among dragged data: exactly one file whose name ends in ".scl".
+std::optional<std::string> DroppedClockFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return std::nullopt;
+    const QUrl url = data->urls().first();
+    if (!url.isLocalFile()) return std::nullopt;
+    const QString file = url.toLocalFile();
+    if (!file.endsWith(QStringLiteral(".") + QLatin1String(kClockFileSuffix), Qt::CaseInsensitive)) {
+        return std::nullopt;
+    }
+    return file.toStdString();
+}
+
+}  // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (DroppedClockFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const std::optional<std::string> file = DroppedClockFile(event->mimeData());
+    if (!file) return;
+    event->acceptProposedAction();
+    const std::string fileName = *file;
+    // Opened once the drop has finished, so that questions and errors are not shown inside it.
+    QTimer::singleShot(0, this, [this, fileName] { Dispatch([this, fileName] { OpenClock(fileName); }); });
+}
+
 bool TForm1::ExportDesign() {
     const QString warnings = ExportWarningsText();
     if (!warnings.isEmpty() &&
@@ -687,10 +754,11 @@ bool TForm1::ExportDesign() {
     }
     const std::optional<std::string> fileName = dialogs_.SaveClockFile(
         this, ToQtNameFilters(Translated(kClockFileFilter).toStdString()),
-        QString::fromLatin1(kClockFileSuffix));
+        QString::fromLatin1(kClockFileSuffix), QString::fromStdString(ClockFileName));
     if (!fileName) return false;
     WriteClockFile(Design, *fileName);
     UndoStack->setClean();
+    ClockFileName = *fileName;
     const QFileInfo written(QString::fromStdString(*fileName));
     const QString path = QDir::toNativeSeparators(written.absoluteFilePath());
     const QString size = QLocale().toString(written.size());

@@ -69,6 +69,8 @@ public:
     // Page 1
     QRadioButton* RadioButton1 = nullptr;
     QRadioButton* RadioButton2 = nullptr;
+    // Opens a clock file in place of the design.
+    QPushButton* OpenClockButton = nullptr;
     // Page 2
     QPushButton* Button9 = nullptr;
     QLabel* Label1 = nullptr;
@@ -144,6 +146,10 @@ public:
     // The font dialog's settings of the last strip made, offered again for the next one.
     StripDialogSettings LastStripSettings;
 
+    // The clock file the design was last opened from or exported to (UTF-8); the save dialog
+    // proposes it. Empty for a fresh design.
+    std::string ClockFileName;
+
     // The open-picture dialog's filter, "description|patterns|...", made from the picture
     // formats registered when the window was created.
     std::string OpenPictureFilter;
@@ -196,6 +202,13 @@ public:
     // it; true when the design may be replaced or the window closed. No question without
     // changes.
     bool MayDiscardChanges();
+    // Opens the clock file in place of the design, after asking about unexported changes, and
+    // shows it on the placement page; true when it was opened. A file that cannot be read
+    // leaves the design as it was, and the error box says why.
+    bool OpenClock(const std::string& fileName);
+    // The button on the first page: the open dialog for clock files, then OpenClock.
+    void OpenClockButtonClick(QObject* Sender);
+
     // Shows what looks wrong (if anything) and lets the user go back; then asks for a file name
     // and writes the clock file; true when it was written.
     bool ExportDesign();
@@ -230,6 +243,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A clock file dragged onto the window opens it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateControls();

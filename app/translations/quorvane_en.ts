@@ -391,5 +391,13 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <source>このまま書き出しますか?</source>
         <translation>Export anyway?</translation>
     </message>
+    <message>
+        <source>時計ファイルを開く…</source>
+        <translation>Open clock file…</translation>
+    </message>
+    <message>
+        <source>書き出した時計ファイル (.scl) を開いて続きを編集します</source>
+        <translation>Opens an exported clock file (.scl) to go on editing it</translation>
+    </message>
 </context>
 </TS>

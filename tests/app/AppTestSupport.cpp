@@ -65,8 +65,9 @@ std::optional<std::string> FakeDialogs::OpenPicture(QWidget*, const QStringList&
 }
 
 std::optional<std::string> FakeDialogs::SaveClockFile(QWidget*, const QStringList& nameFilters,
-                                                      const QString& defaultSuffix) {
-    saveRequests.push_back({nameFilters, defaultSuffix});
+                                                      const QString& defaultSuffix,
+                                                      const QString& proposedFile) {
+    saveRequests.push_back({nameFilters, defaultSuffix, proposedFile});
     if (saveAnswers.empty()) return std::nullopt;
     auto answer = saveAnswers.front();
     saveAnswers.pop_front();

@@ -47,6 +47,7 @@ public:
     struct SaveRequest {
         QStringList nameFilters;
         QString defaultSuffix;
+        QString proposedFile;
     };
 
     std::deque<std::optional<std::string>> openAnswers;
@@ -70,7 +71,8 @@ public:
     std::optional<std::string> OpenPicture(QWidget* parent,
                                            const QStringList& nameFilters) override;
     std::optional<std::string> SaveClockFile(QWidget* parent, const QStringList& nameFilters,
-                                             const QString& defaultSuffix) override;
+                                             const QString& defaultSuffix,
+                                             const QString& proposedFile) override;
     void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
     void StartDetached(const QString& program, const QStringList& arguments) override;
     UnsavedChoice AskUnsavedChanges(QWidget* parent, const QString& caption,

@@ -41,6 +41,7 @@ const ControlRow kControls[] = {
     {"PageControl1", "Form1", 0, 0, 489, 405, nullptr, -1, false},
     {"RadioButton1", "TabSheet1", 56, 48, 241, 17, "デジタル時計", -1, false},
     {"RadioButton2", "TabSheet1", 56, 80, 241, 17, "アナログ時計", -1, false},
+    {"OpenClockButton", "TabSheet1", 56, 128, 161, 25, "時計ファイルを開く…", -1, false},
     {"Button9", "TabSheet3", 16, 16, 129, 25, "背景画像", 0, false},
     {"Label1", "TabSheet3", 16, 56, 48, 12, "時間表示", -1, true},
     {"Button4", "TabSheet3", 16, 72, 129, 25, "「0～9 , ＿ 」 画像", 1, false},
