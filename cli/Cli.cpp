@@ -53,6 +53,7 @@ struct Options {
     std::optional<import::FitMode> fitBackground;
     std::optional<Point> time;
     std::optional<Point> date;
+    std::optional<PreviewTime> at;  // preview
     // build, preview: the clock file the design starts from; offsets beyond the background
     std::optional<std::string> from;
     bool allowOffsetsBeyond = false;
@@ -174,6 +175,23 @@ std::vector<std::string> ParseNames(const std::string& text, const std::string& 
     return names;
 }
 
+// "YYYY-MM-DD HH:MM": a date and time that exists, 24 hours.
+PreviewTime ParseAt(const std::string& text, const std::string& option) {
+    const std::string expected = ": expected \"YYYY-MM-DD HH:MM\" (24 hours), for example \"2027-01-05 03:07\"";
+    const std::string form = "dddd-dd-dd dd:dd";
+    bool ok = text.size() == form.size();
+    for (size_t i = 0; ok && i < form.size(); ++i)
+        ok = form[i] == 'd' ? text[i] >= '0' && text[i] <= '9' : text[i] == form[i];
+    const std::string bad = "bad date and time " + Quoted(text) + " for " + option;
+    if (!ok) throw UsageError{bad + expected};
+    const auto field = [&text](size_t at, size_t length) { return std::stoi(text.substr(at, length)); };
+    try {
+        return PreviewTimeAt(field(0, 4), field(5, 2), field(8, 2), field(11, 2), field(14, 2));
+    } catch (const Exception& e) {
+        throw UsageError{bad + " (" + e.Message() + ")" + expected};
+    }
+}
+
 const PartOption* SlotForOption(const std::string& option) {
     for (const PartOption& p : kPartOptions)
         if (option == p.option) return &p;
@@ -238,6 +256,8 @@ Options ParseArguments(const std::vector<std::string>& args, const CommandInfo*&
             SetOnce(o.time, ParsePoint(value(), arg), arg);
         } else if (command->designOptions && arg == "--date") {
             SetOnce(o.date, ParsePoint(value(), arg), arg);
+        } else if (command->command == Command::Preview && arg == "--at") {
+            SetOnce(o.at, ParseAt(value(), arg), arg);
         } else if (command->stripOptions && arg == "--font") {
             SetOnce(o.font, value(), arg);
         } else if (command->stripOptions && arg == "--size") {
@@ -412,13 +432,13 @@ std::string ExtractParts(const Options& o) {
            (beyond ? std::string(" ") + kAllowBeyondOption : std::string()) + "\n";
 }
 
-std::vector<uint8_t> PreviewPng(const ClockDesign& design) {
+std::vector<uint8_t> PreviewPng(const ClockDesign& design, const PreviewTime& time) {
     TBitmap swatch;
     swatch.SetSize(kSwatchSize, kSwatchSize);
     TBitmap preview;
     preview.SetPixelFormat(TPixelFormat::pf24bit);
     preview.SetSize(kPreviewWidth, kPreviewHeight);
-    UpdatePreview(design, swatch, preview);
+    UpdatePreview(design, swatch, preview, time);
     TPNGObject png;
     png.Assign(preview);
     TMemoryStream stream;
@@ -446,7 +466,7 @@ int Run(const CommandInfo& command, const Options& o, std::ostream& out) {
         case Command::Preview: {
             ClockDesign design;
             MakeDesign(o, design);
-            WriteFileAtomically(o.operands[0], PreviewPng(design));
+            WriteFileAtomically(o.operands[0], PreviewPng(design, o.at.value_or(kSampleTime)));
             break;
         }
         case Command::Strip: {
@@ -500,7 +520,7 @@ std::string CliHelpText() {
          "                    [--allow-offsets-beyond-background]\n"
          "  quorvane-cli preview OUTPUT.png [--from FILE.scl] [part options] [--transparent RRGGBB]\n"
          "                    [--time X,Y] [--date X,Y] [--fit-background MODE]\n"
-         "                    [--allow-offsets-beyond-background]\n"
+         "                    [--allow-offsets-beyond-background] [--at \"YYYY-MM-DD HH:MM\"]\n"
          "  quorvane-cli inspect FILE.scl [--json]\n"
          "  quorvane-cli extract FILE.scl DIR [--force]\n"
          "  quorvane-cli strip KIND OUTPUT.bmp --font FAMILY-or-FILE --size PX [strip options]\n"
@@ -559,6 +579,12 @@ std::string CliHelpText() {
          "  --allow-offsets-beyond-background\n"
          "                          take --time and --date beyond the background too, as a\n"
          "                          clock file may hold them\n"
+         "\n"
+         "Preview option:\n"
+         "  --at \"YYYY-MM-DD HH:MM\"\n"
+         "                          show this date and time (24 hours; the weekday follows\n"
+         "                          from the date) instead of the sample 12:34, 12/14 and\n"
+         "                          the first weekday\n"
          "\n"
          "Strip options:\n"
          "  --font FAMILY-or-FILE   a font family as fontconfig names it (\"DejaVu Sans\",\n"

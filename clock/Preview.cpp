@@ -77,8 +77,8 @@ Offset OffsetOf(const ClockDesign& design, int32_t group) {
 }
 
 // The width of a group's cells side by side (as the drawing advances) and the height of its
-// highest part with cells. The
-// cells of a part have one width whatever glyph they hold, so the sample measures any time.
+// highest part with cells. The cells of a part have one width whatever glyph they hold, so the
+// sample measures any time.
 struct Extent {
     int64_t width = 0;
     int32_t height = 0;

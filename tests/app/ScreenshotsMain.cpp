@@ -1,5 +1,6 @@
-// quorvane-screenshots OUTDIR: starts the editor window as the program does, shows each of its
-// pages in turn and saves what the window shows as OUTDIR/page1.png, page2.png, ... Pictures
+// quorvane-screenshots OUTDIR [FILE.scl]: starts the editor window as the program does (with the
+// clock file opened and its time selected, when one is given), shows each of its pages in turn
+// and saves what the window shows as OUTDIR/page1.png, page2.png, ... Pictures
 // for people to look at (scripts/screenshots runs it under Xvfb); the window tests check what
 // the pages hold.
 #include <QApplication>
@@ -15,8 +16,8 @@
 #include "app/pQuorvaneMainForm.h"
 
 int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTDIR\n", argc > 0 ? argv[0] : "quorvane-screenshots");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTDIR [FILE.scl]\n", argc > 0 ? argv[0] : "quorvane-screenshots");
         return 2;
     }
     qv::RegisterPictureFormats();
@@ -34,6 +35,10 @@ int main(int argc, char* argv[]) {
     if (!QTest::qWaitForWindowExposed(&form)) {
         std::fprintf(stderr, "the window was not shown\n");
         return 1;
+    }
+    if (argc == 3) {
+        if (!form.OpenClock(argv[2])) return 1;
+        form.Image3->SelectGroup(qv::kTimeGroup);
     }
     for (int i = 0; i < form.PageControl1->count(); ++i) {
         form.PageControl1->setCurrentIndex(i);

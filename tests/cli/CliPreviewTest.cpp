@@ -132,5 +132,104 @@ TEST(CliPreview, ReplacesAnOldOutputLeavingNothingBeside) {
     EXPECT_EQ(dir.List(), std::vector<std::string>{"preview.png"});
 }
 
+// --at: the preview shows that date and time. Every glyph of every strip is a solid colour of
+// its own, so the glyph of each drawn cell reads back from the decoded PNG; and every pixel is
+// compared with the layout built here (cells side by side from the offsets on a grey screen).
+TEST(CliPreview, AtDrawsThatDateAndTime) {
+    // Cells: time digits 35 div 11 = 3 wide, colon 2, date digits 23 div 11 = 2, slash 1,
+    // weekday 35 div 8 = 4; the strips' spare columns are never drawn.
+    struct Strip {
+        const char* option;
+        int32_t glyphs, cell, width, height;
+        TColor (*colour)(int32_t glyph);
+        char symbol;  // read back as this, or as the glyph's number for 0
+    };
+    const Strip strips[] = {
+        {"--time-digits", 11, 3, 35, 4, [](int32_t g) { return RGB(uint8_t(0x20 + g), 0x40, 0x60); }, 0},
+        {"--time-colon", 1, 2, 2, 4, [](int32_t) { return RGB(0x11, 0x22, 0x33); }, ':'},
+        {"--date-digits", 11, 2, 23, 3, [](int32_t g) { return RGB(0x40, uint8_t(0x20 + g), 0x60); }, 0},
+        {"--date-slash", 1, 1, 1, 3, [](int32_t) { return RGB(0x44, 0x55, 0x66); }, '/'},
+        {"--weekday", 8, 4, 35, 5, [](int32_t g) { return RGB(0x60, 0x40, uint8_t(0x20 + g)); }, 0},
+    };
+    constexpr TColor grey = RGB(0xC0, 0xC0, 0xC0);
+    constexpr int32_t timeX = 17, timeY = 29, dateX = 201, dateY = 315;  // the date reaches the bottom
+
+    ScratchDir dir;
+    std::vector<std::string> base = {"preview", dir / "out.png", "--time", "17,29", "--date", "201,315"};
+    WriteFile(dir / "bg.bmp", MakeBmp(240, 320, 24, [](int32_t, int32_t) { return grey; }));
+    base.insert(base.end(), {"--background", dir / "bg.bmp"});
+    for (const Strip& s : strips) {
+        const std::string file = dir / (std::string(s.option + 2) + ".bmp");
+        WriteFile(file, MakeBmp(s.width, s.height, 24, [&s](int32_t x, int32_t) {
+            return x < s.glyphs * s.cell ? s.colour(x / s.cell) : RGB(0xFF, 0, 0);
+        }));
+        base.insert(base.end(), {s.option, file});
+    }
+
+    struct Case {
+        const char* at;  // nullptr: no --at
+        const char* shown;  // "HH:MM MM/DDwN"
+    };
+    const Case cases[] = {
+        {nullptr, "12:34 12/14w0"},
+        {"2027-01-10 23:59", "23:59 01/10w0"},  // Sunday
+        {"2027-01-11 00:00", "00:00 01/11w1"},
+        {"2027-01-05 03:07", "03:07 01/05w2"},
+        {"2026-12-16 16:46", "16:46 12/16w3"},
+        {"2027-01-07 09:09", "09:09 01/07w4"},
+        {"2027-01-08 10:10", "10:10 01/08w5"},
+        {"2027-01-09 20:45", "20:45 01/09w6"},  // Saturday
+        {"2028-02-29 18:30", "18:30 02/29w2"},  // leap day
+        {"0001-01-01 00:01", "00:01 01/01w1"},
+        {"9999-12-31 12:00", "12:00 12/31w5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at ? c.at : "no --at");
+        std::vector<std::string> args = base;
+        if (c.at) args.insert(args.end(), {"--at", c.at});
+        const CliResult r = RunTool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const DecodedPng png = DecodePng(ReadFile(dir / "out.png"));
+        ASSERT_TRUE(png.ok) << png.message;
+        ASSERT_EQ(png.width, 240u);
+        ASSERT_EQ(png.height, 320u);
+
+        // The expected picture, and the text read back cell by cell from the PNG.
+        std::vector<TColor> expected(240 * 320, grey);
+        std::string read;
+        int32_t x = timeX, y = timeY;
+        const auto cell = [&](const Strip& s, int32_t glyph) {
+            for (int32_t row = 0; row < s.height; ++row)
+                for (int32_t k = 0; k < s.cell; ++k)
+                    if (y + row < 320) expected[static_cast<size_t>((y + row) * 240 + x + k)] = s.colour(glyph);
+            // Which glyph the PNG shows at the cell's top-left corner.
+            const TColor got = png.At(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+            char shown = '?';
+            for (int32_t g = 0; g < s.glyphs; ++g)
+                if (s.colour(g) == got) shown = s.symbol ? s.symbol : static_cast<char>('0' + g);
+            read += shown;
+            x += s.cell;
+        };
+        const std::string at = c.shown;  // glyph numbers by position, as written
+        const auto digit = [&at](size_t i) { return at[i] - '0'; };
+        cell(strips[0], digit(0)); cell(strips[0], digit(1)); cell(strips[1], 0);
+        cell(strips[0], digit(3)); cell(strips[0], digit(4));
+        read += ' ';
+        x = dateX; y = dateY;
+        cell(strips[2], digit(6)); cell(strips[2], digit(7)); cell(strips[3], 0);
+        cell(strips[2], digit(9)); cell(strips[2], digit(10));
+        read += 'w';
+        cell(strips[4], digit(12));
+        EXPECT_EQ(read, c.shown);
+        int mismatches = 0;
+        for (uint32_t py = 0; py < 320; ++py)
+            for (uint32_t px = 0; px < 240; ++px)
+                if (png.At(px, py) != expected[py * 240 + px] && ++mismatches <= 3)
+                    ADD_FAILURE() << "pixel " << px << "," << py << ": " << std::hex << png.At(px, py) << " where "
+                                  << expected[py * 240 + px] << " is due";
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
 }  // namespace
 }  // namespace qv::test
