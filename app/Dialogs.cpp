@@ -1,5 +1,6 @@
 #include "app/Dialogs.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -142,6 +143,15 @@ UnsavedChoice QtDialogProvider::AskUnsavedChanges(QWidget* parent, const QString
     if (box.clickedButton() == exportButton) return UnsavedChoice::Export;
     if (box.clickedButton() == discardButton) return UnsavedChoice::Discard;
     return UnsavedChoice::Cancel;
+}
+
+std::optional<TColor> QtDialogProvider::ChooseColour(QWidget* parent, TColor initial) {
+    const QColor chosen = QColorDialog::getColor(
+        QColor(GetRValue(initial), GetGValue(initial), GetBValue(initial)), parent,
+        QCoreApplication::translate("Captions", "透過色の選択"));
+    if (!chosen.isValid()) return std::nullopt;
+    return RGB(static_cast<uint8_t>(chosen.red()), static_cast<uint8_t>(chosen.green()),
+               static_cast<uint8_t>(chosen.blue()));
 }
 
 bool QtDialogProvider::ConfirmExport(QWidget* parent, const QString& caption,

@@ -44,11 +44,13 @@ public:
     // whether the action that would lose them is cancelled (also when the box is closed).
     virtual UnsavedChoice AskUnsavedChanges(QWidget* parent, const QString& caption,
                                             const QString& text) = 0;
+    // The colour dialog, starting at the colour; the chosen colour, or nothing when cancelled.
+    virtual std::optional<TColor> ChooseColour(QWidget* parent, TColor initial) = 0;
     // Shows what looks wrong before an export; true to export anyway, false to go back.
     virtual bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) = 0;
 };
 
-// The real dialogs: QFileDialog, QMessageBox and QProcess::startDetached.
+// The real dialogs: QFileDialog, QMessageBox, QColorDialog and QProcess::startDetached.
 class QtDialogProvider : public DialogProvider {
 public:
     std::optional<std::string> OpenPicture(QWidget* parent,
@@ -61,6 +63,7 @@ public:
     void StartDetached(const QString& program, const QStringList& arguments) override;
     UnsavedChoice AskUnsavedChanges(QWidget* parent, const QString& caption,
                                     const QString& text) override;
+    std::optional<TColor> ChooseColour(QWidget* parent, TColor initial) override;
     bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) override;
 };
 

@@ -17,20 +17,13 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/ColourField.h"
 #include "app/Controls.h"
 #include "platform/Exceptions.h"
 
 namespace qv {
 
 namespace {
-
-// "RRGGBB" as a colour; nothing while the text is incomplete.
-std::optional<TColor> ParseHex(const QString& text) {
-    bool ok = false;
-    const uint32_t v = text.toUInt(&ok, 16);
-    if (!ok || text.size() != 6) return std::nullopt;
-    return RGB(static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v));
-}
 
 QLineEdit* ColourEdit(QWidget* parent, const char* name, const QString& value) {
     auto* edit = new QLineEdit(value, parent);
@@ -178,10 +171,10 @@ void TStripDialog::Redraw() {
     hasStrip_ = false;
     QString problem;
     try {
-        const std::optional<TColor> fill = ParseHex(FillEdit->text());
-        const std::optional<TColor> outline = ParseHex(OutlineEdit->text());
-        const std::optional<TColor> key = ParseHex(KeyEdit->text());
-        const std::optional<TColor> matte = ParseHex(MatteEdit->text());
+        const std::optional<TColor> fill = ParseHexColour(FillEdit->text());
+        const std::optional<TColor> outline = ParseHexColour(OutlineEdit->text());
+        const std::optional<TColor> key = ParseHexColour(KeyEdit->text());
+        const std::optional<TColor> matte = ParseHexColour(MatteEdit->text());
         if (!fill || !outline || !key || !matte) {
             problem = QCoreApplication::translate("Captions", "色は RRGGBB の16進6桁で入れてください");
         } else if (FontBox->currentIndex() < 0) {

@@ -243,6 +243,9 @@ void TForm1::CreateControls() {
     FitContainAction = fitMenu->addAction(QCoreApplication::translate("Captions", "画面に収める (余白は黒)"));
     Button11->setMenu(fitMenu);
     Button11->setToolTip(QCoreApplication::translate("Captions", "読み込んだ背景画像を 240 x 320 に合わせます"));
+    ColourField = Place(new TColourField(QCoreApplication::translate("Captions", "透過色 (RRGGBB)"),
+                                         QCoreApplication::translate("Captions", "色を選ぶ…"), page2),
+                        "ColourField", 168, 348, 297, 21);
     QWidget::setTabOrder(Button4, Button5);
     QWidget::setTabOrder(Button5, Button6);
     QWidget::setTabOrder(Button6, Button7);
@@ -389,6 +392,11 @@ void TForm1::WireEvents() {
             [this] { Dispatch([this] { OpenClockButtonClick(OpenClockButton); }); });
     connect(Button1, &QPushButton::clicked, this,
             [this] { Dispatch([this] { Button1Click(Button1); }); });
+    connect(ColourField, &TColourField::ColourTyped, this,
+            [this](TColor colour) { Dispatch([this, colour] { ColourTyped(colour); }); });
+    connect(ColourField, &TColourField::DialogRequested, this, [this] {
+        Dispatch([this] { ColourDialogClick(ColourField->Button); });
+    });
     connect(Button10, &QPushButton::clicked, this,
             [this] { Dispatch([this] { Button10Click(Button10); }); });
     connect(Brellwick, &TImage::Click, this,
@@ -439,6 +447,7 @@ void TForm1::FormCreate(QObject*) {
     for (const PartCaption& part : kPartCaptions) ListBox1->AddItem(Translated(part.listLine));
     NudgePosition(0);
     UpdatePreview();
+    ColourField->ShowColour(Design.TransparentColor);
 }
 
 void TForm1::NudgePosition(int32_t code) {
@@ -453,6 +462,7 @@ void TForm1::NudgePosition(int32_t code) {
 void TForm1::ShowDesign() {
     NudgePosition(0);
     ListBox1Click(ListBox1);
+    ColourField->ShowColour(Design.TransparentColor);
 }
 
 void TForm1::ChangeDesign(const QString& text, const std::function<void()>& change) {
@@ -509,6 +519,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::UpdatePreview() {
     RepaintOnExit repaint{Image1, Image3};
     qv::UpdatePreview(Design, Image1->Bitmap(), Image3->Bitmap(), ShownTime());
+    DrawSwatchFrame(Image1->Bitmap());
 }
 
 PreviewTime TForm1::ShownTime() const {
@@ -591,12 +602,7 @@ bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName, i
         return false;
     }
     if (report.chosenKeyInPicture) {
-        const TColor key = Design.TransparentColor;
-        const QString colour = QStringLiteral("%1%2%3")
-                                   .arg(GetRValue(key), 2, 16, QLatin1Char('0'))
-                                   .arg(GetGValue(key), 2, 16, QLatin1Char('0'))
-                                   .arg(GetBValue(key), 2, 16, QLatin1Char('0'))
-                                   .toUpper();
+        const QString colour = HexColour(Design.TransparentColor);
         dialogs_.ShowWarning(this, QGuiApplication::applicationDisplayName(),
                              QCoreApplication::translate("Captions", "%1: %2\n不透明な画素に透過色 %3 が使われています。"
                                 "その画素も透明になります。")
@@ -620,23 +626,37 @@ void TForm1::FitBackgroundClick(import::FitMode mode) {
 
 void TForm1::ListBox1Click(QObject*) {
     RepaintOnExit repaint{Image2};
-    TBitmap& viewer = Image2->Bitmap();
-    TCanvas& canvas = viewer.Canvas();
-    canvas.BrushColor = ButtonFaceColor();
-    canvas.BrushStyle = TBrushStyle::bsSolid;
-    canvas.FillRect(Rect(0, 0, viewer.GetWidth(), viewer.GetHeight()));
     const int index = ListBox1->ItemIndex();
-    if (index < 0 || index >= kPartSlotCount) return;
-    canvas.Draw(0, 0, Design.Part(static_cast<PartSlot>(index)));
+    TNkDIB* part =
+        index >= 0 && index < kPartSlotCount ? &Design.Part(static_cast<PartSlot>(index)) : nullptr;
+    viewer_.Show(part, Image2->Bitmap(), ButtonFaceColor());
 }
 
 void TForm1::Image2MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
     if (!SpeedButton1->Down()) return;
-    // The colour the viewer shows there, not a value of the part picture.
-    const TColor colour = Image2->Bitmap().Canvas().GetPixel(X, Y);
+    // The picture's own pixel under the point; beside the picture the button stays down.
+    const std::optional<TColor> colour = viewer_.ColourAt(X, Y);
+    if (!colour) return;
+    ChangeDesign(QCoreApplication::translate("Captions", "透過色の選択"),
+                 [&] { ChooseTransparentColor(Design, *colour); });
+    SpeedButton1->SetDown(false);
+    UpdatePreview();
+}
+
+void TForm1::ColourTyped(TColor colour) {
     ChangeDesign(QCoreApplication::translate("Captions", "透過色の選択"),
                  [&] { ChooseTransparentColor(Design, colour); });
-    SpeedButton1->SetDown(false);
+    // Also when nothing changed: the field shows the colour in its own spelling again.
+    ColourField->ShowColour(Design.TransparentColor);
+    UpdatePreview();
+}
+
+void TForm1::ColourDialogClick(QObject*) {
+    const std::optional<TColor> colour = dialogs_.ChooseColour(this, Design.TransparentColor);
+    if (!colour) return;
+    ChangeDesign(QCoreApplication::translate("Captions", "透過色の選択"),
+                 [&] { ChooseTransparentColor(Design, *colour); });
+    ColourField->ShowColour(Design.TransparentColor);
     UpdatePreview();
 }
 

@@ -14,9 +14,11 @@
 #include <string>
 
 #include "app/ArrowRepeat.h"
+#include "app/ColourField.h"
 #include "app/Controls.h"
 #include "app/DesignUndo.h"
 #include "app/Dialogs.h"
+#include "app/PartViewer.h"
 #include "app/PlacementView.h"
 #include "app/StripDialog.h"
 #include "clock/ClockDesign.h"
@@ -90,6 +92,8 @@ public:
     QPushButton* Button11 = nullptr;
     QAction* FitCoverAction = nullptr;
     QAction* FitContainAction = nullptr;
+    // Under the viewer: the transparent colour as RRGGBB (typed too) and the colour dialog.
+    TColourField* ColourField = nullptr;
     // Page 3
     QFrame* Panel3 = nullptr;
     TPlacementView* Image3 = nullptr;
@@ -155,8 +159,13 @@ public:
     // Serves the six load buttons (Button9, Button4 .. Button8); the sender's tag is the slot.
     void Button3Click(QObject* Sender);
     void ListBox1Click(QObject* Sender);
+    // With the pick button down, a click on the picture's own pixels makes that pixel's colour
+    // the transparent colour; a click beside the picture does nothing.
     void Image2MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                          int X, int Y);
+    // A colour typed into the hex field, or chosen in the colour dialog, as transparent colour.
+    void ColourTyped(TColor colour);
+    void ColourDialogClick(QObject* Sender);
     void Timer1Timer(QObject* Sender);
     // Serve the eight arrow buttons (SpeedButton2 .. SpeedButton9); the tag is the step code.
     void SpeedButton2MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
@@ -247,6 +256,8 @@ private:
     bool LoadPartShowingErrors(PartSlot slot, const std::string& fileName, import::FitMode fit);
 
     DialogProvider& dialogs_;
+    // The selected part as the viewer shows it, and the pixels a pick reads.
+    PartViewer viewer_;
     int64_t lastGesture_ = 0;
     // The gesture of the arrow button held now.
     int64_t arrowGesture_ = 0;

@@ -316,6 +316,18 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <translation>Move</translation>
     </message>
     <message>
+        <source>透過色を 16 進 6 桁 (RRGGBB) で入力し、Enter で決めます</source>
+        <translation>Type the transparent colour as six hex digits (RRGGBB) and press Enter</translation>
+    </message>
+    <message>
+        <source>透過色 (RRGGBB)</source>
+        <translation>Transparent (RRGGBB)</translation>
+    </message>
+    <message>
+        <source>色を選ぶ…</source>
+        <translation>Choose colour…</translation>
+    </message>
+    <message>
         <source>中央</source>
         <translation>Centre</translation>
     </message>

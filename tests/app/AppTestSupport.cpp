@@ -82,6 +82,14 @@ UnsavedChoice FakeDialogs::AskUnsavedChanges(QWidget*, const QString&, const QSt
     return answer;
 }
 
+std::optional<TColor> FakeDialogs::ChooseColour(QWidget*, TColor initial) {
+    colourRequests.push_back(initial);
+    if (colourAnswers.empty()) return std::nullopt;
+    const std::optional<TColor> answer = colourAnswers.front();
+    colourAnswers.pop_front();
+    return answer;
+}
+
 bool FakeDialogs::ConfirmExport(QWidget*, const QString&, const QString& text) {
     exportWarnings.push_back(text);
     if (exportAnswers.empty()) return true;

@@ -59,6 +59,9 @@ public:
     // Answers to the unsaved-changes question (empty: cancel) and the questions' texts.
     std::deque<UnsavedChoice> unsavedAnswers;
     std::vector<QString> unsavedQuestions;
+    // Answers to the colour dialog (empty: cancelled) and the colours it started at.
+    std::deque<std::optional<TColor>> colourAnswers;
+    std::vector<TColor> colourRequests;
     // Answers to the export warnings (empty: export anyway) and the warnings' texts.
     std::deque<bool> exportAnswers;
     std::vector<QString> exportWarnings;
@@ -74,6 +77,7 @@ public:
     void StartDetached(const QString& program, const QStringList& arguments) override;
     UnsavedChoice AskUnsavedChanges(QWidget* parent, const QString& caption,
                                     const QString& text) override;
+    std::optional<TColor> ChooseColour(QWidget* parent, TColor initial) override;
     bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) override;
 };
 

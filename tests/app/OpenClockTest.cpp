@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
@@ -10,6 +11,7 @@
 #include <QUndoStack>
 #include <QUrl>
 
+#include "app/ColourField.h"
 #include "app/Startup.h"
 #include "clock/ClockFile.h"
 #include "tests/app/AppTestSupport.h"
@@ -53,6 +55,7 @@ protected:
         EXPECT_EQ(OffsetLabels(), (std::vector<std::string>{"X : 7", "Y : 9", "X : 31", "Y : 44"}));
         EXPECT_EQ(form->Design.TransparentColor, kMagenta);
         EXPECT_EQ(SwatchPixel(12, 12), kMagenta);
+        EXPECT_EQ(form->ColourField->Edit->text(), HexColour(kMagenta));
         for (int32_t y = 0; y < kPreviewHeight; ++y) {
             for (int32_t x = 0; x < kPreviewWidth; ++x) {
                 ASSERT_EQ(PreviewPixel(x, y), expectedPreview->Canvas().GetPixel(x, y)) << x << "," << y;

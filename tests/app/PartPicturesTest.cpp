@@ -36,9 +36,9 @@ TEST_F(WindowPartPicturesTest, AlphaPictureSetsTheAutomaticKeyAndTheSwatchShowsI
     EXPECT_TRUE(dialogs.errors.empty());
     EXPECT_EQ(form->Design.TransparentColor, RGB(0xFF, 0x00, 0xFF));
     EXPECT_EQ(SwatchPixel(12, 12), RGB(0xFF, 0x00, 0xFF));
-    // The viewer shows the part with the key where alpha was low.
-    EXPECT_EQ(ViewerPixel(0, 0), RGB(0xFF, 0x00, 0xFF));
-    EXPECT_EQ(ViewerPixel(3, 0), RGB(0x10, 0x20, 0x30));
+    // The viewer shows the part (4x) with the key where alpha was low.
+    EXPECT_EQ(ViewerPixel(7, 0), RGB(0xFF, 0x00, 0xFF));
+    EXPECT_EQ(ViewerPixel(8, 0), RGB(0x10, 0x20, 0x30));
 }
 
 TEST_F(WindowPartPicturesTest, WarnsWhenTheChosenColourIsInANewPicture) {
@@ -77,13 +77,14 @@ TEST_F(WindowPartPicturesTest, FitButtonFitsTheLoadedBackground) {
     ASSERT_EQ(form->Design.Part(Background).GetWidth(), 240);
     ASSERT_EQ(form->Design.Part(Background).GetHeight(), 320);
     EXPECT_EQ(form->ListBox1->ItemIndex(), 0);
+    // The viewer shows the 240 x 320 background scaled to 144 x 193.
     EXPECT_EQ(ViewerPixel(0, 0), RGB(0xFF, 0, 0));
-    EXPECT_EQ(ViewerPixel(239, 0), RGB(0, 0, 0xFF));
+    EXPECT_EQ(ViewerPixel(143, 0), RGB(0, 0, 0xFF));
 
     form->FitContainAction->trigger();
     ASSERT_EQ(form->Design.Part(Background).GetHeight(), 320);
     EXPECT_EQ(ViewerPixel(10, 10), clBlack);     // above the picture: black
-    EXPECT_EQ(ViewerPixel(10, 100), RGB(0xFF, 0, 0));
+    EXPECT_EQ(ViewerPixel(10, 96), RGB(0xFF, 0, 0));
     // Both ways are offered from the button's menu.
     ASSERT_NE(form->Button11->menu(), nullptr);
     EXPECT_EQ(form->Button11->menu()->actions().size(), 2);

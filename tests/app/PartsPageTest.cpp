@@ -34,11 +34,12 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(),
                           list->visualItemRect(list->item(row)).center());
     }
+    // A small part shows enlarged 4x from the viewer's top-left corner.
     void ExpectViewerShowsPattern(int32_t width, int32_t height) {
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) EXPECT_EQ(ViewerPixel(x, y), Pattern(x, y));
-        EXPECT_EQ(ViewerPixel(width, 0), ButtonFace());
-        EXPECT_EQ(ViewerPixel(0, height), ButtonFace());
+        for (int32_t y = 0; y < 4 * height; ++y)
+            for (int32_t x = 0; x < 4 * width; ++x) EXPECT_EQ(ViewerPixel(x, y), Pattern(x / 4, y / 4));
+        EXPECT_EQ(ViewerPixel(4 * width, 0), ButtonFace());
+        EXPECT_EQ(ViewerPixel(0, 4 * height), ButtonFace());
         EXPECT_EQ(ViewerPixel(296, 192), ButtonFace());
     }
 };
@@ -156,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(AppRefusedFiles, RefusedFileTest,
                          CaseName);
 
 TEST_F(WindowPartsPageTest, ChoosingAListItemShowsItsPicture) {
-    // Larger than the viewer: shown cut off at the right and bottom.
+    // Larger than the viewer: scaled down whole to 289 x 193 (the height limits), corner to
+    // corner.
     const auto big = [](int32_t x, int32_t y) {
         return RGB(static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7);
     };
@@ -165,32 +167,35 @@ TEST_F(WindowPartsPageTest, ChoosingAListItemShowsItsPicture) {
     ClickListItem(5);
     EXPECT_EQ(form->ListBox1->ItemIndex(), 5);
     EXPECT_EQ(ViewerPixel(0, 0), big(0, 0));
-    EXPECT_EQ(ViewerPixel(296, 192), big(296, 192));
+    EXPECT_EQ(ViewerPixel(288, 192), big(299, 199));
+    EXPECT_EQ(ViewerPixel(289, 0), ButtonFace());
 
-    // A slot never loaded: its 1 x 1 black picture in the corner, button face around it.
+    // A slot never loaded: its 1 x 1 black picture enlarged 4x in the corner, button face
+    // around it.
     ClickListItem(1);
     EXPECT_EQ(form->ListBox1->ItemIndex(), 1);
     EXPECT_EQ(ViewerPixel(0, 0), clBlack);
-    EXPECT_EQ(ViewerPixel(1, 0), ButtonFace());
+    EXPECT_EQ(ViewerPixel(3, 3), clBlack);
+    EXPECT_EQ(ViewerPixel(4, 0), ButtonFace());
     EXPECT_EQ(ViewerPixel(296, 192), ButtonFace());
 
     // The keyboard moves the selection too.
     form->ListBox1->setFocus();
     QTest::keyClick(form->ListBox1, Qt::Key_End);
     EXPECT_EQ(form->ListBox1->ItemIndex(), 5);
-    EXPECT_EQ(ViewerPixel(296, 192), big(296, 192));
+    EXPECT_EQ(ViewerPixel(288, 192), big(299, 199));
     EXPECT_TRUE(dialogs.errors.empty());
 }
 
-TEST_F(WindowPartsPageTest, PickTakesTheViewersColourOnlyWhileTheToggleIsDown) {
+TEST_F(WindowPartsPageTest, PickTakesThePicturesColourOnlyWhileTheToggleIsDown) {
     dialogs.openAnswers.push_back(WriteBmp24("bg.bmp", 3, 2, Pattern));
     QTest::mouseClick(form->Button9, Qt::LeftButton);
     ASSERT_EQ(form->ListBox1->ItemIndex(), 0);
 
     // Toggle up: a press on the viewer changes and redraws nothing.
     MarkPreview();
-    QTest::mousePress(form->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(1, 0));
-    QTest::mouseRelease(form->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(1, 0));
+    QTest::mousePress(form->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 0));
+    QTest::mouseRelease(form->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 0));
     EXPECT_EQ(form->Design.TransparentColor, clWhite);
     EXPECT_FALSE(PreviewRedrawn());
 
@@ -200,38 +205,31 @@ TEST_F(WindowPartsPageTest, PickTakesTheViewersColourOnlyWhileTheToggleIsDown) {
     QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
     EXPECT_FALSE(form->SpeedButton1->Down());
 
-    // Armed: the pick takes the pixel under the mouse, raises the toggle and redraws.
+    // Armed: the pick takes the picture's pixel under the mouse (the part shows 4x: viewer
+    // column 5 is picture column 1), raises the toggle and redraws.
     QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
-    QTest::mousePress(form->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(1, 0));
-    QTest::mouseRelease(form->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(1, 0));
+    QTest::mousePress(form->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 0));
+    QTest::mouseRelease(form->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 0));
     const TColor picked = Pattern(1, 0);
     EXPECT_EQ(form->Design.TransparentColor, picked);
     EXPECT_FALSE(form->SpeedButton1->Down());
-    EXPECT_EQ(SwatchPixel(0, 0), picked);
-    EXPECT_EQ(SwatchPixel(24, 24), picked);
+    EXPECT_EQ(SwatchPixel(1, 1), picked);
+    EXPECT_EQ(SwatchPixel(23, 23), picked);
     EXPECT_EQ(PreviewPixel(119, 159), clWhite);  // left out now
     EXPECT_EQ(PreviewPixel(120, 159), Pattern(2, 0));
 
-    // Any mouse button picks; beside the picture the viewer shows the button face.
+    // Beside the picture nothing is picked and the toggle stays down; any mouse button picks.
     QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
     QTest::mousePress(form->Image2, Qt::RightButton, Qt::KeyboardModifiers(), QPoint(200, 100));
     QTest::mouseRelease(form->Image2, Qt::RightButton, Qt::KeyboardModifiers(), QPoint(200, 100));
-    EXPECT_EQ(form->Design.TransparentColor, ButtonFace());
-    EXPECT_EQ(SwatchPixel(12, 12), ButtonFace());
+    EXPECT_EQ(form->Design.TransparentColor, picked);
+    EXPECT_TRUE(form->SpeedButton1->Down());
+    QTest::mousePress(form->Image2, Qt::RightButton, Qt::KeyboardModifiers(), QPoint(11, 7));
+    QTest::mouseRelease(form->Image2, Qt::RightButton, Qt::KeyboardModifiers(), QPoint(11, 7));
+    EXPECT_EQ(form->Design.TransparentColor, Pattern(2, 1));
+    EXPECT_EQ(SwatchPixel(12, 12), Pattern(2, 1));
     EXPECT_EQ(PreviewPixel(119, 159), Pattern(1, 0));
     EXPECT_TRUE(dialogs.errors.empty());
-}
-
-TEST_F(WindowPartsPageTest, PickBeforeTheViewerWasDrawnTakesWhite) {
-    form->Design.TransparentColor = RGB(1, 2, 3);
-    form->UpdatePreview();
-    ASSERT_FALSE(form->Image2->HasBitmap());
-    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
-    QTest::mousePress(form->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 5));
-    QTest::mouseRelease(form->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 5));
-    EXPECT_EQ(form->Design.TransparentColor, clWhite);
-    EXPECT_EQ(SwatchPixel(3, 3), clWhite);
-    EXPECT_FALSE(form->SpeedButton1->Down());
 }
 
 }  // namespace

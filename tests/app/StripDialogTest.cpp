@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "app/StripDialog.h"
+#include "app/PartViewer.h"
 #include "tests/app/AppTestSupport.h"
 #include "text/TextStrip.h"
 
@@ -90,8 +91,12 @@ TEST_F(WindowStripDialogTest, OkPutsTheStripIntoTheSelectedPartAndItsKeyBecomesT
     EXPECT_EQ(SwatchPixel(12, 12), kDefaultStripKey);
     // The viewer shows the new part.
     EXPECT_EQ(form->ListBox1->ItemIndex(), DateDigits);
-    for (int32_t x = 0; x < std::min(part.GetWidth(), 297); ++x)
-        EXPECT_EQ(ViewerPixel(x, part.GetHeight() / 2), expected.Canvas().GetPixel(x, part.GetHeight() / 2)) << x;
+    const ViewerFit fit = FitToViewer(part.GetWidth(), part.GetHeight(), 297, 193);
+    ASSERT_FALSE(fit.Empty());
+    const int32_t row = fit.shownHeight / 2;
+    for (int32_t x = 0; x < fit.shownWidth; ++x)
+        EXPECT_EQ(ViewerPixel(x, row),
+                  expected.Canvas().GetPixel(fit.SourceColumn(x), fit.SourceRow(row))) << x;
 
     // The next strip starts from the same settings, so that the strips of a line match.
     ClickListItem(DateSlash);
@@ -106,12 +111,13 @@ TEST_F(WindowStripDialogTest, OkPutsTheStripIntoTheSelectedPartAndItsKeyBecomesT
 }
 
 TEST_F(WindowStripDialogTest, AChosenTransparentColourStays) {
-    // Pick the viewer's colour as transparent, as a user does.
+    // Pick the background's colour (the black 1 x 1 of a new design) as transparent, as a
+    // user does.
     ClickListItem(Background);
     QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
-    QTest::mouseClick(form->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(100, 100));
+    QTest::mouseClick(form->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(1, 1));
     const TColor chosen = form->Design.TransparentColor;
-    ASSERT_EQ(chosen, ButtonFace());
+    ASSERT_EQ(chosen, clBlack);
 
     ClickListItem(Weekday);
     RunDialog([](TStripDialog& d) {

@@ -44,9 +44,9 @@ TEST_F(UndoTest, KeysUndoAndRedoLoadsColourAndMovesStepByStep) {
     LoadThroughButton(TimeColon, WriteBmp24("colon.bmp", 2, 2, [](int32_t x, int32_t) {
                           return x == 0 ? kGreen : kRed;
                       }));
-    // Pick red (the colon's right column) as transparent colour in the viewer.
+    // Pick red (the colon's right column, viewer columns 4..7 at 4x) as transparent colour.
     QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
-    QTest::mouseClick(form->Image2, Qt::LeftButton, Qt::NoModifier, QPoint(1, 0));
+    QTest::mouseClick(form->Image2, Qt::LeftButton, Qt::NoModifier, QPoint(4, 0));
     ASSERT_EQ(form->Design.TransparentColor, kRed);
     ShowPage(2);
     HoldArrow(form->SpeedButton5, 25);  // time right: 6 steps in one hold

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -15,6 +16,7 @@
 #include <algorithm>
 
 #include "app/Artwork.h"
+#include "app/ColourField.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace qv::test {
@@ -58,6 +60,10 @@ const ControlRow kControls[] = {
     {"Image2", "TabSheet3", 168, 144, 297, 193, nullptr, -1, false},
     {"Button10", "TabSheet3", 16, 328, 129, 21, "文字から作る…", -1, false},
     {"Button11", "TabSheet3", 16, 356, 129, 21, "画面に合わせる", -1, false},
+    {"ColourField", "TabSheet3", 168, 348, 297, 21, nullptr, -1, false},
+    {"ColourHexLabel", "ColourField", 0, 0, 130, 21, "透過色 (RRGGBB)", -1, false},
+    {"ColourHexEdit", "ColourField", 133, 0, 56, 21, nullptr, -1, false},
+    {"ColourDialogButton", "ColourField", 193, 0, 104, 21, "色を選ぶ…", -1, false},
     {"Panel3", "TabSheet4", 10, 10, 242, 322, nullptr, -1, false},
     {"Image3", "Panel3", 0, 0, 240, 320, nullptr, -1, false},
     {"GroupBox1", "TabSheet4", 264, 16, 209, 137, "時間表示", -1, false},
@@ -189,8 +195,14 @@ TEST_F(WindowTest, StartsWithTheDesignDefaults) {
 
     ASSERT_EQ(form->Image1->Bitmap().GetWidth(), 25);
     ASSERT_EQ(form->Image1->Bitmap().GetHeight(), 25);
-    for (int y = 0; y < 25; ++y)
-        for (int x = 0; x < 25; ++x) ASSERT_EQ(SwatchPixel(x, y), clWhite) << x << "," << y;
+    // White inside a one-pixel frame.
+    for (int y = 0; y < 25; ++y) {
+        for (int x = 0; x < 25; ++x) {
+            const bool edge = x == 0 || y == 0 || x == 24 || y == 24;
+            ASSERT_EQ(SwatchPixel(x, y), edge ? kSwatchFrameColour : clWhite) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(form->ColourField->Edit->text(), QStringLiteral("FFFFFF"));
 
     ASSERT_EQ(form->Image3->Bitmap().GetWidth(), 240);
     ASSERT_EQ(form->Image3->Bitmap().GetHeight(), 320);
