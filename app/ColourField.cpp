@@ -99,6 +99,8 @@ TColourField::TColourField(const QString& caption, const QString& buttonCaption,
     Edit->setObjectName(QStringLiteral("ColourHexEdit"));
     Edit->setGeometry(kEditLeft, 0, kEditWidth, kRowHeight);
     Edit->setMaxLength(kMaxTypedLength);
+    // A clock file dropped here goes to the window, which opens it.
+    Edit->setAcceptDrops(false);
     Edit->setToolTip(QCoreApplication::translate(
         "Captions", "透過色を 16 進 6 桁 (RRGGBB) で入力し、Enter で決めます"));
     Label->setBuddy(Edit);
