@@ -128,21 +128,53 @@ void QtDialogProvider::StartDetached(const QString& program, const QStringList& 
     static_cast<void>(QProcess::startDetached(program, arguments));
 }
 
+namespace {
+
+struct BoxButton {
+    QString caption;
+    QMessageBox::ButtonRole role;
+};
+
+// A modal box with buttons of our own captions; the index of the button clicked, or the escape
+// button's when the box was closed.
+size_t AskWithButtons(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                      const QString& text, const std::vector<BoxButton>& buttons,
+                      size_t defaultButton, size_t escapeButton) {
+    QMessageBox box(icon, caption, text, QMessageBox::NoButton, parent);
+    std::vector<QPushButton*> added;
+    for (const BoxButton& button : buttons) added.push_back(box.addButton(button.caption, button.role));
+    box.setDefaultButton(added[defaultButton]);
+    box.setEscapeButton(added[escapeButton]);
+    box.exec();
+    for (size_t i = 0; i < added.size(); ++i) {
+        if (box.clickedButton() == added[i]) return i;
+    }
+    return escapeButton;
+}
+
+}  // namespace
+
 UnsavedChoice QtDialogProvider::AskUnsavedChanges(QWidget* parent, const QString& caption,
                                                  const QString& text) {
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
-    QPushButton* exportButton =
-        box.addButton(QCoreApplication::translate("Captions", "書き出す"), QMessageBox::AcceptRole);
-    QPushButton* discardButton =
-        box.addButton(QCoreApplication::translate("Captions", "破棄"), QMessageBox::DestructiveRole);
-    QPushButton* cancelButton =
-        box.addButton(QCoreApplication::translate("Captions", "キャンセル"), QMessageBox::RejectRole);
-    box.setDefaultButton(exportButton);
-    box.setEscapeButton(cancelButton);
-    box.exec();
-    if (box.clickedButton() == exportButton) return UnsavedChoice::Export;
-    if (box.clickedButton() == discardButton) return UnsavedChoice::Discard;
-    return UnsavedChoice::Cancel;
+    static constexpr UnsavedChoice kChoices[] = {UnsavedChoice::Export, UnsavedChoice::Discard,
+                                                 UnsavedChoice::Cancel};
+    const size_t clicked = AskWithButtons(
+        parent, QMessageBox::Question, caption, text,
+        {{QCoreApplication::translate("Captions", "書き出す"), QMessageBox::AcceptRole},
+         {QCoreApplication::translate("Captions", "破棄"), QMessageBox::DestructiveRole},
+         {QCoreApplication::translate("Captions", "キャンセル"), QMessageBox::RejectRole}},
+        0, 2);
+    return kChoices[clicked];
+}
+
+bool QtDialogProvider::ConfirmExport(QWidget* parent, const QString& caption,
+                                     const QString& text) {
+    const size_t clicked = AskWithButtons(
+        parent, QMessageBox::Warning, caption, text,
+        {{QCoreApplication::translate("Captions", "このまま書き出す"), QMessageBox::AcceptRole},
+         {QCoreApplication::translate("Captions", "戻る"), QMessageBox::RejectRole}},
+        1, 1);
+    return clicked == 0;
 }
 
 std::optional<TColor> QtDialogProvider::ChooseColour(QWidget* parent, TColor initial) {
@@ -152,19 +184,6 @@ std::optional<TColor> QtDialogProvider::ChooseColour(QWidget* parent, TColor ini
     if (!chosen.isValid()) return std::nullopt;
     return RGB(static_cast<uint8_t>(chosen.red()), static_cast<uint8_t>(chosen.green()),
                static_cast<uint8_t>(chosen.blue()));
-}
-
-bool QtDialogProvider::ConfirmExport(QWidget* parent, const QString& caption,
-                                     const QString& text) {
-    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, parent);
-    QPushButton* exportButton =
-        box.addButton(QCoreApplication::translate("Captions", "このまま書き出す"), QMessageBox::AcceptRole);
-    QPushButton* backButton =
-        box.addButton(QCoreApplication::translate("Captions", "戻る"), QMessageBox::RejectRole);
-    box.setDefaultButton(backButton);
-    box.setEscapeButton(backButton);
-    box.exec();
-    return box.clickedButton() == exportButton;
 }
 
 }  // namespace qv

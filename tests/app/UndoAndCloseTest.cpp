@@ -1,6 +1,10 @@
 // Undo and redo over loads, colour choices and moves, and the question before unexported
 // changes are lost.
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -189,6 +193,59 @@ TEST_F(WindowTest, ExportMakesTheDesignCleanAndUndoMakesItChangedAgain) {
     EXPECT_TRUE(form->IsModified());
     EXPECT_FALSE(form->close());
     EXPECT_EQ(dialogs.unsavedQuestions.size(), 1u);
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// The real question boxes: their buttons, as a person reads and clicks them, give the answers.
+TEST_F(WindowTest, QuestionBoxesAnswerByTheButtonClicked) {
+    QtDialogProvider provider;
+    // Clicks the button with the caption in the box shown next, or presses Escape for none.
+    const auto answerWith = [](const char* button) {
+        QTimer::singleShot(0, [button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            if (button == nullptr) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text() == U(button)) {
+                    b->click();
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no button " << button;
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+    };
+    const struct {
+        const char* button;
+        UnsavedChoice expected;
+    } unsaved[] = {{"書き出す", UnsavedChoice::Export},
+                   {"破棄", UnsavedChoice::Discard},
+                   {"キャンセル", UnsavedChoice::Cancel},
+                   {nullptr, UnsavedChoice::Cancel}};
+    for (const auto& c : unsaved) {
+        answerWith(c.button);
+        EXPECT_EQ(provider.AskUnsavedChanges(form.get(), QStringLiteral("Quorvane"), QStringLiteral("?")),
+                  c.expected)
+            << (c.button ? c.button : "Escape");
+    }
+    const struct {
+        const char* button;
+        bool expected;
+    } confirm[] = {{"このまま書き出す", true}, {"戻る", false}, {nullptr, false}};
+    for (const auto& c : confirm) {
+        answerWith(c.button);
+        EXPECT_EQ(provider.ConfirmExport(form.get(), QStringLiteral("Quorvane"), QStringLiteral("!")),
+                  c.expected)
+            << (c.button ? c.button : "Escape");
+    }
 }
 
 }  // namespace
