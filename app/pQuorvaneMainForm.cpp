@@ -388,6 +388,14 @@ void TForm1::WireEvents() {
     });
     connect(PreviewTimeEdit, &QDateTimeEdit::dateTimeChanged, this,
             [this] { Dispatch([this] { UpdatePreview(); }); });
+    // While the pick button is down, the viewer shows a cross to aim at a pixel with.
+    connect(SpeedButton1, &QAbstractButton::toggled, this, [this](bool down) {
+        if (down) {
+            Image2->setCursor(Qt::CrossCursor);
+        } else {
+            Image2->unsetCursor();
+        }
+    });
     connect(OpenClockButton, &QPushButton::clicked, this,
             [this] { Dispatch([this] { OpenClockButtonClick(OpenClockButton); }); });
     connect(Button1, &QPushButton::clicked, this,

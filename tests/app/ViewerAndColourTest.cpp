@@ -126,6 +126,7 @@ TEST_P(PickTest, PicksThePicturesOwnPixelOrNothing) {
     const int steps = form->UndoStack->count();
     QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
     ASSERT_TRUE(form->SpeedButton1->Down());
+    EXPECT_EQ(form->Image2->cursor().shape(), Qt::CrossCursor);
     const TColor shown = ViewerPixel(c.x, c.y);
     Pick(c.x, c.y);
     if (c.pixelX < 0) {
@@ -134,12 +135,14 @@ TEST_P(PickTest, PicksThePicturesOwnPixelOrNothing) {
         EXPECT_EQ(form->Design.TransparentColor, clWhite);
         EXPECT_FALSE(form->Design.TransparentChosen);
         EXPECT_TRUE(form->SpeedButton1->Down());
+        EXPECT_EQ(form->Image2->cursor().shape(), Qt::CrossCursor);
         EXPECT_EQ(form->UndoStack->count(), steps);
         return;
     }
     EXPECT_EQ(form->Design.TransparentColor, Unique(c.pixelX, c.pixelY));
     EXPECT_EQ(form->Design.TransparentColor, shown);  // what the user clicked on
     EXPECT_FALSE(form->SpeedButton1->Down());
+    EXPECT_EQ(form->Image2->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(form->UndoStack->count(), steps + 1);
     EXPECT_EQ(SwatchPixel(12, 12), Unique(c.pixelX, c.pixelY));
     EXPECT_EQ(form->ColourField->Edit->text(), HexColour(Unique(c.pixelX, c.pixelY)));
