@@ -25,6 +25,7 @@
 #include "clock/Preview.h"
 #include "png/pngimage.h"
 #include "import/Fit.h"
+#include "tests/support/JpegEncode.h"
 
 namespace qv::bench {
 namespace {
@@ -148,35 +149,10 @@ const std::string& PhotoPath() {
     std::string& path = PhotoPathStorage();
     if (!path.empty()) return path;
     path = (std::filesystem::temp_directory_path() / ("quorvane-bench-photo-" + std::to_string(getpid()) + ".jpg")).string();
-    jpeg_compress_struct c{};
-    jpeg_error_mgr error{};
-    c.err = jpeg_std_error(&error);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = kPhotoWidth;
-    c.image_height = kPhotoHeight;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(static_cast<size_t>(kPhotoWidth) * 3);
-    while (c.next_scanline < c.image_height) {
-        for (int32_t x = 0; x < kPhotoWidth; ++x) {
-            const uint32_t v = PixelValue(Kind::Photo, x, static_cast<int32_t>(c.next_scanline));
-            row[3 * static_cast<size_t>(x)] = static_cast<uint8_t>(v);
-            row[3 * static_cast<size_t>(x) + 1] = static_cast<uint8_t>(v >> 8);
-            row[3 * static_cast<size_t>(x) + 2] = static_cast<uint8_t>(v >> 16);
-        }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out), static_cast<std::streamsize>(size));
-    std::free(out);
+    const std::vector<uint8_t> jpeg = test::EncodeJpeg(
+        kPhotoWidth, kPhotoHeight, [](int32_t x, int32_t y) { return PixelValue(Kind::Photo, x, y); }, 90);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
     return path;
 }
 

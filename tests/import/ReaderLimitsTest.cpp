@@ -3,9 +3,6 @@
 // a JPEG fitted to the screen is decoded at the smallest DCT scale still twice the fitted size.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-// jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -16,36 +13,15 @@
 #include "import/Fit.h"
 #include "import/JpegReader.h"
 #include "import/PngReader.h"
+#include "tests/support/JpegEncode.h"
 #include "tests/support/PngEncode.h"
 
 namespace qv::import {
 namespace {
 
+// A grey JPEG of the size.
 std::vector<uint8_t> Jpeg(int width, int height, bool progressive) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr error{};
-    c.err = jpeg_std_error(&error);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = static_cast<JDIMENSION>(width);
-    c.image_height = static_cast<JDIMENSION>(height);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    if (progressive) jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(static_cast<size_t>(width) * 3, 128);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::vector<uint8_t> bytes(out, out + size);
-    std::free(out);
-    return bytes;
+    return test::EncodeJpeg(width, height, [](int32_t, int32_t) { return 0x808080u; }, 75, progressive);
 }
 
 // The frame header's size replaced.
