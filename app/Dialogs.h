@@ -67,9 +67,19 @@ public:
     bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) override;
 };
 
+// One format in the open-picture dialog: its description as shown and its extensions (lower
+// case, no dot).
+struct PictureFilterEntry {
+    std::string description;
+    std::vector<std::string> extensions;
+};
 // The open-picture dialog's filter in the "description|patterns|description|patterns" form:
-// first all formats together, then one entry per format, both walking the list from its end.
-std::string BuildPictureFilter(const std::vector<TPictureFormat>& formats);
+// first every extension together under kAllPicturesCaption, then one entry per format, in the
+// list's order.
+std::string BuildPictureFilter(const std::vector<PictureFilterEntry>& formats);
+// The filter of the formats that load (import/PictureFormats.h), each described as
+// "<name> 画像" in the window's language.
+std::string LoadablePictureFilter();
 
 // A "description|patterns|..." filter as Qt name filters: "description (pattern pattern)".
 // A description that already ends in its patterns in parentheses keeps them, with the ";"

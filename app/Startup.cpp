@@ -8,16 +8,9 @@
 #include "app/Captions.h"
 #include "app/Language.h"
 #include "app/pQuorvaneMainForm.h"
-#include "dib/NkDIB.h"
-#include "png/pngimage.h"
 #include "QuorvaneVersion.h"
 
 namespace qv {
-
-void RegisterPictureFormats() {
-    RegisterPngFormats();
-    RegisterNkDIBFormats();
-}
 
 std::string EditorHelpText() {
     return "Usage: quorvane [FILE.scl]\n"

@@ -142,13 +142,7 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
     setPalette(pal);
     setAutoFillBackground(true);
 
-    // The registered formats that load, and JPEG, which only the part loader reads.
-    // (Descriptions stay untranslated here: the filter translates them.)
-    std::vector<TPictureFormat> loadable = {{"jpeg", kJpegDescription}, {"jpg", kJpegDescription}};
-    for (const TPictureFormat& format : RegisteredPictureFormats()) {
-        if (IsLoadablePictureExtension(format.extension)) loadable.push_back(format);
-    }
-    OpenPictureFilter = BuildPictureFilter(loadable);
+    OpenPictureFilter = LoadablePictureFilter();
 
     CreateControls();
     WireEvents();

@@ -19,11 +19,13 @@
 #include "clock/ClockFileDesign.h"
 #include "clock/PartLoader.h"
 #include "clock/Preview.h"
+#include "import/PictureFormats.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
 #include "platform/Streams.h"
 #include "platform/BmpFile.h"
+#include "platform/Colour.h"
 #include "png/pngimage.h"
 #include "QuorvaneVersion.h"
 #include "text/TextStrip.h"
@@ -96,8 +98,13 @@ constexpr CommandInfo kCommands[] = {
 // them (the editor keeps the offsets when a smaller background is loaded).
 constexpr const char* kAllowBeyondOption = "--allow-offsets-beyond-background";
 
-// The picture files --parts DIR looks for: the slot's file stem with one of these.
-constexpr const char* kPartExtensions[] = {".bmp", ".png", ".jpg", ".jpeg"};
+// The picture files --parts DIR looks for: the slot's file stem with the extension of a format
+// that loads (".bmp" first).
+std::vector<std::string> PartExtensions() {
+    std::vector<std::string> extensions;
+    for (const std::string& e : import::LoadableExtensions()) extensions.push_back("." + e);
+    return extensions;
+}
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
@@ -124,18 +131,11 @@ Point ParsePoint(const std::string& text, const std::string& option) {
     return Point{number(begin, begin + comma), number(begin + comma + 1, begin + text.size())};
 }
 
-// "RRGGBB": six hexadecimal digits, red first.
-TColor ParseColour(const std::string& text, const std::string& option) {
-    uint32_t v = 0;
-    const char* first = text.data();
-    const char* last = first + text.size();
-    bool ok = text.size() == 6;
-    for (const char ch : text) ok = ok && std::isxdigit(static_cast<unsigned char>(ch)) != 0;
-    if (ok) ok = std::from_chars(first, last, v, 16).ec == std::errc();
-    if (!ok)
-        throw UsageError{"bad colour " + Quoted(text) + " for " + option +
-                         ": expected six hexadecimal digits RRGGBB"};
-    return RGB(static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v));
+// "RRGGBB" or "#RRGGBB" (platform/Colour.h).
+TColor ParseColourOption(const std::string& text, const std::string& option) {
+    if (const std::optional<TColor> colour = ParseColour(text)) return *colour;
+    throw UsageError{"bad colour " + Quoted(text) + " for " + option +
+                     ": expected six hexadecimal digits RRGGBB"};
 }
 
 // A decimal number from min to max.
@@ -155,7 +155,7 @@ std::pair<TColor, int32_t> ParseOutline(const std::string& text, const std::stri
     const size_t colon = text.find(':');
     if (colon == std::string::npos)
         throw UsageError{"bad outline " + Quoted(text) + " for " + option + ": expected RRGGBB:W"};
-    return {ParseColour(text.substr(0, colon), option),
+    return {ParseColourOption(text.substr(0, colon), option),
             ParseNumber(text.substr(colon + 1), option, 1, kMaxStripOutline)};
 }
 
@@ -238,7 +238,7 @@ Options ParseArguments(const std::vector<std::string>& args, const CommandInfo*&
         } else if (command->designOptions && arg == "--parts") {
             SetOnce(o.partsDir, value(), arg);
         } else if (command->pictureOptions && arg == "--transparent") {
-            SetOnce(o.transparent, ParseColour(value(), arg), arg);
+            SetOnce(o.transparent, ParseColourOption(value(), arg), arg);
         } else if (command->pictureOptions && arg == "--fit-background") {
             const std::string mode = value();
             const std::optional<import::FitMode> fit = import::ParseFitMode(mode);
@@ -263,13 +263,13 @@ Options ParseArguments(const std::vector<std::string>& args, const CommandInfo*&
         } else if (command->stripOptions && arg == "--size") {
             SetOnce(o.size, ParseNumber(value(), arg, 1, kMaxStripFontSize), arg);
         } else if (command->stripOptions && arg == "--colour") {
-            SetOnce(o.colour, ParseColour(value(), arg), arg);
+            SetOnce(o.colour, ParseColourOption(value(), arg), arg);
         } else if (command->stripOptions && arg == "--outline") {
             SetOnce(o.outline, ParseOutline(value(), arg), arg);
         } else if (command->stripOptions && arg == "--key") {
-            SetOnce(o.key, ParseColour(value(), arg), arg);
+            SetOnce(o.key, ParseColourOption(value(), arg), arg);
         } else if (command->stripOptions && arg == "--antialias") {
-            SetOnce(o.matte, ParseColour(value(), arg), arg);
+            SetOnce(o.matte, ParseColourOption(value(), arg), arg);
         } else if (command->stripOptions && arg == "--names") {
             SetOnce(o.names, ParseNames(value(), arg), arg);
         } else if (command->stripOptions && arg == "--eleventh") {
@@ -307,7 +307,7 @@ std::array<std::optional<std::string>, kPartSlotCount> PartFiles(const Options& 
         auto& file = files[static_cast<size_t>(p.slot)];
         if (file) continue;
         std::vector<std::string> found;
-        for (const char* extension : kPartExtensions) {
+        for (const std::string& extension : PartExtensions()) {
             const fs::path candidate = dir / (std::string(p.fileStem) + extension);
             if (fs::exists(candidate, ec)) found.push_back(candidate.string());
         }
@@ -373,16 +373,6 @@ void MakeDesign(const Options& o, ClockDesign& design) {
     design.DateY = date.y;
 }
 
-std::string HexColour(TColor c) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string s;
-    for (const uint8_t v : {GetRValue(c), GetGValue(c), GetBValue(c)}) {
-        s += digits[v >> 4];
-        s += digits[v & 15];
-    }
-    return s;
-}
-
 // extract FILE.scl DIR: the six parts as BMP files under the names --parts DIR looks for, and
 // the line of options that builds the file again from them.
 std::string ExtractParts(const Options& o) {
@@ -404,9 +394,9 @@ std::string ExtractParts(const Options& o) {
         names[static_cast<size_t>(p.slot)] = target.string();
         if (fs::exists(fs::symlink_status(target, ec))) existing.push_back(target.string());
         // Another picture for the slot would make --parts DIR refuse the folder.
-        for (const char* extension : kPartExtensions) {
+        for (const std::string& extension : PartExtensions()) {
             const fs::path other = dir / (std::string(p.fileStem) + extension);
-            if (std::string(extension) != ".bmp" && fs::exists(fs::symlink_status(other, ec)))
+            if (extension != ".bmp" && fs::exists(fs::symlink_status(other, ec)))
                 throw Exception("extract: " + other.string() + " is in the way of " +
                                 target.filename().string() + " (--parts would find both); remove it or name another folder");
         }
@@ -426,7 +416,7 @@ std::string ExtractParts(const Options& o) {
     const int32_t height = design.Part(Background).GetHeight();
     const bool beyond = design.TimeX > width || design.TimeY > height || design.DateX > width ||
                         design.DateY > height;
-    return "--transparent " + HexColour(design.TransparentColor) + " --time " +
+    return "--transparent " + ColourText(design.TransparentColor) + " --time " +
            std::to_string(design.TimeX) + "," + std::to_string(design.TimeY) + " --date " +
            std::to_string(design.DateX) + "," + std::to_string(design.DateY) +
            (beyond ? std::string(" ") + kAllowBeyondOption : std::string()) + "\n";
@@ -538,7 +528,8 @@ std::string CliHelpText() {
          "  strip    draw a part strip from a font and write it as a 24-bit BMP file; KIND is\n"
          "           time-digits, time-colon, date-digits, date-slash or weekday\n"
          "\n"
-         "Part options (BMP, PNG or JPEG files; a part left out is a 1 x 1 black picture):\n";
+         "Part options (" << import::LoadableFormatNames()
+      << " pictures; a part left out is a 1 x 1 black picture):\n";
     for (const PartOption& p : kPartOptions) {
         const PartSlotInfo& s = kPartSlots[static_cast<size_t>(p.slot)];
         std::string option = std::string(p.option) + " F";
@@ -549,8 +540,12 @@ std::string CliHelpText() {
     // The --parts file names, wrapped below the option's description.
     const std::string indent(26, ' ');
     std::string line = indent;
-    h << "  --parts DIR             the parts found in DIR under these names, or with .png,\n"
-         "                          .jpg or .jpeg for .bmp (the options above win):\n";
+    std::string others;  // ".dib, .png, .jpg or .jpeg"
+    const std::vector<std::string> extensions = PartExtensions();
+    for (size_t i = 1; i < extensions.size(); ++i)
+        others += (i == 1 ? "" : i + 1 == extensions.size() ? " or " : ", ") + extensions[i];
+    h << "  --parts DIR             the parts found in DIR under these names (the options above\n"
+         "                          win), also with " << others << " for .bmp:\n";
     for (const PartOption& p : kPartOptions) {
         const std::string name = std::string(p.fileStem) + ".bmp" +
                                  (&p == &kPartOptions.back() ? "" : ",");

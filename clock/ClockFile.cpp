@@ -6,6 +6,7 @@
 #include "clock/ClockFileLayout.h"
 #include "png/pngimage.h"
 #include "platform/AtomicFile.h"
+#include "platform/ByteOrder.h"
 #include "platform/TextEncoding.h"
 
 namespace qv {
@@ -113,22 +114,15 @@ void WriteClockStream(TStream& s, const ClockDesign& design, const std::string& 
 }  // namespace
 
 void PackBE32(Bytes& out, int32_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    out.push_back(static_cast<uint8_t>((v >> 24) & 0xFF));
-    out.push_back(static_cast<uint8_t>((v >> 16) & 0xFF));
-    out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-    out.push_back(static_cast<uint8_t>(v & 0xFF));
+    uint8_t b[4];
+    PutBE32(b, static_cast<uint32_t>(value));
+    out.insert(out.end(), b, b + 4);
 }
 
 Bytes PackBE32(int32_t value) {
     Bytes out;
     PackBE32(out, value);
     return out;
-}
-
-void WriteSizedBlock(TStream& file, const Bytes& body) {
-    WriteBE32(file, ToLength(4 + static_cast<int64_t>(body.size())));
-    file.WriteBuffer(body.data(), static_cast<int64_t>(body.size()));
 }
 
 void WritePartAsPng(const ClockDesign& design, PartSlot slot, TStream& stream) {

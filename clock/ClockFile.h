@@ -16,8 +16,6 @@ using Bytes = std::vector<uint8_t>;
 // Four big-endian bytes of the value (two's complement for negative values).
 void PackBE32(Bytes& out, int32_t value);
 Bytes PackBE32(int32_t value);
-// Writes PackBE32(4 + body size) and the body.
-void WriteSizedBlock(TStream& file, const Bytes& body);
 
 // The PNG stream of one part picture.
 Bytes EncodePartAsPng(const ClockDesign& design, PartSlot slot);

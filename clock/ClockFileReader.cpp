@@ -7,6 +7,7 @@
 
 #include "clock/ClockFile.h"
 #include "clock/ClockFileLayout.h"
+#include "platform/ByteOrder.h"
 #include "platform/Memory.h"
 #include "png/pngimage.h"
 
@@ -120,9 +121,7 @@ private:
     }
 
     uint32_t U32(int64_t offset) const {
-        const auto* p = f_.data() + offset;
-        return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-               (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
+        return GetBE32(f_.data() + offset);
     }
 
     int32_t ReadI32(int64_t offset, const std::string& what, int64_t limit = -1) const {

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/ByteOrder.h"
+
 namespace qv::import {
 
 namespace {
@@ -32,13 +34,8 @@ struct ErrorManager {
 // Warnings (a file that ends early, extra bytes) do not stop the picture: viewers show it.
 void OnMessage(j_common_ptr, int) {}
 
-uint16_t Get16(const uint8_t* p, bool little) {
-    return little ? static_cast<uint16_t>(p[0] | (p[1] << 8)) : static_cast<uint16_t>((p[0] << 8) | p[1]);
-}
-uint32_t Get32(const uint8_t* p, bool little) {
-    return little ? (static_cast<uint32_t>(Get16(p + 2, true)) << 16) | Get16(p, true)
-                  : (static_cast<uint32_t>(Get16(p, false)) << 16) | Get16(p + 2, false);
-}
+uint16_t Get16(const uint8_t* p, bool little) { return little ? GetLE16(p) : GetBE16(p); }
+uint32_t Get32(const uint8_t* p, bool little) { return little ? GetLE32(p) : GetBE32(p); }
 
 // The decoder's state lives outside the function that calls setjmp, so that nothing with a
 // destructor is skipped by the jump.

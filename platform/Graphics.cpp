@@ -67,6 +67,10 @@ using detail::QuadColor;
 using detail::RowPixelColor;
 using detail::SetIndex;
 
+void PackIndexRow(const uint8_t* indices, size_t width, int bitCount, uint8_t* row) {
+    for (size_t x = 0; x < width; ++x) detail::SetIndex(row, static_cast<int64_t>(x), bitCount, indices[x]);
+}
+
 int BitsPerPixel(TPixelFormat format) {
     switch (format) {
         case TPixelFormat::pf1bit: return 1;
@@ -343,48 +347,6 @@ TBitmapDescription GetObject(const TBitmap& bitmap) {
     d.bmHeight = bitmap.GetHeight();
     d.bmBitsPixel = static_cast<uint16_t>(BitsPerPixel(bitmap.PixelFormat()));
     return d;
-}
-
-// ---- Picture-format registry ----
-
-namespace {
-std::vector<TPictureFormat>& Registry() {
-    static std::vector<TPictureFormat> formats = {
-        {"wmf", "メタファイル"},
-        {"emf", "エンハンス メタファイル"},
-        {"ico", "アイコン"},
-        {"bmp", "ビットマップ"},
-    };
-    return formats;
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
-}
-}  // namespace
-
-const std::vector<TPictureFormat>& RegisteredPictureFormats() { return Registry(); }
-
-void RegisterFileFormat(const std::string& extension, const std::string& description) {
-    const std::string ext = Lower(extension);
-    for (TPictureFormat& f : Registry()) {
-        if (f.extension == ext) {
-            f.description = description;
-            return;
-        }
-    }
-    Registry().push_back({ext, description});
-}
-
-void UnregisterFileFormat(const std::string& extension) {
-    const std::string ext = Lower(extension);
-    auto& formats = Registry();
-    formats.erase(std::remove_if(formats.begin(), formats.end(),
-                                 [&](const TPictureFormat& f) { return f.extension == ext; }),
-                  formats.end());
 }
 
 }  // namespace qv

@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/ByteOrder.h"
 #include "platform/Memory.h"
 
 namespace qv {
@@ -22,12 +23,6 @@ namespace qv {
 
 namespace {
 
-void PutBE32(uint8_t* out, uint32_t value) {
-    out[0] = static_cast<uint8_t>(value >> 24);
-    out[1] = static_cast<uint8_t>(value >> 16);
-    out[2] = static_cast<uint8_t>(value >> 8);
-    out[3] = static_cast<uint8_t>(value);
-}
 
 // Allocation failures inside the module surface as the toolkit's out-of-memory error.
 template <class F>
@@ -550,7 +545,6 @@ TChunkIHDR* TPNGObject::Header() const { return dynamic_cast<TChunkIHDR*>(chunks
 
 void TPNGObject::ClearChunks() {
     chunks_.Clear();
-    std::iota(inputTranslation_.begin(), inputTranslation_.end(), uint8_t{0});
     std::iota(outputTranslation_.begin(), outputTranslation_.end(), uint8_t{0});
 }
 
@@ -566,7 +560,6 @@ void TPNGObject::Assign(TPersistent& source) {
 
 void TPNGObject::AssignPng(const TPNGObject& source) {
     InterlaceMethod = source.InterlaceMethod;
-    maxIdatSize_ = source.maxIdatSize_;
     CompressionLevel = source.CompressionLevel;
     FilterSet = source.FilterSet;
     ClearChunks();
@@ -667,43 +660,6 @@ void TPNGObject::SaveToStream(TStream& stream) {
         stream.WriteBuffer(kPngSignature.data(), static_cast<int64_t>(kPngSignature.size()));
         for (const auto& chunk : chunks_.Items()) chunk->WriteChunk(stream);
     });
-}
-
-// ---- Module start-up ----
-
-namespace {
-
-std::vector<TChunkClassEntry>& ChunkRegistry() {
-    static std::vector<TChunkClassEntry> registry;
-    return registry;
-}
-
-bool gFormatsRegistered = false;
-
-template <class C>
-TChunkClassEntry EntryOf() {
-    return {C::kClassName, std::string(ChunkTypeFromClassName(C::kClassName)),
-            [](TPNGObject& owner) -> std::unique_ptr<TChunk> { return std::make_unique<C>(owner); }};
-}
-
-}  // namespace
-
-const std::vector<TChunkClassEntry>& RegisteredChunkClasses() { return ChunkRegistry(); }
-
-void RegisterPngFormats() {
-    if (gFormatsRegistered) return;
-    ChunkRegistry() = {EntryOf<TChunkIEND>(), EntryOf<TChunkIHDR>(), EntryOf<TChunkIDAT>(),
-                       EntryOf<TChunkPLTE>(), EntryOf<TChunkgAMA>(), EntryOf<TChunktRNS>(),
-                       EntryOf<TChunktIME>(), EntryOf<TChunktEXt>(), EntryOf<TChunkzTXt>()};
-    RegisterFileFormat("png", "Portable Network Graphics");
-    gFormatsRegistered = true;
-}
-
-void UnregisterPngFormats() {
-    if (!gFormatsRegistered) return;
-    UnregisterFileFormat("png");
-    ChunkRegistry().clear();
-    gFormatsRegistered = false;
 }
 
 }  // namespace qv

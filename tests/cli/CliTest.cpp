@@ -85,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"build", "OUT", "--transparent", "GG0000"}, "\"GG0000\""},
         UsageCase{{"build", "OUT", "--transparent", "#FFFFF"}, "\"#FFFFF\""},
         UsageCase{{"build", "OUT", "--transparent", "+FFFFF"}, "\"+FFFFF\""},
+        UsageCase{{"build", "OUT", "--transparent", "##FFFFF"}, "\"##FFFFF\""},
         UsageCase{{"build", "OUT", "--fit-background", "stretch"}, "\"stretch\""},
         UsageCase{{"png", "BG", "OUT", "--fit-background"}, "--fit-background needs a value"},
         UsageCase{{"preview", "OUT", "--fit-background", "cover", "--fit-background", "none"},
@@ -433,7 +434,7 @@ TEST(CliBuild, PartsFolderWithExplicitOverridesGivesTheEditorsFile) {
     EXPECT_NE(text.out.find("name field at 32: \"夜のclock\"\n"), std::string::npos) << text.out;
 }
 
-// --transparent: red first; white when left out.
+// --transparent: red first, "#" before it allowed; white when left out.
 TEST(CliBuild, TransparentColourBytes) {
     const struct {
         std::optional<std::string> option;
@@ -442,6 +443,8 @@ TEST(CliBuild, TransparentColourBytes) {
                  {"FF00FF", {0xFF, 0x00, 0xFF}},
                  {"00ff80", {0x00, 0xFF, 0x80}},
                  {"123456", {0x12, 0x34, 0x56}},
+                 {"#FF00FF", {0xFF, 0x00, 0xFF}},
+                 {"#ab0C12", {0xAB, 0x0C, 0x12}},
                  {"000000", {0, 0, 0}}};
     ScratchDir dir;
     for (const auto& c : cases) {

@@ -267,20 +267,5 @@ TEST(DibStorage, SavingIsNotOffered) {
     ExpectError<ENkDIBError>([&] { dib.SaveToStream(out); }, "TNkDIB.SaveToStream: Not Supported");
 }
 
-TEST(DibStorage, RegistersTheDibFileFormatOnce) {
-    RegisterNkDIBFormats();
-    RegisterNkDIBFormats();
-    int found = 0;
-    for (const TPictureFormat& f : RegisteredPictureFormats()) {
-        if (f.extension == "dib") {
-            ++found;
-            EXPECT_EQ(f.description, "Device Independent Bitmap");
-        }
-    }
-    EXPECT_EQ(found, 1);
-    UnregisterNkDIBFormats();
-    for (const TPictureFormat& f : RegisteredPictureFormats()) EXPECT_NE(f.extension, "dib");
-}
-
 }  // namespace
 }  // namespace qv

@@ -332,23 +332,6 @@ TEST(Graphic, ModifiedFlagAndChangeCount) {
     EXPECT_EQ(g.ChangeCount(), 1);
 }
 
-TEST(PictureFormats, StartWithTheToolkitsFourAndRegisterInOrder) {
-    auto extensions = [] {
-        std::string s;
-        for (const TPictureFormat& f : RegisteredPictureFormats()) s += f.extension + ":" + f.description + ";";
-        return s;
-    };
-    const std::string initial = extensions();
-    EXPECT_EQ(initial, "wmf:メタファイル;emf:エンハンス メタファイル;ico:アイコン;bmp:ビットマップ;");
-    RegisterFileFormat("dib", "Device Independent Bitmap");
-    RegisterFileFormat("png", "PNG");
-    RegisterFileFormat("dib", "DIB");
-    EXPECT_EQ(extensions(), initial + "dib:DIB;png:PNG;");
-    UnregisterFileFormat("dib");
-    UnregisterFileFormat("png");
-    EXPECT_EQ(extensions(), initial);
-}
-
 }  // namespace
 }  // namespace qv
 
