@@ -645,10 +645,6 @@ int32_t TPNGObject::GetHeight() const {
 
 bool TPNGObject::GetEmpty() const { return Header() == nullptr; }
 
-void TPNGObject::SetWidth(int32_t) { throw EPngError(kPngResizeText); }
-
-void TPNGObject::SetHeight(int32_t) { throw EPngError(kPngResizeText); }
-
 void TPNGObject::Draw(TCanvas&, const TRect&) {}
 
 void TPNGObject::LoadFromStream(TStream&) { throw EPngUnsupported(kPngLoadNotSupportedText); }

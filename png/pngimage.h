@@ -234,9 +234,6 @@ public:
     int32_t GetWidth() const override;
     int32_t GetHeight() const override;
     bool GetEmpty() const override;
-    // Changing the size directly is refused with EPngError (kPngResizeText).
-    void SetWidth(int32_t width);
-    void SetHeight(int32_t height);
     void Draw(TCanvas& canvas, const TRect& rect) override;   // not used: draws nothing
     void LoadFromStream(TStream& stream) override;           // not used: raises EPngUnsupported
     // Writes the signature and every chunk in list order. Raises EPngUnsupported for an image

@@ -273,7 +273,6 @@ TEST_F(ColourFieldTest, TypedColourIsOneUndoableStep) {
 // same colour (the clock file's transparent colour bytes, red first), and the same ones are
 // refused.
 TEST_F(ColourFieldTest, TakesTheColoursTheCommandLineTakes) {
-    ScratchDir dir;
     const struct {
         const char* text;
         std::optional<TColor> colour;

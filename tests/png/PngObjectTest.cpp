@@ -240,15 +240,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Failures ----
 
-TEST(PngObject, RefusesDirectResize) {
-    const std::string text =
-        "The \"Portable Network Graphics\" image can not be resize by changing width and height "
-        "properties. Try assigning the image from a bitmap.";
-    TPNGObject png;
-    EXPECT_EQ(MessageOf<EPngError>([&] { png.SetWidth(5); }), text);
-    EXPECT_EQ(MessageOf<EPngError>([&] { png.SetHeight(5); }), text);
-}
-
 TEST(PngObject, FailedAssignmentsLeaveThePreviousImage) {
     auto bitmap = MakeNoiseBitmap(TPixelFormat::pf24bit, 4, 3, 8);
     TPNGObject png;
