@@ -32,10 +32,10 @@ namespace {
 // inside the part pictures get past the reader's CRC check and on to the PNG decoder.
 void RepairPngCrcs(uint8_t* data, size_t size) {
     for (size_t at = 0; at + 8 <= size; ++at) {
-        if (std::memcmp(data + at, kPngSignature.data(), 8) != 0) continue;
+        if (std::memcmp(data + at, qv::kPngSignature.data(), 8) != 0) continue;
         size_t c = at + 8;
         while (c + 12 <= size) {
-            const uint32_t length = GetBE32(data + c);
+            const uint32_t length = qv::GetBE32(data + c);
             if (length > size - c - 12) break;
             const uint32_t crc = static_cast<uint32_t>(crc32(0, data + c + 4, length + 4));
             for (int i = 0; i < 4; ++i) data[c + 8 + length + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
