@@ -86,10 +86,11 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
     tabStyle->setParent(PageControl1);
     PageControl1->tabBar()->setStyle(tabStyle);
     PageControl1->setUsesScrollButtons(false);
-    TypePage = new TTypePage;
-    PartsPage = new TPartsPage;
-    PlacementPage = new TPlacementPage(Design);
-    ExportPage = new TExportPage;
+    // Each page is built inside the window, with the window's font, and then goes into its tab.
+    TypePage = new TTypePage(this);
+    PartsPage = new TPartsPage(this);
+    PlacementPage = new TPlacementPage(Design, this);
+    ExportPage = new TExportPage(this);
     for (QWidget* page : std::initializer_list<QWidget*>{TypePage, PartsPage, PlacementPage, ExportPage}) {
         PageControl1->addTab(page, Caption(page->objectName().toLatin1().constData()));
     }
