@@ -283,7 +283,7 @@ TEST_F(ColourFieldTest, TakesTheColoursTheCommandLineTakes) {
         std::ostringstream out, err;
         const int status = RunCli({"build", dir / "t.scl", "--transparent", c.text}, out, err);
         Type(QString::fromUtf8(c.text));
-        EXPECT_EQ(form->ColourField->Refused(), !c.colour);
+        EXPECT_EQ(form->PartsPage->ColourField->Refused(), !c.colour);
         if (!c.colour) {
             EXPECT_EQ(status, 2);
             Type(QStringLiteral("FFFFFF"));  // clears the refusal for the next case
