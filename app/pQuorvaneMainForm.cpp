@@ -441,7 +441,7 @@ void TForm1::ShowException(const std::exception& error) {
     Repeat.Cancel();
     for (TSpeedButton* arrow : ArrowButtons()) arrow->CancelCapture();
     dialogs_.ShowError(this, QGuiApplication::applicationDisplayName(),
-                       QString::fromStdString(ErrorBoxText(error.what())));
+                       ErrorText(error));
 }
 
 // ---- Design state ----
@@ -606,7 +606,7 @@ bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName, i
         Repeat.Cancel();
         for (TSpeedButton* arrow : ArrowButtons()) arrow->CancelCapture();
         dialogs_.ShowError(this, QGuiApplication::applicationDisplayName(),
-                           QCoreApplication::translate("Captions", "%1: %2\n%3").arg(part, file, QString::fromStdString(ErrorBoxText(error.what()))));
+                           QCoreApplication::translate("Captions", "%1: %2\n%3").arg(part, file, ErrorText(error)));
         return false;
     }
     if (report.chosenKeyInPicture) {

@@ -100,7 +100,7 @@ TEST(Bitmap, SizesThatDoNotFitRaiseOutOfMemory) {
         bm.SetSize(1 << 20, 1 << 20);
         FAIL() << "no exception";
     } catch (const EOutOfMemory& e) {
-        EXPECT_EQ(e.Message(), "メモリが不足しています");
+        EXPECT_EQ(e.Data(), Failure(FailureKind::OutOfMemory));
     }
     EXPECT_EQ(bm.GetWidth(), 2);  // unchanged after the failure
     EXPECT_EQ(bm.BitsSize(), 16);
@@ -298,7 +298,7 @@ public:
     void LoadFromStream(TStream& stream) override {
         content.resize(static_cast<size_t>(stream.Size()));
         stream.ReadBuffer(content.data(), static_cast<int64_t>(content.size()));
-        if (fail) throw EReadError(kReadErrorText);
+        if (fail) throw EReadError();
     }
     void SaveToStream(TStream&) override {}
     std::string content;
