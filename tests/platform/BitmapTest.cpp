@@ -244,17 +244,23 @@ TEST(Bitmap, AssignCopiesEverythingAndRefusesOtherClasses) {
     struct TOther : TPersistent {
         std::string ClassName() const override { return "TOther"; }
     } other;
+    const auto assign = [](const char* source, const char* target) {
+        Failure f(FailureKind::CannotAssign);
+        f.value = source;
+        f.detail = target;
+        return f;
+    };
     try {
         b.Assign(other);
         FAIL() << "no exception";
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "TOther を TBitmap に代入できません");
+        EXPECT_EQ(e.Data(), assign("TOther", "TBitmap"));
     }
     try {
         other.Assign(b);
         FAIL() << "no exception";
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "TBitmap を TOther に代入できません");
+        EXPECT_EQ(e.Data(), assign("TBitmap", "TOther"));
     }
 }
 

@@ -139,8 +139,8 @@ TEST(Words, EveryFailureInBothLanguages) {
 }
 
 TEST(Words, EveryKindHasItsOwnWords) {
-    // No kind falls back to the technical summary in either language.
-    for (int k = 0; k <= static_cast<int>(FailureKind::StripTooLarge); ++k) {
+    // No kind falls back to the technical summary in either language (Text is its own text).
+    for (int k = 1; k <= static_cast<int>(FailureKind::StripTooLarge); ++k) {
         Failure f(static_cast<FailureKind>(k));
         f.file = "/f";
         f.error = ENOENT;
