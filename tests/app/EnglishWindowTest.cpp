@@ -35,10 +35,10 @@ TEST_F(WindowInEnglish, NoJapaneseTextIsLeft) {
     for (int i = 0; i < form->PageControl1->count(); ++i)
         texts.push_back(form->PageControl1->tabText(i));
     for (QWidget* w : form->findChildren<QWidget*>()) texts.push_back(ShownCaption(w));
-    for (int i = 0; i < form->ListBox1->count(); ++i) texts.push_back(form->ListBox1->item(i)->text());
+    for (int i = 0; i < form->PartsPage->ListBox1->count(); ++i) texts.push_back(form->PartsPage->ListBox1->item(i)->text());
     // The filters the open-picture and save dialogs are given (both answered "cancelled").
-    form->Dispatch([this] { form->Button3Click(form->Button9); });
-    form->Dispatch([this] { form->Button1Click(form->Button1); });
+    form->Dispatch([this] { form->LoadPartClick(Background); });
+    form->Dispatch([this] { form->Button1Click(form->ExportPage->Button1); });
     ASSERT_EQ(dialogs.openRequests.size(), 1u);
     ASSERT_EQ(dialogs.saveRequests.size(), 1u);
     for (const QString& filter : dialogs.openRequests[0]) texts.push_back(filter);
@@ -68,12 +68,12 @@ TEST_F(WindowInEnglish, ErrorBoxesSpeakEnglish) {
     }
     const std::string missing = dir / "missing.scl";
     dialogs.openAnswers.push_back(cutFile);
-    QTest::mouseClick(form->OpenClockButton, Qt::LeftButton);
+    QTest::mouseClick(form->TypePage->OpenClockButton, Qt::LeftButton);
     dialogs.openAnswers.push_back(missing);
-    QTest::mouseClick(form->OpenClockButton, Qt::LeftButton);
+    QTest::mouseClick(form->TypePage->OpenClockButton, Qt::LeftButton);
     const std::string missingPicture = dir / "missing.bmp";
     dialogs.openAnswers.push_back(missingPicture);
-    form->Dispatch([this] { form->Button3Click(form->Button9); });
+    form->Dispatch([this] { form->LoadPartClick(Background); });
     ASSERT_EQ(dialogs.errors.size(), 3u);
     EXPECT_EQ(dialogs.errors[0].text.toStdString(),
               "Cannot read the file " + cutFile + ": the clock file is damaged (offset " + detail + ").");
@@ -85,8 +85,8 @@ TEST_F(WindowInEnglish, ErrorBoxesSpeakEnglish) {
     for (const FakeDialogs::Error& e : dialogs.errors) EXPECT_FALSE(HasJapanese(e.text)) << e.text.toStdString();
 }
 
-TEST_F(WindowInEnglish, CaptionsFitTheirControls) {
-    ExpectCaptionsFit();
+TEST_F(WindowInEnglish, LayoutAsSeen) {
+    ExpectLayoutAsSeen(*form);
 }
 
 TEST_F(WindowInEnglish, EveryPageKeepsTheWindowSize) {
