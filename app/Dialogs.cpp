@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include "app/Captions.h"
+#include "app/Language.h"
 #include "import/PictureFormats.h"
 
 namespace qv {
@@ -91,6 +92,10 @@ std::string ErrorBoxText(const std::string& message) {
         return message + ".";
     }
     return message;
+}
+
+QString ErrorText(const std::exception& error) {
+    return QString::fromStdString(ErrorBoxText(DescribeException(error, CurrentWindowLanguage())));
 }
 
 // ---- QtDialogProvider ----

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,5 +91,9 @@ QStringList ToQtNameFilters(const std::string& filter);
 // (so a message ending in a letter, a digit or a Japanese character gets a full stop, one
 // ending in "." or "!" does not).
 std::string ErrorBoxText(const std::string& message);
+
+// The error box's text for anything thrown, worded in the window's language
+// (CurrentWindowLanguage) and ended as ErrorBoxText ends it.
+QString ErrorText(const std::exception& error);
 
 }  // namespace qv

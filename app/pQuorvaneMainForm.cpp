@@ -167,7 +167,7 @@ void TForm1::ShowError(const QString& text) {
 }
 
 void TForm1::ShowException(const std::exception& error, const QString& part, const QString& file) {
-    const QString message = QString::fromStdString(ErrorBoxText(error.what()));
+    const QString message = ErrorText(error);
     ShowError(part.isEmpty() ? message
                              : QCoreApplication::translate("Captions", "%1: %2\n%3").arg(part, file, message));
 }

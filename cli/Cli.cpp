@@ -29,6 +29,7 @@
 #include "png/pngimage.h"
 #include "QuorvaneVersion.h"
 #include "text/TextStrip.h"
+#include "words/Words.h"
 
 namespace qv {
 
@@ -39,6 +40,12 @@ constexpr const char* kProgram = "quorvane-cli: ";
 // A command line that does not say what to do: reported with the help text, exit status 2.
 struct UsageError {
     std::string message;
+};
+
+// A failure of one input, printed behind the option and file it came from ("--background F: ").
+struct InputFailure {
+    std::string label;
+    Failure failure;
 };
 
 struct Point {
@@ -301,7 +308,7 @@ std::array<std::optional<std::string>, kPartSlotCount> PartFiles(const Options& 
     const fs::file_status status = fs::status(dir, ec);
     if (ec || !fs::is_directory(status)) {
         const int error = ec ? ec.value() : (fs::exists(status) ? ENOTDIR : ENOENT);
-        throw EFOpenError(FileOpenErrorText(FullPathName(*o.partsDir), std::strerror(error)));
+        throw EFOpenError(FileFailure(FailureKind::CannotOpen, FullPathName(*o.partsDir), error));
     }
     for (const PartOption& p : kPartOptions) {
         auto& file = files[static_cast<size_t>(p.slot)];
@@ -328,7 +335,7 @@ void LoadNamed(ClockDesign& design, PartSlot slot, const std::string& file, cons
     try {
         design.LoadPart(slot, file, fit);
     } catch (const Exception& e) {
-        throw Exception((label.empty() ? "" : label + " ") + file + ": " + e.Message());
+        throw InputFailure{(label.empty() ? "" : label + " ") + file + ": ", e.Data()};
     }
 }
 
@@ -478,7 +485,7 @@ int Run(const CommandInfo& command, const Options& o, std::ostream& out) {
             break;
         }
         case Command::Inspect: {
-            const ClockFileInfo info = ReadClockFile(ReadWholeFile(o.operands[0]));
+            const ClockFileInfo info = InspectClockFile(o.operands[0]);
             // Printed whole only after the file has read back without a fault.
             std::ostringstream text;
             if (o.json)
@@ -626,12 +633,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     } catch (const UsageError& e) {
         err << kProgram << OneLine(e.message) << "\n" << CliHelpText();
         return kExitUsage;
-    } catch (const Exception& e) {
-        err << kProgram << OneLine(e.Message()) << "\n";
-    } catch (const std::bad_alloc&) {
-        err << kProgram << kOutOfMemoryText << "\n";
+    } catch (const InputFailure& e) {
+        err << kProgram << OneLine(e.label + Describe(e.failure, CommandLineLanguage())) << "\n";
     } catch (const std::exception& e) {
-        err << kProgram << OneLine(e.what()) << "\n";
+        err << kProgram << OneLine(DescribeException(e, CommandLineLanguage())) << "\n";
     }
     return kExitFailure;
 }

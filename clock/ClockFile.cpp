@@ -168,8 +168,11 @@ Bytes BuildClockFile(const ClockDesign& design, const std::string& fileName,
     return stream.Release();
 }
 
-EClockWriteError::EClockWriteError(const std::string& fileName, const std::string& reason)
-    : Exception("ファイル " + FullPathName(fileName) + " を書き出せません。" + reason) {}
+EClockWriteError::EClockWriteError(const std::string& fileName, int error)
+    : Exception(FileFailure(FailureKind::CannotWriteFile, FullPathName(fileName), error)) {}
+
+EClockWriteError::EClockWriteError(const std::string& fileName, const Failure& cause)
+    : Exception(FileFailure(FailureKind::CannotWriteFile, FullPathName(fileName), cause)) {}
 
 void WriteClockFile(const ClockDesign& design, const std::string& fileName,
                     const PartEncoder& encoder) {
@@ -178,11 +181,11 @@ void WriteClockFile(const ClockDesign& design, const std::string& fileName,
         WriteClockStream(file.Stream(), design, fileName, encoder);
         file.Commit();
     } catch (const EFileReplaceError& e) {
-        throw EClockWriteError(fileName, e.Reason());
+        throw EClockWriteError(fileName, e.Error());
     } catch (const Exception& e) {
-        throw EClockWriteError(fileName, e.Message());
+        throw EClockWriteError(fileName, e.Data());
     } catch (const std::bad_alloc&) {
-        throw EClockWriteError(fileName, kOutOfMemoryText);
+        throw EClockWriteError(fileName, Failure(FailureKind::OutOfMemory));
     }
 }
 

@@ -13,8 +13,19 @@
 
 namespace qv {
 
+namespace {
+
+Failure Damaged(int64_t offset, const std::string& what) {
+    Failure f(FailureKind::ClockFileDamaged);
+    f.offset = offset;
+    f.detail = what;
+    return f;
+}
+
+}  // namespace
+
 EClockFileError::EClockFileError(int64_t offset, const std::string& what)
-    : Exception("offset " + std::to_string(offset) + ": " + what), offset_(offset) {}
+    : Exception(Damaged(offset, what), "offset " + std::to_string(offset) + ": " + what) {}
 
 namespace {
 

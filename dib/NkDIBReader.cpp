@@ -47,7 +47,7 @@ constexpr auto LE16 = GetLE16;
 constexpr auto LE32 = GetLE32;
 int32_t LE32s(const uint8_t* p) { return static_cast<int32_t>(LE32(p)); }
 
-[[noreturn]] void ThrowReadError() { throw EReadError(kReadErrorText); }
+[[noreturn]] void ThrowReadError() { throw EReadError(); }
 
 // Fails as the read of count bytes would when the stream cannot deliver them.
 void RequireRemaining(TStream& stream, int64_t count) {
@@ -162,7 +162,7 @@ void ConvertToRGB24(TStream& stream, TNkDIBRecord& record, bool useFMO, const Ma
         try {
             alpha.assign(static_cast<size_t>(width * rows), 0);
         } catch (const std::bad_alloc&) {
-            throw EOutOfMemory(kOutOfMemoryText);
+            throw EOutOfMemory();
         }
     }
 
@@ -170,7 +170,7 @@ void ConvertToRGB24(TStream& stream, TNkDIBRecord& record, bool useFMO, const Ma
     try {
         row.resize(static_cast<size_t>(sourceStride));
     } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kOutOfMemoryText);
+        throw EOutOfMemory();
     }
     for (int64_t i = 0; i < rows; ++i) {
         stream.ReadBuffer(row.data(), sourceStride);

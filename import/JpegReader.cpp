@@ -150,7 +150,7 @@ int ExifOrientation(const uint8_t* data, size_t size) {
 Picture ReadJpeg(const uint8_t* data, size_t size, const FitRequest& fit) {
     Decoder d;
     if (!Decode(d, data, size, fit)) {
-        if (d.refusal == kOutOfMemoryText) throw EOutOfMemory(kOutOfMemoryText);
+        if (d.refusal == EOutOfMemory().Message()) throw EOutOfMemory();
         throw EPictureError(d.refusal.empty() ? std::string("JPEG: ") + d.error.message : d.refusal);
     }
     const int64_t w = d.cinfo.output_width;

@@ -28,7 +28,10 @@ HPALETTE CopyPalette(const HPALETTE& palette) {
 void TPersistent::Assign(TPersistent& source) { source.AssignTo(*this); }
 
 void TPersistent::AssignTo(TPersistent& dest) {
-    throw EConvertError(AssignErrorText(ClassName(), dest.ClassName()));
+    Failure failure(FailureKind::CannotAssign);
+    failure.value = ClassName();
+    failure.detail = dest.ClassName();
+    throw EConvertError(std::move(failure));
 }
 
 void TGraphic::LoadFromFile(const std::string& fileName) {
@@ -169,7 +172,7 @@ void TBitmap::Reshape(int32_t width, int32_t height, TPixelFormat format) {
     const int bpp = BitsPerPixel(format);
     const auto stride = DibStride(width, bpp);
     const auto size = stride ? CheckedMul(*stride, height) : std::nullopt;
-    if (!size || *size > kMaxBitmapBytes) throw EOutOfMemory(kOutOfMemoryText);
+    if (!size || *size > kMaxBitmapBytes) throw EOutOfMemory();
 
     // New memory comes zero-filled from the system: only the kept pixels are written.
     PixelBlock bits = *size > 0 ? PixelBlock::Make(*size, PixelBlock::Source::Heap) : PixelBlock();
@@ -191,7 +194,7 @@ void TBitmap::Reshape(int32_t width, int32_t height, TPixelFormat format) {
             }
         }
     } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kOutOfMemoryText);
+        throw EOutOfMemory();
     }
 
     // Keep the overlapping pixels, rows counted from the top.
@@ -222,7 +225,7 @@ void TBitmap::Reshape(int32_t width, int32_t height, TPixelFormat format) {
 void TBitmap::AdoptPixels(int32_t width, int32_t height, TPixelFormat format, PixelBlock block) {
     const auto stride = DibStride(std::max(width, 0), BitsPerPixel(format));
     const auto size = stride ? CheckedMul(*stride, std::max(height, 0)) : std::nullopt;
-    if (!size || *size > kMaxBitmapBytes) throw EOutOfMemory(kOutOfMemoryText);
+    if (!size || *size > kMaxBitmapBytes) throw EOutOfMemory();
     if (block.Size() < *size) throw std::invalid_argument("TBitmap.AdoptPixels: block too small");
     std::vector<TRGBQuad> table;
     if (IsPaletteFormat(format)) table.assign(size_t{1} << BitsPerPixel(format), TRGBQuad{});
@@ -246,7 +249,7 @@ void TBitmap::Assign(TPersistent& source) {
         bits_ = other->bits_;  // shared; either side copies before it writes
         colorTable_ = other->colorTable_;
     } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kOutOfMemoryText);
+        throw EOutOfMemory();
     }
     width_ = other->width_;
     height_ = other->height_;

@@ -97,7 +97,7 @@ public:
     virtual std::string ClassName() const = 0;
     // Default: hands over to source.AssignTo(*this).
     virtual void Assign(TPersistent& source);
-    // Default: raises EConvertError with AssignErrorText(ClassName(), dest.ClassName()).
+    // Default: raises EConvertError with a CannotAssign failure (value ClassName(), detail dest.ClassName()).
     virtual void AssignTo(TPersistent& dest);
 };
 

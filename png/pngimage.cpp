@@ -30,7 +30,7 @@ void WithOutOfMemoryMapping(F&& body) {
     try {
         body();
     } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kOutOfMemoryText);
+        throw EOutOfMemory();
     }
 }
 
@@ -231,7 +231,7 @@ public:
         zs_.next_out = out_.get();
         zs_.avail_out = size_;
         const int rc = deflateInit2(&zs_, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
-        if (rc == Z_MEM_ERROR) throw EOutOfMemory(kOutOfMemoryText);
+        if (rc == Z_MEM_ERROR) throw EOutOfMemory();
         if (rc != Z_OK) throw EPngError(kPngZlibInitText);
     }
     ~TZStreamRec() { deflateEnd(&zs_); }
@@ -587,7 +587,7 @@ void TPNGObject::AssignBitmapHandle(const TBitmap& bitmap, bool transparent,
         // large for memory leaves the object as it was.
         const auto stride = DibStride(width, bufferBits);
         const auto size = stride ? CheckedMul(*stride, height) : std::nullopt;
-        if (!size) throw EOutOfMemory(kOutOfMemoryText);
+        if (!size) throw EOutOfMemory();
         auto info = std::make_unique<TBitmapInfo>();
         info->bmiHeader.biWidth = static_cast<int32_t>(width);
         info->bmiHeader.biHeight = static_cast<int32_t>(height);

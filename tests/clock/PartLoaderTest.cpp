@@ -53,7 +53,7 @@ TColor PixelOf(const TNkDIB& dib, int32_t x, int32_t y) {
 // ---- What a file is ----
 
 TEST(PartLoader, OtherFormatsSayWhatTheyAreAndChangeNothing) {
-    struct Case { std::vector<uint8_t> bytes; const char* message; };
+    struct Case { std::vector<uint8_t> bytes; std::string message; };
     auto bytes = [](std::initializer_list<int> b, size_t pad = 48) {
         std::vector<uint8_t> v;
         for (int x : b) v.push_back(static_cast<uint8_t>(x));
@@ -78,7 +78,7 @@ TEST(PartLoader, OtherFormatsSayWhatTheyAreAndChangeNothing) {
          "AVIF picture: only BMP, PNG and JPEG pictures load"},
         {bytes({'h', 'e', 'l', 'l', 'o'}), "not a picture: only BMP, PNG and JPEG pictures load"},
         // A BMP keeps its reader's texts, also for a file cut after its first byte.
-        {bytes({'B'}, 1), kReadErrorText},
+        {bytes({'B'}, 1), EReadError().Message()},
         {bytes({'B', 'M', 0, 0}, 18), "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size"},
         // PNG and JPEG readers' own refusals.
         {bytes({0x89, 'P', 'N', 'G', 13, 10, 26, 10}, 8), "PNG: Read Error: the file ends early"},

@@ -250,7 +250,7 @@ TEST(PngObject, FailedAssignmentsLeaveThePreviousImage) {
     // layout are shared, not copied).
     auto next = MakeNoiseBitmap(TPixelFormat::pf32bit, 4, 3, 9);
     SetMapFailureCountdown(1);  // the pixel buffer cannot be made
-    EXPECT_EQ(MessageOf<EOutOfMemory>([&] { png.Assign(*next); }), kOutOfMemoryText);
+    EXPECT_EQ(MessageOf<EOutOfMemory>([&] { png.Assign(*next); }), EOutOfMemory().Message());
     SetMapFailureCountdown(0);
     EXPECT_EQ(Encode(png), before);
 
