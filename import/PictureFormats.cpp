@@ -188,9 +188,24 @@ bool IsLoadableExtension(const std::string& extension) {
     return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
 }
 
+namespace {
+
+// The refusal as data: the format's name (none: not a picture) and the names of the formats
+// that load, separated by commas, for the front ends to join in their language.
+Failure UnsupportedFailure(const PictureFormat* format) {
+    Failure failure(FailureKind::UnsupportedPicture);
+    if (format != nullptr) failure.value = format->name;
+    for (const PictureFormat* loadable : LoadableFormats())
+        failure.detail += (failure.detail.empty() ? "" : ",") + std::string(loadable->name);
+    return failure;
+}
+
+}  // namespace
+
 EUnsupportedPicture::EUnsupportedPicture(const PictureFormat* format)
-    : Exception(std::string(format != nullptr ? format->what : "not a picture") + ": only " +
-                LoadableFormatNames() + " pictures load"),
+    : Exception(UnsupportedFailure(format),
+                std::string(format != nullptr ? format->what : "not a picture") + ": only " +
+                    LoadableFormatNames() + " pictures load"),
       format_(format) {}
 
 const PictureFormat& SniffLoadable(TStream& stream) {

@@ -15,9 +15,9 @@ constexpr const char* kKindNames[] = {
     "FontNotFound",   "NotAFont",           "FontCannotDrawSize", "GlyphMissing",
     "GlyphNotDrawn",  "GlyphPixelFormat",   "WeekdayNameCount", "TextNotUtf8",
     "FontSizeOutOfRange", "OutlineOutOfRange", "FillIsKey",   "OutlineIsKey",
-    "MatteIsKey",     "StripNoInk",         "StripTooLarge",
+    "MatteIsKey",     "StripNoInk",         "StripTooLarge",      "UnsupportedPicture",
 };
-static_assert(std::size(kKindNames) == static_cast<size_t>(FailureKind::StripTooLarge) + 1);
+static_assert(std::size(kKindNames) == static_cast<size_t>(FailureKind::UnsupportedPicture) + 1);
 
 }  // namespace
 

@@ -39,6 +39,8 @@ enum class FailureKind {
     MatteIsKey,            // the colour edges blend toward is the key colour
     StripNoInk,            // every glyph of the strip is blank
     StripTooLarge,         // the strip would be number x second pixels, over limit on a side
+    UnsupportedPicture,    // the file is a value ("TGA"; empty: not a picture) that does not
+                           // load; detail lists what loads ("BMP, PNG and JPEG")
 };
 
 // What failed. Only the fields a kind names are set.

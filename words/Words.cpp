@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
+
+#include "import/PictureFormats.h"
 
 namespace qv {
 
@@ -38,6 +41,26 @@ constexpr SystemWords kSystemWords[] = {
     {EFBIG, "ファイルが大きすぎます", "the file is too large"},
     {EIO, "入出力エラーです", "an input/output error occurred"},
 };
+
+// Names separated by commas ("BMP,PNG,JPEG") joined for a sentence: "BMP, PNG and JPEG".
+std::string JoinNames(const std::string& names, const char* separator, const char* last) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t comma; (comma = names.find(',', start)) != std::string::npos; start = comma + 1)
+        parts.push_back(names.substr(start, comma - start));
+    parts.push_back(names.substr(start));
+    std::string joined;
+    for (size_t i = 0; i < parts.size(); ++i)
+        joined += (i == 0 ? "" : i + 1 == parts.size() ? last : separator) + parts[i];
+    return joined;
+}
+
+// What English calls a file of the named format: the table's phrase ("TGA picture", "icon").
+std::string EnglishFormatNoun(const std::string& name) {
+    for (const import::PictureFormat& format : import::PictureFormats())
+        if (name == format.name) return format.what;
+    return name + " picture";
+}
 
 // The reason a file failed: the system's or the failure behind it.
 std::string English(const Failure& f);
@@ -100,6 +123,9 @@ std::string English(const Failure& f) {
         case FailureKind::StripTooLarge:
             return "the strip would be " + N(f.number) + " x " + N(f.second) + " pixels, larger than " +
                    N(f.limit) + " on a side";
+        case FailureKind::UnsupportedPicture:
+            return (f.value.empty() ? std::string("not a picture") : EnglishFormatNoun(f.value)) + ": only " +
+                   JoinNames(f.detail, ", ", " and ") + " pictures load";
     }
     return Summary(f);
 }
@@ -147,6 +173,9 @@ std::string Japanese(const Failure& f) {
         case FailureKind::StripTooLarge:
             return "パーツが " + N(f.number) + " × " + N(f.second) + " ピクセルになり、一辺の上限 " + N(f.limit) +
                    " ピクセルを超えます";
+        case FailureKind::UnsupportedPicture:
+            return (f.value.empty() ? std::string("画像ではありません") : f.value + " 画像は読み込めません") +
+                   "。読み込めるのは " + JoinNames(f.detail, "、", "、") + " の画像です";
     }
     return Summary(f);
 }

@@ -23,6 +23,13 @@ Failure With(FailureKind kind, std::string value, int64_t number = 0, int64_t li
     return f;
 }
 
+Failure Unsupported(std::string format) {
+    Failure f(FailureKind::UnsupportedPicture);
+    f.value = std::move(format);
+    f.detail = "BMP,PNG,JPEG";
+    return f;
+}
+
 Failure Damaged(int64_t offset, std::string detail) {
     Failure f(FailureKind::ClockFileDamaged);
     f.offset = offset;
@@ -127,6 +134,12 @@ std::vector<WordsCase> Cases() {
          "The strip has no ink: every glyph is blank."},
         {"TooLarge", tooLarge, "パーツが 70000 × 40 ピクセルになり、一辺の上限 16384 ピクセルを超えます",
          "The strip would be 70000 x 40 pixels, larger than 16384 on a side."},
+        {"Unsupported", Unsupported("TGA"), "TGA 画像は読み込めません。読み込めるのは BMP、PNG、JPEG の画像です",
+         "TGA picture: only BMP, PNG and JPEG pictures load."},
+        {"UnsupportedIcon", Unsupported("ICO"), "ICO 画像は読み込めません。読み込めるのは BMP、PNG、JPEG の画像です",
+         "Icon: only BMP, PNG and JPEG pictures load."},
+        {"NotAPicture", Unsupported(""), "画像ではありません。読み込めるのは BMP、PNG、JPEG の画像です",
+         "Not a picture: only BMP, PNG and JPEG pictures load."},
     };
 }
 
@@ -140,7 +153,7 @@ TEST(Words, EveryFailureInBothLanguages) {
 
 TEST(Words, EveryKindHasItsOwnWords) {
     // No kind falls back to the technical summary in either language (Text is its own text).
-    for (int k = 1; k <= static_cast<int>(FailureKind::StripTooLarge); ++k) {
+    for (int k = 1; k <= static_cast<int>(FailureKind::UnsupportedPicture); ++k) {
         Failure f(static_cast<FailureKind>(k));
         f.file = "/f";
         f.error = ENOENT;
