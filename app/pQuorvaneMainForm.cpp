@@ -38,6 +38,7 @@
 #include "clock/ClockFileDesign.h"
 #include "clock/DesignCheck.h"
 #include "clock/Preview.h"
+#include "clock/Screen.h"
 #include "platform/Exceptions.h"
 
 namespace qv {
@@ -260,8 +261,8 @@ void TForm1::CreateControls() {
     Panel3 = Place(new QFrame(page3), "Panel3", 10, 10, 242, 322);
     Panel3->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel3->setLineWidth(1);
-    Image3 = Place(new TPlacementView(Panel3), "Image3", 0, 0, 240, 320);
-    Image3->GroupArea = [this](int group) {
+    Image3 = Place(new TPlacementView(Panel3), "Image3", 0, 0, kScreenWidth, kScreenHeight);
+    Image3->GroupArea = [this](Group group) {
         const TRect area = GroupArea(Design, group);
         return QRect(area.Left, area.Top, area.Width(), area.Height());
     };
@@ -358,25 +359,25 @@ void TForm1::WireEvents() {
                     Dispatch([=, this] { SpeedButton2MouseUp(sender, button, shift, x, y); });
                 });
     }
-    connect(Image3, &TPlacementView::DragStarted, this, [this](int) {
+    connect(Image3, &TPlacementView::DragStarted, this, [this](Group group) {
         dragGesture_ = NewGesture();
-        dragStart_ = OffsetsOf(Design);
+        dragStart_ = Design.Offset(group);
     });
-    connect(Image3, &TPlacementView::Dragged, this, [this](int group, int dx, int dy) {
+    connect(Image3, &TPlacementView::Dragged, this, [this](Group group, int dx, int dy) {
         Dispatch([=, this] { MoveGroup(group, dragStart_, dx, dy, dragGesture_); });
     });
-    connect(Image3, &TPlacementView::KeyMove, this, [this](int group, int dx, int dy, bool repeat) {
+    connect(Image3, &TPlacementView::KeyMove, this, [this](Group group, int dx, int dy, bool repeat) {
         const bool burst = repeat || (group == keyGroup_ && keyTimer_.isValid() &&
                                       keyTimer_.elapsed() < kKeyBurstMilliseconds);
         if (!burst) keyGesture_ = NewGesture();
         keyGroup_ = group;
         keyTimer_.start();
-        Dispatch([=, this] { MoveGroup(group, OffsetsOf(Design), dx, dy, keyGesture_); });
+        Dispatch([=, this] { MoveGroup(group, Design.Offset(group), dx, dy, keyGesture_); });
     });
     connect(CentreTimeButton, &QPushButton::clicked, this,
-            [this] { Dispatch([this] { CentreGroup(kTimeGroup); }); });
+            [this] { Dispatch([this] { CentreGroup(Group::Time); }); });
     connect(CentreDateButton, &QPushButton::clicked, this,
-            [this] { Dispatch([this] { CentreGroup(kDateGroup); }); });
+            [this] { Dispatch([this] { CentreGroup(Group::Date); }); });
     connect(PreviewTimeBox, &QComboBox::currentIndexChanged, this, [this](int choice) {
         PreviewTimeEdit->setEnabled(choice == ShowTypedTime);
         if (choice == ShowCurrentTime) {
@@ -453,44 +454,39 @@ void TForm1::FormCreate(QObject*) {
     UndoStack->clear();
     ListBox1->ClearItems();
     for (const PartCaption& part : kPartCaptions) ListBox1->AddItem(Translated(part.listLine));
-    NudgePosition(0);
+    ShowOffsets();
     UpdatePreview();
     ColourField->ShowColour(Design.TransparentColor);
 }
 
-void TForm1::NudgePosition(int32_t code) {
-    Design.NudgePosition(static_cast<uint32_t>(code));
-    Label5->setText(U(kOffsetLabelX) + QString::number(Design.TimeX));
-    Label6->setText(U(kOffsetLabelY) + QString::number(Design.TimeY));
-    Label7->setText(U(kOffsetLabelX) + QString::number(Design.DateX));
-    Label8->setText(U(kOffsetLabelY) + QString::number(Design.DateY));
+void TForm1::ShowOffsets() {
+    Label5->setText(U(kOffsetLabelX) + QString::number(Design.Time.x));
+    Label6->setText(U(kOffsetLabelY) + QString::number(Design.Time.y));
+    Label7->setText(U(kOffsetLabelX) + QString::number(Design.Date.x));
+    Label8->setText(U(kOffsetLabelY) + QString::number(Design.Date.y));
     UpdatePreview();
 }
 
 void TForm1::ShowDesign() {
-    NudgePosition(0);
+    ShowOffsets();
     ListBox1Click(ListBox1);
     ColourField->ShowColour(Design.TransparentColor);
 }
 
 void TForm1::ChangeDesign(const QString& text, const std::function<void()>& change) {
-    DesignState before = CaptureDesign(Design);
+    ClockDesign before = Design;
     change();
-    DesignState after = CaptureDesign(Design);
-    if (after.SameAs(before)) return;
-    UndoStack->push(new DesignChangeCommand(text, Design, std::move(before), std::move(after),
-                                            [this] { ShowDesign(); }));
+    if (Design == before) return;
+    UndoStack->push(new DesignCommand(text, Design, std::move(before), Design,
+                                      DesignCommand::kNoGesture, [this] { ShowDesign(); }));
 }
 
-void TForm1::MoveTo(const QString& text, int32_t timeX, int32_t timeY, int32_t dateX,
-                    int32_t dateY, int64_t gesture) {
-    const DesignOffsets before = OffsetsOf(Design);
-    const DesignOffsets after{timeX, timeY, dateX, dateY};
-    if (after == before) {
-        NudgePosition(0);
+void TForm1::MoveTo(const QString& text, const ClockDesign& moved, int64_t gesture) {
+    if (moved == Design) {
+        ShowOffsets();
         return;
     }
-    UndoStack->push(new MoveCommand(text, Design, before, after, gesture, [this] { NudgePosition(0); }));
+    UndoStack->push(new DesignCommand(text, Design, Design, moved, gesture, [this] { ShowOffsets(); }));
 }
 
 bool TForm1::IsModified() const {
@@ -551,34 +547,17 @@ void TForm1::MinuteTick() {
     MinuteTimer->start(60000 - intoMinute + 20);
 }
 
-void TForm1::MoveGroup(int group, const DesignOffsets& from, int dx, int dy, int64_t gesture) {
-    // Within 0 .. the background's size, as the arrows keep it; an offset already beyond the
-    // background (a file made with a larger one) can move back but not further out.
-    const auto within = [](int32_t start, int delta, int32_t bound) {
-        const int64_t target = static_cast<int64_t>(start) + delta;
-        return static_cast<int32_t>(std::clamp<int64_t>(target, std::min(0, start),
-                                                         std::max(bound, start)));
-    };
-    const int32_t width = Design.Part(Background).GetWidth();
-    const int32_t height = Design.Part(Background).GetHeight();
-    DesignOffsets to = OffsetsOf(Design);
-    if (group == kTimeGroup) {
-        to.timeX = within(from.timeX, dx, width);
-        to.timeY = within(from.timeY, dy, height);
-    } else if (group == kDateGroup) {
-        to.dateX = within(from.dateX, dx, width);
-        to.dateY = within(from.dateY, dy, height);
-    }
-    MoveTo(QCoreApplication::translate("Captions", "移動"), to.timeX, to.timeY, to.dateX,
-           to.dateY, gesture);
+void TForm1::MoveGroup(Group group, Point from, int dx, int dy, int64_t gesture) {
+    ClockDesign moved = Design;
+    moved.Offset(group) = Design.MovedWithinBounds(from, dx, dy);
+    MoveTo(QCoreApplication::translate("Captions", "移動"), moved, gesture);
 }
 
-void TForm1::CentreGroup(int group) {
-    DesignOffsets to = OffsetsOf(Design);
-    (group == kTimeGroup ? to.timeX : to.dateX) = CentredOffsetX(Design, group);
+void TForm1::CentreGroup(Group group) {
+    ClockDesign moved = Design;
+    qv::CentreGroup(moved, group);
     Image3->SelectGroup(group);
-    MoveTo(QCoreApplication::translate("Captions", "中央へ移動"), to.timeX, to.timeY, to.dateX,
-           to.dateY, NewGesture());
+    MoveTo(QCoreApplication::translate("Captions", "中央へ移動"), moved, NewGesture());
 }
 
 // ---- Part loading, viewer and transparent colour ----
@@ -620,7 +599,7 @@ bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName, i
 }
 
 void TForm1::FitBackgroundClick(import::FitMode mode) {
-    const std::string& file = Design.PartFiles[Background];
+    const std::string& file = Design.Part(Background).file;
     if (file.empty()) {
         dialogs_.ShowError(this, QGuiApplication::applicationDisplayName(),
                            QCoreApplication::translate("Captions", "背景画像を読み込んでから合わせてください。"));
@@ -635,9 +614,9 @@ void TForm1::FitBackgroundClick(import::FitMode mode) {
 void TForm1::ListBox1Click(QObject*) {
     RepaintOnExit repaint{Image2};
     const int index = ListBox1->ItemIndex();
-    TNkDIB* part =
-        index >= 0 && index < kPartSlotCount ? &Design.Part(static_cast<PartSlot>(index)) : nullptr;
-    viewer_.Show(part, Image2->Bitmap(), ButtonFaceColor());
+    const std::unique_ptr<TNkDIB> part =
+        index >= 0 && index < kPartSlotCount ? SharedPicture(Design.Picture(static_cast<PartSlot>(index))) : nullptr;
+    viewer_.Show(part.get(), Image2->Bitmap(), ButtonFaceColor());
 }
 
 void TForm1::Image2MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
@@ -681,12 +660,20 @@ void TForm1::SpeedButton2MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifier
 }
 
 void TForm1::StepArrow(int32_t code) {
-    const DesignOffsets before = OffsetsOf(Design);
-    Design.NudgePosition(static_cast<uint32_t>(code));
-    const DesignOffsets after = OffsetsOf(Design);
-    SetOffsets(Design, before);
-    MoveTo(QCoreApplication::translate("Captions", "移動"), after.timeX, after.timeY, after.dateX,
-           after.dateY, arrowGesture_);
+    // The step codes of the arrow buttons' tags: 1..4 move the time up, down, left, right,
+    // 5..8 the date.
+    struct Step {
+        Group group;
+        int32_t dx, dy;
+    };
+    static constexpr Step kSteps[] = {{Group::Time, 0, -1}, {Group::Time, 0, 1}, {Group::Time, -1, 0},
+                                      {Group::Time, 1, 0},  {Group::Date, 0, -1}, {Group::Date, 0, 1},
+                                      {Group::Date, -1, 0}, {Group::Date, 1, 0}};
+    if (code < 1 || code > 8) return;
+    const Step& step = kSteps[code - 1];
+    ClockDesign moved = Design;
+    moved.Move(step.group, step.dx, step.dy);
+    MoveTo(QCoreApplication::translate("Captions", "移動"), moved, arrowGesture_);
 }
 
 void TForm1::Timer1Timer(QObject*) {
@@ -799,12 +786,12 @@ QString TForm1::ExportWarningsText() const {
                 lines << QCoreApplication::translate("Captions", "・背景画像が %1 x %2 です (画面は %3 x %4)。")
                              .arg(w.width)
                              .arg(w.height)
-                             .arg(kPreviewWidth)
-                             .arg(kPreviewHeight);
+                             .arg(kScreenWidth)
+                             .arg(kScreenHeight);
                 break;
             case DesignWarningKind::GroupOutside:
                 lines << QCoreApplication::translate("Captions", "・%1 が背景からはみ出しています。")
-                             .arg(Caption(w.group == kTimeGroup ? "GroupBox1" : "GroupBox2"));
+                             .arg(Caption(w.group == Group::Time ? "GroupBox1" : "GroupBox2"));
                 break;
         }
     }

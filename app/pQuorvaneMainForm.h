@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/ArrowRepeat.h"
@@ -182,18 +183,17 @@ public:
     // Reloads the background's file fitted to the screen in the given way.
     void FitBackgroundClick(import::FitMode mode);
 
-    // Moves one offset by the step code, rewrites the four offset labels and redraws.
-    void NudgePosition(int32_t code);
+    // Rewrites the four offset labels from the design and redraws the preview.
+    void ShowOffsets();
     // Rewrites the offset labels and redraws the preview and the viewer from the design (after
     // an undo or a redo).
     void ShowDesign();
     // Runs a change of parts or colour as one undo step named text: nothing is recorded when
     // the change raises or leaves the design as it was.
     void ChangeDesign(const QString& text, const std::function<void()>& change);
-    // Moves the time and the date to the offsets as part of the gesture (moves of one gesture
-    // are one undo step).
-    void MoveTo(const QString& text, int32_t timeX, int32_t timeY, int32_t dateX, int32_t dateY,
-                int64_t gesture);
+    // Makes the moved design (only offsets differ) the design as part of the gesture (moves of
+    // one gesture are one undo step).
+    void MoveTo(const QString& text, const ClockDesign& moved, int64_t gesture);
     // A number for a new gesture.
     int64_t NewGesture() { return ++lastGesture_; }
     // Whether the design changed since it was last opened, exported or started fresh.
@@ -223,11 +223,11 @@ public:
     PreviewTime ShownTime() const;
     // The minute timer's tick: redraws with the current time and waits for the next minute.
     void MinuteTick();
-    // Moves a group (TPlacementView::kTimeGroup or kDateGroup) from the offsets `from` by
-    // (dx, dy) within the arrows' bounds, as part of the gesture.
-    void MoveGroup(int group, const DesignOffsets& from, int dx, int dy, int64_t gesture);
+    // Moves a group from its offset `from` by (dx, dy) within the bounds
+    // (ClockDesign::MovedWithinBounds), as part of the gesture.
+    void MoveGroup(Group group, Point from, int dx, int dy, int64_t gesture);
     // Centres the group horizontally on the background (one undo step).
-    void CentreGroup(int group);
+    void CentreGroup(Group group);
 
     // Runs one event handler the way the message loop does: an exception that leaves it ends
     // it and goes to the error display; the program goes on.
@@ -261,12 +261,12 @@ private:
     int64_t lastGesture_ = 0;
     // The gesture of the arrow button held now.
     int64_t arrowGesture_ = 0;
-    // The drag in progress: its gesture and the offsets when it began.
+    // The drag in progress: its gesture and the dragged group's offset when it began.
     int64_t dragGesture_ = 0;
-    DesignOffsets dragStart_;
+    Point dragStart_;
     // The burst of arrow keys in progress: its gesture, group and when its last key came.
     int64_t keyGesture_ = 0;
-    int keyGroup_ = 0;
+    std::optional<Group> keyGroup_;
     QElapsedTimer keyTimer_;
 };
 

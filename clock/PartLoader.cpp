@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "clock/ClockDesign.h"
+#include "clock/Screen.h"
 #include "dib/NkDIB.h"
 #include "import/JpegReader.h"
 #include "import/PngReader.h"
@@ -18,7 +19,7 @@ constexpr size_t kColorCount = size_t{1} << 24;
 
 // A picture decoded for a part: either a BMP's own picture, kept as read, or a decoded one.
 struct Decoded {
-    std::unique_ptr<TNkDIB> dib;  // set: the BMP as read, to be put in place unchanged
+    std::shared_ptr<const TNkDIB> dib;  // set: the BMP as read, to be put in place unchanged
     import::Picture picture;
 };
 
@@ -39,7 +40,7 @@ Decoded Decode(TStream& stream, import::FitMode fit) {
     Decoded d;
     switch (sniffed.kind) {
         case PictureKind::Bmp: {
-            auto dib = std::make_unique<TNkDIB>();
+            auto dib = std::make_shared<TNkDIB>();
             dib->LoadFromStream(stream);
             if (dib->Alpha().empty() && fit == import::FitMode::None) {
                 d.dib = std::move(dib);
@@ -89,9 +90,11 @@ private:
 // The DIB bit count that holds a palette picture's indices.
 int32_t DibBitCount(int32_t bitDepth) { return bitDepth == 1 ? 1 : bitDepth <= 4 ? 4 : 8; }
 
-// Puts the picture into the part: a palette picture as one of its bit count, everything else
+// The picture as a part picture: a palette picture as one of its bit count, everything else
 // as 24 bits with the masked pixels in the key colour.
-void Install(TNkDIB& part, const import::Picture& p, const std::vector<uint8_t>& mask, TColor key) {
+std::shared_ptr<const TNkDIB> PartPicture(const import::Picture& p, const std::vector<uint8_t>& mask, TColor key) {
+    auto made = std::make_shared<TNkDIB>();
+    TNkDIB& part = *made;
     const auto width = static_cast<size_t>(p.width);
     if (p.IsPalette() && mask.empty()) {
         std::vector<TRGBQuad> colors;
@@ -109,7 +112,7 @@ void Install(TNkDIB& part, const import::Picture& p, const std::vector<uint8_t>&
             if (!p.rowTails.empty() && p.bitDepth == bits)
                 row[(width * static_cast<size_t>(bits) - 1) / 8] |= p.rowTails[static_cast<size_t>(y)];
         });
-        return;
+        return made;
     }
     part.LoadFromPixels(p.width, p.height, 24, {}, [&](int32_t y, uint8_t* row) {
         const size_t base = static_cast<size_t>(y) * width;
@@ -121,19 +124,78 @@ void Install(TNkDIB& part, const import::Picture& p, const std::vector<uint8_t>&
             row[3 * x + 2] = c.red;
         }
     });
+    return made;
 }
 
-// Recolours the pixels of a part that alpha made transparent.
-void Rekey(TNkDIB& part, const std::vector<uint8_t>& mask, TColor key) {
-    if (mask.empty()) return;
-    Install(part, PartPixels(part), mask, key);
+// Recolours the pixels of a part that alpha made transparent (a new picture in its place).
+void Rekey(ClockDesign& design, PartSlot slot, TColor key) {
+    const DesignPart& part = design.Part(slot);
+    if (part.keyMask.empty()) return;
+    design.SetPicture(slot, PartPicture(PartPixels(*part.picture), part.keyMask, key));
 }
 
 bool HasKeyMasks(const ClockDesign& design, int32_t except) {
     for (int32_t s = 0; s < kPartSlotCount; ++s) {
-        if (s != except && !design.KeyMasks[static_cast<size_t>(s)].empty()) return true;
+        if (s != except && !design.Part(static_cast<PartSlot>(s)).keyMask.empty()) return true;
     }
     return false;
+}
+
+// Puts the decoded picture into the slot: its key mask from alpha, and the transparent colour
+// chosen so that the transparency reaches the clock file (see PartLoader.h).
+PartLoadReport Put(ClockDesign& design, PartSlot slot, Decoded d, const std::string& fileName) {
+    PartLoadReport report;
+
+    std::vector<uint8_t> mask;
+    if (!d.dib && !d.picture.alpha.empty()) {
+        mask.resize(d.picture.alpha.size());
+        bool any = false;
+        for (size_t i = 0; i < mask.size(); ++i) {
+            mask[i] = d.picture.alpha[i] < 128 ? 1 : 0;
+            any = any || mask[i] != 0;
+        }
+        if (!any) mask.clear();
+    }
+    // An automatic key is in use when parts hold pixels that alpha made transparent and the
+    // user has not chosen a colour; a new part must then not use it either.
+    const bool automaticKey = !design.TransparentChosen && HasKeyMasks(design, slot);
+    const bool keyMatters = !mask.empty() || automaticKey;
+
+    TColor key = design.TransparentColor;
+    bool rekeyOthers = false;
+    if (keyMatters) {
+        // The colours of the new part's opaque pixels.
+        ColorSet used;
+        used.AddPicture(d.dib ? PartPixels(*d.dib) : d.picture, mask);
+        if (design.TransparentChosen) {
+            report.chosenKeyInPicture = used.Has(key);
+        } else {
+            // Every other part's opaque pixels too: the key must be unused by all of them.
+            for (int32_t s = 0; s < kPartSlotCount; ++s) {
+                if (s == slot) continue;
+                const DesignPart& other = design.Part(static_cast<PartSlot>(s));
+                used.AddPicture(PartPixels(*other.picture), other.keyMask);
+            }
+            if (!automaticKey || used.Has(key)) {
+                key = PickKey(used.Bits());
+                rekeyOthers = automaticKey && key != design.TransparentColor;
+            }
+        }
+    }
+
+    DesignPart part;
+    part.picture = d.dib ? std::move(d.dib) : PartPicture(d.picture, mask, key);
+    part.keyMask = std::move(mask);
+    part.file = fileName;
+    part.loaded = true;
+    design.SetPart(slot, std::move(part));
+    if (keyMatters && !design.TransparentChosen) design.TransparentColor = key;
+    if (rekeyOthers) {
+        for (int32_t s = 0; s < kPartSlotCount; ++s) {
+            if (s != slot) Rekey(design, static_cast<PartSlot>(s), key);
+        }
+    }
+    return report;
 }
 
 }  // namespace
@@ -193,7 +255,7 @@ TColor PickKey(const std::vector<uint64_t>& used) {
 
 import::Picture PartPixels(const TNkDIB& dib) {
     TBitmap bitmap;
-    bitmap.Assign(const_cast<TNkDIB&>(dib));
+    bitmap.Assign(*SharedPicture(dib));
     bitmap.SetPixelFormat(TPixelFormat::pf24bit);
     import::Picture p;
     p.width = bitmap.GetWidth();
@@ -220,68 +282,20 @@ PartLoadReport LoadPartFile(ClockDesign& design, PartSlot slot, const std::strin
 
 PartLoadReport LoadPartStream(ClockDesign& design, PartSlot slot, TStream& stream,
                               const std::string& fileName, import::FitMode fit) {
-    Decoded d = Decode(stream, fit);
-    PartLoadReport report;
-    const auto index = static_cast<size_t>(slot);
+    return Put(design, slot, Decode(stream, fit), fileName);
+}
 
-    std::vector<uint8_t> mask;
-    if (!d.dib && !d.picture.alpha.empty()) {
-        mask.resize(d.picture.alpha.size());
-        bool any = false;
-        for (size_t i = 0; i < mask.size(); ++i) {
-            mask[i] = d.picture.alpha[i] < 128 ? 1 : 0;
-            any = any || mask[i] != 0;
-        }
-        if (!any) mask.clear();
-    }
-    // An automatic key is in use when parts hold pixels that alpha made transparent and the
-    // user has not chosen a colour; a new part must then not use it either.
-    const bool automaticKey = !design.TransparentChosen && HasKeyMasks(design, slot);
-    const bool keyMatters = !mask.empty() || automaticKey;
-
-    TColor key = design.TransparentColor;
-    bool rekeyOthers = false;
-    if (keyMatters) {
-        // The colours of the new part's opaque pixels.
-        ColorSet used;
-        used.AddPicture(d.dib ? PartPixels(*d.dib) : d.picture, mask);
-        if (design.TransparentChosen) {
-            report.chosenKeyInPicture = used.Has(key);
-        } else {
-            // Every other part's opaque pixels too: the key must be unused by all of them.
-            for (int32_t s = 0; s < kPartSlotCount; ++s) {
-                if (s == slot) continue;
-                used.AddPicture(PartPixels(design.Part(static_cast<PartSlot>(s))),
-                                design.KeyMasks[static_cast<size_t>(s)]);
-            }
-            if (!automaticKey || used.Has(key)) {
-                key = PickKey(used.Bits());
-                rekeyOthers = automaticKey && key != design.TransparentColor;
-            }
-        }
-    }
-
-    TNkDIB& part = design.Part(slot);
-    if (d.dib) part.Assign(*d.dib);
-    else Install(part, d.picture, mask, key);
-    design.KeyMasks[index] = std::move(mask);
-    design.PartFiles[index] = fileName;
-    design.PartLoaded[index] = true;
-    if (keyMatters && !design.TransparentChosen) design.TransparentColor = key;
-    if (rekeyOthers) {
-        for (int32_t s = 0; s < kPartSlotCount; ++s) {
-            if (s != slot) Rekey(design.Part(static_cast<PartSlot>(s)), design.KeyMasks[static_cast<size_t>(s)], key);
-        }
-    }
-    return report;
+PartLoadReport LoadPartPicture(ClockDesign& design, PartSlot slot, std::shared_ptr<const TNkDIB> picture,
+                               const std::string& fileName) {
+    Decoded d;
+    d.dib = std::move(picture);
+    return Put(design, slot, std::move(d), fileName);
 }
 
 void ChooseTransparentColor(ClockDesign& design, TColor color) {
     design.TransparentColor = color & 0xFFFFFF;
     design.TransparentChosen = true;
-    for (int32_t s = 0; s < kPartSlotCount; ++s) {
-        Rekey(design.Part(static_cast<PartSlot>(s)), design.KeyMasks[static_cast<size_t>(s)], design.TransparentColor);
-    }
+    for (int32_t s = 0; s < kPartSlotCount; ++s) Rekey(design, static_cast<PartSlot>(s), design.TransparentColor);
 }
 
 }  // namespace qv

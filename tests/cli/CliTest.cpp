@@ -398,10 +398,10 @@ TEST(CliBuild, PartsFolderWithExplicitOverridesGivesTheEditorsFile) {
                                        {DateSlash, dir / "slash.bmp"},
                                        {Weekday, dir / "parts/weekday.bmp"}});
     ref.TransparentColor = RGB(0x12, 0xAB, 0x9F);
-    ref.TimeX = 40;
-    ref.TimeY = 30;
-    ref.DateX = 3;
-    ref.DateY = 4;
+    ref.Time.x = 40;
+    ref.Time.y = 30;
+    ref.Date.x = 3;
+    ref.Date.y = 4;
     const Bytes file = ReadFile(out);
     EXPECT_EQ(file, BuildClockFile(ref, out));
 
