@@ -168,7 +168,7 @@ TEST_F(WindowTest, StepsRedrawThePreview) {
     QTest::mousePress(form->SpeedButton5, Qt::LeftButton);  // time right
     Tick();
     QTest::mouseRelease(form->SpeedButton5, Qt::LeftButton);
-    // The colon follows TimeX 1 from the 1 x 1 background's corner (119, 159).
+    // The colon follows Time.x 1 from the 1 x 1 background's corner (119, 159).
     EXPECT_EQ(PreviewPixel(120, 160), RGB(0, 200, 0));
     EXPECT_EQ(PreviewPixel(121, 160), RGB(0, 200, 0));
     EXPECT_EQ(PreviewPixel(122, 160), clWhite);
