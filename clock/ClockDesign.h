@@ -64,11 +64,13 @@ struct DesignPart {
     // from a font, a part of an opened clock file); false for the fresh 1 x 1 picture.
     bool loaded = false;
     // 1 for each pixel (top row first) that alpha made transparent, so that the pixels follow
-    // when the transparent colour changes; empty when there are none.
-    std::vector<uint8_t> keyMask;
+    // when the transparent colour changes; null when there are none. Shared and never changed
+    // in place, like the picture, so that copying a design (an undo step) copies no pixels.
+    std::shared_ptr<const std::vector<uint8_t>> keyMask;
 
-    // Pictures compare by identity: two parts are equal when they hold the same shared picture.
-    // Every change makes a new picture, so a copy compares equal exactly while nothing changed.
+    // Pictures and key masks compare by identity: two parts are equal when they hold the same
+    // shared ones. Every change makes new ones, so a copy compares equal exactly while nothing
+    // changed.
     friend bool operator==(const DesignPart&, const DesignPart&) = default;
 };
 

@@ -58,7 +58,7 @@ ClockDesign ReadClockDesign(const std::vector<uint8_t>& file) {
     // Pixels in the key colour are the file's own: none of them follows a later colour change.
     for (const PartSlotInfo& slot : kPartSlots) {
         DesignPart part = design.Part(slot.slot);
-        part.keyMask.clear();
+        part.keyMask.reset();
         design.SetPart(slot.slot, std::move(part));
     }
     for (const Group group : {Group::Time, Group::Date}) {

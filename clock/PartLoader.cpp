@@ -130,13 +130,13 @@ std::shared_ptr<const TNkDIB> PartPicture(const import::Picture& p, const std::v
 // Recolours the pixels of a part that alpha made transparent (a new picture in its place).
 void Rekey(ClockDesign& design, PartSlot slot, TColor key) {
     const DesignPart& part = design.Part(slot);
-    if (part.keyMask.empty()) return;
-    design.SetPicture(slot, PartPicture(PartPixels(*part.picture), part.keyMask, key));
+    if (!part.keyMask) return;
+    design.SetPicture(slot, PartPicture(PartPixels(*part.picture), *part.keyMask, key));
 }
 
 bool HasKeyMasks(const ClockDesign& design, int32_t except) {
     for (int32_t s = 0; s < kPartSlotCount; ++s) {
-        if (s != except && !design.Part(static_cast<PartSlot>(s)).keyMask.empty()) return true;
+        if (s != except && design.Part(static_cast<PartSlot>(s)).keyMask) return true;
     }
     return false;
 }
@@ -174,7 +174,7 @@ PartLoadReport Put(ClockDesign& design, PartSlot slot, Decoded d, const std::str
             for (int32_t s = 0; s < kPartSlotCount; ++s) {
                 if (s == slot) continue;
                 const DesignPart& other = design.Part(static_cast<PartSlot>(s));
-                used.AddPicture(PartPixels(*other.picture), other.keyMask);
+                used.AddPicture(PartPixels(*other.picture), other.keyMask ? *other.keyMask : std::vector<uint8_t>());
             }
             if (!automaticKey || used.Has(key)) {
                 key = PickKey(used.Bits());
@@ -185,7 +185,7 @@ PartLoadReport Put(ClockDesign& design, PartSlot slot, Decoded d, const std::str
 
     DesignPart part;
     part.picture = d.dib ? std::move(d.dib) : PartPicture(d.picture, mask, key);
-    part.keyMask = std::move(mask);
+    if (!mask.empty()) part.keyMask = std::make_shared<const std::vector<uint8_t>>(std::move(mask));
     part.file = fileName;
     part.loaded = true;
     design.SetPart(slot, std::move(part));

@@ -24,7 +24,7 @@ TEST(ClockDesign, FreshDefaults) {
         EXPECT_EQ(part.picture->GetHeight(), 1);
         EXPECT_FALSE(part.loaded);
         EXPECT_TRUE(part.file.empty());
-        EXPECT_TRUE(part.keyMask.empty());
+        EXPECT_EQ(part.keyMask, nullptr);
     }
     EXPECT_EQ(d.TransparentColor, 0xFFFFFFu);
     EXPECT_FALSE(d.TransparentChosen);
@@ -41,7 +41,7 @@ ClockDesign FilledDesign() {
         DesignPart part = d.Part(info.slot);
         part.file = std::string("part") + std::to_string(info.slot) + ".png";
         part.loaded = true;
-        part.keyMask.assign(static_cast<size_t>(part.picture->GetWidth()) * 4, 0);
+        part.keyMask = std::make_shared<const std::vector<uint8_t>>(static_cast<size_t>(part.picture->GetWidth()) * 4, 0);
         d.SetPart(info.slot, std::move(part));
     }
     d.TransparentColor = 0x123456;
@@ -55,8 +55,10 @@ TEST(ClockDesign, CopyIsIndependentAndSharesThePictures) {
     ClockDesign d = FilledDesign();
     const ClockDesign copy = d;
     EXPECT_EQ(copy, d);
-    for (const PartSlotInfo& info : kPartSlots)
+    for (const PartSlotInfo& info : kPartSlots) {
         EXPECT_EQ(copy.Part(info.slot).picture, d.Part(info.slot).picture) << info.name << ": copied, not shared";
+        EXPECT_EQ(copy.Part(info.slot).keyMask, d.Part(info.slot).keyMask) << info.name << ": copied, not shared";
+    }
 
     // Changes to the original through every way in leave the copy as it was.
     TBitmap small;
@@ -104,7 +106,11 @@ TEST(ClockDesign, EqualitySeesEveryField) {
                            }});
         changes.push_back({name + ".file", part([](DesignPart& p) { p.file += "x"; })});
         changes.push_back({name + ".loaded", part([](DesignPart& p) { p.loaded = !p.loaded; })});
-        changes.push_back({name + ".keyMask", part([](DesignPart& p) { p.keyMask.at(0) = 1; })});
+        changes.push_back({name + ".keyMask", part([](DesignPart& p) {
+                               std::vector<uint8_t> mask = *p.keyMask;
+                               mask.at(0) = 1;
+                               p.keyMask = std::make_shared<const std::vector<uint8_t>>(std::move(mask));
+                           })});
     }
     for (const Change& c : changes) {
         ClockDesign changed = base;

@@ -130,7 +130,7 @@ TEST(ClockFileDesign, ExportOfAnOpenedFileGivesTheSameBytes) {
             SCOPED_TRACE(s.name);
             const TNkDIB& was = d.Picture(s.slot);
             const TNkDIB& is = opened.Picture(s.slot);
-            EXPECT_TRUE(opened.Part(s.slot).keyMask.empty());
+            EXPECT_EQ(opened.Part(s.slot).keyMask, nullptr);
             EXPECT_TRUE(opened.Part(s.slot).file.empty());
             EXPECT_EQ(is.GetWidth(), was.GetWidth());
             EXPECT_EQ(is.GetHeight(), was.GetHeight());
@@ -288,7 +288,7 @@ TEST(ClockFileDesign, PngStreamsFromOtherToolsLoadAndExportOurWay) {
         const TNkDIB& part = opened.Picture(Background);
         EXPECT_EQ(BitCount(part), c.bits);
         EXPECT_EQ(opened.TransparentColor, key);
-        EXPECT_TRUE(opened.Part(Background).keyMask.empty());
+        EXPECT_EQ(opened.Part(Background).keyMask, nullptr);
         EXPECT_EQ(opened.Time.x, 4);
         // Each pixel as libpng decodes it; alpha below 128 shows the file's transparent colour.
         const import::Picture pixels = PartPixels(part);

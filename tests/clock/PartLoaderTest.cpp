@@ -119,7 +119,8 @@ TEST(PartLoader, AlphaBelow128BecomesTheAutomaticKey) {
     EXPECT_EQ(PixelOf(part, 1, 0), RGB(0xFF, 0, 0xFF));
     EXPECT_EQ(PixelOf(part, 2, 0), RGB(0x20, 0x40, 0x60));
     EXPECT_EQ(PixelOf(part, 3, 0), RGB(0x20, 0x40, 0x60));
-    EXPECT_EQ(d.Part(TimeColon).keyMask, (std::vector<uint8_t>{1, 1, 0, 0, 0, 0, 0, 0}));
+    ASSERT_NE(d.Part(TimeColon).keyMask, nullptr);
+    EXPECT_EQ(*d.Part(TimeColon).keyMask, (std::vector<uint8_t>{1, 1, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(PartLoader, KeyIsAColourNoOpaquePixelUses) {
