@@ -6,7 +6,7 @@
 #include "app/Captions.h"
 #include "app/PageLayout.h"
 #include "clock/DesignCheck.h"
-#include "clock/Preview.h"
+#include "clock/Screen.h"
 
 namespace qv {
 
@@ -30,12 +30,12 @@ QString ExportWarningsText(const ClockDesign& design) {
                 lines << QCoreApplication::translate("Captions", "・背景画像が %1 x %2 です (画面は %3 x %4)。")
                              .arg(w.width)
                              .arg(w.height)
-                             .arg(kPreviewWidth)
-                             .arg(kPreviewHeight);
+                             .arg(kScreenWidth)
+                             .arg(kScreenHeight);
                 break;
             case DesignWarningKind::GroupOutside:
                 lines << QCoreApplication::translate("Captions", "・%1 が背景からはみ出しています。")
-                             .arg(Caption(w.group == kTimeGroup ? "GroupBox1" : "GroupBox2"));
+                             .arg(Caption(w.group == Group::Time ? "GroupBox1" : "GroupBox2"));
                 break;
         }
     }

@@ -11,6 +11,7 @@
 
 #include "app/Captions.h"
 #include "app/PageLayout.h"
+#include "clock/Screen.h"
 
 namespace qv {
 
@@ -23,12 +24,6 @@ TSpeedButton* ArrowButton(QWidget* parent, const char* name, int left, int top, 
     return button;
 }
 
-// The offset of the time or the date.
-QPoint GroupOffset(const ClockDesign& design, int group) {
-    return group == kTimeGroup ? QPoint(design.TimeX, design.TimeY)
-                               : QPoint(design.DateX, design.DateY);
-}
-
 }  // namespace
 
 TPlacementPage::TPlacementPage(const ClockDesign& design, QWidget* parent)
@@ -37,8 +32,8 @@ TPlacementPage::TPlacementPage(const ClockDesign& design, QWidget* parent)
     Panel3 = Place(new QFrame(this), "Panel3", 10, 10, 242, 322);
     Panel3->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel3->setLineWidth(1);
-    Image3 = Place(new TPlacementView(Panel3), "Image3", 0, 0, 240, 320);
-    Image3->GroupArea = [this](int group) {
+    Image3 = Place(new TPlacementView(Panel3), "Image3", 0, 0, kScreenWidth, kScreenHeight);
+    Image3->GroupArea = [this](Group group) {
         const TRect area = GroupArea(design_, group);
         return QRect(area.Left, area.Top, area.Width(), area.Height());
     };
@@ -117,29 +112,28 @@ void TPlacementPage::WireGestures() {
             Repeat.Release([this](int32_t code) { emit StepRequested(code, arrowGesture_); });
         });
     }
-    connect(Image3, &TPlacementView::DragStarted, this, [this](int group) {
+    connect(Image3, &TPlacementView::DragStarted, this, [this](Group group) {
         dragGesture_ = NewGesture();
-        dragStart_ = GroupOffset(design_, group);
+        dragStart_ = design_.Offset(group);
     });
-    connect(Image3, &TPlacementView::Dragged, this, [this](int group, int dx, int dy) {
-        emit MoveRequested(group, dragStart_.x(), dragStart_.y(), dx, dy, dragGesture_);
+    connect(Image3, &TPlacementView::Dragged, this, [this](Group group, int dx, int dy) {
+        emit MoveRequested(group, dragStart_, dx, dy, dragGesture_);
     });
-    connect(Image3, &TPlacementView::KeyMove, this, [this](int group, int dx, int dy, bool repeat) {
+    connect(Image3, &TPlacementView::KeyMove, this, [this](Group group, int dx, int dy, bool repeat) {
         const bool burst = repeat || (group == keyGroup_ && keyTimer_.isValid() &&
                                       keyTimer_.elapsed() < kKeyBurstMilliseconds);
         if (!burst) keyGesture_ = NewGesture();
         keyGroup_ = group;
         keyTimer_.start();
-        const QPoint from = GroupOffset(design_, group);
-        emit MoveRequested(group, from.x(), from.y(), dx, dy, keyGesture_);
+        emit MoveRequested(group, design_.Offset(group), dx, dy, keyGesture_);
     });
     connect(CentreTimeButton, &QPushButton::clicked, this, [this] {
-        Image3->SelectGroup(kTimeGroup);
-        emit CentreRequested(kTimeGroup, NewGesture());
+        Image3->SelectGroup(Group::Time);
+        emit CentreRequested(Group::Time, NewGesture());
     });
     connect(CentreDateButton, &QPushButton::clicked, this, [this] {
-        Image3->SelectGroup(kDateGroup);
-        emit CentreRequested(kDateGroup, NewGesture());
+        Image3->SelectGroup(Group::Date);
+        emit CentreRequested(Group::Date, NewGesture());
     });
 }
 
@@ -151,10 +145,10 @@ std::array<TSpeedButton*, 8> TPlacementPage::ArrowButtons() const {
 void TPlacementPage::ShowOffsets() {
     const QString x = QString::fromUtf8(kOffsetLabelX);
     const QString y = QString::fromUtf8(kOffsetLabelY);
-    Label5->setText(x + QString::number(design_.TimeX));
-    Label6->setText(y + QString::number(design_.TimeY));
-    Label7->setText(x + QString::number(design_.DateX));
-    Label8->setText(y + QString::number(design_.DateY));
+    Label5->setText(x + QString::number(design_.Time.x));
+    Label6->setText(y + QString::number(design_.Time.y));
+    Label7->setText(x + QString::number(design_.Date.x));
+    Label8->setText(y + QString::number(design_.Date.y));
 }
 
 PreviewTime TPlacementPage::ShownTime() const {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "app/ArrowRepeat.h"
 #include "app/Controls.h"
@@ -93,12 +94,12 @@ public:
     int64_t NewGesture() { return ++lastGesture_; }
 
 signals:
-    // Move the group (kTimeGroup or kDateGroup) from its offset (fromX, fromY) by (dx, dy), as
-    // part of the gesture.
-    void MoveRequested(int group, int fromX, int fromY, int dx, int dy, qint64 gesture);
+    // Move the group (Group::Time or Group::Date) from its offset `from` by (dx, dy), as part of
+    // the gesture.
+    void MoveRequested(qv::Group group, qv::Point from, int dx, int dy, qint64 gesture);
     // One step of the arrow with the step code (1..8), as part of the hold's gesture.
     void StepRequested(int code, qint64 gesture);
-    void CentreRequested(int group, qint64 gesture);
+    void CentreRequested(qv::Group group, qint64 gesture);
     // The preview's date and time changed: redraw.
     void PreviewTimeChanged();
 
@@ -111,10 +112,10 @@ private:
     int64_t arrowGesture_ = 0;
     // The drag in progress: its gesture and the group's offset when it began.
     int64_t dragGesture_ = 0;
-    QPoint dragStart_;
+    Point dragStart_;
     // The burst of arrow keys in progress: its gesture, group and when its last key came.
     int64_t keyGesture_ = 0;
-    int keyGroup_ = 0;
+    std::optional<Group> keyGroup_;
     QElapsedTimer keyTimer_;
 };
 

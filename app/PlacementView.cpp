@@ -12,21 +12,21 @@ TPlacementView::TPlacementView(QWidget* parent) : TImage(parent) {
     setMouseTracking(true);
 }
 
-QRect TPlacementView::AreaOf(int group) const {
-    return GroupArea && group != kNoGroup ? GroupArea(group) : QRect();
+QRect TPlacementView::AreaOf(std::optional<Group> group) const {
+    return GroupArea && group ? GroupArea(*group) : QRect();
 }
 
-void TPlacementView::SelectGroup(int group) {
+void TPlacementView::SelectGroup(std::optional<Group> group) {
     if (group == selected_) return;
     selected_ = group;
     update();
 }
 
-int TPlacementView::GroupAt(const QPoint& point) const {
-    for (int group : {kDateGroup, kTimeGroup}) {
+std::optional<Group> TPlacementView::GroupAt(const QPoint& point) const {
+    for (const Group group : {Group::Date, Group::Time}) {
         if (AreaOf(group).contains(point)) return group;
     }
-    return kNoGroup;
+    return std::nullopt;
 }
 
 void TPlacementView::paintEvent(QPaintEvent* event) {
@@ -47,30 +47,30 @@ void TPlacementView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     if (event->button() != Qt::LeftButton) return;
     const QPoint point = event->position().toPoint();
-    const int group = GroupAt(point);
+    const std::optional<Group> group = GroupAt(point);
     SelectGroup(group);
-    if (group == kNoGroup) return;
+    if (!group) return;
     dragging_ = group;
     pressPoint_ = point;
-    emit DragStarted(group);
+    emit DragStarted(*group);
 }
 
 void TPlacementView::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
     const QPoint point = event->position().toPoint();
-    if (dragging_ != kNoGroup) {
+    if (dragging_) {
         if ((event->buttons() & Qt::LeftButton) == 0) {
             // The release went elsewhere: the drag ends here.
-            const int group = dragging_;
-            dragging_ = kNoGroup;
+            const Group group = *dragging_;
+            dragging_.reset();
             emit DragFinished(group);
             return;
         }
         const QPoint travel = point - pressPoint_;
-        emit Dragged(dragging_, travel.x(), travel.y());
+        emit Dragged(*dragging_, travel.x(), travel.y());
         return;
     }
-    if (GroupAt(point) != kNoGroup) {
+    if (GroupAt(point)) {
         setCursor(Qt::SizeAllCursor);
     } else {
         unsetCursor();
@@ -79,9 +79,9 @@ void TPlacementView::mouseMoveEvent(QMouseEvent* event) {
 
 void TPlacementView::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
-    if (event->button() != Qt::LeftButton || dragging_ == kNoGroup) return;
-    const int group = dragging_;
-    dragging_ = kNoGroup;
+    if (event->button() != Qt::LeftButton || !dragging_) return;
+    const Group group = *dragging_;
+    dragging_.reset();
     emit DragFinished(group);
 }
 
@@ -95,18 +95,18 @@ void TPlacementView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Down: dy = 1; break;
         default: TImage::keyPressEvent(event); return;
     }
-    if (selected_ == kNoGroup) {
+    if (!selected_) {
         TImage::keyPressEvent(event);
         return;
     }
     event->accept();
     const int step = (event->modifiers() & Qt::ShiftModifier) != 0 ? kShiftStep : 1;
-    emit KeyMove(selected_, dx * step, dy * step, event->isAutoRepeat());
+    emit KeyMove(*selected_, dx * step, dy * step, event->isAutoRepeat());
 }
 
 void TPlacementView::focusInEvent(QFocusEvent* event) {
-    if (event->reason() == Qt::TabFocusReason && selected_ == kNoGroup) selected_ = kTimeGroup;
-    if (event->reason() == Qt::BacktabFocusReason && selected_ == kNoGroup) selected_ = kDateGroup;
+    if (event->reason() == Qt::TabFocusReason && !selected_) selected_ = Group::Time;
+    if (event->reason() == Qt::BacktabFocusReason && !selected_) selected_ = Group::Date;
     update();
     TImage::focusInEvent(event);
 }
@@ -119,12 +119,12 @@ void TPlacementView::focusOutEvent(QFocusEvent* event) {
 bool TPlacementView::focusNextPrevChild(bool next) {
     // Tab goes from the time to the date before it leaves the view; Shift+Tab the other way.
     if (hasFocus()) {
-        if (next && selected_ == kTimeGroup) {
-            SelectGroup(kDateGroup);
+        if (next && selected_ == Group::Time) {
+            SelectGroup(Group::Date);
             return true;
         }
-        if (!next && selected_ == kDateGroup) {
-            SelectGroup(kTimeGroup);
+        if (!next && selected_ == Group::Date) {
+            SelectGroup(Group::Time);
             return true;
         }
     }

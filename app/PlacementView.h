@@ -7,6 +7,7 @@
 #include <QRect>
 
 #include <functional>
+#include <optional>
 
 #include "app/Controls.h"
 #include "clock/Preview.h"
@@ -16,27 +17,26 @@ namespace qv {
 class TPlacementView : public TImage {
     Q_OBJECT
 public:
-    // No group; the groups are kTimeGroup and kDateGroup (clock/Preview.h).
-    static constexpr int kNoGroup = 0;
+    // The groups are Group::Time and Group::Date; std::nullopt is none.
     static constexpr int kShiftStep = 10;
 
     explicit TPlacementView(QWidget* parent = nullptr);
 
     // Where a group draws on the view (empty when it draws nothing); set by the window.
-    std::function<QRect(int group)> GroupArea;
+    std::function<QRect(Group group)> GroupArea;
 
-    int SelectedGroup() const { return selected_; }
-    void SelectGroup(int group);
-    // The group drawn at the point (the date is drawn over the time), or kNoGroup.
-    int GroupAt(const QPoint& point) const;
+    std::optional<Group> SelectedGroup() const { return selected_; }
+    void SelectGroup(std::optional<Group> group);
+    // The group drawn at the point (the date is drawn over the time), or none.
+    std::optional<Group> GroupAt(const QPoint& point) const;
 
 signals:
     // A drag of the group began; Dragged gives the pointer's travel since the press.
-    void DragStarted(int group);
-    void Dragged(int group, int dx, int dy);
-    void DragFinished(int group);
+    void DragStarted(qv::Group group);
+    void Dragged(qv::Group group, int dx, int dy);
+    void DragFinished(qv::Group group);
     // An arrow key moves the selected group; autoRepeat for the key's own repeats.
-    void KeyMove(int group, int dx, int dy, bool autoRepeat);
+    void KeyMove(qv::Group group, int dx, int dy, bool autoRepeat);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,10 +49,10 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    QRect AreaOf(int group) const;
+    QRect AreaOf(std::optional<Group> group) const;
 
-    int selected_ = kNoGroup;
-    int dragging_ = kNoGroup;
+    std::optional<Group> selected_;
+    std::optional<Group> dragging_;
     QPoint pressPoint_;
 };
 

@@ -19,7 +19,7 @@
 #include <QTimer>
 #include <QUndoStack>
 
-#include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -134,13 +134,13 @@ void TForm1::WireEvents() {
             handle([this] { Button10Click(PartsPage->Button10); }));
 
     connect(PlacementPage, &TPlacementPage::MoveRequested, this,
-            handle([this](int group, int fromX, int fromY, int dx, int dy, qint64 gesture) {
-                MoveGroup(group, fromX, fromY, dx, dy, gesture);
+            handle([this](Group group, Point from, int dx, int dy, qint64 gesture) {
+                MoveGroup(group, from, dx, dy, gesture);
             }));
     connect(PlacementPage, &TPlacementPage::StepRequested, this,
             handle([this](int code, qint64 gesture) { StepArrow(code, gesture); }));
     connect(PlacementPage, &TPlacementPage::CentreRequested, this,
-            handle([this](int group, qint64 gesture) { CentreGroup(group, gesture); }));
+            handle([this](Group group, qint64 gesture) { CentreGroup(group, gesture); }));
     connect(PlacementPage, &TPlacementPage::PreviewTimeChanged, this,
             handle([this] { UpdatePreview(); }));
 
@@ -195,21 +195,19 @@ void TForm1::ShowDesign() {
 }
 
 void TForm1::ChangeDesign(const QString& text, const std::function<void()>& change) {
-    DesignState before = CaptureDesign(Design);
+    ClockDesign before = Design;
     change();
-    DesignState after = CaptureDesign(Design);
-    if (after.SameAs(before)) return;
-    UndoStack->push(new DesignChangeCommand(text, Design, std::move(before), std::move(after),
-                                            [this] { ShowDesign(); }));
+    if (Design == before) return;
+    UndoStack->push(new DesignCommand(text, Design, std::move(before), Design,
+                                      DesignCommand::kNoGesture, [this] { ShowDesign(); }));
 }
 
-void TForm1::MoveTo(const QString& text, const DesignOffsets& to, int64_t gesture) {
-    const DesignOffsets before = OffsetsOf(Design);
-    if (to == before) {
+void TForm1::MoveTo(const QString& text, const ClockDesign& moved, int64_t gesture) {
+    if (moved == Design) {
         ShowOffsets();
         return;
     }
-    UndoStack->push(new MoveCommand(text, Design, before, to, gesture, [this] { ShowOffsets(); }));
+    UndoStack->push(new DesignCommand(text, Design, Design, moved, gesture, [this] { ShowOffsets(); }));
 }
 
 bool TForm1::IsModified() const {
@@ -253,39 +251,33 @@ void TForm1::UpdatePreview() {
 
 // ---- Moves ----
 
-void TForm1::MoveGroup(int group, int32_t fromX, int32_t fromY, int dx, int dy, int64_t gesture) {
-    // Within 0 .. the background's size, as the arrows keep it; an offset already beyond the
-    // background (a file made with a larger one) can move back but not further out.
-    const auto within = [](int32_t start, int delta, int32_t bound) {
-        const int64_t target = static_cast<int64_t>(start) + delta;
-        return static_cast<int32_t>(std::clamp<int64_t>(target, std::min(0, start),
-                                                         std::max(bound, start)));
-    };
-    const int32_t width = Design.Part(Background).GetWidth();
-    const int32_t height = Design.Part(Background).GetHeight();
-    DesignOffsets to = OffsetsOf(Design);
-    if (group == kTimeGroup) {
-        to.timeX = within(fromX, dx, width);
-        to.timeY = within(fromY, dy, height);
-    } else if (group == kDateGroup) {
-        to.dateX = within(fromX, dx, width);
-        to.dateY = within(fromY, dy, height);
-    }
-    MoveTo(QCoreApplication::translate("Captions", "移動"), to, gesture);
+void TForm1::MoveGroup(Group group, Point from, int dx, int dy, int64_t gesture) {
+    ClockDesign moved = Design;
+    moved.Offset(group) = Design.MovedWithinBounds(from, dx, dy);
+    MoveTo(QCoreApplication::translate("Captions", "移動"), moved, gesture);
 }
 
-void TForm1::CentreGroup(int group, int64_t gesture) {
-    DesignOffsets to = OffsetsOf(Design);
-    (group == kTimeGroup ? to.timeX : to.dateX) = CentredOffsetX(Design, group);
-    MoveTo(QCoreApplication::translate("Captions", "中央へ移動"), to, gesture);
+void TForm1::CentreGroup(Group group, int64_t gesture) {
+    ClockDesign moved = Design;
+    qv::CentreGroup(moved, group);
+    MoveTo(QCoreApplication::translate("Captions", "中央へ移動"), moved, gesture);
 }
 
 void TForm1::StepArrow(int32_t code, int64_t gesture) {
-    const DesignOffsets before = OffsetsOf(Design);
-    Design.NudgePosition(static_cast<uint32_t>(code));
-    const DesignOffsets after = OffsetsOf(Design);
-    SetOffsets(Design, before);
-    MoveTo(QCoreApplication::translate("Captions", "移動"), after, gesture);
+    // The step codes of the arrow buttons' tags: 1..4 move the time up, down, left, right,
+    // 5..8 the date.
+    struct Step {
+        Group group;
+        int32_t dx, dy;
+    };
+    static constexpr Step kSteps[] = {{Group::Time, 0, -1}, {Group::Time, 0, 1}, {Group::Time, -1, 0},
+                                      {Group::Time, 1, 0},  {Group::Date, 0, -1}, {Group::Date, 0, 1},
+                                      {Group::Date, -1, 0}, {Group::Date, 1, 0}};
+    if (code < 1 || code > 8) return;
+    const Step& step = kSteps[code - 1];
+    ClockDesign moved = Design;
+    moved.Move(step.group, step.dx, step.dy);
+    MoveTo(QCoreApplication::translate("Captions", "移動"), moved, gesture);
 }
 
 // ---- Part loading, viewer and transparent colour ----
@@ -323,7 +315,7 @@ bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName, i
 }
 
 void TForm1::FitBackgroundClick(import::FitMode mode) {
-    const std::string& file = Design.PartFiles[Background];
+    const std::string& file = Design.Part(Background).file;
     if (file.empty()) {
         ShowError(QCoreApplication::translate("Captions", "背景画像を読み込んでから合わせてください。"));
         return;
@@ -336,7 +328,8 @@ void TForm1::FitBackgroundClick(import::FitMode mode) {
 
 void TForm1::ListBox1Click(QObject*) {
     const std::optional<PartSlot> slot = PartsPage->SelectedSlot();
-    PartsPage->ShowPart(slot ? &Design.Part(*slot) : nullptr);
+    const std::unique_ptr<TNkDIB> picture = slot ? SharedPicture(Design.Picture(*slot)) : nullptr;
+    PartsPage->ShowPart(picture.get());
 }
 
 void TForm1::ColourPicked(TColor colour) {

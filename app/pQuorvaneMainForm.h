@@ -102,14 +102,14 @@ public:
     // Runs a change of parts or colour as one undo step named text: nothing is recorded when
     // the change raises or leaves the design as it was.
     void ChangeDesign(const QString& text, const std::function<void()>& change);
-    // Moves the time and the date to the offsets as part of the gesture (moves of one gesture
-    // are one undo step).
-    void MoveTo(const QString& text, const DesignOffsets& to, int64_t gesture);
-    // Moves a group (kTimeGroup or kDateGroup) from its offset (fromX, fromY) by (dx, dy) within
-    // the arrows' bounds, as part of the gesture.
-    void MoveGroup(int group, int32_t fromX, int32_t fromY, int dx, int dy, int64_t gesture);
+    // Makes the moved design (only offsets differ) the design as part of the gesture (moves of
+    // one gesture are one undo step).
+    void MoveTo(const QString& text, const ClockDesign& moved, int64_t gesture);
+    // Moves a group from its offset `from` by (dx, dy) within the bounds
+    // (ClockDesign::MovedWithinBounds), as part of the gesture.
+    void MoveGroup(Group group, Point from, int dx, int dy, int64_t gesture);
     // Centres the group horizontally on the background, as the gesture.
-    void CentreGroup(int group, int64_t gesture);
+    void CentreGroup(Group group, int64_t gesture);
     // Whether the design changed since it was last opened, exported or started fresh.
     bool IsModified() const;
     // Asks what to do with changes that were not exported (export, discard, cancel) and does

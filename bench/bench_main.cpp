@@ -23,6 +23,7 @@
 #include "cli/Cli.h"
 #include "clock/ClockFile.h"
 #include "clock/Preview.h"
+#include "clock/Screen.h"
 #include "png/pngimage.h"
 #include "import/Fit.h"
 #include "tests/support/JpegEncode.h"
@@ -163,7 +164,7 @@ void BM_ImportPhoto(benchmark::State& state) {
     for (auto _ : state) {
         ClockDesign design;
         design.LoadPart(Background, path, import::FitMode::Cover);
-        benchmark::DoNotOptimize(design.Part(Background).Bits());
+        benchmark::DoNotOptimize(design.Picture(Background).Bits());
     }
 }
 
@@ -198,7 +199,9 @@ void BM_DecodePhotoFull(benchmark::State& state) {
 void LoadPart(ClockDesign& design, PartSlot slot, Kind kind, int32_t w, int32_t h) {
     const std::vector<uint8_t> f = MakeBmpFile(kind, w, h);
     TReadOnlyMemoryStream s(f.data(), static_cast<int64_t>(f.size()));
-    design.Part(slot).LoadFromStream(s);
+    auto picture = std::make_shared<TNkDIB>();
+    picture->LoadFromStream(s);
+    design.SetPicture(slot, std::move(picture));
 }
 
 ClockDesign& PreviewDesign(bool huge) {
@@ -214,14 +217,15 @@ ClockDesign& PreviewDesign(bool huge) {
             LoadPart(*d, DateSlash, Kind::Flat, 4000, 200);
             LoadPart(*d, Weekday, Kind::Flat, 4000, 200);
         } else {
-            LoadPart(*d, Background, Kind::Photo, 240, 320);
+            LoadPart(*d, Background, Kind::Photo, kScreenWidth, kScreenHeight);
             LoadPart(*d, TimeDigits, Kind::Flat, 220, 40);
             LoadPart(*d, TimeColon, Kind::Flat, 12, 40);
             LoadPart(*d, DateDigits, Kind::Flat, 110, 20);
             LoadPart(*d, DateSlash, Kind::Flat, 10, 20);
             LoadPart(*d, Weekday, Kind::Flat, 200, 20);
         }
-        d->TimeX = 20; d->TimeY = 100; d->DateX = 30; d->DateY = 160;
+        d->Time = {20, 100};
+        d->Date = {30, 160};
         d->TransparentColor = 0xD4A050;
     }
     return *d;
@@ -231,7 +235,7 @@ void BM_Preview(benchmark::State& state, bool huge) {
     ClockDesign& design = PreviewDesign(huge);
     TBitmap swatch, preview;
     swatch.SetSize(kSwatchSize, kSwatchSize);
-    preview.SetSize(kPreviewWidth, kPreviewHeight);
+    preview.SetSize(kScreenWidth, kScreenHeight);
     for (auto _ : state) {
         UpdatePreview(design, swatch, preview);
         benchmark::ClobberMemory();

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         qv::ClockDesign design;
         design.LoadPart(qv::Background, argv[1]);
         qv::WriteClockFile(design, argv[2]);
-        const double raw = 3.0 * design.Part(qv::Background).GetWidth() * design.Part(qv::Background).GetHeight();
+        const double raw = 3.0 * design.Picture(qv::Background).GetWidth() * design.Picture(qv::Background).GetHeight();
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         const double peak = static_cast<double>(usage.ru_maxrss) * 1024.0;

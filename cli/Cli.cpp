@@ -19,6 +19,7 @@
 #include "clock/ClockFileDesign.h"
 #include "clock/PartLoader.h"
 #include "clock/Preview.h"
+#include "clock/Screen.h"
 #include "import/PictureFormats.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
@@ -46,11 +47,6 @@ struct UsageError {
 struct InputFailure {
     std::string label;
     Failure failure;
-};
-
-struct Point {
-    int32_t x = 0;
-    int32_t y = 0;
 };
 
 struct Options {
@@ -344,13 +340,13 @@ void ChooseGivenColour(const Options& o, ClockDesign& design) {
     if (o.transparent) ChooseTransparentColor(design, *o.transparent);
 }
 
-void CheckOffset(const std::optional<Point>& p, const char* option, int32_t width, int32_t height) {
-    if (!p) return;
-    if (p->x > width || p->y > height)
-        throw UsageError{std::string(option) + " " + std::to_string(p->x) + "," +
-                         std::to_string(p->y) + " lies outside the background: x must be 0.." +
-                         std::to_string(width) + " and y 0.." + std::to_string(height) + " (" +
-                         kAllowBeyondOption + " keeps it)"};
+void CheckOffset(const ClockDesign& design, const std::optional<Point>& p, const char* option) {
+    if (!p || design.WithinBounds(*p)) return;
+    throw UsageError{std::string(option) + " " + std::to_string(p->x) + "," + std::to_string(p->y) +
+                     " lies outside the background: x must be 0.." +
+                     std::to_string(design.Picture(Background).GetWidth()) + " and y 0.." +
+                     std::to_string(design.Picture(Background).GetHeight()) + " (" + kAllowBeyondOption +
+                     " keeps it)"};
 }
 
 // The design that the options describe: the --from file's design or a fresh one, the parts
@@ -364,20 +360,14 @@ void MakeDesign(const Options& o, ClockDesign& design) {
         if (const auto& file = files[static_cast<size_t>(p.slot)])
             LoadNamed(design, p.slot, *file, p.option, p.slot == Background ? fit : import::FitMode::None);
     }
-    const int32_t width = design.Part(Background).GetWidth();
-    const int32_t height = design.Part(Background).GetHeight();
     if (!o.allowOffsetsBeyond) {
-        CheckOffset(o.time, "--time", width, height);
-        CheckOffset(o.date, "--date", width, height);
+        CheckOffset(design, o.time, "--time");
+        CheckOffset(design, o.date, "--date");
     }
     // Without --transparent the colour is the file's, else white unless alpha made the loader
     // pick one. An offset not given stays the file's, else 0,0.
-    const Point time = o.time.value_or(Point{design.TimeX, design.TimeY});
-    const Point date = o.date.value_or(Point{design.DateX, design.DateY});
-    design.TimeX = time.x;
-    design.TimeY = time.y;
-    design.DateX = date.x;
-    design.DateY = date.y;
+    if (o.time) design.Time = *o.time;
+    if (o.date) design.Date = *o.date;
 }
 
 // extract FILE.scl DIR: the six parts as BMP files under the names --parts DIR looks for, and
@@ -416,16 +406,13 @@ std::string ExtractParts(const Options& o) {
     }
     for (const PartOption& p : kPartOptions) {
         TBitmap bitmap;
-        bitmap.Assign(design.Part(p.slot));
+        bitmap.Assign(*SharedPicture(design.Picture(p.slot)));
         WriteFileAtomically(names[static_cast<size_t>(p.slot)], BmpFileBytes(bitmap));
     }
-    const int32_t width = design.Part(Background).GetWidth();
-    const int32_t height = design.Part(Background).GetHeight();
-    const bool beyond = design.TimeX > width || design.TimeY > height || design.DateX > width ||
-                        design.DateY > height;
+    const bool beyond = !design.WithinBounds(design.Time) || !design.WithinBounds(design.Date);
     return "--transparent " + ColourText(design.TransparentColor) + " --time " +
-           std::to_string(design.TimeX) + "," + std::to_string(design.TimeY) + " --date " +
-           std::to_string(design.DateX) + "," + std::to_string(design.DateY) +
+           std::to_string(design.Time.x) + "," + std::to_string(design.Time.y) + " --date " +
+           std::to_string(design.Date.x) + "," + std::to_string(design.Date.y) +
            (beyond ? std::string(" ") + kAllowBeyondOption : std::string()) + "\n";
 }
 
@@ -434,7 +421,7 @@ std::vector<uint8_t> PreviewPng(const ClockDesign& design, const PreviewTime& ti
     swatch.SetSize(kSwatchSize, kSwatchSize);
     TBitmap preview;
     preview.SetPixelFormat(TPixelFormat::pf24bit);
-    preview.SetSize(kPreviewWidth, kPreviewHeight);
+    preview.SetSize(kScreenWidth, kScreenHeight);
     UpdatePreview(design, swatch, preview, time);
     TPNGObject png;
     png.Assign(preview);

@@ -1,60 +1,105 @@
 #include "clock/ClockDesign.h"
 
-#include "platform/BmpFile.h"
-#include "platform/Streams.h"
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "platform/Exceptions.h"
 
 namespace qv {
 
 const std::array<PartSlotInfo, kPartSlotCount> kPartSlots = {{
-    {Background, "Background", 1, 11, 1},
-    {TimeDigits, "TimeDigits", 11, 21, 2},
-    {TimeColon, "TimeColon", 1, 22, 2},
-    {DateDigits, "DateDigits", 11, 31, 3},
-    {DateSlash, "DateSlash", 1, 32, 3},
-    {Weekday, "Weekday", 8, 34, 3},
+    {Background, "Background", 1, 11, Group::Background},
+    {TimeDigits, "TimeDigits", 11, 21, Group::Time},
+    {TimeColon, "TimeColon", 1, 22, Group::Time},
+    {DateDigits, "DateDigits", 11, 31, Group::Date},
+    {DateSlash, "DateSlash", 1, 32, Group::Date},
+    {Weekday, "Weekday", 8, 34, Group::Date},
 }};
 
 int32_t GlyphWidth(PartSlot slot, int32_t pictureWidth) {
     return pictureWidth / kPartSlots[static_cast<size_t>(slot)].glyphCount;
 }
 
-ClockDesign::ClockDesign() {
-    PartImages.reserve(kPartSlotCount);
-    for (int32_t i = 0; i < kPartSlotCount; ++i) PartImages.push_back(std::make_unique<TNkDIB>());
+namespace {
+
+// The fresh 1 x 1 picture every new design starts with, shared by all of them.
+const std::shared_ptr<const TNkDIB>& FreshPicture() {
+    static const std::shared_ptr<const TNkDIB> fresh = std::make_shared<const TNkDIB>();
+    return fresh;
 }
 
-bool ClockDesign::NudgePosition(uint32_t code) {
-    const int32_t width = Part(Background).GetWidth();
-    const int32_t height = Part(Background).GetHeight();
-    auto down = [](int32_t& v) {
-        if (v > 0) { --v; return true; }
-        return false;
-    };
-    auto up = [](int32_t& v, int32_t bound) {
-        if (v < bound) { ++v; return true; }
-        return false;
-    };
-    switch (code) {
-        case 1: return down(TimeY);
-        case 2: return up(TimeY, height);
-        case 3: return down(TimeX);
-        case 4: return up(TimeX, width);
-        case 5: return down(DateY);
-        case 6: return up(DateY, height);
-        case 7: return down(DateX);
-        case 8: return up(DateX, width);
-        default: return false;
-    }
+// One coordinate moved by delta within 0 .. bound; a start beyond the range widens it to the
+// start, so the coordinate can come back but not go further out.
+int32_t MovedCoordinate(int32_t start, int32_t delta, int32_t bound) {
+    const int64_t target = int64_t{start} + delta;
+    return static_cast<int32_t>(std::clamp<int64_t>(target, std::min(0, start), std::max(bound, start)));
+}
+
+}  // namespace
+
+ClockDesign::ClockDesign() {
+    for (DesignPart& part : parts_) part.picture = FreshPicture();
+}
+
+void ClockDesign::SetPart(PartSlot slot, DesignPart part) {
+    Assert(part.picture != nullptr, "ClockDesign::SetPart: no picture");
+    parts_[static_cast<size_t>(slot)] = std::move(part);
+}
+
+void ClockDesign::SetPicture(PartSlot slot, std::shared_ptr<const TNkDIB> picture) {
+    Assert(picture != nullptr, "ClockDesign::SetPicture: no picture");
+    parts_[static_cast<size_t>(slot)].picture = std::move(picture);
+}
+
+bool ClockDesign::WithinBounds(Point offset) const {
+    const TNkDIB& background = Picture(Background);
+    return offset.x >= 0 && offset.y >= 0 && offset.x <= background.GetWidth() &&
+           offset.y <= background.GetHeight();
+}
+
+Point ClockDesign::MovedWithinBounds(Point from, int32_t dx, int32_t dy) const {
+    const TNkDIB& background = Picture(Background);
+    return {MovedCoordinate(from.x, dx, background.GetWidth()),
+            MovedCoordinate(from.y, dy, background.GetHeight())};
+}
+
+bool ClockDesign::Move(Group group, int32_t dx, int32_t dy) {
+    Point& offset = Offset(group);
+    const Point to = MovedWithinBounds(offset, dx, dy);
+    if (to == offset) return false;
+    offset = to;
+    return true;
 }
 
 PartLoadReport ClockDesign::LoadPart(PartSlot slot, const std::string& fileName, import::FitMode fit) {
     return LoadPartFile(*this, slot, fileName, fit);
 }
 
-void ClockDesign::LoadPart(PartSlot slot, const TBitmap& picture) {
-    const std::vector<uint8_t> file = BmpFileBytes(picture);
-    TReadOnlyMemoryStream stream(file.data(), static_cast<int64_t>(file.size()));
-    LoadPartStream(*this, slot, stream, std::string(), import::FitMode::None);
+PartLoadReport ClockDesign::LoadPart(PartSlot slot, const TBitmap& bitmap) {
+    TBitmap converted;
+    const TBitmap* source = &bitmap;
+    int32_t bits = BitsPerPixel(bitmap.PixelFormat());
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24) {
+        converted.Assign(const_cast<TBitmap&>(bitmap));  // Assign only reads its source
+        converted.SetPixelFormat(TPixelFormat::pf24bit);
+        source = &converted;
+        bits = 24;
+    }
+    const auto& table = source->ColorTable();
+    const int64_t rowBytes = (int64_t{source->GetWidth()} * bits + 7) / 8;
+    auto picture = std::make_shared<TNkDIB>();
+    picture->LoadFromPixels(source->GetWidth(), source->GetHeight(), bits, {table.begin(), table.end()},
+                            [&](int32_t y, uint8_t* row) {
+                                std::memcpy(row, source->ScanLine(y), static_cast<size_t>(rowBytes));
+                            });
+    return LoadPartPicture(*this, slot, std::move(picture), std::string());
+}
+
+std::unique_ptr<TNkDIB> SharedPicture(const TNkDIB& picture) {
+    auto shared = std::make_unique<TNkDIB>();
+    shared->Assign(const_cast<TNkDIB&>(picture));  // shares the storage; the source is only read
+    return shared;
 }
 
 }  // namespace qv

@@ -1,5 +1,7 @@
-// The clock design: six part pictures, the transparent colour and the time and date offsets.
-// The editor window and the command-line tool both hold one.
+// The clock design: six parts (picture, where it came from, its key mask), the transparent
+// colour and the time and date offsets. A value: copies are cheap (the pictures are shared and
+// never change in place), independent, and compare with ==. The editor window and the
+// command-line tool both hold one; the window's undo steps hold copies.
 #pragma once
 
 #include <array>
@@ -24,59 +26,109 @@ enum PartSlot : int32_t {
 };
 inline constexpr int32_t kPartSlotCount = 6;
 
+// The groups of parts, valued as the clock file numbers its group records. The time and the
+// date are the groups that have offsets and move.
+enum class Group : int32_t { Background = 1, Time = 2, Date = 3 };
+// The group's number in the clock file.
+constexpr int32_t GroupNumber(Group group) { return static_cast<int32_t>(group); }
+
 // The one table of the part slots: names, glyph counts and the clock file's codes.
 struct PartSlotInfo {
     PartSlot slot;
     const char* name;    // "Background", ...
     int32_t glyphCount;  // 1, 11, 1, 11, 1, 8
     int32_t kindCode;    // 11, 21, 22, 31, 32, 34
-    int32_t group;       // 1 background, 2 time, 3 date
+    Group group;         // background, time, time, date, date, date
 };
 extern const std::array<PartSlotInfo, kPartSlotCount> kPartSlots;
 
 // Picture width div glyph count (signed, remainder dropped).
 int32_t GlyphWidth(PartSlot slot, int32_t pictureWidth);
 
+// An offset on the background, from its top-left corner.
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+// One part of the design.
+struct DesignPart {
+    // Never null and never changed in place: a change puts a new picture here, so copies of
+    // the design keep theirs.
+    std::shared_ptr<const TNkDIB> picture;
+    // The file the part was last loaded from; empty for none (a fresh part, a picture made
+    // from a font, a part of a clock file read from memory).
+    std::string file;
+    // Set once a picture was put into the slot by any loading path (a file, a picture made
+    // from a font, a part of an opened clock file); false for the fresh 1 x 1 picture.
+    bool loaded = false;
+    // 1 for each pixel (top row first) that alpha made transparent, so that the pixels follow
+    // when the transparent colour changes; null when there are none. Shared and never changed
+    // in place, like the picture, so that copying a design (an undo step) copies no pixels.
+    std::shared_ptr<const std::vector<uint8_t>> keyMask;
+
+    // Pictures and key masks compare by identity: two parts are equal when they hold the same
+    // shared ones. Every change makes new ones, so a copy compares equal exactly while nothing
+    // changed.
+    friend bool operator==(const DesignPart&, const DesignPart&) = default;
+};
 
 class ClockDesign {
 public:
-    // The defaults of a fresh start: six new 1 x 1 pictures, white as transparent colour,
-    // every offset 0.
+    // The defaults of a fresh start: six fresh 1 x 1 pictures (one shared picture, so that
+    // fresh designs compare equal), white as transparent colour, every offset 0.
     ClockDesign();
 
-    std::vector<std::unique_ptr<TNkDIB>> PartImages;
+    const DesignPart& Part(PartSlot slot) const { return parts_[static_cast<size_t>(slot)]; }
+    const TNkDIB& Picture(PartSlot slot) const { return *Part(slot).picture; }
+    // Replaces the part; its picture must not be null.
+    void SetPart(PartSlot slot, DesignPart part);
+    // Puts a new picture into the part, keeping its file, loaded flag and key mask.
+    void SetPicture(PartSlot slot, std::shared_ptr<const TNkDIB> picture);
+
     TColor TransparentColor = clWhite;
     // Set when the user chose the transparent colour (picked, typed, --transparent): loading
     // then keeps it. Otherwise a part with alpha makes the loader pick one of its own.
     bool TransparentChosen = false;
-    // Per part: 1 for each pixel (top row first) that alpha made transparent, so that the
-    // pixels follow when the transparent colour changes; empty when there are none.
-    std::array<std::vector<uint8_t>, kPartSlotCount> KeyMasks;
-    // The file each part was last loaded from; empty for none.
-    std::array<std::string, kPartSlotCount> PartFiles;
-    // Per part: set once a picture was put into the slot by any loading path (a file, a picture
-    // made from a font, a part of an opened clock file); false for the fresh 1 x 1 picture.
-    std::array<bool, kPartSlotCount> PartLoaded{};
-    int32_t TimeX = 0;
-    int32_t TimeY = 0;
-    int32_t DateX = 0;
-    int32_t DateY = 0;
+    Point Time;
+    Point Date;
 
-    TNkDIB& Part(PartSlot slot) const { return *PartImages[static_cast<size_t>(slot)]; }
+    // The offset of the time or the date (any other group: the time's).
+    Point& Offset(Group group) { return group == Group::Date ? Date : Time; }
+    const Point& Offset(Group group) const { return group == Group::Date ? Date : Time; }
 
-    // Moves at most one offset by one pixel for the step code (1..4 move the time up, down,
-    // left, right, 5..8 the date; taken as unsigned, so 0 and codes above 8 move nothing), within 0 .. background width/height inclusive. Returns true when
-    // an offset moved. The caller refreshes labels and preview afterwards, moved or not.
-    bool NudgePosition(uint32_t code);
+    // The one bound rule of the offsets: 0 .. background width (x) and 0 .. background height
+    // (y), inclusive. The arrows, drags and centring keep to it; the command line checks the
+    // offsets it is given against it.
+    bool WithinBounds(Point offset) const;
+    // Where an offset lands when it moves by dx, dy from `from`: each coordinate within the
+    // bounds, except that one already beyond them (a file made with a larger background) can
+    // move back but not further out.
+    Point MovedWithinBounds(Point from, int32_t dx, int32_t dy) const;
+    // Moves the group's offset by dx, dy from where it is, by MovedWithinBounds. Returns true
+    // when it moved.
+    bool Move(Group group, int32_t dx, int32_t dy);
 
-    // Loads a BMP, PNG or JPEG file into the slot's picture (in place), fitted to the screen
-    // as asked (LoadPartFile). On failure the design is unchanged and the reader's or the
-    // file's exception passes on.
+    // Loads a BMP, PNG or JPEG file into the slot, fitted to the screen as asked
+    // (LoadPartFile). On failure the design is unchanged and the reader's or the file's
+    // exception passes on.
     PartLoadReport LoadPart(PartSlot slot, const std::string& fileName,
                             import::FitMode fit = import::FitMode::None);
-    // Puts the picture into the slot as if it had been loaded from a BMP file: it is written
-    // as one and read back through the same loading path.
-    void LoadPart(PartSlot slot, const TBitmap& picture);
+    // Puts the bitmap's picture into the slot, with the same pixels and picture layout as
+    // loading it from a BMP file of the bitmap would give (1, 4 and 8 bits keep the colour
+    // table; 24 and 32 bits become 24 bits), as loaded, no file.
+    PartLoadReport LoadPart(PartSlot slot, const TBitmap& picture);
+
+    friend bool operator==(const ClockDesign&, const ClockDesign&) = default;
+
+private:
+    std::array<DesignPart, kPartSlotCount> parts_;
 };
+
+// A picture object of its own that shares the storage of `picture` (nothing is copied; a change
+// to it would take its own copy), for the toolkit's calls that take pictures as mutable objects
+// although they only read them (TBitmap::Assign, TCanvas::Draw).
+std::unique_ptr<TNkDIB> SharedPicture(const TNkDIB& picture);
 
 }  // namespace qv

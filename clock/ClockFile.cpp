@@ -59,8 +59,8 @@ void WriteClockStream(TStream& s, const ClockDesign& design, const std::string& 
     AppendBlockHead(head, kSclh);
     Append(head, kSclVersion, kSclVersionSize);
     Append(head, kSclhFixed, sizeof kSclhFixed);
-    PackBE32(head, design.Part(Background).GetWidth());
-    PackBE32(head, design.Part(Background).GetHeight());
+    PackBE32(head, design.Picture(Background).GetWidth());
+    PackBE32(head, design.Picture(Background).GetHeight());
     Assert(static_cast<int64_t>(head.size()) == kScld.offset, "clock file head size");
 
     std::vector<Bytes> pngs;
@@ -71,7 +71,7 @@ void WriteClockStream(TStream& s, const ClockDesign& design, const std::string& 
     // parts, the SCLD block everything from its start to the end of the last group.
     int64_t groupLength[kGroupCount + 1] = {0, kGroupHeadSize, kGroupHeadSize, kGroupHeadSize};
     for (const PartSlotInfo& info : kPartSlots)
-        groupLength[info.group] +=
+        groupLength[GroupNumber(info.group)] +=
             kPartHeadSize + static_cast<int64_t>(pngs[static_cast<size_t>(info.slot)].size());
     int64_t scldLength = kFirstGroupOffset - kScld.offset;
     for (int32_t group = 1; group <= kGroupCount; ++group) scldLength += groupLength[group];
@@ -88,8 +88,8 @@ void WriteClockStream(TStream& s, const ClockDesign& design, const std::string& 
     PackBE32(clock, kClockField2);
     s.WriteBuffer(clock.data(), static_cast<int64_t>(clock.size()));
 
-    const int32_t groupX[kGroupCount + 1] = {0, 0, design.TimeX, design.DateX};
-    const int32_t groupY[kGroupCount + 1] = {0, 0, design.TimeY, design.DateY};
+    const int32_t groupX[kGroupCount + 1] = {0, 0, design.Time.x, design.Date.x};
+    const int32_t groupY[kGroupCount + 1] = {0, 0, design.Time.y, design.Date.y};
     for (int32_t group = 1; group <= kGroupCount; ++group) {
         WriteBE32(s, ToLength(groupLength[group]));
         WriteBE32(s, group);
@@ -97,9 +97,9 @@ void WriteClockStream(TStream& s, const ClockDesign& design, const std::string& 
         WriteBE32(s, groupY[group]);
         WriteBE32(s, 0);
         for (const PartSlotInfo& info : kPartSlots) {
-            if (info.group != group) continue;
+            if (GroupNumber(info.group) != group) continue;
             const Bytes& png = pngs[static_cast<size_t>(info.slot)];
-            TNkDIB& picture = design.Part(info.slot);
+            const TNkDIB& picture = design.Picture(info.slot);
             WriteBE32(s, ToLength(kPartHeadSize + static_cast<int64_t>(png.size())));
             WriteBE32(s, info.kindCode);
             WriteBE32(s, info.glyphCount);
@@ -128,7 +128,7 @@ Bytes PackBE32(int32_t value) {
 void WritePartAsPng(const ClockDesign& design, PartSlot slot, TStream& stream) {
     TPNGObject png;
     TBitmap bitmap;
-    bitmap.Assign(design.Part(slot));
+    bitmap.Assign(*SharedPicture(design.Picture(slot)));
     png.Assign(bitmap);
     png.SaveToStream(stream);
 }

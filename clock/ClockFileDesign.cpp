@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <utility>
 
 #include "clock/ClockFileLayout.h"
 #include "clock/PartLoader.h"
@@ -55,11 +56,15 @@ ClockDesign ReadClockDesign(const std::vector<uint8_t>& file) {
         }
     }
     // Pixels in the key colour are the file's own: none of them follows a later colour change.
-    for (auto& mask : design.KeyMasks) mask.clear();
-    design.TimeX = info.groups[kTimeGroup - 1].x;
-    design.TimeY = info.groups[kTimeGroup - 1].y;
-    design.DateX = info.groups[kDateGroup - 1].x;
-    design.DateY = info.groups[kDateGroup - 1].y;
+    for (const PartSlotInfo& slot : kPartSlots) {
+        DesignPart part = design.Part(slot.slot);
+        part.keyMask.reset();
+        design.SetPart(slot.slot, std::move(part));
+    }
+    for (const Group group : {Group::Time, Group::Date}) {
+        const GroupRecordInfo& record = info.groups[static_cast<size_t>(GroupNumber(group) - 1)];
+        design.Offset(group) = {record.x, record.y};
+    }
     return design;
 }
 
@@ -91,7 +96,11 @@ auto ReadNamedFile(const std::string& fileName, Read read) {
 
 ClockDesign OpenClockFile(const std::string& fileName) {
     ClockDesign design = ReadNamedFile(fileName, [](const Bytes& file) { return ReadClockDesign(file); });
-    for (std::string& part : design.PartFiles) part = fileName;
+    for (const PartSlotInfo& slot : kPartSlots) {
+        DesignPart part = design.Part(slot.slot);
+        part.file = fileName;
+        design.SetPart(slot.slot, std::move(part));
+    }
     return design;
 }
 

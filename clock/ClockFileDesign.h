@@ -19,7 +19,7 @@ namespace qv {
 //   file's transparent colour as key;
 // - the transparent colour as chosen (TransparentChosen), no key masks;
 // - the time and date offsets from their group records, even beyond the background;
-// - PartFiles empty (OpenClockFile fills them in).
+// - every part's file empty (OpenClockFile fills them in).
 // Raises EClockFileError (offset and what) for a file it refuses: everything ReadClockFile
 // refuses, and a part's PNG that is larger than a part may be (checked from its header before
 // anything is allocated), or that does not decode (cut short, bad compressed data).
@@ -37,8 +37,7 @@ public:
     int64_t Offset() const { return Data().cause ? Data().cause->offset : -1; }
 };
 
-// Reads the file and its design (ReadClockDesign); every part's PartFiles entry is the file's
-// name, so that each part counts as loaded.
+// Reads the file and its design (ReadClockDesign); every part's file is the file's name.
 ClockDesign OpenClockFile(const std::string& fileName);
 
 // Reads the file and checks its structure (ReadClockFile), raising as OpenClockFile does.

@@ -64,16 +64,13 @@ inline constexpr int64_t kFirstGroupOffset = kClockField2Offset + 4;
 inline constexpr int64_t kGroupHeadSize = 20;  // length, number, x, y, 0
 inline constexpr int64_t kPartHeadSize = 24;   // length, kind, glyphs, glyph width, height, PNG size
 
-// The groups, numbered from 1 in the order they stand in the file.
-inline constexpr int32_t kBackgroundGroup = 1;
-inline constexpr int32_t kTimeGroup = 2;
-inline constexpr int32_t kDateGroup = 3;
+// The groups, numbered from 1 in the order they stand in the file (GroupNumber).
 inline constexpr int32_t kGroupCount = 3;
 
 inline constexpr const char* GroupName(int32_t group) {
     switch (group) {
-        case kBackgroundGroup: return "background";
-        case kTimeGroup: return "time";
+        case GroupNumber(Group::Background): return "background";
+        case GroupNumber(Group::Time): return "time";
         default: return "date";
     }
 }
@@ -82,7 +79,7 @@ inline constexpr const char* GroupName(int32_t group) {
 inline const PartSlotInfo* SlotOfPart(int32_t group, size_t index) {
     size_t seen = 0;
     for (const PartSlotInfo& s : kPartSlots) {
-        if (s.group != group) continue;
+        if (GroupNumber(s.group) != group) continue;
         if (seen++ == index) return &s;
     }
     return nullptr;

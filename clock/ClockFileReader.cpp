@@ -199,7 +199,7 @@ private:
         g.number = group;
         g.x = ReadI32(at + 8, label + " x", end);
         g.y = ReadI32(at + 12, label + " y", end);
-        if (group == kBackgroundGroup) {
+        if (group == GroupNumber(Group::Background)) {
             if (g.x != 0) Fail(at + 8, "background group x " + std::to_string(g.x) + " is not 0");
             if (g.y != 0) Fail(at + 12, "background group y " + std::to_string(g.y) + " is not 0");
         } else {
@@ -211,7 +211,7 @@ private:
 
         int64_t p = at + kGroupHeadSize;
         for (const PartSlotInfo& slot : kPartSlots) {
-            if (slot.group != group) continue;
+            if (GroupNumber(slot.group) != group) continue;
             g.parts.push_back(ReadPart(p, end, slot, info));
             p += g.parts.back().length;
         }

@@ -13,7 +13,7 @@ namespace qv {
 enum class DesignWarningKind {
     PartNotLoaded,            // the slot still holds the fresh 1 x 1 picture
     ColumnsDropped,           // a strip's width is no multiple of its glyph count
-    BackgroundNotScreenSize,  // the background is not kPreviewWidth x kPreviewHeight
+    BackgroundNotScreenSize,  // the background is not kScreenWidth x kScreenHeight
     GroupOutside,             // the time or the date reaches beyond the background
 };
 
@@ -21,8 +21,8 @@ struct DesignWarning {
     DesignWarningKind kind = DesignWarningKind::PartNotLoaded;
     // PartNotLoaded, ColumnsDropped: the part.
     PartSlot slot = Background;
-    // GroupOutside: the group, kTimeGroup (2) or kDateGroup (3).
-    int32_t group = 0;
+    // GroupOutside: the group, Group::Time or Group::Date.
+    Group group = Group::Background;
     // ColumnsDropped: the strip's width and height. BackgroundNotScreenSize, GroupOutside: the
     // background's width and height.
     int32_t width = 0, height = 0;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "clock/ClockDesign.h"
+#include "clock/Screen.h"
 #include "dib/NkDIB.h"
 #include "import/PictureFormats.h"
 #include "platform/Streams.h"
@@ -16,7 +17,7 @@ constexpr size_t kColorCount = size_t{1} << 24;
 
 // A picture decoded for a part: either a BMP's own picture, kept as read, or a decoded one.
 struct Decoded {
-    std::unique_ptr<TNkDIB> dib;  // set: the BMP as read, to be put in place unchanged
+    std::shared_ptr<const TNkDIB> dib;  // set: the BMP as read, to be put in place unchanged
     import::Picture picture;
 };
 
@@ -30,7 +31,7 @@ Decoded Decode(TStream& stream, import::FitMode fit) {
     if (format.decode != nullptr) {
         d.picture = import::DecodeStream(format, stream, request);
     } else {
-        auto dib = std::make_unique<TNkDIB>();
+        auto dib = std::make_shared<TNkDIB>();
         dib->LoadFromStream(stream);
         if (dib->Alpha().empty() && fit == import::FitMode::None) {
             d.dib = std::move(dib);
@@ -67,9 +68,11 @@ private:
 // The DIB bit count that holds a palette picture's indices.
 int32_t DibBitCount(int32_t bitDepth) { return bitDepth == 1 ? 1 : bitDepth <= 4 ? 4 : 8; }
 
-// Puts the picture into the part: a palette picture as one of its bit count, everything else
+// The picture as a part picture: a palette picture as one of its bit count, everything else
 // as 24 bits with the masked pixels in the key colour.
-void Install(TNkDIB& part, const import::Picture& p, const std::vector<uint8_t>& mask, TColor key) {
+std::shared_ptr<const TNkDIB> PartPicture(const import::Picture& p, const std::vector<uint8_t>& mask, TColor key) {
+    auto made = std::make_shared<TNkDIB>();
+    TNkDIB& part = *made;
     const auto width = static_cast<size_t>(p.width);
     if (p.IsPalette() && mask.empty()) {
         std::vector<TRGBQuad> colors;
@@ -81,7 +84,7 @@ void Install(TNkDIB& part, const import::Picture& p, const std::vector<uint8_t>&
             if (!p.rowTails.empty() && p.bitDepth == bits)
                 row[(width * static_cast<size_t>(bits) - 1) / 8] |= p.rowTails[static_cast<size_t>(y)];
         });
-        return;
+        return made;
     }
     part.LoadFromPixels(p.width, p.height, 24, {}, [&](int32_t y, uint8_t* row) {
         const size_t base = static_cast<size_t>(y) * width;
@@ -93,74 +96,27 @@ void Install(TNkDIB& part, const import::Picture& p, const std::vector<uint8_t>&
             row[3 * x + 2] = c.red;
         }
     });
+    return made;
 }
 
-// Recolours the pixels of a part that alpha made transparent.
-void Rekey(TNkDIB& part, const std::vector<uint8_t>& mask, TColor key) {
-    if (mask.empty()) return;
-    Install(part, PartPixels(part), mask, key);
+// Recolours the pixels of a part that alpha made transparent (a new picture in its place).
+void Rekey(ClockDesign& design, PartSlot slot, TColor key) {
+    const DesignPart& part = design.Part(slot);
+    if (!part.keyMask) return;
+    design.SetPicture(slot, PartPicture(PartPixels(*part.picture), *part.keyMask, key));
 }
 
 bool HasKeyMasks(const ClockDesign& design, int32_t except) {
     for (int32_t s = 0; s < kPartSlotCount; ++s) {
-        if (s != except && !design.KeyMasks[static_cast<size_t>(s)].empty()) return true;
+        if (s != except && design.Part(static_cast<PartSlot>(s)).keyMask) return true;
     }
     return false;
 }
 
-}  // namespace
-
-import::Picture DecodePictureFile(const std::string& fileName, import::FitMode fit) {
-    TFileStream stream(fileName, FileMode::OpenRead);
-    Decoded d = Decode(stream, fit);
-    return d.dib ? PartPixels(*d.dib) : std::move(d.picture);
-}
-
-TColor PickKey(const std::vector<uint64_t>& used) {
-    auto isUsed = [&](TColor c) { return (used[c >> 6] >> (c & 63)) & 1; };
-    for (TColor c : kAutomaticKeys) {
-        if (!isUsed(c)) return c;
-    }
-    // Then the lowest unused value written red first (RRGGBB).
-    for (uint32_t rgb = 0; rgb < kColorCount; ++rgb) {
-        const TColor c = RGB(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
-        if (!isUsed(c)) return c;
-    }
-    return kAutomaticKeys[0];  // every colour is used: nothing better exists
-}
-
-import::Picture PartPixels(const TNkDIB& dib) {
-    TBitmap bitmap;
-    bitmap.Assign(const_cast<TNkDIB&>(dib));
-    bitmap.SetPixelFormat(TPixelFormat::pf24bit);
-    import::Picture p;
-    p.width = bitmap.GetWidth();
-    p.height = bitmap.GetHeight();
-    const auto width = static_cast<size_t>(p.width);
-    import::Reserve(p.pixels, width * static_cast<size_t>(p.height) * 3);
-    for (int32_t y = 0; y < p.height; ++y) {
-        const uint8_t* row = bitmap.ScanLine(y);
-        uint8_t* out = &p.pixels[static_cast<size_t>(y) * width * 3];
-        for (size_t x = 0; x < width; ++x) {
-            out[3 * x] = row[3 * x + 2];
-            out[3 * x + 1] = row[3 * x + 1];
-            out[3 * x + 2] = row[3 * x];
-        }
-    }
-    return p;
-}
-
-PartLoadReport LoadPartFile(ClockDesign& design, PartSlot slot, const std::string& fileName,
-                            import::FitMode fit) {
-    TFileStream stream(fileName, FileMode::OpenRead);
-    return LoadPartStream(design, slot, stream, fileName, fit);
-}
-
-PartLoadReport LoadPartStream(ClockDesign& design, PartSlot slot, TStream& stream,
-                              const std::string& fileName, import::FitMode fit) {
-    Decoded d = Decode(stream, fit);
+// Puts the decoded picture into the slot: its key mask from alpha, and the transparent colour
+// chosen so that the transparency reaches the clock file (see PartLoader.h).
+PartLoadReport Put(ClockDesign& design, PartSlot slot, Decoded d, const std::string& fileName) {
     PartLoadReport report;
-    const auto index = static_cast<size_t>(slot);
 
     std::vector<uint8_t> mask;
     if (!d.dib && !d.picture.alpha.empty()) {
@@ -189,8 +145,8 @@ PartLoadReport LoadPartStream(ClockDesign& design, PartSlot slot, TStream& strea
             // Every other part's opaque pixels too: the key must be unused by all of them.
             for (int32_t s = 0; s < kPartSlotCount; ++s) {
                 if (s == slot) continue;
-                used.AddPicture(PartPixels(design.Part(static_cast<PartSlot>(s))),
-                                design.KeyMasks[static_cast<size_t>(s)]);
+                const DesignPart& other = design.Part(static_cast<PartSlot>(s));
+                used.AddPicture(PartPixels(*other.picture), other.keyMask ? *other.keyMask : std::vector<uint8_t>());
             }
             if (!automaticKey || used.Has(key)) {
                 key = PickKey(used.Bits());
@@ -199,27 +155,85 @@ PartLoadReport LoadPartStream(ClockDesign& design, PartSlot slot, TStream& strea
         }
     }
 
-    TNkDIB& part = design.Part(slot);
-    if (d.dib) part.Assign(*d.dib);
-    else Install(part, d.picture, mask, key);
-    design.KeyMasks[index] = std::move(mask);
-    design.PartFiles[index] = fileName;
-    design.PartLoaded[index] = true;
+    DesignPart part;
+    part.picture = d.dib ? std::move(d.dib) : PartPicture(d.picture, mask, key);
+    if (!mask.empty()) part.keyMask = std::make_shared<const std::vector<uint8_t>>(std::move(mask));
+    part.file = fileName;
+    part.loaded = true;
+    design.SetPart(slot, std::move(part));
     if (keyMatters && !design.TransparentChosen) design.TransparentColor = key;
     if (rekeyOthers) {
         for (int32_t s = 0; s < kPartSlotCount; ++s) {
-            if (s != slot) Rekey(design.Part(static_cast<PartSlot>(s)), design.KeyMasks[static_cast<size_t>(s)], key);
+            if (s != slot) Rekey(design, static_cast<PartSlot>(s), key);
         }
     }
     return report;
 }
 
+}  // namespace
+
+import::Picture DecodePictureFile(const std::string& fileName, import::FitMode fit) {
+    TFileStream stream(fileName, FileMode::OpenRead);
+    Decoded d = Decode(stream, fit);
+    return d.dib ? PartPixels(*d.dib) : std::move(d.picture);
+}
+
+TColor PickKey(const std::vector<uint64_t>& used) {
+    auto isUsed = [&](TColor c) { return (used[c >> 6] >> (c & 63)) & 1; };
+    for (TColor c : kAutomaticKeys) {
+        if (!isUsed(c)) return c;
+    }
+    // Then the lowest unused value written red first (RRGGBB).
+    for (uint32_t rgb = 0; rgb < kColorCount; ++rgb) {
+        const TColor c = RGB(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+        if (!isUsed(c)) return c;
+    }
+    return kAutomaticKeys[0];  // every colour is used: nothing better exists
+}
+
+import::Picture PartPixels(const TNkDIB& dib) {
+    TBitmap bitmap;
+    bitmap.Assign(*SharedPicture(dib));
+    bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+    import::Picture p;
+    p.width = bitmap.GetWidth();
+    p.height = bitmap.GetHeight();
+    const auto width = static_cast<size_t>(p.width);
+    import::Reserve(p.pixels, width * static_cast<size_t>(p.height) * 3);
+    for (int32_t y = 0; y < p.height; ++y) {
+        const uint8_t* row = bitmap.ScanLine(y);
+        uint8_t* out = &p.pixels[static_cast<size_t>(y) * width * 3];
+        for (size_t x = 0; x < width; ++x) {
+            out[3 * x] = row[3 * x + 2];
+            out[3 * x + 1] = row[3 * x + 1];
+            out[3 * x + 2] = row[3 * x];
+        }
+    }
+    return p;
+}
+
+PartLoadReport LoadPartFile(ClockDesign& design, PartSlot slot, const std::string& fileName,
+                            import::FitMode fit) {
+    TFileStream stream(fileName, FileMode::OpenRead);
+    return LoadPartStream(design, slot, stream, fileName, fit);
+}
+
+PartLoadReport LoadPartStream(ClockDesign& design, PartSlot slot, TStream& stream,
+                              const std::string& fileName, import::FitMode fit) {
+    return Put(design, slot, Decode(stream, fit), fileName);
+}
+
+PartLoadReport LoadPartPicture(ClockDesign& design, PartSlot slot, std::shared_ptr<const TNkDIB> picture,
+                               const std::string& fileName) {
+    Decoded d;
+    d.dib = std::move(picture);
+    return Put(design, slot, std::move(d), fileName);
+}
+
 void ChooseTransparentColor(ClockDesign& design, TColor color) {
     design.TransparentColor = color & 0xFFFFFF;
     design.TransparentChosen = true;
-    for (int32_t s = 0; s < kPartSlotCount; ++s) {
-        Rekey(design.Part(static_cast<PartSlot>(s)), design.KeyMasks[static_cast<size_t>(s)], design.TransparentColor);
-    }
+    for (int32_t s = 0; s < kPartSlotCount; ++s) Rekey(design, static_cast<PartSlot>(s), design.TransparentColor);
 }
 
 }  // namespace qv

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,6 @@ class ClockDesign;
 class TNkDIB;
 enum PartSlot : int32_t;
 
-// The size of the screen that fitting aims at.
-inline constexpr int32_t kScreenWidth = 240;
-inline constexpr int32_t kScreenHeight = 320;
 
 // The automatic transparent colours, in the order they are tried.
 inline constexpr TColor kAutomaticKeys[] = {0xFF00FF, 0x00FF00, 0xFFFF00, 0x0000FF};
@@ -59,6 +57,11 @@ PartLoadReport LoadPartFile(ClockDesign& design, PartSlot slot, const std::strin
 // The same from the stream's current position; fileName is what the design remembers.
 PartLoadReport LoadPartStream(ClockDesign& design, PartSlot slot, TStream& stream,
                               const std::string& fileName, import::FitMode fit);
+
+// Puts a picture that is already decoded (no alpha) into the slot as a loaded BMP file's picture
+// goes in: unchanged, with the transparent colour kept clear of it as loading does.
+PartLoadReport LoadPartPicture(ClockDesign& design, PartSlot slot, std::shared_ptr<const TNkDIB> picture,
+                               const std::string& fileName);
 
 // Makes the colour the design's transparent colour as the user's choice, and recolours the
 // pixels that alpha made transparent.

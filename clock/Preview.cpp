@@ -19,7 +19,7 @@ namespace {
 // its PNG: one row reader, so the preview shows exactly the pixels that the clock file holds
 // (palette indices through the colour table, RLE data from its expansion, rows that the block
 // does not hold whole as index 0 or black).
-void ReadColors(TNkDIB& picture, int32_t x0, int32_t y0, int32_t w, int32_t h, TBitmap& out) {
+void ReadColors(const TNkDIB& picture, int32_t x0, int32_t y0, int32_t w, int32_t h, TBitmap& out) {
     const TBitmapInfoHeader& header = picture.Header();
     const uint32_t compression = header.biCompression;
     const uint16_t bits = header.biBitCount;
@@ -50,14 +50,14 @@ struct GroupRuns {
     size_t count = 0;
 };
 
-GroupRuns RunsOf(int32_t group, const PreviewTime& t) {
-    if (group == kTimeGroup) {
+GroupRuns RunsOf(Group group, const PreviewTime& t) {
+    if (group == Group::Time) {
         return {{{{TimeDigits, 2, {t.hour / 10, t.hour % 10}},
                   {TimeColon, 1, {0, 0}},
                   {TimeDigits, 2, {t.minute / 10, t.minute % 10}}}},
                 3};
     }
-    if (group == kDateGroup) {
+    if (group == Group::Date) {
         return {{{{DateDigits, 2, {t.month / 10, t.month % 10}},
                   {DateSlash, 1, {0, 0}},
                   {DateDigits, 2, {t.day / 10, t.day % 10}},
@@ -67,13 +67,8 @@ GroupRuns RunsOf(int32_t group, const PreviewTime& t) {
     return {};
 }
 
-struct Offset {
-    int32_t x = 0, y = 0;
-};
-Offset OffsetOf(const ClockDesign& design, int32_t group) {
-    if (group == kTimeGroup) return {design.TimeX, design.TimeY};
-    if (group == kDateGroup) return {design.DateX, design.DateY};
-    return {};
+Point OffsetOf(const ClockDesign& design, Group group) {
+    return group == Group::Background ? Point{} : design.Offset(group);
 }
 
 // The width of a group's cells side by side (as the drawing advances) and the height of its
@@ -83,12 +78,12 @@ struct Extent {
     int64_t width = 0;
     int32_t height = 0;
 };
-Extent ExtentOf(const ClockDesign& design, int32_t group) {
+Extent ExtentOf(const ClockDesign& design, Group group) {
     const GroupRuns runs = RunsOf(group, kSampleTime);
     Extent e;
     for (size_t r = 0; r < runs.count; ++r) {
         const GlyphRun& run = runs.runs[r];
-        const TNkDIB& part = design.Part(run.slot);
+        const TNkDIB& part = design.Picture(run.slot);
         const int32_t w = GlyphWidth(run.slot, part.GetWidth());
         if (w <= 0) continue;
         e.width += int64_t{w} * run.count;
@@ -99,7 +94,7 @@ Extent ExtentOf(const ClockDesign& design, int32_t group) {
 
 }  // namespace
 
-void DrawGlyph(TCanvas& canvas, int32_t x, int32_t y, TNkDIB& picture, int32_t cellWidth,
+void DrawGlyph(TCanvas& canvas, int32_t x, int32_t y, const TNkDIB& picture, int32_t cellWidth,
                int32_t cellHeight, int32_t glyphIndex, TColor transparentColor) {
     if (cellHeight <= 0 || cellWidth <= 0) return;
     const int32_t pictureWidth = picture.GetWidth();
@@ -193,7 +188,7 @@ void UpdatePreview(const ClockDesign& design, TBitmap& swatch, TBitmap& preview,
     pc.FillRect(Rect(0, 0, preview.GetWidth(), preview.GetHeight()));
 
     const TColor tc = design.TransparentColor;
-    TNkDIB& background = design.Part(Background);
+    const TNkDIB& background = design.Picture(Background);
     const int32_t bw = background.GetWidth();
     const int32_t bh = background.GetHeight();
     const int32_t cx = (preview.GetWidth() - bw) / 2;
@@ -202,14 +197,14 @@ void UpdatePreview(const ClockDesign& design, TBitmap& swatch, TBitmap& preview,
 
     // Each group's runs side by side from its offset; a part too narrow for one cell is
     // skipped without a gap.
-    for (const int32_t group : {kTimeGroup, kDateGroup}) {
+    for (const Group group : {Group::Time, Group::Date}) {
         const GroupRuns runs = RunsOf(group, time);
-        const Offset offset = OffsetOf(design, group);
+        const Point offset = OffsetOf(design, group);
         int64_t x = static_cast<int64_t>(cx) + offset.x;
         const int32_t y = ClampToInt32(static_cast<int64_t>(cy) + offset.y);
         for (size_t r = 0; r < runs.count; ++r) {
             const GlyphRun& run = runs.runs[r];
-            TNkDIB& part = design.Part(run.slot);
+            const TNkDIB& part = design.Picture(run.slot);
             const int32_t w = GlyphWidth(run.slot, part.GetWidth());
             if (w <= 0) continue;
             for (int32_t i = 0; i < run.count; ++i) {
@@ -220,27 +215,35 @@ void UpdatePreview(const ClockDesign& design, TBitmap& swatch, TBitmap& preview,
     }
 }
 
-TRect GroupAreaOnBackground(const ClockDesign& design, int32_t group) {
-    const Offset offset = OffsetOf(design, group);
+TRect GroupAreaOnBackground(const ClockDesign& design, Group group) {
+    const Point offset = OffsetOf(design, group);
     const Extent extent = ExtentOf(design, group);
     if (extent.width <= 0 || extent.height <= 0) return Rect(offset.x, offset.y, offset.x, offset.y);
     return Rect(offset.x, offset.y, ClampToInt32(int64_t{offset.x} + extent.width),
                 ClampToInt32(int64_t{offset.y} + extent.height));
 }
 
-TRect GroupArea(const ClockDesign& design, int32_t group) {
+TRect GroupArea(const ClockDesign& design, Group group) {
     const TRect a = GroupAreaOnBackground(design, group);
-    const TNkDIB& background = design.Part(Background);
-    const int64_t cx = (kPreviewWidth - background.GetWidth()) / 2;
-    const int64_t cy = (kPreviewHeight - background.GetHeight()) / 2;
+    const TNkDIB& background = design.Picture(Background);
+    const int64_t cx = (kScreenWidth - background.GetWidth()) / 2;
+    const int64_t cy = (kScreenHeight - background.GetHeight()) / 2;
     return Rect(ClampToInt32(cx + a.Left), ClampToInt32(cy + a.Top), ClampToInt32(cx + a.Right),
                 ClampToInt32(cy + a.Bottom));
 }
 
-int32_t CentredOffsetX(const ClockDesign& design, int32_t group) {
-    const int64_t bw = design.Part(Background).GetWidth();
+int32_t CentredOffsetX(const ClockDesign& design, Group group) {
+    const int64_t bw = design.Picture(Background).GetWidth();
     const int64_t x = (bw - ExtentOf(design, group).width) / 2;
     return static_cast<int32_t>(std::clamp<int64_t>(x, 0, std::max<int64_t>(bw, 0)));
+}
+
+bool CentreGroup(ClockDesign& design, Group group) {
+    Point& offset = design.Offset(group);
+    const int32_t x = CentredOffsetX(design, group);
+    if (x == offset.x) return false;
+    offset.x = x;
+    return true;
 }
 
 }  // namespace qv

@@ -7,18 +7,17 @@
 #include <cstdint>
 
 #include "clock/ClockDesign.h"
+#include "clock/Screen.h"
 #include "platform/Graphics.h"
 
 namespace qv {
 
-inline constexpr int32_t kPreviewWidth = 240;
-inline constexpr int32_t kPreviewHeight = 320;
 inline constexpr int32_t kSwatchSize = 25;
 
 // Draws one glyph cell of the picture at (x, y) on the canvas, leaving out pixels that equal
 // the transparent colour. Pictures with a colour table show their colours; RLE pictures draw
 // from their expanded pixels. Raises the pixel reader's error for pictures it cannot read.
-void DrawGlyph(TCanvas& canvas, int32_t x, int32_t y, TNkDIB& picture, int32_t cellWidth,
+void DrawGlyph(TCanvas& canvas, int32_t x, int32_t y, const TNkDIB& picture, int32_t cellWidth,
                int32_t cellHeight, int32_t glyphIndex, TColor transparentColor);
 
 // What the preview shows: the time as HH:MM (24 hours, leading zero), the date as MM/DD (leading
@@ -42,23 +41,21 @@ PreviewTime PreviewTimeAt(int32_t year, int32_t month, int32_t day, int32_t hour
 void UpdatePreview(const ClockDesign& design, TBitmap& swatch, TBitmap& preview,
                    const PreviewTime& time = kSampleTime);
 
-// The group numbers of kPartSlots that draw glyphs.
-inline constexpr int32_t kTimeGroup = 2;
-inline constexpr int32_t kDateGroup = 3;
-
 // The area a group's glyph cells take on the 240 x 320 preview (preview coordinates, right and
 // bottom exclusive; the background centred as the preview draws it): from the group's offset,
 // as wide as its cells side by side (parts too narrow for one cell take no room, as in the
 // drawing) and as high as its highest drawn part. Empty (Left == Right and Top == Bottom, at the
 // group's corner) when the group draws nothing. The cells of digits, colon and slash have one
-// width per part, so the area is the same whatever time is shown. group: kTimeGroup or
-// kDateGroup; any other group is empty at (0, 0).
-TRect GroupArea(const ClockDesign& design, int32_t group);
+// width per part, so the area is the same whatever time is shown. group: Group::Time or
+// Group::Date; the background group is empty at (0, 0).
+TRect GroupArea(const ClockDesign& design, Group group);
 // The same area relative to the background's top-left corner (offset coordinates).
-TRect GroupAreaOnBackground(const ClockDesign& design, int32_t group);
+TRect GroupAreaOnBackground(const ClockDesign& design, Group group);
 // The X offset that centres the group horizontally on the background, measured on the drawn
 // sample's cells: (background width - group width) / 2 rounded down, clamped into
-// 0 .. background width (the bounds the arrows keep).
-int32_t CentredOffsetX(const ClockDesign& design, int32_t group);
+// 0 .. background width (ClockDesign::WithinBounds).
+int32_t CentredOffsetX(const ClockDesign& design, Group group);
+// Moves the group to CentredOffsetX, its Y offset kept. Returns true when it moved.
+bool CentreGroup(ClockDesign& design, Group group);
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 
 #include "clock/ClockFile.h"
 #include "clock/Preview.h"
+#include "clock/Screen.h"
 #include "png/pngimage.h"
 
 namespace {
@@ -19,7 +20,8 @@ constexpr int64_t kMaxPixelsConverted = 1 << 18;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qv::ClockDesign design;
-    qv::TNkDIB& dib = design.Part(qv::Background);
+    auto picture = std::make_shared<qv::TNkDIB>();
+    qv::TNkDIB& dib = *picture;
     {
         qv::TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
         try {
@@ -28,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         }
     }
+    design.SetPicture(qv::Background, picture);
     const int64_t width = dib.GetWidth();
     const int64_t height = dib.GetHeight();
     try {
@@ -46,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         qv::TBitmap swatch, preview;
         swatch.SetSize(qv::kSwatchSize, qv::kSwatchSize);
-        preview.SetSize(qv::kPreviewWidth, qv::kPreviewHeight);
+        preview.SetSize(qv::kScreenWidth, qv::kScreenHeight);
         design.TransparentColor = 0;
         qv::UpdatePreview(design, swatch, preview);
     } catch (const qv::Exception&) {

@@ -132,10 +132,10 @@ TEST_P(ArrowRepeatTest, StepsFollowTheTicks) {
                 break;
         }
     }
-    EXPECT_EQ(form->Design.TimeX, c.timeX);
-    EXPECT_EQ(form->Design.TimeY, c.timeY);
-    EXPECT_EQ(form->Design.DateX, c.dateX);
-    EXPECT_EQ(form->Design.DateY, c.dateY);
+    EXPECT_EQ(form->Design.Time.x, c.timeX);
+    EXPECT_EQ(form->Design.Time.y, c.timeY);
+    EXPECT_EQ(form->Design.Date.x, c.dateX);
+    EXPECT_EQ(form->Design.Date.y, c.dateY);
     EXPECT_EQ(OffsetLabels(),
               (std::vector<std::string>{
                   "X : " + std::to_string(c.timeX), "Y : " + std::to_string(c.timeY),
@@ -168,7 +168,7 @@ TEST_F(WindowTest, StepsRedrawThePreview) {
     QTest::mousePress(form->PlacementPage->SpeedButton5, Qt::LeftButton);  // time right
     Tick();
     QTest::mouseRelease(form->PlacementPage->SpeedButton5, Qt::LeftButton);
-    // The colon follows TimeX 1 from the 1 x 1 background's corner (119, 159).
+    // The colon follows Time.x 1 from the 1 x 1 background's corner (119, 159).
     EXPECT_EQ(PreviewPixel(120, 160), RGB(0, 200, 0));
     EXPECT_EQ(PreviewPixel(121, 160), RGB(0, 200, 0));
     EXPECT_EQ(PreviewPixel(122, 160), clWhite);
@@ -204,14 +204,14 @@ TEST_F(WindowTest, ErrorDuringAStepReleasesTheHeldArrowFirst) {
     EXPECT_EQ(heldCodeWhenShown, 0);
     EXPECT_FALSE(form->PlacementPage->SpeedButton5->isDown());
     // The step before the error stays, with its label.
-    EXPECT_EQ(form->Design.TimeX, 1);
+    EXPECT_EQ(form->Design.Time.x, 1);
     EXPECT_EQ(form->PlacementPage->Label5->text(), QStringLiteral("X : 1"));
 
     // No further tick steps, and the user's late release changes nothing.
     Tick(30);
     QTest::mouseRelease(form->PlacementPage->SpeedButton5, Qt::LeftButton);
     Tick(30);
-    EXPECT_EQ(form->Design.TimeX, 1);
+    EXPECT_EQ(form->Design.Time.x, 1);
     EXPECT_EQ(dialogs.errors.size(), 1u);
 }
 

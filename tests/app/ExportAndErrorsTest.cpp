@@ -187,8 +187,8 @@ TEST_F(ExportWarningsTest, ListsWhatLooksWrongAndGoingBackWritesNothing) {
     form->Design.LoadPart(Background, Solid("bg.bmp", 100, 80));
     form->Design.LoadPart(TimeDigits, Solid("td.bmp", 23, 5));  // 11 glyphs of 2, 1 column left
     form->Design.LoadPart(Weekday, Solid("wd.bmp", 16, 5));
-    form->Design.DateX = 95;  // the weekday's 2 pixels end at 97; the slash is not loaded
-    form->Design.TimeY = 78;  // 5 rows from 78 reach 83 > 80
+    form->Design.Date.x = 95;  // the weekday's 2 pixels end at 97; the slash is not loaded
+    form->Design.Time.y = 78;  // 5 rows from 78 reach 83 > 80
     dialogs.exportAnswers.push_back(false);
     dialogs.saveAnswers.push_back(dir / "night.scl");
 
@@ -229,7 +229,7 @@ TEST_F(ExportWarningsTest, NothingToWarnAboutGoesStraightToTheSaveDialog) {
     form->Design.LoadPart(DateDigits, Solid("dd.bmp", 22, 5));
     form->Design.LoadPart(DateSlash, Solid("ds.bmp", 2, 5));
     form->Design.LoadPart(Weekday, Solid("wd.bmp", 16, 5));
-    form->Design.DateX = 228;  // the date's 12 pixels end exactly at the background's edge
+    form->Design.Date.x = 228;  // the date's 12 pixels end exactly at the background's edge
     dialogs.saveAnswers.push_back(dir / "day.scl");
     QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
     EXPECT_TRUE(dialogs.exportWarnings.empty());

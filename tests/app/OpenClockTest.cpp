@@ -36,15 +36,15 @@ protected:
                             return RGB(static_cast<uint8_t>(30 * (x / 3)), 0, 90);
                         }));
         ChooseTransparentColor(design, kMagenta);
-        design.TimeX = 7;
-        design.TimeY = 9;
-        design.DateX = 31;
-        design.DateY = 44;
+        design.Time.x = 7;
+        design.Time.y = 9;
+        design.Date.x = 31;
+        design.Date.y = 44;
         const std::string file = dir / "night.scl";
         WriteClockFile(design, file);
         expectedPreview = std::make_unique<TBitmap>();
         expectedPreview->SetPixelFormat(TPixelFormat::pf24bit);
-        expectedPreview->SetSize(kPreviewWidth, kPreviewHeight);
+        expectedPreview->SetSize(kScreenWidth, kScreenHeight);
         TBitmap swatch;
         swatch.SetSize(kSwatchSize, kSwatchSize);
         UpdatePreview(design, swatch, *expectedPreview);
@@ -56,8 +56,8 @@ protected:
         EXPECT_EQ(form->Design.TransparentColor, kMagenta);
         EXPECT_EQ(SwatchPixel(12, 12), kMagenta);
         EXPECT_EQ(form->PartsPage->ColourField->Edit->text(), HexColour(kMagenta));
-        for (int32_t y = 0; y < kPreviewHeight; ++y) {
-            for (int32_t x = 0; x < kPreviewWidth; ++x) {
+        for (int32_t y = 0; y < kScreenHeight; ++y) {
+            for (int32_t x = 0; x < kScreenWidth; ++x) {
                 ASSERT_EQ(PreviewPixel(x, y), expectedPreview->Canvas().GetPixel(x, y)) << x << "," << y;
             }
         }
@@ -132,7 +132,7 @@ TEST_F(OpenClockTest, FileThatCannotBeReadLeavesTheDesignAndSaysWhy) {
         {WriteText("text.scl", "not a clock"), "を読み込めません。"},
         {dir / "missing.scl", "を開けません。そのようなファイルやディレクトリはありません."},
     };
-    form->Design.TimeX = 3;
+    form->Design.Time.x = 3;
     form->ShowDesign();
     for (const Case& c : cases) {
         dialogs.errors.clear();
@@ -141,9 +141,9 @@ TEST_F(OpenClockTest, FileThatCannotBeReadLeavesTheDesignAndSaysWhy) {
         ASSERT_EQ(dialogs.errors.size(), 1u) << c.file;
         EXPECT_TRUE(dialogs.errors[0].text.contains(QString::fromStdString(c.file))) << dialogs.errors[0].text.toStdString();
         EXPECT_TRUE(dialogs.errors[0].text.contains(U(c.reason)));
-        EXPECT_EQ(form->Design.TimeX, 3);
+        EXPECT_EQ(form->Design.Time.x, 3);
         EXPECT_EQ(form->PlacementPage->Label5->text(), QStringLiteral("X : 3"));
-        EXPECT_EQ(form->Design.Part(Background).GetWidth(), 1);
+        EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 1);
         EXPECT_EQ(form->PageControl1->currentWidget(), form->TypePage);
     }
 }
@@ -158,14 +158,14 @@ TEST_F(OpenClockTest, UnexportedChangesAreAskedAboutFirst) {
     dialogs.unsavedAnswers.push_back(UnsavedChoice::Cancel);
     QTest::mouseClick(form->TypePage->OpenClockButton, Qt::LeftButton);
     EXPECT_EQ(dialogs.unsavedQuestions.size(), 1u);
-    EXPECT_EQ(form->Design.Part(Background).GetWidth(), 4);
+    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 4);
     EXPECT_TRUE(form->IsModified());
 
     dialogs.openAnswers.push_back(file);
     dialogs.unsavedAnswers.push_back(UnsavedChoice::Discard);
     QTest::mouseClick(form->TypePage->OpenClockButton, Qt::LeftButton);
     EXPECT_EQ(dialogs.unsavedQuestions.size(), 2u);
-    EXPECT_EQ(form->Design.Part(Background).GetWidth(), 60);
+    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 60);
     EXPECT_FALSE(form->IsModified());
     EXPECT_EQ(form->UndoStack->count(), 0);
 }

@@ -24,8 +24,8 @@ TEST_F(WindowPartPicturesTest, ErrorBoxNamesThePartAndTheFile) {
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_EQ(dialogs.errors[0].text,
               QString::fromUtf8("時間表示・数字: ") + QString::fromStdString(gif) +
-                  QStringLiteral("\nGIF picture: only BMP, PNG and JPEG pictures load."));
-    EXPECT_EQ(form->Design.Part(TimeDigits).GetWidth(), 1);
+                  QString::fromUtf8("\nGIF 画像は読み込めません。読み込めるのは BMP、PNG、JPEG の画像です."));
+    EXPECT_EQ(form->Design.Picture(TimeDigits).GetWidth(), 1);
 }
 
 TEST_F(WindowPartPicturesTest, AlphaPictureSetsTheAutomaticKeyAndTheSwatchShowsIt) {
@@ -57,7 +57,7 @@ TEST_F(WindowPartPicturesTest, WarnsWhenTheChosenColourIsInANewPicture) {
     EXPECT_TRUE(dialogs.errors[0].text.contains(QStringLiteral("204060"))) << dialogs.errors[0].text.toStdString();
     EXPECT_TRUE(dialogs.errors[0].text.contains(QStringLiteral("c.png")));
     EXPECT_EQ(form->Design.TransparentColor, RGB(0x20, 0x40, 0x60));
-    EXPECT_EQ(form->Design.Part(TimeColon).GetWidth(), 2);  // loaded all the same
+    EXPECT_EQ(form->Design.Picture(TimeColon).GetWidth(), 2);  // loaded all the same
 }
 
 TEST_F(WindowPartPicturesTest, FitButtonFitsTheLoadedBackground) {
@@ -70,19 +70,19 @@ TEST_F(WindowPartPicturesTest, FitButtonFitsTheLoadedBackground) {
         return 0xFF000000u | (x < 240 ? 0xFF0000u : 0x0000FFu);
     }, false)));
     QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
-    ASSERT_EQ(form->Design.Part(Background).GetWidth(), 480);
+    ASSERT_EQ(form->Design.Picture(Background).GetWidth(), 480);
 
     form->PartsPage->FitCoverAction->trigger();
     EXPECT_TRUE(dialogs.errors.empty());
-    ASSERT_EQ(form->Design.Part(Background).GetWidth(), 240);
-    ASSERT_EQ(form->Design.Part(Background).GetHeight(), 320);
+    ASSERT_EQ(form->Design.Picture(Background).GetWidth(), 240);
+    ASSERT_EQ(form->Design.Picture(Background).GetHeight(), 320);
     EXPECT_EQ(form->PartsPage->ListBox1->ItemIndex(), 0);
     // The viewer shows the 240 x 320 background scaled to 144 x 193.
     EXPECT_EQ(ViewerPixel(0, 0), RGB(0xFF, 0, 0));
     EXPECT_EQ(ViewerPixel(143, 0), RGB(0, 0, 0xFF));
 
     form->PartsPage->FitContainAction->trigger();
-    ASSERT_EQ(form->Design.Part(Background).GetHeight(), 320);
+    ASSERT_EQ(form->Design.Picture(Background).GetHeight(), 320);
     EXPECT_EQ(ViewerPixel(10, 10), clBlack);     // above the picture: black
     EXPECT_EQ(ViewerPixel(10, 96), RGB(0xFF, 0, 0));
     // Both ways are offered from the button's menu.

@@ -59,11 +59,11 @@ TEST_P(LoadButtonTest, LoadsItsSlotSelectsAndShowsIt) {
     ASSERT_EQ(dialogs.openRequests.size(), 1u);
     EXPECT_EQ(dialogs.openRequests[0], ToQtNameFilters(form->OpenPictureFilter));
     for (int32_t s = 0; s < kPartSlotCount; ++s) {
-        const TNkDIB& part = form->Design.Part(static_cast<PartSlot>(s));
+        const TNkDIB& part = form->Design.Picture(static_cast<PartSlot>(s));
         EXPECT_EQ(part.GetWidth(), s == slot ? 3 : 1) << s;
         EXPECT_EQ(part.GetHeight(), s == slot ? 2 : 1) << s;
     }
-    EXPECT_EQ(form->Design.Part(static_cast<PartSlot>(slot)).GetPixels(2, 1), Pattern(2, 1));
+    EXPECT_EQ(form->Design.Picture(static_cast<PartSlot>(slot)).GetPixels(2, 1), Pattern(2, 1));
     EXPECT_EQ(form->PartsPage->ListBox1->ItemIndex(), slot);
     ExpectViewerShowsPattern(3, 2);
     EXPECT_TRUE(PreviewRedrawn());
@@ -100,7 +100,7 @@ TEST_F(WindowPartsPageTest, CancelledDialogOnlyRedrawsThePreview) {
     EXPECT_EQ(form->PartsPage->ListBox1->ItemIndex(), 2);
     EXPECT_EQ(Snapshot(*form->PartsPage->Image2), viewerBefore);
     for (int32_t s = 0; s < kPartSlotCount; ++s)
-        EXPECT_EQ(form->Design.Part(static_cast<PartSlot>(s)).GetWidth(), 1);
+        EXPECT_EQ(form->Design.Picture(static_cast<PartSlot>(s)).GetWidth(), 1);
 }
 
 struct RefusedCase {
@@ -141,9 +141,9 @@ TEST_P(RefusedFileTest, ShowsTheMessageAndKeepsSlotAndSelection) {
         EXPECT_TRUE(text.endsWith(QStringLiteral("."))) << text.toStdString();
     } else {
         EXPECT_EQ(text, QString::fromUtf8("背景画像: ") + QString::fromStdString(path) +
-                            QStringLiteral("\nnot a picture: only BMP, PNG and JPEG pictures load."));
+                            QString::fromUtf8("\n画像ではありません。読み込めるのは BMP、PNG、JPEG の画像です."));
     }
-    const TNkDIB& background = form->Design.Part(Background);
+    const TNkDIB& background = form->Design.Picture(Background);
     EXPECT_EQ(background.GetWidth(), 3);
     EXPECT_EQ(background.GetPixels(1, 1), Pattern(1, 1));
     EXPECT_EQ(form->PartsPage->ListBox1->ItemIndex(), 4);

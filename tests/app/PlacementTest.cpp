@@ -16,8 +16,8 @@ namespace qv::test {
 namespace {
 
 constexpr TColor kBlue = RGB(0, 0, 200);
-constexpr int kTime = kTimeGroup;
-constexpr int kDate = kDateGroup;
+constexpr Group kTime = Group::Time;
+constexpr Group kDate = Group::Date;
 
 // The colour of glyph g in the test strips: its index can be read back from a preview pixel.
 TColor GlyphColour(int32_t glyph) {
@@ -42,7 +42,7 @@ protected:
         form->Design.LoadPart(DateDigits, strip("dd.bmp", 11));
         form->Design.LoadPart(DateSlash, strip("ds.bmp", 1));
         form->Design.LoadPart(Weekday, strip("wd.bmp", 8));
-        form->Design.DateY = 40;
+        form->Design.Date.y = 40;
         form->ShowDesign();
         ShowPage(2);
     }
@@ -64,10 +64,10 @@ protected:
         return glyphs;
     }
     std::vector<int32_t> TimeGlyphs() {
-        return GlyphsAt(70 + form->Design.TimeX, 120 + form->Design.TimeY, 5);
+        return GlyphsAt(70 + form->Design.Time.x, 120 + form->Design.Time.y, 5);
     }
     std::vector<int32_t> DateGlyphs() {
-        return GlyphsAt(70 + form->Design.DateX, 120 + form->Design.DateY, 6);
+        return GlyphsAt(70 + form->Design.Date.x, 120 + form->Design.Date.y, 6);
     }
     // Whether the preview, as a person sees it, shows an outline along the area's top edge.
     bool Outlined(const QRect& area) {
@@ -84,16 +84,16 @@ TEST_F(PlacementTest, DraggingTheTimeMovesItLiveAsOneUndoStep) {
     // The time's cells: 5 x 2 pixels wide, 3 high, at the background's corner.
     EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{1, 2, 0, 3, 4}));
     Drag(QPoint(75, 121), {QPoint(80, 125), QPoint(90, 131)});
-    EXPECT_EQ(form->Design.TimeX, 15);
-    EXPECT_EQ(form->Design.TimeY, 10);
+    EXPECT_EQ(form->Design.Time.x, 15);
+    EXPECT_EQ(form->Design.Time.y, 10);
     EXPECT_EQ(OffsetLabels(), (std::vector<std::string>{"X : 15", "Y : 10", "X : 0", "Y : 40"}));
     EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{1, 2, 0, 3, 4}));
     EXPECT_EQ(PreviewPixel(70, 120), kBlue);
     EXPECT_EQ(form->PlacementPage->Image3->SelectedGroup(), kTime);
     EXPECT_EQ(form->UndoStack->count(), 1);
     form->UndoStack->undo();
-    EXPECT_EQ(form->Design.TimeX, 0);
-    EXPECT_EQ(form->Design.TimeY, 0);
+    EXPECT_EQ(form->Design.Time.x, 0);
+    EXPECT_EQ(form->Design.Time.y, 0);
     EXPECT_EQ(form->PlacementPage->Label5->text(), QStringLiteral("X : 0"));
 }
 
@@ -101,15 +101,15 @@ TEST_F(PlacementTest, DragsKeepTheArrowsBoundsAndPickTheGroupUnderThePointer) {
     // The date (cells at (70, 160), 12 wide) goes past the background's far corner: it stops
     // at 100, 80; back past the near corner: it stops at 0, 0.
     Drag(QPoint(71, 161), {QPoint(300, 400)});
-    EXPECT_EQ(form->Design.DateX, 100);
-    EXPECT_EQ(form->Design.DateY, 80);
-    EXPECT_EQ(form->Design.TimeX, 0);
+    EXPECT_EQ(form->Design.Date.x, 100);
+    EXPECT_EQ(form->Design.Date.y, 80);
+    EXPECT_EQ(form->Design.Time.x, 0);
     Drag(QPoint(171, 201), {QPoint(0, 0)});
-    EXPECT_EQ(form->Design.DateX, 0);
-    EXPECT_EQ(form->Design.DateY, 0);
+    EXPECT_EQ(form->Design.Date.x, 0);
+    EXPECT_EQ(form->Design.Date.y, 0);
     // A drag that starts beside every group moves nothing and selects nothing.
     Drag(QPoint(150, 200), {QPoint(160, 210)});
-    EXPECT_EQ(form->PlacementPage->Image3->SelectedGroup(), 0);
+    EXPECT_EQ(form->PlacementPage->Image3->SelectedGroup(), std::nullopt);
     EXPECT_EQ(form->UndoStack->count(), 2);
     // A drag back to where it began leaves no step.
     Drag(QPoint(71, 121), {QPoint(90, 130), QPoint(71, 121)});
@@ -134,16 +134,16 @@ TEST_F(PlacementTest, ArrowKeysMoveTheSelectedGroupShiftByTen) {
     QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Right);
     QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Up, Qt::ShiftModifier);
     QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Left, Qt::ShiftModifier);  // 2 - 10: stops at 0
-    EXPECT_EQ(form->Design.DateX, 0);
-    EXPECT_EQ(form->Design.DateY, 30);
-    EXPECT_EQ(form->Design.TimeX, 0);
+    EXPECT_EQ(form->Design.Date.x, 0);
+    EXPECT_EQ(form->Design.Date.y, 30);
+    EXPECT_EQ(form->Design.Time.x, 0);
     EXPECT_EQ(form->PlacementPage->Label8->text(), QStringLiteral("Y : 30"));
     // Auto-repeats of a held key merge with the burst: one undo step for all of it.
     for (int i = 0; i < 5; ++i) {
         QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true);
         QApplication::sendEvent(form->PlacementPage->Image3, &repeat);
     }
-    EXPECT_EQ(form->Design.DateY, 35);
+    EXPECT_EQ(form->Design.Date.y, 35);
     EXPECT_EQ(form->UndoStack->count(), 1);
     // After a pause a key press is a step of its own.
     QTest::qWait(kKeyBurstMilliseconds + 100);
@@ -151,8 +151,8 @@ TEST_F(PlacementTest, ArrowKeysMoveTheSelectedGroupShiftByTen) {
     EXPECT_EQ(form->UndoStack->count(), 2);
     QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(form->Design.DateX, 0);
-    EXPECT_EQ(form->Design.DateY, 40);
+    EXPECT_EQ(form->Design.Date.x, 0);
+    EXPECT_EQ(form->Design.Date.y, 40);
 }
 
 TEST_F(PlacementTest, TabSelectsTheTimeThenTheDateAndTheSelectionIsOutlined) {
@@ -170,22 +170,22 @@ TEST_F(PlacementTest, TabSelectsTheTimeThenTheDateAndTheSelectionIsOutlined) {
     EXPECT_TRUE(form->PlacementPage->Image3->hasFocus());
     EXPECT_TRUE(Outlined(date));
     QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Down);
-    EXPECT_EQ(form->Design.DateY, 41);
+    EXPECT_EQ(form->Design.Date.y, 41);
     QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Tab);  // leaves the preview
     EXPECT_FALSE(form->PlacementPage->Image3->hasFocus());
     // Without a selection the keys move nothing.
-    form->PlacementPage->Image3->SelectGroup(0);
+    form->PlacementPage->Image3->SelectGroup(std::nullopt);
     form->PlacementPage->Image3->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Down);
-    EXPECT_EQ(form->Design.DateY, 41);
-    EXPECT_EQ(form->Design.TimeY, 0);
+    EXPECT_EQ(form->Design.Date.y, 41);
+    EXPECT_EQ(form->Design.Time.y, 0);
 }
 
 TEST_F(PlacementTest, CentreButtonsCentreEachGroupOnTheBackground) {
     QTest::mouseClick(form->PlacementPage->CentreTimeButton, Qt::LeftButton);
-    EXPECT_EQ(form->Design.TimeX, 45);  // (100 - 10) / 2
+    EXPECT_EQ(form->Design.Time.x, 45);  // (100 - 10) / 2
     QTest::mouseClick(form->PlacementPage->CentreDateButton, Qt::LeftButton);
-    EXPECT_EQ(form->Design.DateX, 44);  // (100 - 12) / 2
+    EXPECT_EQ(form->Design.Date.x, 44);  // (100 - 12) / 2
     EXPECT_EQ(form->PlacementPage->Label7->text(), QStringLiteral("X : 44"));
     EXPECT_EQ(DateGlyphs(), (std::vector<int32_t>{1, 2, 0, 1, 4, 0}));
     EXPECT_EQ(form->UndoStack->count(), 2);

@@ -8,6 +8,7 @@
 #include "clock/ClockFile.h"
 #include "tests/cli/CliTestSupport.h"
 #include "tests/support/TestBmp.h"
+#include "tests/support/TestDesign.h"
 
 namespace qv::test {
 namespace {
@@ -24,12 +25,12 @@ struct SmallFile {
 
 SmallFile MakeSmallFile(const ScratchDir& dir) {
     ClockDesign design;
-    LoadSolid(design.Part(Background), 3, 2, 0x204060);
-    LoadSolid(design.Part(TimeDigits), 23, 2, 0xFFFFFF);
-    design.TimeX = 2;
-    design.TimeY = 1;
-    design.DateX = 3;
-    design.DateY = 2;
+    LoadSolid(test::Into(design, Background), 3, 2, 0x204060);
+    LoadSolid(test::Into(design, TimeDigits), 23, 2, 0xFFFFFF);
+    design.Time.x = 2;
+    design.Time.y = 1;
+    design.Date.x = 3;
+    design.Date.y = 2;
     WriteClockFile(design, dir / "clock.scl");
     SmallFile f;
     f.bytes = ReadFile(dir / "clock.scl");

@@ -42,11 +42,11 @@ std::vector<TColor> Drawn(const ClockDesign& design) {
     TBitmap swatch, preview;
     swatch.SetSize(kSwatchSize, kSwatchSize);
     preview.SetPixelFormat(TPixelFormat::pf24bit);
-    preview.SetSize(kPreviewWidth, kPreviewHeight);
+    preview.SetSize(kScreenWidth, kScreenHeight);
     UpdatePreview(design, swatch, preview);
     std::vector<TColor> out;
-    for (int32_t y = 0; y < kPreviewHeight; ++y)
-        for (int32_t x = 0; x < kPreviewWidth; ++x) out.push_back(preview.Canvas().GetPixel(x, y));
+    for (int32_t y = 0; y < kScreenHeight; ++y)
+        for (int32_t x = 0; x < kScreenWidth; ++x) out.push_back(preview.Canvas().GetPixel(x, y));
     return out;
 }
 
@@ -88,8 +88,8 @@ TEST(CliPreview, OptionsReachTheDrawing) {
         }
         args.insert(args.end(), c.options.begin(), c.options.end());
         expected.TransparentColor = c.transparent;
-        expected.TimeX = c.timeX; expected.TimeY = c.timeY;
-        expected.DateX = c.dateX; expected.DateY = c.dateY;
+        expected.Time.x = c.timeX; expected.Time.y = c.timeY;
+        expected.Date.x = c.dateX; expected.Date.y = c.dateY;
 
         const CliResult r = RunTool(args);
         ASSERT_EQ(r.status, 0) << r.err;

@@ -8,6 +8,7 @@
 #include "clock/Preview.h"
 #include "tests/cli/CliTestSupport.h"
 #include "tests/support/TestBmp.h"
+#include "tests/support/TestDesign.h"
 #include "text/TextStrip.h"
 
 namespace qv::test {
@@ -75,22 +76,22 @@ TEST(CliStrip, StripsLoadAsPartsAndThePreviewShowsTheTime) {
     ASSERT_EQ(digits.height, colon.height);  // one font, one size: the same line height
 
     ClockDesign design;
-    LoadSolid(design.Part(Background), 200, 120, kBackground);
+    LoadSolid(test::Into(design, Background), 200, 120, kBackground);
     design.LoadPart(TimeDigits, dir / "time-digits.bmp");
     design.LoadPart(TimeColon, dir / "time-colon.bmp");
     design.TransparentColor = kKey;
-    design.TimeX = 12;
-    design.TimeY = 30;
-    design.DateX = 150;  // the unloaded date parts (one black pixel) stay clear of the time
-    design.DateY = 100;
+    design.Time.x = 12;
+    design.Time.y = 30;
+    design.Date.x = 150;  // the unloaded date parts (one black pixel) stay clear of the time
+    design.Date.y = 100;
     TBitmap swatch, preview;
     swatch.SetSize(kSwatchSize, kSwatchSize);
-    preview.SetSize(kPreviewWidth, kPreviewHeight);
+    preview.SetSize(kScreenWidth, kScreenHeight);
     UpdatePreview(design, swatch, preview);
 
     // "12:34" from the left edge of the time: each glyph's cell, its ink over the background.
     const int32_t cell = digits.width / 11;
-    const int32_t left = (kPreviewWidth - 200) / 2 + 12, top = (kPreviewHeight - 120) / 2 + 30;
+    const int32_t left = (kScreenWidth - 200) / 2 + 12, top = (kScreenHeight - 120) / 2 + 30;
     struct Glyph {
         const Picture* strip;
         int32_t index, width;
@@ -112,8 +113,8 @@ TEST(CliStrip, StripsLoadAsPartsAndThePreviewShowsTheTime) {
     EXPECT_GT(inkPixels, 100);
     // Nothing else on the preview has the glyphs' colour.
     int32_t inkOnPreview = 0;
-    for (int32_t y = 0; y < kPreviewHeight; ++y)
-        for (int32_t x = 0; x < kPreviewWidth; ++x) inkOnPreview += preview.Canvas().GetPixel(x, y) == kInk;
+    for (int32_t y = 0; y < kScreenHeight; ++y)
+        for (int32_t x = 0; x < kScreenWidth; ++x) inkOnPreview += preview.Canvas().GetPixel(x, y) == kInk;
     EXPECT_EQ(inkOnPreview, inkPixels);
 }
 

@@ -165,7 +165,7 @@ std::vector<RefusedCase> RefusedBmps() {
     Bytes cut = GoodBmp();
     cut.resize(cut.size() - 5);
     return {
-        {"NotAPicture", {'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "not a picture: only BMP, PNG and JPEG pictures load"},
+        {"NotAPicture", {'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "Not a picture: only BMP, PNG and JPEG pictures load."},
         {"Header64", patched(14, {64}), "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size"},
         {"BitCount7", patched(28, {7}), "TNkInternalDIB.LoadFromStream: Invalid BitCout"},
         {"WidthZero", patched(18, {0, 0, 0, 0}), "TNkInternalDIB.LoadFromStream: Invalid Width or Height"},
@@ -400,10 +400,10 @@ TEST(CliBuild, PartsFolderWithExplicitOverridesGivesTheEditorsFile) {
                                        {DateSlash, dir / "slash.bmp"},
                                        {Weekday, dir / "parts/weekday.bmp"}});
     ref.TransparentColor = RGB(0x12, 0xAB, 0x9F);
-    ref.TimeX = 40;
-    ref.TimeY = 30;
-    ref.DateX = 3;
-    ref.DateY = 4;
+    ref.Time.x = 40;
+    ref.Time.y = 30;
+    ref.Date.x = 3;
+    ref.Date.y = 4;
     const Bytes file = ReadFile(out);
     EXPECT_EQ(file, BuildClockFile(ref, out));
 

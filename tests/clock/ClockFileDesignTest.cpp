@@ -20,6 +20,7 @@
 #include "tests/support/PngDecode.h"
 #include "tests/support/PngEncode.h"
 #include "tests/support/TestBmp.h"
+#include "tests/support/TestDesign.h"
 #include "tests/support/TestFiles.h"
 
 namespace qv {
@@ -29,7 +30,7 @@ using test::PatternPixel;
 
 // A part picture as a BMP file would give it (test::LoadPattern), different for each part.
 void LoadPart(ClockDesign& d, PartSlot slot, int32_t width, int32_t height, uint16_t bits, int colours = 0) {
-    test::LoadPattern(d.Part(slot), width, height, bits, colours, static_cast<uint32_t>(slot) * 77u + bits);
+    test::LoadPattern(test::Into(d, slot), width, height, bits, colours, static_cast<uint32_t>(slot) * 77u + bits);
 }
 
 int32_t BitCount(const TNkDIB& dib) { return dib.Header().biBitCount; }
@@ -51,10 +52,10 @@ std::vector<RoundTripCase> RoundTripCases() {
              LoadPart(d, DateSlash, 1, 1, 24);
              LoadPart(d, Weekday, 17, 5, 24);      // 17 = 2 x 8 + 1
              d.TransparentColor = RGB(255, 0, 255);
-             d.TimeX = 3;
-             d.TimeY = 9;
-             d.DateX = 5;
-             d.DateY = 30;
+             d.Time.x = 3;
+             d.Time.y = 9;
+             d.Date.x = 5;
+             d.Date.y = 30;
          }},
         {"1-, 4- and 8-bit parts, full and short colour tables", "palette.scl",
          [](ClockDesign& d) {
@@ -70,18 +71,18 @@ std::vector<RoundTripCase> RoundTripCases() {
          [](ClockDesign& d) {
              LoadPart(d, Background, 7, 5, 32);
              LoadPart(d, TimeDigits, 11, 1, 4, 3);
-             d.TimeX = 7;
-             d.TimeY = 5;
-             d.DateX = 7;
-             d.DateY = 0;
+             d.Time.x = 7;
+             d.Time.y = 5;
+             d.Date.x = 7;
+             d.Date.y = 0;
          }},
         {"offsets beyond the background (kept when a smaller one was loaded)", "beyond.scl",
          [](ClockDesign& d) {
              LoadPart(d, Background, 4, 3, 24);
-             d.TimeX = 240;
-             d.TimeY = 319;
-             d.DateX = 2147483647;
-             d.DateY = 5;
+             d.Time.x = 240;
+             d.Time.y = 319;
+             d.Date.x = 2147483647;
+             d.Date.y = 5;
          }},
         {"Japanese base name", "夜空の時計.scl",
          [](ClockDesign& d) {
@@ -98,14 +99,14 @@ std::vector<RoundTripCase> RoundTripCases() {
              one.bitCount = 1;
              one.colors = {0x000000, 0xFFFFFF};
              one.pixels = {0xBF, 0xFF, 0xFF, 0xFF, 0x5F, 0x12, 0x34, 0x56};
-             test::LoadBmp(d.Part(Background), one.Build());
+             test::LoadBmp(test::Into(d, Background), one.Build());
              test::Bmp four;  // 23 pixels a row: the last byte's low half is after them
              four.width = 23;
              four.height = 2;
              four.bitCount = 4;
              four.colors = test::GreyTable(16);
              for (int i = 0; i < 24; ++i) four.pixels.push_back(static_cast<uint8_t>(0x3C + 7 * i));
-             test::LoadBmp(d.Part(TimeDigits), four.Build());
+             test::LoadBmp(test::Into(d, TimeDigits), four.Build());
          }},
         {"a fresh design", "fresh.scl", [](ClockDesign&) {}},
     };
@@ -122,16 +123,16 @@ TEST(ClockFileDesign, ExportOfAnOpenedFileGivesTheSameBytes) {
 
         EXPECT_TRUE(opened.TransparentChosen);
         EXPECT_EQ(opened.TransparentColor, d.TransparentColor);
-        EXPECT_EQ(opened.TimeX, d.TimeX);
-        EXPECT_EQ(opened.TimeY, d.TimeY);
-        EXPECT_EQ(opened.DateX, d.DateX);
-        EXPECT_EQ(opened.DateY, d.DateY);
+        EXPECT_EQ(opened.Time.x, d.Time.x);
+        EXPECT_EQ(opened.Time.y, d.Time.y);
+        EXPECT_EQ(opened.Date.x, d.Date.x);
+        EXPECT_EQ(opened.Date.y, d.Date.y);
         for (const PartSlotInfo& s : kPartSlots) {
             SCOPED_TRACE(s.name);
-            const TNkDIB& was = d.Part(s.slot);
-            const TNkDIB& is = opened.Part(s.slot);
-            EXPECT_TRUE(opened.KeyMasks[static_cast<size_t>(s.slot)].empty());
-            EXPECT_TRUE(opened.PartFiles[static_cast<size_t>(s.slot)].empty());
+            const TNkDIB& was = d.Picture(s.slot);
+            const TNkDIB& is = opened.Picture(s.slot);
+            EXPECT_EQ(opened.Part(s.slot).keyMask, nullptr);
+            EXPECT_TRUE(opened.Part(s.slot).file.empty());
             EXPECT_EQ(is.GetWidth(), was.GetWidth());
             EXPECT_EQ(is.GetHeight(), was.GetHeight());
             // Palette parts stay palette parts of their bit count; the others become 24-bit.
@@ -153,7 +154,7 @@ TEST(ClockFileDesign, PalettePartKeepsTheColourTableOfItsPng) {
     ASSERT_TRUE(png.ok) << png.message;
     ASSERT_EQ(png.bitDepth, 4);
     const ClockDesign opened = ReadClockDesign(file);
-    const TNkDIB& part = opened.Part(Background);
+    const TNkDIB& part = opened.Picture(Background);
     ASSERT_EQ(BitCount(part), 4);
     const uint32_t used = part.Header().biClrUsed;
     ASSERT_EQ(used == 0 ? 16u : used, png.palette.size());
@@ -281,15 +282,15 @@ TEST(ClockFileDesign, PngStreamsFromOtherToolsLoadAndExportOurWay) {
         LoadPart(d, Background, static_cast<int32_t>(c.png.width), static_cast<int32_t>(c.png.height), 24);
         LoadPart(d, Weekday, 8, 2, 1, 2);
         d.TransparentColor = key;
-        d.TimeX = 4;
+        d.Time.x = 4;
         const Bytes file = WithBackgroundPng(d, png);
 
         const ClockDesign opened = ReadClockDesign(file);
-        const TNkDIB& part = opened.Part(Background);
+        const TNkDIB& part = opened.Picture(Background);
         EXPECT_EQ(BitCount(part), c.bits);
         EXPECT_EQ(opened.TransparentColor, key);
-        EXPECT_TRUE(opened.KeyMasks[Background].empty());
-        EXPECT_EQ(opened.TimeX, 4);
+        EXPECT_EQ(opened.Part(Background).keyMask, nullptr);
+        EXPECT_EQ(opened.Time.x, 4);
         // Each pixel as libpng decodes it; alpha below 128 shows the file's transparent colour.
         const import::Picture pixels = PartPixels(part);
         for (uint32_t y = 0; y < ref.height; ++y) {
@@ -305,7 +306,7 @@ TEST(ClockFileDesign, PngStreamsFromOtherToolsLoadAndExportOurWay) {
         EXPECT_EQ(info.groups[0].parts[0].png.colorType, c.bits == 24 ? 2 : 3);
         EXPECT_EQ(BuildClockFile(ReadClockDesign(exported), "other.scl"), exported);
         // The other parts are untouched.
-        EXPECT_EQ(PartPixels(opened.Part(Weekday)).pixels, PartPixels(d.Part(Weekday)).pixels);
+        EXPECT_EQ(PartPixels(opened.Picture(Weekday)).pixels, PartPixels(d.Picture(Weekday)).pixels);
     }
 }
 
@@ -456,12 +457,12 @@ TEST(ClockFileDesign, OpenedFileCountsEveryPartAsLoadedFromIt) {
     test::ScratchDir dir;
     ClockDesign d;
     LoadPart(d, Background, 6, 6, 8, 9);
-    d.DateX = 6;
+    d.Date.x = 6;
     const std::string name = dir / "朝.scl";
     WriteClockFile(d, name);
     const ClockDesign opened = OpenClockFile(name);
-    for (const std::string& part : opened.PartFiles) EXPECT_EQ(part, name);
-    EXPECT_EQ(opened.DateX, 6);
+    for (const PartSlotInfo& s : kPartSlots) EXPECT_EQ(opened.Part(s.slot).file, name);
+    EXPECT_EQ(opened.Date.x, 6);
     EXPECT_EQ(BuildClockFile(opened, name), test::ReadFile(name));
 }
 

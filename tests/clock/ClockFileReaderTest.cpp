@@ -8,6 +8,7 @@
 #include "clock/ClockFile.h"
 #include "platform/TextEncoding.h"
 #include "tests/support/TestBmp.h"
+#include "tests/support/TestDesign.h"
 
 namespace qv {
 namespace {
@@ -34,12 +35,12 @@ ClockDesign SampleDesign() {
     ClockDesign d;
     const int32_t sizes[6][2] = {{24, 32}, {230, 4}, {3, 4}, {23, 2}, {2, 2}, {17, 2}};
     for (int i = 0; i < 6; ++i)
-        test::LoadSolid(*d.PartImages[size_t(i)], sizes[i][0], sizes[i][1], 0x102030u * uint32_t(i + 1));
+        test::LoadSolid(test::Into(d, static_cast<PartSlot>(i)), sizes[i][0], sizes[i][1], 0x102030u * uint32_t(i + 1));
     d.TransparentColor = RGB(255, 0, 254);
-    d.TimeX = 20;
-    d.TimeY = 32;
-    d.DateX = 24;
-    d.DateY = 3;
+    d.Time.x = 20;
+    d.Time.y = 32;
+    d.Date.x = 24;
+    d.Date.y = 3;
     return d;
 }
 
@@ -75,8 +76,8 @@ TEST(ClockFileReader, ReadsBackEveryField) {
             SCOPED_TRACE("slot " + std::to_string(slot));
             const PartSlotInfo& s = kPartSlots[slot];
             const Bytes& png = w.pngs[slot];
-            const TNkDIB& picture = d.Part(s.slot);
-            EXPECT_EQ(s.group, int32_t(g + 1));
+            const TNkDIB& picture = d.Picture(s.slot);
+            EXPECT_EQ(GroupNumber(s.group), int32_t(g + 1));
             EXPECT_EQ(p.offset, at);
             EXPECT_EQ(p.length, int32_t(24 + png.size()));
             EXPECT_EQ(p.kind, s.kindCode);

@@ -19,6 +19,7 @@
 #include "tests/support/PngDecode.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestBmp.h"
+#include "tests/support/TestDesign.h"
 
 namespace qv {
 namespace {
@@ -43,9 +44,9 @@ PartEncoder FixedSizeEncoder(std::vector<size_t> sizes) {
 TEST(ClockFile, WorkedExampleIsByteExact) {
     ClockDesign d;
     const int32_t sizes[6][2] = {{240, 320}, {220, 40}, {12, 40}, {110, 20}, {10, 20}, {200, 20}};
-    for (int i = 0; i < 6; ++i) test::LoadSolid(*d.PartImages[size_t(i)], sizes[i][0], sizes[i][1], 0);
+    for (int i = 0; i < 6; ++i) test::LoadSolid(test::Into(d, static_cast<PartSlot>(i)), sizes[i][0], sizes[i][1], 0);
     d.TransparentColor = RGB(255, 0, 255);
-    d.TimeX = 20; d.TimeY = 100; d.DateX = 30; d.DateY = 160;
+    d.Time.x = 20; d.Time.y = 100; d.Date.x = 30; d.Date.y = 160;
     const Bytes file = BuildClockFile(d, "C:\\clocks\\night.scl", FixedSizeEncoder({200, 90, 60, 80, 50, 100}));
 
     struct Row { size_t offset; std::string hex; size_t fillCount = 0; uint8_t fill = 0; };
@@ -161,7 +162,7 @@ TEST(ClockFile, NothingLoaded) {
 
 TEST(ClockFile, WideStripKeepsItsLeftoverColumns) {
     ClockDesign d;
-    test::LoadBmp(d.Part(TimeDigits),
+    test::LoadBmp(test::Into(d, TimeDigits),
                   test::MakeBmp(230, 3, 24, [](int32_t x, int32_t y) { return uint32_t(x * 7 + y); }));
     const Bytes f = BuildClockFile(d, "w.scl");
     // Group 2 follows group 1; its first part record is the time digit strip.
@@ -176,7 +177,7 @@ TEST(ClockFile, WideStripKeepsItsLeftoverColumns) {
 
 TEST(ClockFile, DeterministicAndIndependentOfTransparentColour) {
     ClockDesign d;
-    test::LoadBmp(d.Part(Background),
+    test::LoadBmp(test::Into(d, Background),
                   test::MakeBmp(9, 7, 24, [](int32_t x, int32_t y) { return x == y ? 0xFFFFFFu : uint32_t(x * 30); }));
     const Bytes a = BuildClockFile(d, "x.scl");
     EXPECT_EQ(BuildClockFile(d, "x.scl"), a);

@@ -9,6 +9,7 @@
 #include "clock/DesignCheck.h"
 #include "clock/Preview.h"
 #include "tests/support/TestBmp.h"
+#include "tests/support/TestDesign.h"
 #include "tests/support/TestFiles.h"
 
 namespace qv {
@@ -24,7 +25,7 @@ std::string Text(const DesignWarning& w) {
             return "columns dropped " + slot + " " + size + " " + std::to_string(w.dropped);
         case DesignWarningKind::BackgroundNotScreenSize: return "background " + size;
         case DesignWarningKind::GroupOutside:
-            return "outside group " + std::to_string(w.group) + " of " + size + ": " + std::to_string(w.area.Left) +
+            return "outside group " + std::to_string(GroupNumber(w.group)) + " of " + size + ": " + std::to_string(w.area.Left) +
                    "," + std::to_string(w.area.Top) + "," + std::to_string(w.area.Right) + "," +
                    std::to_string(w.area.Bottom);
     }
@@ -90,7 +91,7 @@ TEST(CheckDesign, TableOfDesigns) {
                 if (s == slot) size = other;
             Put(d, slot, size);
         }
-        d.TimeX = c.timeX; d.TimeY = c.timeY; d.DateX = c.dateX; d.DateY = c.dateY;
+        d.Time.x = c.timeX; d.Time.y = c.timeY; d.Date.x = c.dateX; d.Date.y = c.dateY;
         EXPECT_EQ(Texts(d), c.warnings);
     }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "clock/Preview.h"
 #include "tests/clock/PreviewMatchesPng.h"
 #include "tests/support/TestBmp.h"
+#include "tests/support/TestDesign.h"
 
 namespace qv {
 namespace {
@@ -113,13 +115,14 @@ class HostileInput : public ::testing::TestWithParam<HostileCase> {};
 TEST_P(HostileInput, RefusedOrSoundAndEveryLaterStepCopes) {
     const HostileCase& c = GetParam();
     ClockDesign design;
-    TNkDIB& dib = design.Part(Background);
     std::string message;
     try {
-        test::LoadBmp(dib, c.file);
+        test::LoadBmp(test::Into(design, Background), c.file);
     } catch (const Exception& e) {
         message = e.Message();
     }
+    const std::unique_ptr<TNkDIB> shared = SharedPicture(design.Picture(Background));
+    TNkDIB& dib = *shared;
     ASSERT_EQ(message, c.expected);
     if (!message.empty()) {
         EXPECT_EQ(dib.GetWidth(), 1);  // a refused file leaves the picture as it was
@@ -155,7 +158,7 @@ TEST_P(HostileInput, RefusedOrSoundAndEveryLaterStepCopes) {
     expectAllowed("preview", [&] {
         TBitmap swatch, preview;
         swatch.SetSize(kSwatchSize, kSwatchSize);
-        preview.SetSize(kPreviewWidth, kPreviewHeight);
+        preview.SetSize(kScreenWidth, kScreenHeight);
         UpdatePreview(design, swatch, preview);
     });
     if (int64_t{dib.GetWidth()} * dib.GetHeight() <= (int64_t{1} << 22)) {

@@ -13,6 +13,7 @@
 #include "tests/support/PngDecode.h"
 #include "tests/support/PngEncode.h"
 #include "tests/support/TestBmp.h"
+#include "tests/support/TestDesign.h"
 
 namespace qv {
 namespace {
@@ -87,7 +88,7 @@ TEST(PartLoader, OtherFormatsSayWhatTheyAreAndChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         ClockDesign d;
-        test::LoadSolid(d.Part(Background), 3, 2, 0x123456);
+        test::LoadSolid(test::Into(d, Background), 3, 2, 0x123456);
         const std::string path = files.Write("part", c.bytes);
         try {
             d.LoadPart(Background, path);
@@ -95,8 +96,8 @@ TEST(PartLoader, OtherFormatsSayWhatTheyAreAndChangeNothing) {
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), c.message);
         }
-        EXPECT_EQ(d.Part(Background).GetWidth(), 3);
-        EXPECT_EQ(d.PartFiles[Background], "");
+        EXPECT_EQ(d.Picture(Background).GetWidth(), 3);
+        EXPECT_EQ(d.Part(Background).file, "");
     }
 }
 
@@ -118,13 +119,14 @@ TEST(PartLoader, AlphaBelow128BecomesTheAutomaticKey) {
     d.LoadPart(TimeColon, files.Write("a.png", AlphaPng(0x00102030)));
     EXPECT_EQ(d.TransparentColor, RGB(0xFF, 0x00, 0xFF));
     EXPECT_FALSE(d.TransparentChosen);
-    const TNkDIB& part = d.Part(TimeColon);
+    const TNkDIB& part = d.Picture(TimeColon);
     EXPECT_EQ(part.Header().biBitCount, 24);
     EXPECT_EQ(PixelOf(part, 0, 0), RGB(0xFF, 0, 0xFF));
     EXPECT_EQ(PixelOf(part, 1, 0), RGB(0xFF, 0, 0xFF));
     EXPECT_EQ(PixelOf(part, 2, 0), RGB(0x20, 0x40, 0x60));
     EXPECT_EQ(PixelOf(part, 3, 0), RGB(0x20, 0x40, 0x60));
-    EXPECT_EQ(d.KeyMasks[TimeColon], (std::vector<uint8_t>{1, 1, 0, 0, 0, 0, 0, 0}));
+    ASSERT_NE(d.Part(TimeColon).keyMask, nullptr);
+    EXPECT_EQ(*d.Part(TimeColon).keyMask, (std::vector<uint8_t>{1, 1, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(PartLoader, KeyIsAColourNoOpaquePixelUses) {
@@ -144,7 +146,7 @@ TEST(PartLoader, KeyIsAColourNoOpaquePixelUses) {
         ClockDesign d;
         d.LoadPart(Weekday, files.Write("k.png", png));
         EXPECT_EQ(d.TransparentColor, c.key) << std::hex << c.key;
-        EXPECT_EQ(PixelOf(d.Part(Weekday), 0, 0), c.key);
+        EXPECT_EQ(PixelOf(d.Picture(Weekday), 0, 0), c.key);
     }
 }
 
@@ -158,13 +160,13 @@ TEST(PartLoader, LaterPartUsingTheAutomaticKeyMovesItAndRecoloursEarlierParts) {
         return kOpaque | 0xFF00FFu;
     }, false)));
     EXPECT_EQ(d.TransparentColor, RGB(0, 0xFF, 0));
-    EXPECT_EQ(PixelOf(d.Part(Background), 0, 0), RGB(0, 0xFF, 0));
-    EXPECT_EQ(PixelOf(d.Part(Background), 2, 0), RGB(0x20, 0x40, 0x60));
-    EXPECT_EQ(PixelOf(d.Part(TimeDigits), 0, 0), RGB(0xFF, 0, 0xFF));
+    EXPECT_EQ(PixelOf(d.Picture(Background), 0, 0), RGB(0, 0xFF, 0));
+    EXPECT_EQ(PixelOf(d.Picture(Background), 2, 0), RGB(0x20, 0x40, 0x60));
+    EXPECT_EQ(PixelOf(d.Picture(TimeDigits), 0, 0), RGB(0xFF, 0, 0xFF));
     // A part that does not use the key keeps it.
     d.LoadPart(DateSlash, files.Write("slash.png", AlphaPng(0x000000FF)));
     EXPECT_EQ(d.TransparentColor, RGB(0, 0xFF, 0));
-    EXPECT_EQ(PixelOf(d.Part(DateSlash), 0, 0), RGB(0, 0xFF, 0));
+    EXPECT_EQ(PixelOf(d.Picture(DateSlash), 0, 0), RGB(0, 0xFF, 0));
 }
 
 TEST(PartLoader, UsersKeyStaysAndAPictureUsingItIsReported) {
@@ -174,12 +176,12 @@ TEST(PartLoader, UsersKeyStaysAndAPictureUsingItIsReported) {
     ChooseTransparentColor(d, RGB(0x20, 0x40, 0x60));
     EXPECT_TRUE(d.TransparentChosen);
     // The pixels alpha made transparent follow the chosen colour.
-    EXPECT_EQ(PixelOf(d.Part(Background), 0, 0), RGB(0x20, 0x40, 0x60));
+    EXPECT_EQ(PixelOf(d.Picture(Background), 0, 0), RGB(0x20, 0x40, 0x60));
     // A new part whose opaque pixels have the chosen colour: loaded with it, and reported.
     const PartLoadReport report = d.LoadPart(TimeColon, files.Write("c.png", AlphaPng(0x00604020)));
     EXPECT_TRUE(report.chosenKeyInPicture);
     EXPECT_EQ(d.TransparentColor, RGB(0x20, 0x40, 0x60));
-    EXPECT_EQ(PixelOf(d.Part(TimeColon), 0, 0), RGB(0x20, 0x40, 0x60));
+    EXPECT_EQ(PixelOf(d.Picture(TimeColon), 0, 0), RGB(0x20, 0x40, 0x60));
     // A picture without alpha is never reported: its pixels of that colour are meant to vanish.
     EXPECT_FALSE(d.LoadPart(DateSlash, files.Write("s.png", test::EncodePng(1, 1, [](int32_t, int32_t) {
         return kOpaque | 0x204060u;
@@ -193,9 +195,9 @@ TEST(PartLoader, WithoutAlphaTheDefaultWhiteStaysAndABmpIsKeptAsRead) {
                                                    {0x0000FF, 0x00FF00, 0xFF0000});
     d.LoadPart(TimeColon, files.Write("p.bmp", bmp));
     EXPECT_EQ(d.TransparentColor, clWhite);
-    EXPECT_EQ(d.Part(TimeColon).Header().biBitCount, 8);
-    EXPECT_EQ(d.Part(TimeColon).Header().biClrUsed, 3u);
-    EXPECT_EQ(d.Part(TimeColon).GetPixels(2, 0), 2u);
+    EXPECT_EQ(d.Picture(TimeColon).Header().biBitCount, 8);
+    EXPECT_EQ(d.Picture(TimeColon).Header().biClrUsed, 3u);
+    EXPECT_EQ(d.Picture(TimeColon).GetPixels(2, 0), 2u);
 }
 
 // A bit-field BMP with alpha (124-byte header, A8R8G8B8) as GIMP writes it.
@@ -218,8 +220,8 @@ TEST(PartLoader, BmpAlphaIsFlattenedAndReachesTheClockFile) {
     ClockDesign d;
     d.LoadPart(Background, files.Write("bg.bmp", AlphaBmp()));
     EXPECT_EQ(d.TransparentColor, RGB(0xFF, 0, 0xFF));
-    EXPECT_EQ(PixelOf(d.Part(Background), 0, 0), RGB(0xFF, 0, 0xFF));
-    EXPECT_EQ(PixelOf(d.Part(Background), 1, 0), RGB(0xFF, 0, 0));
+    EXPECT_EQ(PixelOf(d.Picture(Background), 0, 0), RGB(0xFF, 0, 0xFF));
+    EXPECT_EQ(PixelOf(d.Picture(Background), 1, 0), RGB(0xFF, 0, 0));
 
     // The clock file names the key as its transparent colour, and the background's PNG
     // (decoded with libpng) shows the key where alpha was below 128.
@@ -266,13 +268,13 @@ TEST(PartLoader, ContainCentresOnBlack) {
     }, false));
     ClockDesign d;
     d.LoadPart(Background, path, import::FitMode::Contain);
-    ASSERT_EQ(d.Part(Background).GetWidth(), 240);
-    ASSERT_EQ(d.Part(Background).GetHeight(), 320);
+    ASSERT_EQ(d.Picture(Background).GetWidth(), 240);
+    ASSERT_EQ(d.Picture(Background).GetHeight(), 320);
     // 240 x 80 in the middle, black above and below.
-    EXPECT_EQ(PixelOf(d.Part(Background), 120, 119), 0u);
-    EXPECT_EQ(PixelOf(d.Part(Background), 120, 120), RGB(0x33, 0x66, 0x99));
-    EXPECT_EQ(PixelOf(d.Part(Background), 120, 199), RGB(0x33, 0x66, 0x99));
-    EXPECT_EQ(PixelOf(d.Part(Background), 120, 200), 0u);
+    EXPECT_EQ(PixelOf(d.Picture(Background), 120, 119), 0u);
+    EXPECT_EQ(PixelOf(d.Picture(Background), 120, 120), RGB(0x33, 0x66, 0x99));
+    EXPECT_EQ(PixelOf(d.Picture(Background), 120, 199), RGB(0x33, 0x66, 0x99));
+    EXPECT_EQ(PixelOf(d.Picture(Background), 120, 200), 0u);
     EXPECT_EQ(d.TransparentColor, clWhite);
 }
 

@@ -13,8 +13,8 @@
 namespace qv::test {
 
 // Compares at most the top-left limit x limit pixels of the design's background.
-inline void ExpectPreviewShowsPng(ClockDesign& design, int32_t limit = 96) {
-    TNkDIB& picture = design.Part(Background);
+inline void ExpectPreviewShowsPng(const ClockDesign& design, int32_t limit = 96) {
+    const TNkDIB& picture = design.Picture(Background);
     const test::DecodedPng png = test::DecodePng(EncodePartAsPng(design, Background));
     ASSERT_TRUE(png.ok);
     const int32_t w = std::min(picture.GetWidth(), limit);

@@ -8,6 +8,7 @@
 #include "platform/Exceptions.h"
 #include "tests/clock/PreviewMatchesPng.h"
 #include "tests/support/TestBmp.h"
+#include "tests/support/TestDesign.h"
 
 namespace qv {
 namespace {
@@ -28,11 +29,11 @@ TEST(PreviewShowsPng, ShortLastRowReadsAsTheFileStoresIt) {
     TMemoryStream stream;
     stream.WriteBuffer(file.data(), static_cast<int64_t>(file.size()));
     stream.SetPosition(0);
-    design.Part(Background).LoadFromStream(stream);
-    ASSERT_EQ(design.Part(Background).GetHeight(), 2);
+    static_cast<TNkDIB&>(test::Into(design, Background)).LoadFromStream(stream);
+    ASSERT_EQ(design.Picture(Background).GetHeight(), 2);
     test::ExpectPreviewShowsPng(design);
     // The row the block does not hold whole reads as black, as in the viewer and GetPixels.
-    EXPECT_EQ(design.Part(Background).GetPixels(0, 0), 0u);
+    EXPECT_EQ(design.Picture(Background).GetPixels(0, 0), 0u);
 }
 
 TEST(PreviewShowsPng, EveryPictureOfThePublicSuite) {

@@ -10,6 +10,7 @@
 
 #include "clock/Preview.h"
 #include "tests/support/TestBmp.h"
+#include "tests/support/TestDesign.h"
 
 namespace qv {
 namespace {
@@ -18,14 +19,14 @@ struct Surfaces {
     TBitmap swatch, preview;
     Surfaces() {
         swatch.SetSize(kSwatchSize, kSwatchSize);
-        preview.SetSize(kPreviewWidth, kPreviewHeight);
+        preview.SetSize(kScreenWidth, kScreenHeight);
     }
     TColor At(int32_t x, int32_t y) { return preview.Canvas().GetPixel(x, y); }
     // Pixels that are not white, as (x, y, colour).
     std::vector<std::tuple<int32_t, int32_t, TColor>> Marks() {
         std::vector<std::tuple<int32_t, int32_t, TColor>> out;
-        for (int32_t y = 0; y < kPreviewHeight; ++y)
-            for (int32_t x = 0; x < kPreviewWidth; ++x)
+        for (int32_t y = 0; y < kScreenHeight; ++y)
+            for (int32_t x = 0; x < kScreenWidth; ++x)
                 if (At(x, y) != clWhite) out.emplace_back(x, y, At(x, y));
         return out;
     }
@@ -48,7 +49,7 @@ TColor Coded(int32_t x, int32_t y) {
 
 // The expected preview: white, with pictures placed on it pixel by pixel.
 struct Expected {
-    std::vector<TColor> pixels = std::vector<TColor>(kPreviewWidth * kPreviewHeight, clWhite);
+    std::vector<TColor> pixels = std::vector<TColor>(kScreenWidth * kScreenHeight, clWhite);
     TColor transparent = clWhite;
     // Puts the columns [sx, sx + w) of the picture at (x, y), leaving out transparent pixels.
     void Place(int32_t x, int32_t y, int32_t sx, int32_t w, int32_t h, const PixelFn& picture) {
@@ -56,9 +57,9 @@ struct Expected {
             for (int32_t c = 0; c < w; ++c) {
                 const TColor v = picture(sx + c, r);
                 const int32_t px = x + c, py = y + r;
-                if (v == transparent || px < 0 || py < 0 || px >= kPreviewWidth || py >= kPreviewHeight)
+                if (v == transparent || px < 0 || py < 0 || px >= kScreenWidth || py >= kScreenHeight)
                     continue;
-                pixels[static_cast<size_t>(py * kPreviewWidth + px)] = v;
+                pixels[static_cast<size_t>(py * kScreenWidth + px)] = v;
             }
     }
 };
@@ -68,9 +69,9 @@ void ExpectPreview(const ClockDesign& d, const Expected& expected) {
     Surfaces s;
     UpdatePreview(d, s.swatch, s.preview);
     int mismatches = 0;
-    for (int32_t y = 0; y < kPreviewHeight; ++y)
-        for (int32_t x = 0; x < kPreviewWidth; ++x) {
-            const TColor want = expected.pixels[static_cast<size_t>(y * kPreviewWidth + x)];
+    for (int32_t y = 0; y < kScreenHeight; ++y)
+        for (int32_t x = 0; x < kScreenWidth; ++x) {
+            const TColor want = expected.pixels[static_cast<size_t>(y * kScreenWidth + x)];
             const TColor got = s.At(x, y);
             if (want != got && ++mismatches <= 5)
                 ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << got
@@ -106,7 +107,7 @@ TEST(Preview, BackgroundIsCentred) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
         ClockDesign d;
-        LoadPicture(d.Part(Background), c.w, c.h, Coded);
+        LoadPicture(test::Into(d, Background), c.w, c.h, Coded);
         d.TransparentColor = 0;  // hides the black pixels of the unloaded colon and slash
         Expected e;
         e.transparent = 0;
@@ -123,13 +124,13 @@ void LoadDigitStrip(TNkDIB& dib, int32_t glyphWidth, int32_t height, int32_t ext
 
 TEST(Preview, SampleTimeAndDateUseTheRightGlyphs) {
     ClockDesign d;
-    test::LoadSolid(d.Part(Background), 240, 320, clWhite);  // white: invisible on white
-    LoadDigitStrip(d.Part(TimeDigits), 3, 2, 2);               // 35 wide: cells of 3
-    test::LoadSolid(d.Part(TimeColon), 2, 2, 0x100);
-    LoadDigitStrip(d.Part(DateDigits), 2, 1);
-    test::LoadSolid(d.Part(DateSlash), 1, 1, 0x200);
-    test::LoadBmp(d.Part(Weekday), test::MakeBmp(16, 1, 24, [](int32_t x, int32_t) { return uint32_t(0x300 + x / 2); }));
-    d.TimeX = 10; d.TimeY = 20; d.DateX = 5; d.DateY = 50;
+    test::LoadSolid(test::Into(d, Background), 240, 320, clWhite);  // white: invisible on white
+    LoadDigitStrip(test::Into(d, TimeDigits), 3, 2, 2);               // 35 wide: cells of 3
+    test::LoadSolid(test::Into(d, TimeColon), 2, 2, 0x100);
+    LoadDigitStrip(test::Into(d, DateDigits), 2, 1);
+    test::LoadSolid(test::Into(d, DateSlash), 1, 1, 0x200);
+    test::LoadBmp(test::Into(d, Weekday), test::MakeBmp(16, 1, 24, [](int32_t x, int32_t) { return uint32_t(0x300 + x / 2); }));
+    d.Time.x = 10; d.Time.y = 20; d.Date.x = 5; d.Date.y = 50;
     d.TransparentColor = 0x12345678;  // matches nothing
     Surfaces s;
     UpdatePreview(d, s.swatch, s.preview);
@@ -149,13 +150,13 @@ TEST(Preview, SampleTimeAndDateUseTheRightGlyphs) {
 
 TEST(Preview, NarrowStripsAreSkippedWithoutAGap) {
     ClockDesign d;
-    test::LoadSolid(d.Part(Background), 240, 320, clWhite);
-    test::LoadSolid(d.Part(TimeDigits), 10, 4, 0x11);    // 10 div 11 = 0: not drawn
-    test::LoadSolid(d.Part(TimeColon), 2, 4, 0x22);
-    test::LoadSolid(d.Part(Weekday), 7, 4, 0x33);        // 7 div 8 = 0: not drawn
-    test::LoadSolid(d.Part(DateDigits), 10, 4, 0x44);
-    test::LoadSolid(d.Part(DateSlash), 3, 4, 0x55);
-    d.TimeX = 30; d.DateX = 60; d.DateY = 100;
+    test::LoadSolid(test::Into(d, Background), 240, 320, clWhite);
+    test::LoadSolid(test::Into(d, TimeDigits), 10, 4, 0x11);    // 10 div 11 = 0: not drawn
+    test::LoadSolid(test::Into(d, TimeColon), 2, 4, 0x22);
+    test::LoadSolid(test::Into(d, Weekday), 7, 4, 0x33);        // 7 div 8 = 0: not drawn
+    test::LoadSolid(test::Into(d, DateDigits), 10, 4, 0x44);
+    test::LoadSolid(test::Into(d, DateSlash), 3, 4, 0x55);
+    d.Time.x = 30; d.Date.x = 60; d.Date.y = 100;
     Surfaces s;
     UpdatePreview(d, s.swatch, s.preview);
     EXPECT_EQ(s.At(30, 0), 0x22u);
@@ -169,7 +170,7 @@ TEST(Preview, NarrowStripsAreSkippedWithoutAGap) {
 TEST(Preview, OnlyExactTransparentPixelsAreLeftOut) {
     ClockDesign d;
     constexpr TColor key = RGB(255, 0, 255);
-    test::LoadBmp(d.Part(Background), test::MakeBmp(240, 320, 24, [](int32_t x, int32_t) {
+    test::LoadBmp(test::Into(d, Background), test::MakeBmp(240, 320, 24, [](int32_t x, int32_t) {
         return x == 0 ? key : x == 1 ? (key ^ 0x000100u) : x == 2 ? (key ^ 0x010000u) : 0x123456u;
     }));
     d.TransparentColor = key;
@@ -192,13 +193,13 @@ TEST(Preview, StripCellsColumnByColumn) {
     const PixelFn weekday = [](int32_t x, int32_t y) { return RGB(0xA0, uint8_t(x), uint8_t(y)); };
     const PixelFn colon = Solid(0x0000FF), slash = Solid(0x00FF00);
     const auto load = [&](ClockDesign& d, int32_t timeWidth, int32_t dateWidth, int32_t weekdayWidth) {
-        LoadPicture(d.Part(Background), 240, 320, grey);
-        LoadPicture(d.Part(TimeDigits), timeWidth, 5, timeStrip);
-        LoadPicture(d.Part(TimeColon), 3, 5, colon);
-        LoadPicture(d.Part(DateDigits), dateWidth, 6, dateStrip);
-        LoadPicture(d.Part(DateSlash), 4, 6, slash);
-        LoadPicture(d.Part(Weekday), weekdayWidth, 7, weekday);
-        d.TimeX = 50; d.TimeY = 60; d.DateX = 20; d.DateY = 200;
+        LoadPicture(test::Into(d, Background), 240, 320, grey);
+        LoadPicture(test::Into(d, TimeDigits), timeWidth, 5, timeStrip);
+        LoadPicture(test::Into(d, TimeColon), 3, 5, colon);
+        LoadPicture(test::Into(d, DateDigits), dateWidth, 6, dateStrip);
+        LoadPicture(test::Into(d, DateSlash), 4, 6, slash);
+        LoadPicture(test::Into(d, Weekday), weekdayWidth, 7, weekday);
+        d.Time.x = 50; d.Time.y = 60; d.Date.x = 20; d.Date.y = 200;
     };
     {
         SCOPED_TRACE("wide strips");
@@ -248,10 +249,10 @@ TEST(Preview, ExactTransparentMatchInEveryPart) {
     const TColor row[] = {t, t ^ 0x000001, t ^ 0x000100, t ^ 0x010000, t, 0x445566};
     const PixelFn colon = [&row](int32_t x, int32_t) { return row[x]; };
     ClockDesign d;
-    LoadPicture(d.Part(Background), 240, 320, background);
-    LoadPicture(d.Part(TimeColon), 6, 1, colon);
+    LoadPicture(test::Into(d, Background), 240, 320, background);
+    LoadPicture(test::Into(d, TimeColon), 6, 1, colon);
     d.TransparentColor = t;
-    d.TimeX = 10; d.TimeY = 11;
+    d.Time.x = 10; d.Time.y = 11;
     Expected e;
     e.transparent = t;
     e.Place(0, 0, 0, 240, 320, background);
@@ -267,7 +268,7 @@ TEST(Preview, PalettePicturesShowTheirColours) {
     palette[5] = RGB(255, 0, 0);
     palette[6] = RGB(255, 0, 255);
     for (uint16_t bits : {uint16_t(4), uint16_t(8)}) {
-        test::LoadBmp(d.Part(Background),
+        test::LoadBmp(test::Into(d, Background),
                       test::MakeBmp(240, 320, bits, [](int32_t x, int32_t) { return x < 100 ? 5u : 6u; }, palette));
         d.TransparentColor = RGB(255, 0, 255);
         Surfaces s;
@@ -284,7 +285,7 @@ TEST(Preview, Rle8PictureDrawsFromItsExpansion) {
                                              .colors = {RGB(0, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)},
                                              .pixels = {4, 1, 0, 0, 2, 2, 0, 0, 0, 1}}.Build();
     ClockDesign d;
-    test::LoadBmp(d.Part(Background), f);
+    test::LoadBmp(test::Into(d, Background), f);
     d.TransparentColor = RGB(0, 0, 0);
     Surfaces s;
     UpdatePreview(d, s.swatch, s.preview);
@@ -302,7 +303,7 @@ TEST(Preview, UnreadablePictureStopsTheRedrawAfterTheSwatch) {
                                              .sizeImage = 8, .clrUsed = 1, .colors = std::vector<uint32_t>(4, 0),
                                              .pixels = std::vector<uint8_t>(8, 0)}.Build();
     ClockDesign d;
-    test::LoadBmp(d.Part(TimeColon), f);
+    test::LoadBmp(test::Into(d, TimeColon), f);
     d.TransparentColor = RGB(1, 2, 3);
     Surfaces s;
     try {
@@ -403,13 +404,13 @@ TEST(GroupArea, CellsOfTheGroupsOnOddSizes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClockDesign d;
-        test::LoadSolid(d.Part(Background), c.bw, c.bh, backColour);
-        test::LoadSolid(d.Part(TimeDigits), c.timeDigits, 5, timeColour);
-        test::LoadSolid(d.Part(TimeColon), c.colonW, c.colonH, timeColour);
-        test::LoadSolid(d.Part(DateDigits), c.dateDigits, 6, dateColour);
-        test::LoadSolid(d.Part(DateSlash), c.slashW, 6, dateColour);
-        test::LoadSolid(d.Part(Weekday), c.weekdayW, 8, dateColour);
-        d.TimeX = c.timeX; d.TimeY = c.timeY; d.DateX = c.dateX; d.DateY = c.dateY;
+        test::LoadSolid(test::Into(d, Background), c.bw, c.bh, backColour);
+        test::LoadSolid(test::Into(d, TimeDigits), c.timeDigits, 5, timeColour);
+        test::LoadSolid(test::Into(d, TimeColon), c.colonW, c.colonH, timeColour);
+        test::LoadSolid(test::Into(d, DateDigits), c.dateDigits, 6, dateColour);
+        test::LoadSolid(test::Into(d, DateSlash), c.slashW, 6, dateColour);
+        test::LoadSolid(test::Into(d, Weekday), c.weekdayW, 8, dateColour);
+        d.Time.x = c.timeX; d.Time.y = c.timeY; d.Date.x = c.dateX; d.Date.y = c.dateY;
         d.TransparentColor = backColour;
 
         const auto text = [](const TRect& r) {
@@ -420,19 +421,19 @@ TEST(GroupArea, CellsOfTheGroupsOnOddSizes) {
             const int32_t cx = (240 - c.bw) / 2, cy = (320 - c.bh) / 2;
             return Rect(r.Left + cx, r.Top + cy, r.Right + cx, r.Bottom + cy);
         };
-        EXPECT_EQ(text(GroupAreaOnBackground(d, kTimeGroup)), text(c.time));
-        EXPECT_EQ(text(GroupAreaOnBackground(d, kDateGroup)), text(c.date));
-        EXPECT_EQ(text(GroupArea(d, kTimeGroup)), text(shifted(c.time)));
-        EXPECT_EQ(text(GroupArea(d, kDateGroup)), text(shifted(c.date)));
-        EXPECT_EQ(CentredOffsetX(d, kTimeGroup), c.timeCentre);
-        EXPECT_EQ(CentredOffsetX(d, kDateGroup), c.dateCentre);
+        EXPECT_EQ(text(GroupAreaOnBackground(d, Group::Time)), text(c.time));
+        EXPECT_EQ(text(GroupAreaOnBackground(d, Group::Date)), text(c.date));
+        EXPECT_EQ(text(GroupArea(d, Group::Time)), text(shifted(c.time)));
+        EXPECT_EQ(text(GroupArea(d, Group::Date)), text(shifted(c.date)));
+        EXPECT_EQ(CentredOffsetX(d, Group::Time), c.timeCentre);
+        EXPECT_EQ(CentredOffsetX(d, Group::Date), c.dateCentre);
 
         if (!c.drawnWhole) continue;
         Surfaces s;
         UpdatePreview(d, s.swatch, s.preview, PreviewTimeAt(2027, 1, 5, 3, 7));
-        for (const auto& [colour, area] : {std::pair{timeColour, GroupArea(d, kTimeGroup)},
-                                           std::pair{dateColour, GroupArea(d, kDateGroup)}}) {
-            TRect box{kPreviewWidth, kPreviewHeight, 0, 0};
+        for (const auto& [colour, area] : {std::pair{timeColour, GroupArea(d, Group::Time)},
+                                           std::pair{dateColour, GroupArea(d, Group::Date)}}) {
+            TRect box{kScreenWidth, kScreenHeight, 0, 0};
             for (const auto& [x, y, v] : s.Marks()) {
                 if (v != colour) continue;
                 box = Rect(std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1),
@@ -447,18 +448,18 @@ TEST(GroupArea, CellsOfTheGroupsOnOddSizes) {
 // background is not a group and is empty at (0, 0).
 TEST(GroupArea, FreshDesignAndOtherGroups) {
     ClockDesign d;
-    d.TimeX = 1; d.TimeY = 1;
-    const TRect time = GroupArea(d, kTimeGroup);
+    d.Time.x = 1; d.Time.y = 1;
+    const TRect time = GroupArea(d, Group::Time);
     EXPECT_EQ(std::vector<int32_t>({time.Left, time.Top, time.Right, time.Bottom}),
               std::vector<int32_t>({120, 160, 121, 161}));
-    const TRect date = GroupAreaOnBackground(d, kDateGroup);
+    const TRect date = GroupAreaOnBackground(d, Group::Date);
     EXPECT_EQ(std::vector<int32_t>({date.Left, date.Top, date.Right, date.Bottom}),
               std::vector<int32_t>({0, 0, 1, 1}));
-    EXPECT_EQ(CentredOffsetX(d, kTimeGroup), 0);
-    for (const int32_t group : {0, 1, 4}) {
-        const TRect r = GroupAreaOnBackground(d, group);
-        EXPECT_EQ(r.Left, r.Right) << group;
-        EXPECT_EQ(r.Top, r.Bottom) << group;
+    EXPECT_EQ(CentredOffsetX(d, Group::Time), 0);
+    {
+        const TRect r = GroupAreaOnBackground(d, Group::Background);
+        EXPECT_EQ(r.Left, r.Right);
+        EXPECT_EQ(r.Top, r.Bottom);
     }
 }
 
