@@ -7,6 +7,7 @@
 
 #include "app/Captions.h"
 #include "app/Language.h"
+#include "app/PageLayout.h"
 #include "app/pQuorvaneMainForm.h"
 #include "dib/NkDIB.h"
 #include "png/pngimage.h"

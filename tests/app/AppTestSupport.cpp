@@ -5,6 +5,11 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -111,9 +116,9 @@ void FakeDialogs::StartDetached(const QString& program, const QStringList& argum
 
 void WindowTest::SetUp() {
     form = std::make_unique<TForm1>(dialogs);
-    timerActiveAtStart = form->Timer1->isActive();
-    timerIntervalAtStart = form->Timer1->interval();
-    form->Timer1->stop();
+    timerActiveAtStart = form->PlacementPage->Timer1->isActive();
+    timerIntervalAtStart = form->PlacementPage->Timer1->interval();
+    form->PlacementPage->Timer1->stop();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
 }
@@ -139,53 +144,147 @@ void WindowTest::ShowPage(int index) {
 }
 
 void WindowTest::Tick(int count) {
-    for (int i = 0; i < count; ++i) form->Dispatch([this] { form->Timer1Timer(form->Timer1); });
+    for (int i = 0; i < count; ++i) form->Dispatch([this] { form->PlacementPage->Timer1Timer(); });
 }
 
 TColor WindowTest::ButtonFace() const {
-    const QColor face = form->Image2->palette().color(QPalette::Button);
+    const QColor face = form->PartsPage->Image2->palette().color(QPalette::Button);
     return RGB(static_cast<uint8_t>(face.red()), static_cast<uint8_t>(face.green()),
                static_cast<uint8_t>(face.blue()));
 }
 
 std::vector<std::string> WindowTest::OffsetLabels() const {
-    return {form->Label5->text().toStdString(), form->Label6->text().toStdString(),
-            form->Label7->text().toStdString(), form->Label8->text().toStdString()};
+    return {form->PlacementPage->Label5->text().toStdString(), form->PlacementPage->Label6->text().toStdString(),
+            form->PlacementPage->Label7->text().toStdString(), form->PlacementPage->Label8->text().toStdString()};
 }
 
-void WindowTest::ExpectCaptionsFit() {
-    // Every tab is visible at once.
-    EXPECT_LE(form->PageControl1->tabBar()->sizeHint().width(), form->PageControl1->width());
-    for (QWidget* page : {form->TabSheet1, form->TabSheet3, form->TabSheet4, form->TabSheet2}) {
-        ShowPage(form->PageControl1->indexOf(page));
-        const QList<QWidget*> children =
-            page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-        for (QWidget* child : children) {
-            SCOPED_TRACE(child->objectName().toStdString());
-            EXPECT_TRUE(page->rect().contains(child->geometry()));
-        }
-        for (QWidget* w : page->findChildren<QWidget*>()) {
-            const QString caption = ShownCaption(w);
-            if (caption.isEmpty()) continue;
-            SCOPED_TRACE(w->objectName().toStdString() + ": " + caption.toStdString());
-            const QFontMetrics fm(w->font());
-            if (qobject_cast<QLabel*>(w) != nullptr) {
-                EXPECT_LE(fm.horizontalAdvance(caption), w->width());
-                EXPECT_LE(fm.height(), w->height());
-                // A label that grew with its text still leaves the controls beside it free
-                // (pictures aside: the presenter's address touches the logo by design).
-                for (QWidget* other : w->parentWidget()->findChildren<QWidget*>(
-                         QString(), Qt::FindDirectChildrenOnly)) {
-                    if (other == w || qobject_cast<TImage*>(other) != nullptr) continue;
-                    EXPECT_FALSE(w->geometry().intersects(other->geometry()))
-                        << "overlaps " << other->objectName().toStdString();
-                }
-            } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
-                EXPECT_LE(fm.horizontalAdvance(caption) + 16, group->width());
-            } else {
-                EXPECT_LE(w->sizeHint().width(), w->width());
+namespace {
+
+// The controls a person sees on the page: its named, visible widgets at any depth (the parts Qt
+// builds inside a control, named "qt_...", belong to that control).
+QList<QWidget*> SeenControls(QWidget* page) {
+    QList<QWidget*> controls;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")) && w->isVisibleTo(page) &&
+            !w->isWindow())
+            controls.push_back(w);
+    }
+    return controls;
+}
+
+// Where a control shows, in the page's coordinates: a label (drawn on its parent's ground) shows
+// only its text, a fixed picture (the logo) only its opaque pixels, any other control its whole
+// rectangle.
+QRect SeenArea(QWidget* control, QWidget* page) {
+    QRect area(QPoint(0, 0), control->size());
+    if (const auto* label = qobject_cast<QLabel*>(control); label && !label->autoFillBackground()) {
+        area = label->text().isEmpty()
+                   ? QRect()
+                   : label->fontMetrics().boundingRect(label->contentsRect(), static_cast<int>(label->alignment()),
+                                                       label->text()) &
+                         label->contentsRect();
+    } else if (const auto* image = qobject_cast<TImage*>(control); image && !image->Picture().isNull()) {
+        const QImage& picture = image->Picture();
+        QRect opaque;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) != 0) opaque |= QRect(x, y, 1, 1);
+        area &= opaque;
+    }
+    return QRect(control->mapTo(page, area.topLeft()), area.size());
+}
+
+std::string Text(const QRect& r) {
+    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at (" +
+           std::to_string(r.left()) + ", " + std::to_string(r.top()) + ")";
+}
+
+// The room a control gives its caption, and the caption's width in the control's font.
+void ExpectCaptionFits(QWidget* w) {
+    const QString caption = ShownCaption(w);
+    if (caption.isEmpty()) return;
+    SCOPED_TRACE(w->objectName().toStdString() + ": " + caption.toStdString());
+    const QFontMetrics fm(w->font());
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        EXPECT_LE(fm.horizontalAdvance(caption), label->contentsRect().width());
+        EXPECT_LE(fm.height(), label->contentsRect().height());
+    } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.text = group->title();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect title =
+            group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+        EXPECT_LE(fm.horizontalAdvance(caption), title.width());
+        EXPECT_TRUE(group->rect().contains(title));
+    } else {
+        // A button's text with the room for its frame, margins and indicator, as the style
+        // lays it out.
+        EXPECT_LE(w->sizeHint().width(), w->width());
+        EXPECT_LE(fm.height(), w->height());
+    }
+}
+
+}  // namespace
+
+void ExpectLayoutAsSeen(TForm1& form) {
+    // Every tab is visible at once, its text whole.
+    QTabBar* tabs = form.PageControl1->tabBar();
+    EXPECT_LE(tabs->sizeHint().width(), form.PageControl1->width());
+    for (int i = 0; i < tabs->count(); ++i) {
+        EXPECT_TRUE(form.rect().contains(QRect(tabs->mapTo(&form, tabs->tabRect(i).topLeft()),
+                                               tabs->tabRect(i).size())))
+            << "tab " << i;
+        EXPECT_LE(tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)), tabs->tabRect(i).width())
+            << "tab " << i;
+    }
+    int checked = 0;
+    for (int i = 0; i < form.PageControl1->count(); ++i) {
+        form.PageControl1->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        QWidget* page = form.PageControl1->widget(i);
+        SCOPED_TRACE("page " + page->objectName().toStdString());
+        const QRect pageInWindow(page->mapTo(&form, QPoint(0, 0)), page->size());
+        EXPECT_TRUE(form.rect().contains(pageInWindow));
+        const QList<QWidget*> controls = SeenControls(page);
+        EXPECT_GT(controls.size(), 2);
+        for (QWidget* w : controls) {
+            SCOPED_TRACE(w->objectName().toStdString());
+            ++checked;
+            // Inside the page (so inside the window), and inside the control that holds it.
+            EXPECT_TRUE(page->rect().contains(QRect(w->mapTo(page, QPoint(0, 0)), w->size())));
+            if (w->parentWidget() != page) {
+                EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()))
+                    << "outside " << w->parentWidget()->objectName().toStdString();
+            }
+            ExpectCaptionFits(w);
+            // Clear of every other control but the ones it holds or that hold it.
+            for (QWidget* other : controls) {
+                if (other == w || w->isAncestorOf(other) || other->isAncestorOf(w)) continue;
+                const QRect mine = SeenArea(w, page);
+                const QRect theirs = SeenArea(other, page);
+                EXPECT_FALSE(mine.intersects(theirs))
+                    << "overlaps " << other->objectName().toStdString() << ": " << Text(mine)
+                    << " and " << Text(theirs);
             }
         }
+    }
+    EXPECT_GT(checked, 40);
+    // Every line of the part list and every choice of the preview's time within its box.
+    for (int i = 0; i < form.PartsPage->ListBox1->count(); ++i) {
+        EXPECT_LE(form.PartsPage->ListBox1->fontMetrics().horizontalAdvance(form.PartsPage->ListBox1->item(i)->text()),
+                  form.PartsPage->ListBox1->viewport()->width())
+            << form.PartsPage->ListBox1->item(i)->text().toStdString();
+    }
+    QStyleOptionComboBox option;
+    option.initFrom(form.PlacementPage->PreviewTimeBox);
+    const QRect field = form.PlacementPage->PreviewTimeBox->style()->subControlRect(
+        QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, form.PlacementPage->PreviewTimeBox);
+    for (int i = 0; i < form.PlacementPage->PreviewTimeBox->count(); ++i) {
+        EXPECT_LE(form.PlacementPage->PreviewTimeBox->fontMetrics().horizontalAdvance(form.PlacementPage->PreviewTimeBox->itemText(i)),
+                  field.width())
+            << form.PlacementPage->PreviewTimeBox->itemText(i).toStdString();
     }
 }
 

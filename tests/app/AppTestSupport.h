@@ -102,25 +102,18 @@ protected:
     void Tick(int count = 1);
 
     TColor PreviewPixel(int32_t x, int32_t y) {
-        return form->Image3->Bitmap().Canvas().GetPixel(x, y);
+        return form->PlacementPage->Image3->Bitmap().Canvas().GetPixel(x, y);
     }
     TColor SwatchPixel(int32_t x, int32_t y) {
-        return form->Image1->Bitmap().Canvas().GetPixel(x, y);
+        return form->PartsPage->Image1->Bitmap().Canvas().GetPixel(x, y);
     }
     TColor ViewerPixel(int32_t x, int32_t y) {
-        return form->Image2->Bitmap().Canvas().GetPixel(x, y);
+        return form->PartsPage->Image2->Bitmap().Canvas().GetPixel(x, y);
     }
     TColor ButtonFace() const;
     // The four offset labels' texts, "X : n" and so on.
     std::vector<std::string> OffsetLabels() const;
 
-    // Every caption fits its control, in whatever language the window speaks: all tabs side by
-    // side, every control inside its page, a label at least as wide and high as its text and
-    // clear of its neighbours, a group box's title within the box, a button's or radio
-    // button's content within the button.
-    void ExpectCaptionsFit();
-    // Saves a picture of each page, as a person sees it, as pageN.png in the folder
-    // screenshots/<subfolder> of the build tree.
     // Every page, grabbed as shown, is the window's size. (Screenshots for people to look at:
     // scripts/screenshots.)
     void ExpectEveryPageKeepsTheWindowSize();
@@ -131,6 +124,16 @@ protected:
     int timerIntervalAtStart = 0;
     ScratchDir dir;
 };
+
+// The window as a person sees it, on every page, in whatever language it speaks: all tabs side
+// by side with their texts whole; every control inside the window, inside its page and inside
+// the control that holds it; no two controls of a page overlapping (a control and the ones it
+// holds aside: a group box, the preview's panel, the colour row); every caption within the
+// room its control gives it, measured with the control's font (a label's text within the
+// label, a group box's title within the title's place, a button's text with its frame and
+// margins within the button); every line of the part list and every choice of the preview's
+// time within its box. Leaves the last page shown.
+void ExpectLayoutAsSeen(TForm1& form);
 
 // A bitmap's pixels as a QImage, for comparing what a surface showed before and after.
 QImage Snapshot(TImage& image);

@@ -98,7 +98,7 @@ void PrintTo(const RepeatCase& c, std::ostream* out) {
 
 class ArrowRepeatTest : public WindowTest, public ::testing::WithParamInterface<RepeatCase> {
 protected:
-    TSpeedButton* Arrow(int code) { return form->ArrowButtons()[static_cast<size_t>(code - 1)]; }
+    TSpeedButton* Arrow(int code) { return form->PlacementPage->ArrowButtons()[static_cast<size_t>(code - 1)]; }
 };
 
 TEST_P(ArrowRepeatTest, StepsFollowTheTicks) {
@@ -151,12 +151,12 @@ INSTANTIATE_TEST_SUITE_P(AppRepeat, ArrowRepeatTest, ::testing::ValuesIn(kRepeat
 
 TEST_F(WindowTest, PressAndReleaseSetTheHeldCode) {
     for (int code = 1; code <= 8; ++code) {
-        TSpeedButton* arrow = form->ArrowButtons()[static_cast<size_t>(code - 1)];
+        TSpeedButton* arrow = form->PlacementPage->ArrowButtons()[static_cast<size_t>(code - 1)];
         QTest::mousePress(arrow, Qt::MiddleButton);
-        EXPECT_EQ(form->Repeat.HeldCode(), code);
+        EXPECT_EQ(form->PlacementPage->Repeat.HeldCode(), code);
         EXPECT_TRUE(arrow->isDown());
         QTest::mouseRelease(arrow, Qt::MiddleButton);
-        EXPECT_EQ(form->Repeat.HeldCode(), 0);
+        EXPECT_EQ(form->PlacementPage->Repeat.HeldCode(), 0);
         EXPECT_FALSE(arrow->isDown());
     }
 }
@@ -165,9 +165,9 @@ TEST_F(WindowTest, StepsRedrawThePreview) {
     ShowPage(2);
     form->Design.LoadPart(
         TimeColon, WriteBmp24("colon.bmp", 2, 2, [](int32_t, int32_t) { return RGB(0, 200, 0); }));
-    QTest::mousePress(form->SpeedButton5, Qt::LeftButton);  // time right
+    QTest::mousePress(form->PlacementPage->SpeedButton5, Qt::LeftButton);  // time right
     Tick();
-    QTest::mouseRelease(form->SpeedButton5, Qt::LeftButton);
+    QTest::mouseRelease(form->PlacementPage->SpeedButton5, Qt::LeftButton);
     // The colon follows TimeX 1 from the 1 x 1 background's corner (119, 159).
     EXPECT_EQ(PreviewPixel(120, 160), RGB(0, 200, 0));
     EXPECT_EQ(PreviewPixel(121, 160), RGB(0, 200, 0));
@@ -192,24 +192,24 @@ TEST_F(WindowTest, ErrorDuringAStepReleasesTheHeldArrowFirst) {
     ShowPage(2);
     form->Design.LoadPart(Background, WriteFile("bad.bmp", UnreadableBmp(8, 4)));
     int32_t heldCodeWhenShown = -1;
-    dialogs.onError = [&] { heldCodeWhenShown = form->Repeat.HeldCode(); };
+    dialogs.onError = [&] { heldCodeWhenShown = form->PlacementPage->Repeat.HeldCode(); };
 
-    QTest::mousePress(form->SpeedButton5, Qt::LeftButton);
-    ASSERT_EQ(form->Repeat.HeldCode(), 4);
+    QTest::mousePress(form->PlacementPage->SpeedButton5, Qt::LeftButton);
+    ASSERT_EQ(form->PlacementPage->Repeat.HeldCode(), 4);
     Tick();
 
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_EQ(dialogs.errors[0].caption, QStringLiteral("Quorvane"));
     EXPECT_EQ(dialogs.errors[0].text, QStringLiteral("TNkDIB.GetPixels: Bad DIB Type."));
     EXPECT_EQ(heldCodeWhenShown, 0);
-    EXPECT_FALSE(form->SpeedButton5->isDown());
+    EXPECT_FALSE(form->PlacementPage->SpeedButton5->isDown());
     // The step before the error stays, with its label.
     EXPECT_EQ(form->Design.TimeX, 1);
-    EXPECT_EQ(form->Label5->text(), QStringLiteral("X : 1"));
+    EXPECT_EQ(form->PlacementPage->Label5->text(), QStringLiteral("X : 1"));
 
     // No further tick steps, and the user's late release changes nothing.
     Tick(30);
-    QTest::mouseRelease(form->SpeedButton5, Qt::LeftButton);
+    QTest::mouseRelease(form->PlacementPage->SpeedButton5, Qt::LeftButton);
     Tick(30);
     EXPECT_EQ(form->Design.TimeX, 1);
     EXPECT_EQ(dialogs.errors.size(), 1u);

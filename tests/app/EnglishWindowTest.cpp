@@ -31,10 +31,10 @@ TEST_F(WindowInEnglish, NoJapaneseTextIsLeft) {
     for (int i = 0; i < form->PageControl1->count(); ++i)
         texts.push_back(form->PageControl1->tabText(i));
     for (QWidget* w : form->findChildren<QWidget*>()) texts.push_back(ShownCaption(w));
-    for (int i = 0; i < form->ListBox1->count(); ++i) texts.push_back(form->ListBox1->item(i)->text());
+    for (int i = 0; i < form->PartsPage->ListBox1->count(); ++i) texts.push_back(form->PartsPage->ListBox1->item(i)->text());
     // The filters the open-picture and save dialogs are given (both answered "cancelled").
-    form->Dispatch([this] { form->Button3Click(form->Button9); });
-    form->Dispatch([this] { form->Button1Click(form->Button1); });
+    form->Dispatch([this] { form->LoadPartClick(Background); });
+    form->Dispatch([this] { form->Button1Click(form->ExportPage->Button1); });
     ASSERT_EQ(dialogs.openRequests.size(), 1u);
     ASSERT_EQ(dialogs.saveRequests.size(), 1u);
     for (const QString& filter : dialogs.openRequests[0]) texts.push_back(filter);
@@ -46,8 +46,8 @@ TEST_F(WindowInEnglish, NoJapaneseTextIsLeft) {
     EXPECT_EQ(dialogs.saveRequests[0].nameFilters, QStringList{QStringLiteral("Clock files (*.scl)")});
 }
 
-TEST_F(WindowInEnglish, CaptionsFitTheirControls) {
-    ExpectCaptionsFit();
+TEST_F(WindowInEnglish, LayoutAsSeen) {
+    ExpectLayoutAsSeen(*form);
 }
 
 TEST_F(WindowInEnglish, EveryPageKeepsTheWindowSize) {

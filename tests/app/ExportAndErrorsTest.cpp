@@ -37,7 +37,7 @@ TEST_F(WindowExportTest, WritesTheClockFileChosenInTheSaveDialog) {
     const std::string file = dir / "night.scl";
     dialogs.saveAnswers.push_back(file);
 
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
 
     EXPECT_TRUE(dialogs.errors.empty());
     ASSERT_EQ(dialogs.saveRequests.size(), 1u);
@@ -70,7 +70,7 @@ TEST_F(WindowExportTest, WritesTheClockFileChosenInTheSaveDialog) {
 }
 
 TEST_F(WindowExportTest, CancelledSaveWritesNothing) {
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
     EXPECT_EQ(dialogs.saveRequests.size(), 1u);
     EXPECT_TRUE(dialogs.errors.empty());
     EXPECT_TRUE(dir.List().empty());
@@ -79,7 +79,7 @@ TEST_F(WindowExportTest, CancelledSaveWritesNothing) {
 TEST_F(WindowExportTest, WriteFailureGoesToTheErrorBox) {
     const std::string file = dir / "no-such-folder/night.scl";
     dialogs.saveAnswers.push_back(file);
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_EQ(dialogs.errors[0].caption, QStringLiteral("Quorvane"));
     EXPECT_TRUE(dialogs.errors[0].text.contains(QStringLiteral("night.scl")))
@@ -123,7 +123,7 @@ TEST_P(ErrorBoxTest, ShowsTheMessageUnderTheApplicationTitle) {
     }
     // The program goes on: the window still answers its controls.
     ShowPage(3);
-    QTest::mouseClick(form->Brellwick, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->Brellwick, Qt::LeftButton);
     EXPECT_EQ(dialogs.launches.size(), 1u);
 }
 
@@ -131,16 +131,16 @@ INSTANTIATE_TEST_SUITE_P(AppErrorTexts, ErrorBoxTest, ::testing::ValuesIn(kError
 
 TEST_F(WindowTest, LogoStartsTheBrowserOncePerClick) {
     ShowPage(3);
-    QTest::mouseClick(form->Brellwick, Qt::LeftButton);
-    QTest::mouseClick(form->Brellwick, Qt::LeftButton);
-    QTest::mouseClick(form->BrellwickURL, Qt::LeftButton);
-    QTest::mouseClick(form->Brellwick, Qt::RightButton);
+    QTest::mouseClick(form->ExportPage->Brellwick, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->Brellwick, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->BrellwickURL, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->Brellwick, Qt::RightButton);
     ASSERT_EQ(dialogs.launches.size(), 2u);
     for (const FakeDialogs::Launch& launch : dialogs.launches) {
         EXPECT_EQ(launch.program, QStringLiteral("xdg-open"));
         EXPECT_EQ(launch.arguments, QStringList{QStringLiteral("http://www.quorvane.example/")});
     }
-    EXPECT_EQ(form->BrellwickURL->text(), QStringLiteral("http://www.quorvane.example/"));
+    EXPECT_EQ(form->ExportPage->BrellwickURL->text(), QStringLiteral("http://www.quorvane.example/"));
     EXPECT_TRUE(dialogs.errors.empty());
 }
 
@@ -194,7 +194,7 @@ TEST_F(ExportWarningsTest, ListsWhatLooksWrongAndGoingBackWritesNothing) {
     dialogs.exportAnswers.push_back(false);
     dialogs.saveAnswers.push_back(dir / "night.scl");
 
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
 
     ASSERT_EQ(dialogs.exportWarnings.size(), 1u);
     EXPECT_EQ(dialogs.exportWarnings[0],
@@ -208,20 +208,20 @@ TEST_F(ExportWarningsTest, ListsWhatLooksWrongAndGoingBackWritesNothing) {
                 "このまま書き出しますか?"));
     EXPECT_TRUE(dialogs.saveRequests.empty());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir / "night.scl")));
-    EXPECT_TRUE(form->ExportResultLabel->text().isEmpty());
+    EXPECT_TRUE(form->ExportPage->ExportResultLabel->text().isEmpty());
 
     // Going on writes the file and says where it went and how large it is.
     dialogs.exportAnswers.push_back(true);
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
     EXPECT_EQ(dialogs.exportWarnings.size(), 2u);
     const QString file = QString::fromStdString(dir / "night.scl");
     ASSERT_TRUE(QFileInfo::exists(file));
     const QString size = QLocale().toString(QFileInfo(file).size());
-    EXPECT_EQ(form->ExportResultLabel->toolTip(), U("書き出しました: %1 (%2 バイト)").arg(file, size));
-    EXPECT_TRUE(form->ExportResultLabel->text().endsWith(U(" (%1 バイト)").arg(size)));
-    EXPECT_TRUE(form->ExportResultLabel->isVisible());
-    EXPECT_LE(form->ExportResultLabel->fontMetrics().horizontalAdvance(form->ExportResultLabel->text()),
-              form->ExportResultLabel->width());
+    EXPECT_EQ(form->ExportPage->ExportResultLabel->toolTip(), U("書き出しました: %1 (%2 バイト)").arg(file, size));
+    EXPECT_TRUE(form->ExportPage->ExportResultLabel->text().endsWith(U(" (%1 バイト)").arg(size)));
+    EXPECT_TRUE(form->ExportPage->ExportResultLabel->isVisible());
+    EXPECT_LE(form->ExportPage->ExportResultLabel->fontMetrics().horizontalAdvance(form->ExportPage->ExportResultLabel->text()),
+              form->ExportPage->ExportResultLabel->width());
 }
 
 TEST_F(ExportWarningsTest, NothingToWarnAboutGoesStraightToTheSaveDialog) {
@@ -233,7 +233,7 @@ TEST_F(ExportWarningsTest, NothingToWarnAboutGoesStraightToTheSaveDialog) {
     form->Design.LoadPart(Weekday, Solid("wd.bmp", 16, 5));
     form->Design.DateX = 228;  // the date's 12 pixels end exactly at the background's edge
     dialogs.saveAnswers.push_back(dir / "day.scl");
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
     EXPECT_TRUE(dialogs.exportWarnings.empty());
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir / "day.scl")));
 }

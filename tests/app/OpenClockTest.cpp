@@ -51,11 +51,11 @@ protected:
         return file;
     }
     void ExpectShowsNight(const std::string& file) {
-        EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet4);
+        EXPECT_EQ(form->PageControl1->currentWidget(), form->PlacementPage);
         EXPECT_EQ(OffsetLabels(), (std::vector<std::string>{"X : 7", "Y : 9", "X : 31", "Y : 44"}));
         EXPECT_EQ(form->Design.TransparentColor, kMagenta);
         EXPECT_EQ(SwatchPixel(12, 12), kMagenta);
-        EXPECT_EQ(form->ColourField->Edit->text(), HexColour(kMagenta));
+        EXPECT_EQ(form->PartsPage->ColourField->Edit->text(), HexColour(kMagenta));
         for (int32_t y = 0; y < kPreviewHeight; ++y) {
             for (int32_t x = 0; x < kPreviewWidth; ++x) {
                 ASSERT_EQ(PreviewPixel(x, y), expectedPreview->Canvas().GetPixel(x, y)) << x << "," << y;
@@ -67,8 +67,8 @@ protected:
         const std::string again = dir / "again" ;
         std::filesystem::create_directories(again);
         dialogs.saveAnswers.push_back(again + "/night.scl");
-        form->PageControl1->setCurrentWidget(form->TabSheet2);
-        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        form->PageControl1->setCurrentWidget(form->ExportPage);
+        QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
         ASSERT_FALSE(dialogs.saveRequests.empty());
         EXPECT_EQ(dialogs.saveRequests.back().proposedFile, QString::fromStdString(file));
         EXPECT_EQ(ReadFile(again + "/night.scl"), original);
@@ -79,7 +79,7 @@ protected:
 TEST_F(OpenClockTest, ButtonOnTheFirstPageOpensAFileAndShowsItOnThePlacementPage) {
     const std::string file = WriteNightFile();
     dialogs.openAnswers.push_back(file);
-    QTest::mouseClick(form->OpenClockButton, Qt::LeftButton);
+    QTest::mouseClick(form->TypePage->OpenClockButton, Qt::LeftButton);
     ASSERT_EQ(dialogs.openRequests.size(), 1u);
     EXPECT_EQ(dialogs.openRequests[0], QStringList{U("時計ファイル(*.scl)")});
     EXPECT_TRUE(dialogs.errors.empty());
@@ -93,7 +93,7 @@ TEST_F(OpenClockTest, FileOnTheCommandLineOpensWhenTheWindowRuns) {
     EXPECT_EQ(FileArgument({"quorvane", "-reverse"}), std::nullopt);
     EXPECT_EQ(FileArgument({"quorvane", "--", "-odd.scl"}), std::optional<std::string>("-odd.scl"));
     OpenFileArgument(*form, {"quorvane", file});
-    QTRY_COMPARE(form->PageControl1->currentWidget(), form->TabSheet4);
+    QTRY_COMPARE(form->PageControl1->currentWidget(), form->PlacementPage);
     EXPECT_TRUE(dialogs.errors.empty());
     ExpectShowsNight(file);
 }
@@ -107,7 +107,7 @@ TEST_F(OpenClockTest, DroppedClockFileOpens) {
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form.get(), &drop);
-    QTRY_COMPARE(form->PageControl1->currentWidget(), form->TabSheet4);
+    QTRY_COMPARE(form->PageControl1->currentWidget(), form->PlacementPage);
     ExpectShowsNight(file);
 
     // Pictures are not clock files: the window does not take them.
@@ -133,37 +133,37 @@ TEST_F(OpenClockTest, FileThatCannotBeReadLeavesTheDesignAndSaysWhy) {
         {dir / "missing.scl", ""},
     };
     form->Design.TimeX = 3;
-    form->NudgePosition(0);
+    form->ShowDesign();
     for (const Case& c : cases) {
         dialogs.errors.clear();
         dialogs.openAnswers.push_back(c.file);
-        QTest::mouseClick(form->OpenClockButton, Qt::LeftButton);
+        QTest::mouseClick(form->TypePage->OpenClockButton, Qt::LeftButton);
         ASSERT_EQ(dialogs.errors.size(), 1u) << c.file;
         EXPECT_TRUE(dialogs.errors[0].text.contains(QString::fromStdString(c.file))) << dialogs.errors[0].text.toStdString();
         EXPECT_TRUE(dialogs.errors[0].text.contains(U(c.reason)));
         EXPECT_EQ(form->Design.TimeX, 3);
-        EXPECT_EQ(form->Label5->text(), QStringLiteral("X : 3"));
+        EXPECT_EQ(form->PlacementPage->Label5->text(), QStringLiteral("X : 3"));
         EXPECT_EQ(form->Design.Part(Background).GetWidth(), 1);
-        EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);
+        EXPECT_EQ(form->PageControl1->currentWidget(), form->TypePage);
     }
 }
 
 TEST_F(OpenClockTest, UnexportedChangesAreAskedAboutFirst) {
     const std::string file = WriteNightFile();
     dialogs.openAnswers.push_back(WriteBmp24("p.bmp", 4, 4, [](int32_t, int32_t) { return kBlue; }));
-    QTest::mouseClick(form->Button9, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
     ASSERT_TRUE(form->IsModified());
 
     dialogs.openAnswers.push_back(file);
     dialogs.unsavedAnswers.push_back(UnsavedChoice::Cancel);
-    QTest::mouseClick(form->OpenClockButton, Qt::LeftButton);
+    QTest::mouseClick(form->TypePage->OpenClockButton, Qt::LeftButton);
     EXPECT_EQ(dialogs.unsavedQuestions.size(), 1u);
     EXPECT_EQ(form->Design.Part(Background).GetWidth(), 4);
     EXPECT_TRUE(form->IsModified());
 
     dialogs.openAnswers.push_back(file);
     dialogs.unsavedAnswers.push_back(UnsavedChoice::Discard);
-    QTest::mouseClick(form->OpenClockButton, Qt::LeftButton);
+    QTest::mouseClick(form->TypePage->OpenClockButton, Qt::LeftButton);
     EXPECT_EQ(dialogs.unsavedQuestions.size(), 2u);
     EXPECT_EQ(form->Design.Part(Background).GetWidth(), 60);
     EXPECT_FALSE(form->IsModified());

@@ -20,7 +20,7 @@ class WindowPartPicturesTest : public WindowTest {};
 TEST_F(WindowPartPicturesTest, ErrorBoxNamesThePartAndTheFile) {
     const std::string gif = WriteText("anim.gif", std::string("GIF89a\1\0\1\0\0\0\0", 13));
     dialogs.openAnswers.push_back(gif);
-    QTest::mouseClick(form->Button4, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->Button4, Qt::LeftButton);
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_EQ(dialogs.errors[0].text,
               QString::fromUtf8("時間表示・数字: ") + QString::fromStdString(gif) +
@@ -32,7 +32,7 @@ TEST_F(WindowPartPicturesTest, AlphaPictureSetsTheAutomaticKeyAndTheSwatchShowsI
     dialogs.openAnswers.push_back(WriteFile("alpha.png", EncodePng(4, 4, [](int32_t x, int32_t) {
         return x < 2 ? 0u : 0xFF102030u;
     })));
-    QTest::mouseClick(form->Button5, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->Button5, Qt::LeftButton);
     EXPECT_TRUE(dialogs.errors.empty());
     EXPECT_EQ(form->Design.TransparentColor, RGB(0xFF, 0x00, 0xFF));
     EXPECT_EQ(SwatchPixel(12, 12), RGB(0xFF, 0x00, 0xFF));
@@ -43,16 +43,16 @@ TEST_F(WindowPartPicturesTest, AlphaPictureSetsTheAutomaticKeyAndTheSwatchShowsI
 
 TEST_F(WindowPartPicturesTest, WarnsWhenTheChosenColourIsInANewPicture) {
     dialogs.openAnswers.push_back(WriteBmp24("bg.bmp", 4, 4, [](int32_t, int32_t) { return RGB(0x20, 0x40, 0x60); }));
-    QTest::mouseClick(form->Button9, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
     // The user picks the background's colour in the viewer.
-    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
-    QTest::mouseClick(form->Image2, Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::mouseClick(form->PartsPage->SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->Image2, Qt::LeftButton, {}, QPoint(1, 1));
     ASSERT_TRUE(form->Design.TransparentChosen);
     // A picture with alpha whose opaque pixels have that colour.
     dialogs.openAnswers.push_back(WriteFile("c.png", EncodePng(2, 2, [](int32_t x, int32_t) {
         return x == 0 ? 0u : 0xFF204060u;
     })));
-    QTest::mouseClick(form->Button5, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->Button5, Qt::LeftButton);
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_TRUE(dialogs.errors[0].text.contains(QStringLiteral("204060"))) << dialogs.errors[0].text.toStdString();
     EXPECT_TRUE(dialogs.errors[0].text.contains(QStringLiteral("c.png")));
@@ -62,32 +62,32 @@ TEST_F(WindowPartPicturesTest, WarnsWhenTheChosenColourIsInANewPicture) {
 
 TEST_F(WindowPartPicturesTest, FitButtonFitsTheLoadedBackground) {
     // Nothing loaded yet: said so.
-    form->FitCoverAction->trigger();
+    form->PartsPage->FitCoverAction->trigger();
     ASSERT_EQ(dialogs.errors.size(), 1u);
     dialogs.errors.clear();
 
     dialogs.openAnswers.push_back(WriteFile("photo.png", EncodePng(480, 480, [](int32_t x, int32_t) {
         return 0xFF000000u | (x < 240 ? 0xFF0000u : 0x0000FFu);
     }, false)));
-    QTest::mouseClick(form->Button9, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
     ASSERT_EQ(form->Design.Part(Background).GetWidth(), 480);
 
-    form->FitCoverAction->trigger();
+    form->PartsPage->FitCoverAction->trigger();
     EXPECT_TRUE(dialogs.errors.empty());
     ASSERT_EQ(form->Design.Part(Background).GetWidth(), 240);
     ASSERT_EQ(form->Design.Part(Background).GetHeight(), 320);
-    EXPECT_EQ(form->ListBox1->ItemIndex(), 0);
+    EXPECT_EQ(form->PartsPage->ListBox1->ItemIndex(), 0);
     // The viewer shows the 240 x 320 background scaled to 144 x 193.
     EXPECT_EQ(ViewerPixel(0, 0), RGB(0xFF, 0, 0));
     EXPECT_EQ(ViewerPixel(143, 0), RGB(0, 0, 0xFF));
 
-    form->FitContainAction->trigger();
+    form->PartsPage->FitContainAction->trigger();
     ASSERT_EQ(form->Design.Part(Background).GetHeight(), 320);
     EXPECT_EQ(ViewerPixel(10, 10), clBlack);     // above the picture: black
     EXPECT_EQ(ViewerPixel(10, 96), RGB(0xFF, 0, 0));
     // Both ways are offered from the button's menu.
-    ASSERT_NE(form->Button11->menu(), nullptr);
-    EXPECT_EQ(form->Button11->menu()->actions().size(), 2);
+    ASSERT_NE(form->PartsPage->Button11->menu(), nullptr);
+    EXPECT_EQ(form->PartsPage->Button11->menu()->actions().size(), 2);
 }
 
 TEST_F(WindowPartPicturesTest, OpenDialogListsWhatLoads) {

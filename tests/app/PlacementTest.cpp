@@ -43,19 +43,19 @@ protected:
         form->Design.LoadPart(DateSlash, strip("ds.bmp", 1));
         form->Design.LoadPart(Weekday, strip("wd.bmp", 8));
         form->Design.DateY = 40;
-        form->NudgePosition(0);
+        form->ShowDesign();
         ShowPage(2);
     }
     // A mouse move with the left button held (or not) to a point of the preview.
     void MoveMouse(const QPoint& at, Qt::MouseButtons buttons) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), form->Image3->mapToGlobal(QPointF(at)),
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), form->PlacementPage->Image3->mapToGlobal(QPointF(at)),
                          Qt::NoButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(form->Image3, &move);
+        QApplication::sendEvent(form->PlacementPage->Image3, &move);
     }
     void Drag(const QPoint& from, const std::vector<QPoint>& path) {
-        QTest::mousePress(form->Image3, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mousePress(form->PlacementPage->Image3, Qt::LeftButton, Qt::NoModifier, from);
         for (const QPoint& p : path) MoveMouse(p, Qt::LeftButton);
-        QTest::mouseRelease(form->Image3, Qt::LeftButton, Qt::NoModifier, path.back());
+        QTest::mouseRelease(form->PlacementPage->Image3, Qt::LeftButton, Qt::NoModifier, path.back());
     }
     // The glyphs the preview shows in a row of cells 2 pixels wide from (x, y).
     std::vector<int32_t> GlyphsAt(int32_t x, int32_t y, int count) {
@@ -71,7 +71,7 @@ protected:
     }
     // Whether the preview, as a person sees it, shows an outline along the area's top edge.
     bool Outlined(const QRect& area) {
-        const QImage shown = form->Image3->grab().toImage();
+        const QImage shown = form->PlacementPage->Image3->grab().toImage();
         for (int x = area.left(); x < area.right(); ++x) {
             const QColor c = shown.pixelColor(x, area.top());
             if (c == Qt::black || c == Qt::white || c == Qt::darkGray) return true;
@@ -89,12 +89,12 @@ TEST_F(PlacementTest, DraggingTheTimeMovesItLiveAsOneUndoStep) {
     EXPECT_EQ(OffsetLabels(), (std::vector<std::string>{"X : 15", "Y : 10", "X : 0", "Y : 40"}));
     EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{1, 2, 0, 3, 4}));
     EXPECT_EQ(PreviewPixel(70, 120), kBlue);
-    EXPECT_EQ(form->Image3->SelectedGroup(), kTime);
+    EXPECT_EQ(form->PlacementPage->Image3->SelectedGroup(), kTime);
     EXPECT_EQ(form->UndoStack->count(), 1);
     form->UndoStack->undo();
     EXPECT_EQ(form->Design.TimeX, 0);
     EXPECT_EQ(form->Design.TimeY, 0);
-    EXPECT_EQ(form->Label5->text(), QStringLiteral("X : 0"));
+    EXPECT_EQ(form->PlacementPage->Label5->text(), QStringLiteral("X : 0"));
 }
 
 TEST_F(PlacementTest, DragsKeepTheArrowsBoundsAndPickTheGroupUnderThePointer) {
@@ -109,7 +109,7 @@ TEST_F(PlacementTest, DragsKeepTheArrowsBoundsAndPickTheGroupUnderThePointer) {
     EXPECT_EQ(form->Design.DateY, 0);
     // A drag that starts beside every group moves nothing and selects nothing.
     Drag(QPoint(150, 200), {QPoint(160, 210)});
-    EXPECT_EQ(form->Image3->SelectedGroup(), 0);
+    EXPECT_EQ(form->PlacementPage->Image3->SelectedGroup(), 0);
     EXPECT_EQ(form->UndoStack->count(), 2);
     // A drag back to where it began leaves no step.
     Drag(QPoint(71, 121), {QPoint(90, 130), QPoint(71, 121)});
@@ -118,36 +118,36 @@ TEST_F(PlacementTest, DragsKeepTheArrowsBoundsAndPickTheGroupUnderThePointer) {
 
 TEST_F(PlacementTest, PointerShowsAMoveCursorOverAGroup) {
     MoveMouse(QPoint(72, 121), Qt::NoButton);
-    EXPECT_EQ(form->Image3->cursor().shape(), Qt::SizeAllCursor);
+    EXPECT_EQ(form->PlacementPage->Image3->cursor().shape(), Qt::SizeAllCursor);
     MoveMouse(QPoint(150, 250), Qt::NoButton);
-    EXPECT_EQ(form->Image3->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(form->PlacementPage->Image3->cursor().shape(), Qt::ArrowCursor);
     MoveMouse(QPoint(81, 162), Qt::NoButton);  // the date's weekday cell
-    EXPECT_EQ(form->Image3->cursor().shape(), Qt::SizeAllCursor);
+    EXPECT_EQ(form->PlacementPage->Image3->cursor().shape(), Qt::SizeAllCursor);
 }
 
 TEST_F(PlacementTest, ArrowKeysMoveTheSelectedGroupShiftByTen) {
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    QTest::mouseClick(form->Image3, Qt::LeftButton, Qt::NoModifier, QPoint(71, 161));  // the date
-    ASSERT_TRUE(form->Image3->hasFocus());
-    QTest::keyClick(form->Image3, Qt::Key_Right);
-    QTest::keyClick(form->Image3, Qt::Key_Right);
-    QTest::keyClick(form->Image3, Qt::Key_Up, Qt::ShiftModifier);
-    QTest::keyClick(form->Image3, Qt::Key_Left, Qt::ShiftModifier);  // 2 - 10: stops at 0
+    QTest::mouseClick(form->PlacementPage->Image3, Qt::LeftButton, Qt::NoModifier, QPoint(71, 161));  // the date
+    ASSERT_TRUE(form->PlacementPage->Image3->hasFocus());
+    QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Right);
+    QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Right);
+    QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Left, Qt::ShiftModifier);  // 2 - 10: stops at 0
     EXPECT_EQ(form->Design.DateX, 0);
     EXPECT_EQ(form->Design.DateY, 30);
     EXPECT_EQ(form->Design.TimeX, 0);
-    EXPECT_EQ(form->Label8->text(), QStringLiteral("Y : 30"));
+    EXPECT_EQ(form->PlacementPage->Label8->text(), QStringLiteral("Y : 30"));
     // Auto-repeats of a held key merge with the burst: one undo step for all of it.
     for (int i = 0; i < 5; ++i) {
         QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true);
-        QApplication::sendEvent(form->Image3, &repeat);
+        QApplication::sendEvent(form->PlacementPage->Image3, &repeat);
     }
     EXPECT_EQ(form->Design.DateY, 35);
     EXPECT_EQ(form->UndoStack->count(), 1);
     // After a pause a key press is a step of its own.
     QTest::qWait(kKeyBurstMilliseconds + 100);
-    QTest::keyClick(form->Image3, Qt::Key_Right);
+    QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Right);
     EXPECT_EQ(form->UndoStack->count(), 2);
     QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
@@ -161,64 +161,64 @@ TEST_F(PlacementTest, TabSelectsTheTimeThenTheDateAndTheSelectionIsOutlined) {
     const QRect time(70, 120, 10, 3);
     const QRect date(70, 160, 12, 3);
     EXPECT_FALSE(Outlined(time));
-    form->Image3->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(form->Image3->SelectedGroup(), kTime);
+    form->PlacementPage->Image3->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(form->PlacementPage->Image3->SelectedGroup(), kTime);
     EXPECT_TRUE(Outlined(time));
     EXPECT_FALSE(Outlined(date));
-    QTest::keyClick(form->Image3, Qt::Key_Tab);
-    EXPECT_EQ(form->Image3->SelectedGroup(), kDate);
-    EXPECT_TRUE(form->Image3->hasFocus());
+    QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Tab);
+    EXPECT_EQ(form->PlacementPage->Image3->SelectedGroup(), kDate);
+    EXPECT_TRUE(form->PlacementPage->Image3->hasFocus());
     EXPECT_TRUE(Outlined(date));
-    QTest::keyClick(form->Image3, Qt::Key_Down);
+    QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Down);
     EXPECT_EQ(form->Design.DateY, 41);
-    QTest::keyClick(form->Image3, Qt::Key_Tab);  // leaves the preview
-    EXPECT_FALSE(form->Image3->hasFocus());
+    QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Tab);  // leaves the preview
+    EXPECT_FALSE(form->PlacementPage->Image3->hasFocus());
     // Without a selection the keys move nothing.
-    form->Image3->SelectGroup(0);
-    form->Image3->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(form->Image3, Qt::Key_Down);
+    form->PlacementPage->Image3->SelectGroup(0);
+    form->PlacementPage->Image3->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Down);
     EXPECT_EQ(form->Design.DateY, 41);
     EXPECT_EQ(form->Design.TimeY, 0);
 }
 
 TEST_F(PlacementTest, CentreButtonsCentreEachGroupOnTheBackground) {
-    QTest::mouseClick(form->CentreTimeButton, Qt::LeftButton);
+    QTest::mouseClick(form->PlacementPage->CentreTimeButton, Qt::LeftButton);
     EXPECT_EQ(form->Design.TimeX, 45);  // (100 - 10) / 2
-    QTest::mouseClick(form->CentreDateButton, Qt::LeftButton);
+    QTest::mouseClick(form->PlacementPage->CentreDateButton, Qt::LeftButton);
     EXPECT_EQ(form->Design.DateX, 44);  // (100 - 12) / 2
-    EXPECT_EQ(form->Label7->text(), QStringLiteral("X : 44"));
+    EXPECT_EQ(form->PlacementPage->Label7->text(), QStringLiteral("X : 44"));
     EXPECT_EQ(DateGlyphs(), (std::vector<int32_t>{1, 2, 0, 1, 4, 0}));
     EXPECT_EQ(form->UndoStack->count(), 2);
 }
 
 TEST_F(PlacementTest, PreviewShowsTheSampleTheCurrentTimeOrATypedOne) {
-    EXPECT_EQ(form->PreviewTimeBox->currentIndex(), 0);
-    EXPECT_FALSE(form->PreviewTimeEdit->isEnabled());
+    EXPECT_EQ(form->PlacementPage->PreviewTimeBox->currentIndex(), 0);
+    EXPECT_FALSE(form->PlacementPage->PreviewTimeEdit->isEnabled());
     EXPECT_EQ(DateGlyphs(), (std::vector<int32_t>{1, 2, 0, 1, 4, 0}));
 
     QDateTime now(QDate(2027, 1, 5), QTime(3, 7, 42));  // a Tuesday
-    form->Clock = [&] { return now; };
-    form->PreviewTimeBox->setCurrentIndex(TForm1::ShowCurrentTime);
+    form->PlacementPage->Clock = [&] { return now; };
+    form->PlacementPage->PreviewTimeBox->setCurrentIndex(TPlacementPage::ShowCurrentTime);
     EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{0, 3, 0, 0, 7}));
     EXPECT_EQ(DateGlyphs(), (std::vector<int32_t>{0, 1, 0, 0, 5, 2}));
     // The minute timer wakes just after the next minute begins and redraws.
-    EXPECT_TRUE(form->MinuteTimer->isActive());
-    EXPECT_EQ(form->MinuteTimer->interval(), 18000 + 20);
+    EXPECT_TRUE(form->PlacementPage->MinuteTimer->isActive());
+    EXPECT_EQ(form->PlacementPage->MinuteTimer->interval(), 18000 + 20);
     now = QDateTime(QDate(2027, 1, 5), QTime(3, 8, 0));
-    form->MinuteTick();
+    form->PlacementPage->MinuteTick();
     EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{0, 3, 0, 0, 8}));
 
-    form->PreviewTimeBox->setCurrentIndex(TForm1::ShowTypedTime);
-    EXPECT_FALSE(form->MinuteTimer->isActive());
-    EXPECT_TRUE(form->PreviewTimeEdit->isEnabled());
-    form->PreviewTimeEdit->setDateTime(QDateTime(QDate(2028, 2, 29), QTime(23, 59)));  // Tuesday
+    form->PlacementPage->PreviewTimeBox->setCurrentIndex(TPlacementPage::ShowTypedTime);
+    EXPECT_FALSE(form->PlacementPage->MinuteTimer->isActive());
+    EXPECT_TRUE(form->PlacementPage->PreviewTimeEdit->isEnabled());
+    form->PlacementPage->PreviewTimeEdit->setDateTime(QDateTime(QDate(2028, 2, 29), QTime(23, 59)));  // Tuesday
     EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{2, 3, 0, 5, 9}));
     EXPECT_EQ(DateGlyphs(), (std::vector<int32_t>{0, 2, 0, 2, 9, 2}));
-    form->PreviewTimeEdit->setDateTime(QDateTime(QDate(2027, 12, 18), QTime(0, 0)));  // Saturday
+    form->PlacementPage->PreviewTimeEdit->setDateTime(QDateTime(QDate(2027, 12, 18), QTime(0, 0)));  // Saturday
     EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{0, 0, 0, 0, 0}));
     EXPECT_EQ(DateGlyphs(), (std::vector<int32_t>{1, 2, 0, 1, 8, 6}));
 
-    form->PreviewTimeBox->setCurrentIndex(TForm1::ShowSample);
+    form->PlacementPage->PreviewTimeBox->setCurrentIndex(TPlacementPage::ShowSample);
     EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{1, 2, 0, 3, 4}));
     EXPECT_TRUE(dialogs.errors.empty());
 }

@@ -38,7 +38,7 @@ int main(int argc, char* argv[]) {
     }
     if (argc == 3) {
         if (!form.OpenClock(argv[2])) return 1;
-        form.Image3->SelectGroup(qv::kTimeGroup);
+        form.PlacementPage->Image3->SelectGroup(qv::kTimeGroup);
     }
     for (int i = 0; i < form.PageControl1->count(); ++i) {
         form.PageControl1->setCurrentIndex(i);

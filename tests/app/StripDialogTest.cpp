@@ -30,7 +30,7 @@ protected:
         ShowPage(1);
     }
     void ClickListItem(int row) {
-        QListWidget* list = form->ListBox1;
+        QListWidget* list = form->PartsPage->ListBox1;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(),
                           list->visualItemRect(list->item(row)).center());
     }
@@ -44,7 +44,7 @@ protected:
             script(*dialog);
             if (dialog->isVisible()) dialog->reject();
         });
-        QTest::mouseClick(form->Button10, Qt::LeftButton);
+        QTest::mouseClick(form->PartsPage->Button10, Qt::LeftButton);
         EXPECT_TRUE(ran);
     }
     static void FillIn(TStripDialog& d) {
@@ -90,7 +90,7 @@ TEST_F(WindowStripDialogTest, OkPutsTheStripIntoTheSelectedPartAndItsKeyBecomesT
     EXPECT_EQ(form->Design.TransparentColor, kDefaultStripKey);
     EXPECT_EQ(SwatchPixel(12, 12), kDefaultStripKey);
     // The viewer shows the new part.
-    EXPECT_EQ(form->ListBox1->ItemIndex(), DateDigits);
+    EXPECT_EQ(form->PartsPage->ListBox1->ItemIndex(), DateDigits);
     const ViewerFit fit = FitToViewer(part.GetWidth(), part.GetHeight(), 297, 193);
     ASSERT_FALSE(fit.Empty());
     const int32_t row = fit.shownHeight / 2;
@@ -114,8 +114,8 @@ TEST_F(WindowStripDialogTest, AChosenTransparentColourStays) {
     // Pick the background's colour (the black 1 x 1 of a new design) as transparent, as a
     // user does.
     ClickListItem(Background);
-    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
-    QTest::mouseClick(form->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(1, 1));
+    QTest::mouseClick(form->PartsPage->SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(1, 1));
     const TColor chosen = form->Design.TransparentColor;
     ASSERT_EQ(chosen, clBlack);
 
@@ -145,7 +145,7 @@ TEST_F(WindowStripDialogTest, CancelChangesNothing) {
 
 TEST_F(WindowStripDialogTest, BackgroundCannotBeMadeFromAFont) {
     ClickListItem(Background);
-    QTest::mouseClick(form->Button10, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->Button10, Qt::LeftButton);
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_EQ(form->Design.Part(Background).GetWidth(), 1);
 }

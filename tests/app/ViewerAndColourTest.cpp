@@ -41,12 +41,12 @@ protected:
     // Loads the background through its button (which selects it in the list and shows it).
     void LoadBackground(int32_t width, int32_t height) {
         dialogs.openAnswers.push_back(WriteBmp24("part.bmp", width, height, Unique));
-        QTest::mouseClick(form->Button9, Qt::LeftButton);
+        QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
         ASSERT_TRUE(dialogs.errors.empty());
-        ASSERT_EQ(form->ListBox1->ItemIndex(), 0);
+        ASSERT_EQ(form->PartsPage->ListBox1->ItemIndex(), 0);
     }
     void Pick(int x, int y) {
-        QTest::mouseClick(form->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(x, y));
+        QTest::mouseClick(form->PartsPage->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(x, y));
     }
 };
 
@@ -101,7 +101,7 @@ TEST_F(ViewerTest, ALargePartIsDrawnQuickly) {
     LoadBackground(2000, 1500);
     QElapsedTimer timer;
     timer.start();
-    form->ListBox1Click(form->ListBox1);
+    form->ListBox1Click(form->PartsPage->ListBox1);
     const qint64 ms = timer.elapsed();
     RecordProperty("viewer_ms_2000x1500", static_cast<int>(ms));
     EXPECT_LT(ms, 1000);
@@ -124,9 +124,9 @@ TEST_P(PickTest, PicksThePicturesOwnPixelOrNothing) {
     const PickCase& c = GetParam();
     LoadBackground(c.width, c.height);
     const int steps = form->UndoStack->count();
-    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
-    ASSERT_TRUE(form->SpeedButton1->Down());
-    EXPECT_EQ(form->Image2->cursor().shape(), Qt::CrossCursor);
+    QTest::mouseClick(form->PartsPage->SpeedButton1, Qt::LeftButton);
+    ASSERT_TRUE(form->PartsPage->SpeedButton1->Down());
+    EXPECT_EQ(form->PartsPage->Image2->cursor().shape(), Qt::CrossCursor);
     const TColor shown = ViewerPixel(c.x, c.y);
     Pick(c.x, c.y);
     if (c.pixelX < 0) {
@@ -134,18 +134,18 @@ TEST_P(PickTest, PicksThePicturesOwnPixelOrNothing) {
         EXPECT_EQ(shown, ButtonFace());
         EXPECT_EQ(form->Design.TransparentColor, clWhite);
         EXPECT_FALSE(form->Design.TransparentChosen);
-        EXPECT_TRUE(form->SpeedButton1->Down());
-        EXPECT_EQ(form->Image2->cursor().shape(), Qt::CrossCursor);
+        EXPECT_TRUE(form->PartsPage->SpeedButton1->Down());
+        EXPECT_EQ(form->PartsPage->Image2->cursor().shape(), Qt::CrossCursor);
         EXPECT_EQ(form->UndoStack->count(), steps);
         return;
     }
     EXPECT_EQ(form->Design.TransparentColor, Unique(c.pixelX, c.pixelY));
     EXPECT_EQ(form->Design.TransparentColor, shown);  // what the user clicked on
-    EXPECT_FALSE(form->SpeedButton1->Down());
-    EXPECT_EQ(form->Image2->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_FALSE(form->PartsPage->SpeedButton1->Down());
+    EXPECT_EQ(form->PartsPage->Image2->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(form->UndoStack->count(), steps + 1);
     EXPECT_EQ(SwatchPixel(12, 12), Unique(c.pixelX, c.pixelY));
-    EXPECT_EQ(form->ColourField->Edit->text(), HexColour(Unique(c.pixelX, c.pixelY)));
+    EXPECT_EQ(form->PartsPage->ColourField->Edit->text(), HexColour(Unique(c.pixelX, c.pixelY)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,10 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName<PickCase>);
 
 TEST_F(ViewerTest, PickWithNoPartShownDoesNothing) {
-    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->SpeedButton1, Qt::LeftButton);
     Pick(5, 5);
     EXPECT_EQ(form->Design.TransparentColor, clWhite);
-    EXPECT_TRUE(form->SpeedButton1->Down());
+    EXPECT_TRUE(form->PartsPage->SpeedButton1->Down());
     EXPECT_EQ(form->UndoStack->count(), 0);
 }
 
@@ -187,7 +187,7 @@ protected:
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
-    QLineEdit* Edit() { return form->ColourField->Edit; }
+    QLineEdit* Edit() { return form->PartsPage->ColourField->Edit; }
     void Type(const QString& text) {
         Edit()->setFocus();
         Edit()->selectAll();
@@ -210,7 +210,7 @@ int Distance(const QColor& a, const QColor& b) {
 }
 
 TEST_F(ColourFieldTest, WhiteSwatchHasAVisibleFrameAndItsHexValue) {
-    const QImage page = form->TabSheet3->grab().toImage();
+    const QImage page = form->PartsPage->grab().toImage();
     const QColor window = Seen(page, 14, 308);  // left of the swatch
     const QColor frame = Seen(page, 16, 308);
     const QColor inside = Seen(page, 28, 308);
@@ -226,7 +226,7 @@ TEST_F(ColourFieldTest, WhiteSwatchHasAVisibleFrameAndItsHexValue) {
 TEST_F(ColourFieldTest, TypedColourIsOneUndoableStep) {
     // Passing through the field without typing chooses nothing.
     Edit()->setFocus();
-    form->ListBox1->setFocus();
+    form->PartsPage->ListBox1->setFocus();
     EXPECT_EQ(form->UndoStack->count(), 0);
     EXPECT_FALSE(form->Design.TransparentChosen);
 
@@ -237,7 +237,7 @@ TEST_F(ColourFieldTest, TypedColourIsOneUndoableStep) {
     EXPECT_EQ(form->UndoStack->count(), 1);
     EXPECT_EQ(Edit()->text(), QStringLiteral("1A2B3C"));
     EXPECT_EQ(SwatchPixel(12, 12), typed);
-    EXPECT_FALSE(form->ColourField->Refused());
+    EXPECT_FALSE(form->PartsPage->ColourField->Refused());
 
     // The keys, pressed in the field that still has the focus, undo and redo the design.
     ASSERT_TRUE(Edit()->hasFocus());
@@ -274,7 +274,7 @@ TEST_P(RefusedTextTest, ChangesNothingAndShowsTheFieldRed) {
     EXPECT_FALSE(form->Design.TransparentChosen);
     EXPECT_EQ(form->UndoStack->count(), 0);
     EXPECT_EQ(SwatchPixel(12, 12), clWhite);
-    EXPECT_TRUE(form->ColourField->Refused());
+    EXPECT_TRUE(form->PartsPage->ColourField->Refused());
     EXPECT_EQ(Edit()->text(), QString::fromUtf8(GetParam()));  // left for the user to correct
     // As seen: the field's empty right end is red.
     const QImage shot = Edit()->grab().toImage();
@@ -283,7 +283,7 @@ TEST_P(RefusedTextTest, ChangesNothingAndShowsTheFieldRed) {
 
     // Editing clears the mark; a valid colour then goes through.
     Type(QStringLiteral("FF0000"));
-    EXPECT_FALSE(form->ColourField->Refused());
+    EXPECT_FALSE(form->PartsPage->ColourField->Refused());
     EXPECT_EQ(form->Design.TransparentColor, RGB(0xFF, 0, 0));
 }
 
@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(AppColourText, RefusedTextTest,
 TEST_F(ColourFieldTest, ColourDialogChoosesOrIsCancelled) {
     const TColor chosen = RGB(1, 2, 3);
     dialogs.colourAnswers.push_back(chosen);
-    QTest::mouseClick(form->ColourField->Button, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->ColourField->Button, Qt::LeftButton);
     ASSERT_EQ(dialogs.colourRequests.size(), 1u);
     EXPECT_EQ(dialogs.colourRequests[0], clWhite);
     EXPECT_EQ(form->Design.TransparentColor, chosen);
@@ -301,7 +301,7 @@ TEST_F(ColourFieldTest, ColourDialogChoosesOrIsCancelled) {
     EXPECT_EQ(SwatchPixel(12, 12), chosen);
     EXPECT_EQ(form->UndoStack->count(), 1);
 
-    QTest::mouseClick(form->ColourField->Button, Qt::LeftButton);  // cancelled
+    QTest::mouseClick(form->PartsPage->ColourField->Button, Qt::LeftButton);  // cancelled
     ASSERT_EQ(dialogs.colourRequests.size(), 2u);
     EXPECT_EQ(dialogs.colourRequests[1], chosen);
     EXPECT_EQ(form->Design.TransparentColor, chosen);

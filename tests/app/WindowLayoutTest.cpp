@@ -1,5 +1,6 @@
-// The window as it stands after start-up: pages, controls, captions, tab order, the design
-// defaults on screen, and the window's size on each page.
+// The window as it stands after start-up: pages, controls, captions, the layout as a person sees
+// it in both languages, tab order, the design defaults on screen, and the window's size on each
+// page.
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -11,12 +12,17 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
+#include <QTranslator>
+
+#include <memory>
 
 #include <algorithm>
 
 #include "app/Artwork.h"
 #include "app/ColourField.h"
+#include "app/Language.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace qv::test {
@@ -26,94 +32,80 @@ QString U(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
+// What each control says and carries, and the page it is on.
 struct ControlRow {
     const char* name;
     const char* parent;
-    int left, top, width, height;
     const char* caption;  // nullptr: no caption to check
     int tag;              // -1: none
-    bool autoSize;        // a label that takes the size of its caption
 };
 
-// Spot checks from the window's design; auto-size labels keep their position and grow to
-// their caption.
 const ControlRow kControls[] = {
-    {"PageControl1", "Form1", 0, 0, 489, 405, nullptr, -1, false},
-    {"RadioButton1", "TabSheet1", 56, 48, 241, 17, "デジタル時計", -1, false},
-    {"RadioButton2", "TabSheet1", 56, 80, 241, 17, "アナログ時計", -1, false},
-    {"OpenClockButton", "TabSheet1", 56, 128, 161, 25, "時計ファイルを開く…", -1, false},
-    {"Button9", "TabSheet3", 16, 16, 129, 25, "背景画像", 0, false},
-    {"Label1", "TabSheet3", 16, 56, 48, 12, "時間表示", -1, true},
-    {"Button4", "TabSheet3", 16, 72, 129, 25, "「0～9 , ＿ 」 画像", 1, false},
-    {"Button5", "TabSheet3", 16, 104, 129, 25, "「：」 画像", 2, false},
-    {"Label2", "TabSheet3", 16, 144, 48, 12, "日付表示", -1, true},
-    {"Button6", "TabSheet3", 16, 160, 129, 25, "「0～9 , ＿ 」 画像", 3, false},
-    {"Button7", "TabSheet3", 16, 192, 129, 25, "「／」 画像", 4, false},
-    {"Button8", "TabSheet3", 16, 224, 129, 25, "「Sun,Mon...」 画像", 5, false},
-    {"Label9", "TabSheet3", 16, 264, 136, 12, "「透過色選択」を押してから", -1, true},
-    {"Label4", "TabSheet3", 16, 280, 144, 12, "画像の透過部分をクリック→", -1, true},
-    {"Image1", "TabSheet3", 16, 296, 25, 25, nullptr, -1, false},
-    {"SpeedButton1", "TabSheet3", 48, 296, 97, 25, "透過色選択", -1, false},
-    {"Label3", "TabSheet3", 168, 16, 291, 12,
-     "下から項目を選択すると、登録された画像が表示されます", -1, true},
-    {"ListBox1", "TabSheet3", 168, 32, 297, 105, nullptr, -1, false},
-    {"Image2", "TabSheet3", 168, 144, 297, 193, nullptr, -1, false},
-    {"Button10", "TabSheet3", 16, 328, 129, 21, "文字から作る…", -1, false},
-    {"Button11", "TabSheet3", 16, 356, 129, 21, "画面に合わせる", -1, false},
-    {"ColourField", "TabSheet3", 168, 348, 297, 21, nullptr, -1, false},
-    {"ColourHexLabel", "ColourField", 0, 0, 130, 21, "透過色 (RRGGBB)", -1, false},
-    {"ColourHexEdit", "ColourField", 133, 0, 56, 21, nullptr, -1, false},
-    {"ColourDialogButton", "ColourField", 193, 0, 104, 21, "色を選ぶ…", -1, false},
-    {"Panel3", "TabSheet4", 10, 10, 242, 322, nullptr, -1, false},
-    {"Image3", "Panel3", 0, 0, 240, 320, nullptr, -1, false},
-    {"GroupBox1", "TabSheet4", 264, 16, 209, 137, "時間表示", -1, false},
-    {"Label5", "GroupBox1", 8, 24, 65, 20, "X : 0", -1, false},
-    {"Label6", "GroupBox1", 8, 56, 65, 20, "Y : 0", -1, false},
-    {"SpeedButton2", "GroupBox1", 128, 16, 33, 33, "↑", 1, false},
-    {"SpeedButton3", "GroupBox1", 128, 96, 33, 33, "↓", 2, false},
-    {"SpeedButton4", "GroupBox1", 88, 56, 33, 33, "←", 3, false},
-    {"SpeedButton5", "GroupBox1", 168, 56, 33, 33, "→", 4, false},
-    {"GroupBox2", "TabSheet4", 264, 160, 209, 137, "日付表示", -1, false},
-    {"Label7", "GroupBox2", 8, 24, 65, 20, "X : 0", -1, false},
-    {"Label8", "GroupBox2", 8, 56, 65, 20, "Y : 0", -1, false},
-    {"SpeedButton6", "GroupBox2", 128, 16, 33, 33, "↑", 5, false},
-    {"SpeedButton7", "GroupBox2", 128, 96, 33, 33, "↓", 6, false},
-    {"SpeedButton8", "GroupBox2", 88, 56, 33, 33, "←", 7, false},
-    {"SpeedButton9", "GroupBox2", 168, 56, 33, 33, "→", 8, false},
-    {"CentreTimeButton", "GroupBox1", 4, 96, 80, 25, "中央", -1, false},
-    {"CentreDateButton", "GroupBox2", 4, 96, 80, 25, "中央", -1, false},
-    {"PreviewTimeBox", "TabSheet4", 264, 306, 209, 22, nullptr, -1, false},
-    {"PreviewTimeEdit", "TabSheet4", 264, 334, 209, 22, nullptr, -1, false},
-    {"Button1", "TabSheet2", 160, 72, 161, 25, "時計ファイルの書き出し", -1, false},
-    {"Label10", "TabSheet2", 88, 128, 316, 12,
-     "書き出したsclファイルをminiSDカードの \\PRIVATE\\AU_INOUT", -1, true},
-    {"Label11", "TabSheet2", 88, 144, 309, 12,
-     "フォルダにコピーし、miniSDメニュー→PCフォルダから本体へ", -1, true},
-    {"Label12", "TabSheet2", 88, 160, 98, 12, "コピーしてください。", -1, true},
-    {"Label13", "TabSheet2", 88, 256, 67, 12, "Presented by", -1, true},
-    {"Brellwick", "TabSheet2", 88, 274, 307, 31, nullptr, -1, false},
-    {"BrellwickURL", "TabSheet2", 88, 304, 307, 12, "http://www.quorvane.example/", -1, false},
+    {"RadioButton1", "TabSheet1", "デジタル時計", -1},
+    {"RadioButton2", "TabSheet1", "アナログ時計", -1},
+    {"OpenClockButton", "TabSheet1", "時計ファイルを開く…", -1},
+    {"Button9", "TabSheet3", "背景画像", 0},
+    {"Label1", "TabSheet3", "時間表示", -1},
+    {"Button4", "TabSheet3", "「0～9 , ＿ 」 画像", 1},
+    {"Button5", "TabSheet3", "「：」 画像", 2},
+    {"Label2", "TabSheet3", "日付表示", -1},
+    {"Button6", "TabSheet3", "「0～9 , ＿ 」 画像", 3},
+    {"Button7", "TabSheet3", "「／」 画像", 4},
+    {"Button8", "TabSheet3", "「Sun,Mon...」 画像", 5},
+    {"Label9", "TabSheet3", "「透過色選択」を押してから", -1},
+    {"Label4", "TabSheet3", "画像の透過部分をクリック→", -1},
+    {"Image1", "TabSheet3", nullptr, -1},
+    {"SpeedButton1", "TabSheet3", "透過色選択", -1},
+    {"Label3", "TabSheet3", "下から項目を選択すると、登録された画像が表示されます", -1},
+    {"ListBox1", "TabSheet3", nullptr, -1},
+    {"Image2", "TabSheet3", nullptr, -1},
+    {"Button10", "TabSheet3", "文字から作る…", -1},
+    {"Button11", "TabSheet3", "画面に合わせる", -1},
+    {"ColourHexLabel", "ColourField", "透過色 (RRGGBB)", -1},
+    {"ColourHexEdit", "ColourField", nullptr, -1},
+    {"ColourDialogButton", "ColourField", "色を選ぶ…", -1},
+    {"ColourField", "TabSheet3", nullptr, -1},
+    {"Panel3", "TabSheet4", nullptr, -1},
+    {"Image3", "Panel3", nullptr, -1},
+    {"GroupBox1", "TabSheet4", "時間表示", -1},
+    {"Label5", "GroupBox1", "X : 0", -1},
+    {"Label6", "GroupBox1", "Y : 0", -1},
+    {"SpeedButton2", "GroupBox1", "↑", 1},
+    {"SpeedButton3", "GroupBox1", "↓", 2},
+    {"SpeedButton4", "GroupBox1", "←", 3},
+    {"SpeedButton5", "GroupBox1", "→", 4},
+    {"CentreTimeButton", "GroupBox1", "中央", -1},
+    {"GroupBox2", "TabSheet4", "日付表示", -1},
+    {"Label7", "GroupBox2", "X : 0", -1},
+    {"Label8", "GroupBox2", "Y : 0", -1},
+    {"SpeedButton6", "GroupBox2", "↑", 5},
+    {"SpeedButton7", "GroupBox2", "↓", 6},
+    {"SpeedButton8", "GroupBox2", "←", 7},
+    {"SpeedButton9", "GroupBox2", "→", 8},
+    {"CentreDateButton", "GroupBox2", "中央", -1},
+    {"PreviewTimeBox", "TabSheet4", nullptr, -1},
+    {"PreviewTimeEdit", "TabSheet4", nullptr, -1},
+    {"Button1", "TabSheet2", "時計ファイルの書き出し", -1},
+    {"ExportResultLabel", "TabSheet2", nullptr, -1},
+    {"Label10", "TabSheet2", "書き出したsclファイルをminiSDカードの \\PRIVATE\\AU_INOUT", -1},
+    {"Label11", "TabSheet2", "フォルダにコピーし、miniSDメニュー→PCフォルダから本体へ", -1},
+    {"Label12", "TabSheet2", "コピーしてください。", -1},
+    {"Label13", "TabSheet2", "Presented by", -1},
+    {"Brellwick", "TabSheet2", nullptr, -1},
+    {"BrellwickURL", "TabSheet2", "http://www.quorvane.example/", -1},
 };
 
 QWidget* Find(TForm1& form, const char* name) {
     return form.findChild<QWidget*>(QString::fromLatin1(name));
 }
 
-TEST_F(WindowTest, ControlsStandWhereDesigned) {
+TEST_F(WindowTest, ControlsShowTheirCaptions) {
     for (const ControlRow& row : kControls) {
         SCOPED_TRACE(row.name);
         QWidget* w = Find(*form, row.name);
         ASSERT_NE(w, nullptr);
         ASSERT_NE(w->parentWidget(), nullptr);
         EXPECT_EQ(w->parentWidget()->objectName().toStdString(), row.parent);
-        EXPECT_EQ(w->pos(), QPoint(row.left, row.top));
-        if (row.autoSize) {
-            const QFontMetrics fm(w->font());
-            EXPECT_GE(w->width(), fm.horizontalAdvance(ShownCaption(w)));
-            EXPECT_GE(w->height(), fm.height());
-        } else {
-            EXPECT_EQ(w->size(), QSize(row.width, row.height));
-        }
         if (row.caption != nullptr) {
             EXPECT_EQ(ShownCaption(w), U(row.caption));
         }
@@ -123,10 +115,28 @@ TEST_F(WindowTest, ControlsStandWhereDesigned) {
     }
 }
 
+// The window as a person sees it, in both of its languages: the Japanese window of this
+// process, and a window made while the English catalogue is installed.
+TEST_F(WindowTest, LayoutAsSeenInBothLanguages) {
+    ExpectLayoutAsSeen(*form);
+
+    QTranslator english;
+    ASSERT_TRUE(english.load(QString::fromLatin1(kEnglishCatalogue)));
+    ASSERT_TRUE(QCoreApplication::installTranslator(&english));
+    FakeDialogs englishDialogs;
+    auto englishForm = std::make_unique<TForm1>(englishDialogs);
+    QCoreApplication::removeTranslator(&english);
+    englishForm->PlacementPage->Timer1->stop();
+    englishForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(englishForm.get()));
+    EXPECT_EQ(englishForm->ExportPage->Button1->text(), QStringLiteral("Export clock file"));
+    ExpectLayoutAsSeen(*englishForm);
+}
+
 TEST_F(WindowTest, PagesAndSettings) {
     const char* const tabs[] = {"Step1 : 時計タイプ選択", "Step2 : パーツ設定", "Step3 : 配置設定",
                                 "Step4 : 書き出し"};
-    QWidget* const pages[] = {form->TabSheet1, form->TabSheet3, form->TabSheet4, form->TabSheet2};
+    QWidget* const pages[] = {form->TypePage, form->PartsPage, form->PlacementPage, form->ExportPage};
     ASSERT_EQ(form->PageControl1->count(), 4);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(form->PageControl1->tabText(i), U(tabs[i]));
@@ -154,25 +164,25 @@ TEST_F(WindowTest, PagesAndSettings) {
     EXPECT_EQ(form->font().family(), U("ＭＳ Ｐゴシック"));
     EXPECT_EQ(form->font().pixelSize(), 12);
     EXPECT_EQ(QFontInfo(form->font()).family(), U("IPAPGothic"));
-    EXPECT_EQ(QFontInfo(form->Label3->font()).family(), U("IPAPGothic"));
-    EXPECT_EQ(form->BrellwickURL->font().pixelSize(), 11);
-    EXPECT_EQ(form->BrellwickURL->palette().color(QPalette::WindowText), QColor(0, 0, 128));
-    EXPECT_TRUE(form->BrellwickURL->alignment() & Qt::AlignHCenter);
-    for (QLabel* offset : {form->Label5, form->Label6, form->Label7, form->Label8}) {
+    EXPECT_EQ(QFontInfo(form->PartsPage->Label3->font()).family(), U("IPAPGothic"));
+    EXPECT_EQ(form->ExportPage->BrellwickURL->font().pixelSize(), 11);
+    EXPECT_EQ(form->ExportPage->BrellwickURL->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    EXPECT_TRUE(form->ExportPage->BrellwickURL->alignment() & Qt::AlignHCenter);
+    for (QLabel* offset : {form->PlacementPage->Label5, form->PlacementPage->Label6, form->PlacementPage->Label7, form->PlacementPage->Label8}) {
         EXPECT_TRUE(offset->alignment() & Qt::AlignVCenter);
     }
-    EXPECT_EQ(form->Brellwick->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_EQ(form->BrellwickURL->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(form->ExportPage->Brellwick->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(form->ExportPage->BrellwickURL->cursor().shape(), Qt::PointingHandCursor);
 
-    EXPECT_TRUE(form->RadioButton1->isChecked());
-    EXPECT_FALSE(form->RadioButton2->isEnabled());
-    EXPECT_TRUE(form->SpeedButton1->isCheckable());
-    EXPECT_FALSE(form->SpeedButton1->Down());
+    EXPECT_TRUE(form->TypePage->RadioButton1->isChecked());
+    EXPECT_FALSE(form->TypePage->RadioButton2->isEnabled());
+    EXPECT_TRUE(form->PartsPage->SpeedButton1->isCheckable());
+    EXPECT_FALSE(form->PartsPage->SpeedButton1->Down());
     EXPECT_TRUE(timerActiveAtStart);
     EXPECT_EQ(timerIntervalAtStart, 20);
 
     // The logo is the program's own 307 x 31 picture, drawn on a transparent ground.
-    const QImage logo = form->Brellwick->Picture();
+    const QImage logo = form->ExportPage->Brellwick->Picture();
     EXPECT_EQ(logo.size(), QSize(307, 31));
     EXPECT_EQ(qAlpha(logo.pixel(306, 0)), 0);
     int opaque = 0;
@@ -182,19 +192,19 @@ TEST_F(WindowTest, PagesAndSettings) {
 }
 
 TEST_F(WindowTest, StartsWithTheDesignDefaults) {
-    ASSERT_EQ(form->ListBox1->count(), 6);
+    ASSERT_EQ(form->PartsPage->ListBox1->count(), 6);
     const char* const items[] = {"背景画像",       "時間表示・数字", "時間表示・：",
                                  "日付表示・数字", "日付表示・／",   "日付表示・曜日"};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(form->ListBox1->item(i)->text(), U(items[i]));
-    EXPECT_EQ(form->ListBox1->ItemIndex(), -1);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(form->PartsPage->ListBox1->item(i)->text(), U(items[i]));
+    EXPECT_EQ(form->PartsPage->ListBox1->ItemIndex(), -1);
     EXPECT_EQ(OffsetLabels(), (std::vector<std::string>{"X : 0", "Y : 0", "X : 0", "Y : 0"}));
     EXPECT_EQ(form->Design.TransparentColor, clWhite);
 
     // The viewer shows nothing until it is first drawn.
-    EXPECT_FALSE(form->Image2->HasBitmap());
+    EXPECT_FALSE(form->PartsPage->Image2->HasBitmap());
 
-    ASSERT_EQ(form->Image1->Bitmap().GetWidth(), 25);
-    ASSERT_EQ(form->Image1->Bitmap().GetHeight(), 25);
+    ASSERT_EQ(form->PartsPage->Image1->Bitmap().GetWidth(), 25);
+    ASSERT_EQ(form->PartsPage->Image1->Bitmap().GetHeight(), 25);
     // White inside a one-pixel frame.
     for (int y = 0; y < 25; ++y) {
         for (int x = 0; x < 25; ++x) {
@@ -202,10 +212,10 @@ TEST_F(WindowTest, StartsWithTheDesignDefaults) {
             ASSERT_EQ(SwatchPixel(x, y), edge ? kSwatchFrameColour : clWhite) << x << "," << y;
         }
     }
-    EXPECT_EQ(form->ColourField->Edit->text(), QStringLiteral("FFFFFF"));
+    EXPECT_EQ(form->PartsPage->ColourField->Edit->text(), QStringLiteral("FFFFFF"));
 
-    ASSERT_EQ(form->Image3->Bitmap().GetWidth(), 240);
-    ASSERT_EQ(form->Image3->Bitmap().GetHeight(), 320);
+    ASSERT_EQ(form->PlacementPage->Image3->Bitmap().GetWidth(), 240);
+    ASSERT_EQ(form->PlacementPage->Image3->Bitmap().GetHeight(), 320);
     for (int y = 0; y < 320; ++y) {
         for (int x = 0; x < 240; ++x) {
             const TColor expected = (x == 119 && y == 159) ? clBlack : clWhite;
@@ -215,17 +225,13 @@ TEST_F(WindowTest, StartsWithTheDesignDefaults) {
 
     // What the preview control paints on screen is its bitmap.
     ShowPage(2);
-    const QImage shown = form->Image3->grab().toImage();
+    const QImage shown = form->PlacementPage->Image3->grab().toImage();
     ASSERT_FALSE(shown.isNull());
     const double ratio = shown.devicePixelRatio();
     EXPECT_EQ(QColor(shown.pixel(static_cast<int>(119 * ratio), static_cast<int>(159 * ratio))),
               QColor(Qt::black));
     EXPECT_EQ(QColor(shown.pixel(static_cast<int>(10 * ratio), static_cast<int>(10 * ratio))),
               QColor(Qt::white));
-}
-
-TEST_F(WindowTest, CaptionsFitTheirControls) {
-    ExpectCaptionsFit();
 }
 
 TEST_F(WindowTest, TabOrderFollowsDesign) {
@@ -248,8 +254,8 @@ TEST_F(WindowTest, TabOrderFollowsDesign) {
         EXPECT_EQ(seen, expected);
     }
     // Speed buttons, like labels and images, never take the keyboard focus.
-    EXPECT_EQ(form->SpeedButton1->focusPolicy(), Qt::NoFocus);
-    for (TSpeedButton* arrow : form->ArrowButtons()) EXPECT_EQ(arrow->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(form->PartsPage->SpeedButton1->focusPolicy(), Qt::NoFocus);
+    for (TSpeedButton* arrow : form->PlacementPage->ArrowButtons()) EXPECT_EQ(arrow->focusPolicy(), Qt::NoFocus);
 }
 
 // Every page keeps the window's size: the window grabbed as shown is 489 x 407 on each.

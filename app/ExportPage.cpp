@@ -1,0 +1,62 @@
+#include "app/ExportPage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+
+#include "app/Artwork.h"
+#include "app/Captions.h"
+#include "app/PageLayout.h"
+
+namespace qv {
+
+TExportPage::TExportPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TabSheet2"));
+    Button1 = Place(new QPushButton(Caption("Button1"), this), "Button1", 160, 72, 161, 25);
+    ExportResultLabel = Place(new QLabel(this), "ExportResultLabel", 16, 104, 457, 16);
+    ExportResultLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    Label10 = AutoSizeLabel(this, "Label10", 88, 128, 316, 12);
+    Label11 = AutoSizeLabel(this, "Label11", 88, 144, 309, 12);
+    Label12 = AutoSizeLabel(this, "Label12", 88, 160, 98, 12);
+    Label13 = AutoSizeLabel(this, "Label13", 88, 256, 67, 12);
+    Brellwick = Place(new TImage(this), "Brellwick", 88, 274, kLogoWidth, kLogoHeight);
+    Brellwick->SetPicture(MakePresenterLogo());
+    Brellwick->setCursor(Qt::PointingHandCursor);
+    BrellwickURL = FixedLabel(this, "BrellwickURL", 88, 304, 307, 12,
+                              QString::fromUtf8(kPresenterAddress),
+                              Qt::AlignHCenter | Qt::AlignVCenter);
+    BrellwickURL->setCursor(Qt::PointingHandCursor);
+    QFont addressFont(QString::fromUtf8(kWindowFontFace));
+    addressFont.setPixelSize(kAddressFontPixels);
+    BrellwickURL->setFont(addressFont);
+    QPalette addressPalette = BrellwickURL->palette();
+    addressPalette.setColor(QPalette::WindowText,
+                            QColor(GetRValue(clNavy), GetGValue(clNavy), GetBValue(clNavy)));
+    BrellwickURL->setPalette(addressPalette);
+
+    connect(Button1, &QPushButton::clicked, this, &TExportPage::ExportRequested);
+    connect(Brellwick, &TImage::Click, this, [this] { emit AddressClicked(BrellwickURL->text()); });
+}
+
+void TExportPage::ShowExported(const std::string& fileName) {
+    const QFileInfo written(QString::fromStdString(fileName));
+    const QString path = QDir::toNativeSeparators(written.absoluteFilePath());
+    const QString size = QLocale().toString(written.size());
+    const QString text = QCoreApplication::translate("Captions", "書き出しました: %1 (%2 バイト)");
+    const QFontMetrics metrics(ExportResultLabel->font());
+    const int room =
+        ExportResultLabel->width() - metrics.horizontalAdvance(text.arg(QString(), size));
+    ExportResultLabel->setText(text.arg(metrics.elidedText(path, Qt::ElideMiddle, room), size));
+    ExportResultLabel->setToolTip(text.arg(path, size));
+}
+
+void TExportPage::ClearExported() {
+    ExportResultLabel->clear();
+    ExportResultLabel->setToolTip(QString());
+}
+
+}  // namespace qv

@@ -1,0 +1,43 @@
+// The window's fourth page (TabSheet2): the export button, where the last export went, how to
+// copy the file to the handset, and the presenter's logo and address (a click opens it).
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+
+#include "app/Controls.h"
+
+class QLabel;
+class QPushButton;
+
+namespace qv {
+
+class TExportPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TExportPage(QWidget* parent = nullptr);
+
+    QPushButton* Button1 = nullptr;
+    // Where the last export went and its size.
+    QLabel* ExportResultLabel = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* Label13 = nullptr;
+    TImage* Brellwick = nullptr;
+    QLabel* BrellwickURL = nullptr;
+
+    // Shows where the clock file was written and its size; the folder's middle gives way when
+    // the line is too long, the tooltip holds all of it.
+    void ShowExported(const std::string& fileName);
+    // No export yet (a fresh or newly opened design).
+    void ClearExported();
+
+signals:
+    void ExportRequested();
+    // The presenter's logo was clicked: open this address.
+    void AddressClicked(const QString& address);
+};
+
+}  // namespace qv

@@ -1,0 +1,14 @@
+// The words of the checks before an export, in the window's language.
+#pragma once
+
+#include <QString>
+
+#include "clock/ClockDesign.h"
+
+namespace qv {
+
+// What looks wrong with the design before an export, as the question the window asks (one line
+// per finding, then whether to export anyway); empty when nothing looks wrong.
+QString ExportWarningsText(const ClockDesign& design);
+
+}  // namespace qv

@@ -1,0 +1,27 @@
+#include "app/PageLayout.h"
+
+#include <QLabel>
+
+#include "app/Captions.h"
+
+namespace qv {
+
+QString Caption(const char* control) {
+    return Translated(CaptionOf(control));
+}
+
+QLabel* AutoSizeLabel(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* label = Place(new QLabel(Caption(name), parent), name, left, top, width, height);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->resize(label->sizeHint());
+    return label;
+}
+
+QLabel* FixedLabel(QWidget* parent, const char* name, int left, int top, int width, int height,
+                   const QString& text, Qt::Alignment alignment) {
+    auto* label = Place(new QLabel(text, parent), name, left, top, width, height);
+    label->setAlignment(alignment);
+    return label;
+}
+
+}  // namespace qv

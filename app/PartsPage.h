@@ -1,0 +1,86 @@
+// The window's second page (TabSheet3): the six load buttons, the part list and the viewer of
+// the selected part, the transparent colour (pick button, swatch, hex field, colour dialog), the
+// strip from a font and the background's fit. The page shows; what the user asks for goes out
+// as signals to the window, which changes the design.
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "app/ColourField.h"
+#include "app/Controls.h"
+#include "app/PartViewer.h"
+#include "clock/ClockDesign.h"
+#include "import/Fit.h"
+
+class QAction;
+class QLabel;
+class QPushButton;
+
+namespace qv {
+
+class TPartsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPartsPage(QWidget* parent = nullptr);
+
+    QPushButton* Button9 = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* Button4 = nullptr;
+    QPushButton* Button5 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* Button6 = nullptr;
+    QPushButton* Button7 = nullptr;
+    QPushButton* Button8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label4 = nullptr;
+    // The transparent colour's swatch.
+    TImage* Image1 = nullptr;
+    // The pick button: while it is down, a click on the viewer picks the transparent colour.
+    TSpeedButton* SpeedButton1 = nullptr;
+    QLabel* Label3 = nullptr;
+    TListBox* ListBox1 = nullptr;
+    // The viewer of the selected part.
+    TImage* Image2 = nullptr;
+    // Makes the selected part from a font.
+    QPushButton* Button10 = nullptr;
+    // Fits the loaded background to the screen; its menu holds the two ways.
+    QPushButton* Button11 = nullptr;
+    QAction* FitCoverAction = nullptr;
+    QAction* FitContainAction = nullptr;
+    // The transparent colour as RRGGBB (typed too) and the colour dialog.
+    TColourField* ColourField = nullptr;
+
+    // The six load buttons in part-slot order (Button9, Button4 .. Button8); each one's tag is
+    // its slot.
+    std::array<QPushButton*, 6> LoadButtons() const;
+    // The slot of the part selected in the list; nothing while no line is selected.
+    std::optional<PartSlot> SelectedSlot() const;
+    void SelectPart(PartSlot slot);
+    // Draws the part (nullptr: none) in the viewer, scaled to fit, on the button-face colour.
+    void ShowPart(TGraphic* part);
+    // The background the viewer is drawn on.
+    TColor ButtonFaceColor() const;
+
+signals:
+    void LoadRequested(int slot);
+    void FitRequested(import::FitMode mode);
+    // The user clicked a line of the part list.
+    void PartClicked();
+    // With the pick button down, the user clicked this colour of the picture's own pixels.
+    void ColourPicked(TColor colour);
+    void ColourTyped(TColor colour);
+    void ColourDialogRequested();
+    void FromFontRequested();
+
+private:
+    void ViewerMouseDown(int x, int y);
+
+    // The selected part as the viewer shows it, and the pixels a pick reads.
+    PartViewer viewer_;
+};
+
+}  // namespace qv

@@ -1,0 +1,121 @@
+// The window's third page (TabSheet4): the layout preview, the offsets of the time and the date
+// with their arrow buttons and centre buttons, and the date and time the preview shows. The
+// page reads the design it shows and tracks the gestures that move a group: a drag on the
+// preview, the hold of an arrow button (with its repeat) and a burst of arrow keys. Each move
+// goes out as a request numbered by its gesture; the window changes the design, and moves of
+// one gesture make one undo step.
+#pragma once
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "app/ArrowRepeat.h"
+#include "app/Controls.h"
+#include "app/PlacementView.h"
+#include "clock/ClockDesign.h"
+#include "clock/Preview.h"
+
+class QComboBox;
+class QDateTimeEdit;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace qv {
+
+inline constexpr int kTimerInterval = 20;
+// Arrow keys pressed within this many milliseconds of the last one move in one undo step.
+inline constexpr int kKeyBurstMilliseconds = 1000;
+
+class TPlacementPage : public QWidget {
+    Q_OBJECT
+public:
+    // The design must outlive the page.
+    explicit TPlacementPage(const ClockDesign& design, QWidget* parent = nullptr);
+
+    QFrame* Panel3 = nullptr;
+    TPlacementView* Image3 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    TSpeedButton* SpeedButton2 = nullptr;
+    TSpeedButton* SpeedButton3 = nullptr;
+    TSpeedButton* SpeedButton4 = nullptr;
+    TSpeedButton* SpeedButton5 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    TSpeedButton* SpeedButton6 = nullptr;
+    TSpeedButton* SpeedButton7 = nullptr;
+    TSpeedButton* SpeedButton8 = nullptr;
+    TSpeedButton* SpeedButton9 = nullptr;
+    // Centre the time or the date horizontally on the background.
+    QPushButton* CentreTimeButton = nullptr;
+    QPushButton* CentreDateButton = nullptr;
+    // What the preview shows: the sample, the current time or a typed date and time.
+    QComboBox* PreviewTimeBox = nullptr;
+    QDateTimeEdit* PreviewTimeEdit = nullptr;
+    // The arrow buttons' repeat timer (every 20 ms).
+    QTimer* Timer1 = nullptr;
+    // Redraws the preview when the minute changes while it shows the current time.
+    QTimer* MinuteTimer = nullptr;
+    // The clock the preview's current time comes from (tests put in their own).
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
+    // The held arrow button and the repeat timer's count.
+    ArrowRepeat Repeat;
+
+    // The eight arrow buttons in step-code order (SpeedButton2 .. SpeedButton9); each one's tag
+    // is its step code.
+    std::array<TSpeedButton*, 8> ArrowButtons() const;
+
+    // Writes the design's four offsets into the labels.
+    void ShowOffsets();
+
+    // The preview's choices, in the order of PreviewTimeBox.
+    enum PreviewTimeChoice { ShowSample = 0, ShowCurrentTime = 1, ShowTypedTime = 2 };
+    // The date and time the preview shows now.
+    PreviewTime ShownTime() const;
+    // The minute timer's tick: asks for a redraw with the current time and waits for the next
+    // minute.
+    void MinuteTick();
+    // One tick of the repeat timer: a step of the held arrow when one is due.
+    void Timer1Timer();
+    // Ends the hold of an arrow button without a step and takes the mouse capture from it.
+    void CancelArrows();
+    // A number for a new gesture.
+    int64_t NewGesture() { return ++lastGesture_; }
+
+signals:
+    // Move the group (kTimeGroup or kDateGroup) from its offset (fromX, fromY) by (dx, dy), as
+    // part of the gesture.
+    void MoveRequested(int group, int fromX, int fromY, int dx, int dy, qint64 gesture);
+    // One step of the arrow with the step code (1..8), as part of the hold's gesture.
+    void StepRequested(int code, qint64 gesture);
+    void CentreRequested(int group, qint64 gesture);
+    // The preview's date and time changed: redraw.
+    void PreviewTimeChanged();
+
+private:
+    void WireGestures();
+
+    const ClockDesign& design_;
+    int64_t lastGesture_ = 0;
+    // The gesture of the arrow button held now.
+    int64_t arrowGesture_ = 0;
+    // The drag in progress: its gesture and the group's offset when it began.
+    int64_t dragGesture_ = 0;
+    QPoint dragStart_;
+    // The burst of arrow keys in progress: its gesture, group and when its last key came.
+    int64_t keyGesture_ = 0;
+    int keyGroup_ = 0;
+    QElapsedTimer keyTimer_;
+};
+
+}  // namespace qv
