@@ -62,14 +62,7 @@ const char* const kClockFileFilter =
     QT_TRANSLATE_NOOP("Captions", "時計ファイル(*.scl)|*.scl");
 const char* const kAllPicturesCaption = QT_TRANSLATE_NOOP("Captions", "すべてのファイル");
 
-const char* const kJpegDescription = QT_TRANSLATE_NOOP("Captions", "JPEG 画像");
-
-const std::array<const char*, 4> kPictureFormatDescriptions = {
-    QT_TRANSLATE_NOOP("Captions", "メタファイル"),
-    QT_TRANSLATE_NOOP("Captions", "エンハンス メタファイル"),
-    QT_TRANSLATE_NOOP("Captions", "アイコン"),
-    QT_TRANSLATE_NOOP("Captions", "ビットマップ"),
-};
+const char* const kPictureFormatDescription = QT_TRANSLATE_NOOP("Captions", "%1 画像");
 
 QString Translated(const char* text) {
     return QCoreApplication::translate(kCaptionContext, text);

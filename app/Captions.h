@@ -28,12 +28,8 @@ inline constexpr const char* kOffsetLabelY = "Y : ";
 extern const char* const kClockFileFilter;
 // Caption of the open-picture dialog's first filter entry, the one with every format's pattern.
 extern const char* const kAllPicturesCaption;
-// The descriptions the picture formats are registered with below app/ in Japanese, marked here
-// so that the open-picture dialog lists them in the window's language (the English ones the
-// PNG and DIB units register read the same in every language).
-extern const std::array<const char*, 4> kPictureFormatDescriptions;
-// The open dialog's name for JPEG pictures, which only the part loader reads.
-extern const char* const kJpegDescription;
+// The open-picture dialog's description of a format, "%1" its name ("PNG").
+extern const char* const kPictureFormatDescription;
 
 // The translation context of every text here.
 inline constexpr const char* kCaptionContext = "Captions";

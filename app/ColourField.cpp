@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/Colour.h"
+
 namespace qv {
 
 namespace {
@@ -21,14 +23,6 @@ constexpr int kButtonLeft = 193;
 constexpr int kButtonWidth = 104;
 // "#" and six digits.
 constexpr int kMaxTypedLength = 7;
-
-int HexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9') return u - u'0';
-    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
-    return -1;
-}
 
 // The hex field: its own undo and redo keys only while it has typing to undo or redo, so that
 // after a colour went in (the text set anew, no typing to undo) the keys reach the window's
@@ -55,25 +49,10 @@ protected:
 
 }  // namespace
 
-QString HexColour(TColor colour) {
-    return QStringLiteral("%1%2%3")
-        .arg(GetRValue(colour), 2, 16, QLatin1Char('0'))
-        .arg(GetGValue(colour), 2, 16, QLatin1Char('0'))
-        .arg(GetBValue(colour), 2, 16, QLatin1Char('0'))
-        .toUpper();
-}
+QString HexColour(TColor colour) { return QString::fromStdString(ColourText(colour)); }
 
 std::optional<TColor> ParseHexColour(const QString& text) {
-    QString digits = text.trimmed();
-    if (digits.startsWith(QLatin1Char('#'))) digits.remove(0, 1);
-    if (digits.size() != 6) return std::nullopt;
-    uint8_t bytes[3] = {};
-    for (int i = 0; i < 6; ++i) {
-        const int d = HexDigit(digits[i]);
-        if (d < 0) return std::nullopt;
-        bytes[i / 2] = static_cast<uint8_t>(bytes[i / 2] * 16 + d);
-    }
-    return RGB(bytes[0], bytes[1], bytes[2]);
+    return ParseColour(text.trimmed().toStdString());
 }
 
 void DrawSwatchFrame(TBitmap& swatch) {

@@ -15,10 +15,10 @@ class QPushButton;
 
 namespace qv {
 
-// The colour as six upper-case hex digits, red first: "FF8000".
+// The colour as the one writer gives it (platform/Colour.h): "FF8000".
 QString HexColour(TColor colour);
-// Six hex digits (either case, red first), optionally after "#", blanks around ignored;
-// nothing for anything else.
+// The field's text, blanks around it ignored, through the one parser (platform/Colour.h):
+// "RRGGBB" or "#RRGGBB" in either case; nothing for anything else.
 std::optional<TColor> ParseHexColour(const QString& text);
 
 // The swatch's frame colour: dark enough to stand out on the window's grey and on white.

@@ -8,6 +8,8 @@
 #include <QProcess>
 
 #include "app/Captions.h"
+#include "app/Language.h"
+#include "import/PictureFormats.h"
 
 namespace qv {
 
@@ -36,18 +38,30 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 
 // ---- Filters ----
 
-std::string BuildPictureFilter(const std::vector<TPictureFormat>& formats) {
+std::string BuildPictureFilter(const std::vector<PictureFilterEntry>& formats) {
     std::string allPatterns;
     std::string entries;
-    for (auto it = formats.rbegin(); it != formats.rend(); ++it) {
-        const std::string pattern = "*." + it->extension;
+    for (const PictureFilterEntry& format : formats) {
+        std::string patterns;
+        for (const std::string& extension : format.extensions) {
+            if (!patterns.empty()) patterns += ';';
+            patterns += "*." + extension;
+        }
         if (!allPatterns.empty()) allPatterns += ';';
-        allPatterns += pattern;
-        const std::string description = Translated(it->description.c_str()).toStdString();
-        entries += '|' + description + " (" + pattern + ")|" + pattern;
+        allPatterns += patterns;
+        entries += '|' + format.description + " (" + patterns + ")|" + patterns;
     }
     return Translated(kAllPicturesCaption).toStdString() + " (" + allPatterns + ")|" +
            allPatterns + entries;
+}
+
+std::string LoadablePictureFilter() {
+    std::vector<PictureFilterEntry> entries;
+    for (const import::PictureFormat* format : import::LoadableFormats()) {
+        const QString description = Translated(kPictureFormatDescription).arg(QString::fromUtf8(format->name));
+        entries.push_back({description.toStdString(), format->extensions});
+    }
+    return BuildPictureFilter(entries);
 }
 
 QStringList ToQtNameFilters(const std::string& filter) {
@@ -78,6 +92,10 @@ std::string ErrorBoxText(const std::string& message) {
         return message + ".";
     }
     return message;
+}
+
+QString ErrorText(const std::exception& error) {
+    return QString::fromStdString(ErrorBoxText(DescribeException(error, CurrentWindowLanguage())));
 }
 
 // ---- QtDialogProvider ----

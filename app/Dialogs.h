@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,9 +68,19 @@ public:
     bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) override;
 };
 
+// One format in the open-picture dialog: its description as shown and its extensions (lower
+// case, no dot).
+struct PictureFilterEntry {
+    std::string description;
+    std::vector<std::string> extensions;
+};
 // The open-picture dialog's filter in the "description|patterns|description|patterns" form:
-// first all formats together, then one entry per format, both walking the list from its end.
-std::string BuildPictureFilter(const std::vector<TPictureFormat>& formats);
+// first every extension together under kAllPicturesCaption, then one entry per format, in the
+// list's order.
+std::string BuildPictureFilter(const std::vector<PictureFilterEntry>& formats);
+// The filter of the formats that load (import/PictureFormats.h), each described as
+// "<name> 画像" in the window's language.
+std::string LoadablePictureFilter();
 
 // A "description|patterns|..." filter as Qt name filters: "description (pattern pattern)".
 // A description that already ends in its patterns in parentheses keeps them, with the ";"
@@ -80,5 +91,9 @@ QStringList ToQtNameFilters(const std::string& filter);
 // (so a message ending in a letter, a digit or a Japanese character gets a full stop, one
 // ending in "." or "!" does not).
 std::string ErrorBoxText(const std::string& message);
+
+// The error box's text for anything thrown, worded in the window's language
+// (CurrentWindowLanguage) and ended as ErrorBoxText ends it.
+QString ErrorText(const std::exception& error);
 
 }  // namespace qv

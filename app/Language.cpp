@@ -10,6 +10,8 @@ namespace qv {
 
 namespace {
 
+WindowLanguage installed = WindowLanguage::Japanese;
+
 // "ja" of "ja-Jpan-JP" or "ja_JP".
 QString LanguageOf(const QString& tag) {
     const qsizetype end = tag.indexOf(QRegularExpression(QStringLiteral("[-_]")));
@@ -42,6 +44,7 @@ WindowLanguage ChooseWindowLanguage(const QStringList& uiLanguages) {
 
 WindowLanguage InstallTranslations() {
     const WindowLanguage language = ChooseWindowLanguage(QLocale::system().uiLanguages());
+    installed = language;
     const QString qtFolder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (language == WindowLanguage::English) {
         Install(QString::fromLatin1(kEnglishCatalogue), QString());
@@ -50,6 +53,10 @@ WindowLanguage InstallTranslations() {
         Install(QStringLiteral("qtbase_ja"), qtFolder);
     }
     return language;
+}
+
+WindowLanguage CurrentWindowLanguage() {
+    return installed;
 }
 
 }  // namespace qv

@@ -6,9 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include "words/Words.h"
+
 namespace qv {
 
-enum class WindowLanguage { Japanese, English };
+// The window speaks one of the languages the words library words failures in.
+using WindowLanguage = Language;
 
 // The first UI language (most wanted first) that the window speaks decides: Japanese ("ja",
 // "ja-JP", ...) and the C locale (Qt's "C" under C and POSIX) give Japanese, English ("en",
@@ -22,5 +25,9 @@ inline constexpr const char* kEnglishCatalogue = ":/i18n/quorvane_en.qm";
 // choose: the window's own texts, and Qt's for its dialogs and buttons (from Qt's translations
 // folder, where installed). Once per process, after the application object exists.
 WindowLanguage InstallTranslations();
+
+// The language the window speaks: the one InstallTranslations chose, Japanese (the language
+// its texts are written in) before any was installed. Every box and dialog words failures in it.
+WindowLanguage CurrentWindowLanguage();
 
 }  // namespace qv

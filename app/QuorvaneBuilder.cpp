@@ -15,7 +15,6 @@ int main(int argc, char* argv[]) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (const std::optional<int> status = qv::AnswerInfoOption(args, std::cout)) return *status;
 
-    qv::RegisterPictureFormats();
     QApplication application(argc, argv);
     qv::SetUpApplication();
 

@@ -9,16 +9,9 @@
 #include "app/Language.h"
 #include "app/PageLayout.h"
 #include "app/pQuorvaneMainForm.h"
-#include "dib/NkDIB.h"
-#include "png/pngimage.h"
 #include "QuorvaneVersion.h"
 
 namespace qv {
-
-void RegisterPictureFormats() {
-    RegisterPngFormats();
-    RegisterNkDIBFormats();
-}
 
 std::string EditorHelpText() {
     return "Usage: quorvane [FILE.scl]\n"

@@ -25,10 +25,6 @@ void OpenFileArgument(TForm1& form, const std::vector<std::string>& arguments);
 std::string EditorHelpText();
 std::string EditorVersionText();
 
-// Registers the picture formats of the PNG and the DIB units, in that order, so that the
-// open-picture dialog lists them. Once per process.
-void RegisterPictureFormats();
-
 // After the application object exists: the title "Quorvane" and the version, the translations
 // of the window's language, the widget style the window is laid out for, and the stand-in for
 // the window's font face where it is not installed.

@@ -19,6 +19,7 @@
 
 #include "app/ColourField.h"
 #include "app/Controls.h"
+#include "app/Language.h"
 #include "platform/Exceptions.h"
 
 namespace qv {
@@ -202,7 +203,7 @@ void TStripDialog::Redraw() {
             hasStrip_ = true;
         }
     } catch (const Exception& e) {
-        problem = QString::fromStdString(e.Message());
+        problem = QString::fromStdString(Describe(e.Data(), CurrentWindowLanguage()));
     }
     if (hasStrip_) {
         Picture->setPixmap(QPixmap::fromImage(ToQImage(strip_)));

@@ -73,13 +73,7 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
     setPalette(pal);
     setAutoFillBackground(true);
 
-    // The registered formats that load, and JPEG, which only the part loader reads.
-    // (Descriptions stay untranslated here: the filter translates them.)
-    std::vector<TPictureFormat> loadable = {{"jpeg", kJpegDescription}, {"jpg", kJpegDescription}};
-    for (const TPictureFormat& format : RegisteredPictureFormats()) {
-        if (IsLoadablePictureExtension(format.extension)) loadable.push_back(format);
-    }
-    OpenPictureFilter = BuildPictureFilter(loadable);
+    OpenPictureFilter = LoadablePictureFilter();
 
     PageControl1 = Place(new QTabWidget(this), "PageControl1", 0, 0, 489, 405);
     auto* tabStyle = new TabBarStyle;
@@ -173,7 +167,7 @@ void TForm1::ShowError(const QString& text) {
 }
 
 void TForm1::ShowException(const std::exception& error, const QString& part, const QString& file) {
-    const QString message = QString::fromStdString(ErrorBoxText(error.what()));
+    const QString message = ErrorText(error);
     ShowError(part.isEmpty() ? message
                              : QCoreApplication::translate("Captions", "%1: %2\n%3").arg(part, file, message));
 }

@@ -26,14 +26,17 @@
 #include "clock/DesignCheck.h"
 #include "clock/PartLoader.h"
 #include "clock/Preview.h"
+#include "import/PictureFormats.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
 #include "platform/Streams.h"
 #include "platform/BmpFile.h"
+#include "platform/Colour.h"
 #include "png/pngimage.h"
 #include "QuorvaneVersion.h"
 #include "text/TextStrip.h"
+#include "words/Words.h"
 
 namespace qv {
 
@@ -45,6 +48,12 @@ constexpr const char* kProgram = "quorvane-cli";
 // exit status 2.
 struct UsageError {
     std::string message;
+};
+
+// A failure of one input, printed behind the option and file it came from ("--background F: ").
+struct InputFailure {
+    std::string label;
+    Failure failure;
 };
 
 struct Point {
@@ -81,18 +90,10 @@ Point ParsePoint(const std::string& text, const std::string& option) {
     return Point{number(begin, begin + comma), number(begin + comma + 1, begin + text.size())};
 }
 
-// "RRGGBB": six hexadecimal digits, red first.
-TColor ParseColour(const std::string& text, const std::string& option) {
-    uint32_t v = 0;
-    const char* first = text.data();
-    const char* last = first + text.size();
-    bool ok = text.size() == 6;
-    for (const char ch : text) ok = ok && std::isxdigit(static_cast<unsigned char>(ch)) != 0;
-    if (ok) ok = std::from_chars(first, last, v, 16).ec == std::errc();
-    if (!ok)
-        throw UsageError{"bad colour " + Quoted(text) + " for " + option +
-                         ": expected six hexadecimal digits RRGGBB"};
-    return RGB(static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v));
+// "RRGGBB" or "#RRGGBB" (platform/Colour.h).
+TColor ParseColourOption(const std::string& text, const std::string& option) {
+    if (const std::optional<TColor> colour = ParseColour(text)) return *colour;
+    throw UsageError{"bad colour " + Quoted(text) + " for " + option + ": expected six hexadecimal digits RRGGBB"};
 }
 
 // A decimal number from min to max.
@@ -112,7 +113,7 @@ Outline ParseOutline(const std::string& text, const std::string& option) {
     const size_t colon = text.find(':');
     if (colon == std::string::npos)
         throw UsageError{"bad outline " + Quoted(text) + " for " + option + ": expected RRGGBB:W"};
-    return {ParseColour(text.substr(0, colon), option),
+    return {ParseColourOption(text.substr(0, colon), option),
             ParseNumber(text.substr(colon + 1), option, 1, kMaxStripOutline)};
 }
 
@@ -246,8 +247,13 @@ private:
 // them (the editor keeps the offsets when a smaller background is loaded).
 constexpr const char* kAllowBeyondOption = "--allow-offsets-beyond-background";
 
-// The picture files --parts DIR looks for: the slot's file stem with one of these.
-constexpr const char* kPartExtensions[] = {".bmp", ".png", ".jpg", ".jpeg"};
+// The picture files --parts DIR looks for: the slot's file stem with the extension of a format
+// that loads (".bmp" first).
+std::vector<std::string> PartExtensions() {
+    std::vector<std::string> extensions;
+    for (const std::string& e : import::LoadableExtensions()) extensions.push_back("." + e);
+    return extensions;
+}
 
 size_t OperandCount(const CommandRow& command) {
     std::istringstream words(command.operands);
@@ -309,13 +315,13 @@ std::array<std::optional<std::string>, kPartSlotCount> PartFiles(const CommandLi
     const fs::file_status status = fs::status(dir, ec);
     if (ec || !fs::is_directory(status)) {
         const int error = ec ? ec.value() : (fs::exists(status) ? ENOTDIR : ENOENT);
-        throw EFOpenError(FileOpenErrorText(FullPathName(*partsDir), std::strerror(error)));
+        throw EFOpenError(FileFailure(FailureKind::CannotOpen, FullPathName(*partsDir), error));
     }
     for (const PartOption& p : kPartOptions) {
         auto& file = files[static_cast<size_t>(p.slot)];
         if (file) continue;
         std::vector<std::string> found;
-        for (const char* extension : kPartExtensions) {
+        for (const std::string& extension : PartExtensions()) {
             const fs::path candidate = dir / (std::string(p.fileStem) + extension);
             if (fs::exists(candidate, ec)) found.push_back(candidate.string());
         }
@@ -336,7 +342,7 @@ void LoadNamed(ClockDesign& design, PartSlot slot, const std::string& file, cons
     try {
         design.LoadPart(slot, file, fit);
     } catch (const Exception& e) {
-        throw Exception((label.empty() ? "" : label + " ") + file + ": " + e.Message());
+        throw InputFailure{(label.empty() ? "" : label + " ") + file + ": ", e.Data()};
     }
 }
 
@@ -440,16 +446,6 @@ void PrintWarnings(const ClockDesign& design, const CommandLine& line, std::ostr
 
 // ---- the commands ----
 
-std::string HexColour(TColor c) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string s;
-    for (const uint8_t v : {GetRValue(c), GetGValue(c), GetBValue(c)}) {
-        s += digits[v >> 4];
-        s += digits[v & 15];
-    }
-    return s;
-}
-
 // png INPUT OUTPUT.png: the PNG stream a clock file carries for the picture.
 int RunPng(const CommandLine& line, std::ostream&, std::ostream&) {
     ClockDesign design;
@@ -494,7 +490,7 @@ int RunPreview(const CommandLine& line, std::ostream&, std::ostream&) {
 // inspect FILE.scl: the structure, printed whole only after the file has read back without a
 // fault.
 int RunInspect(const CommandLine& line, std::ostream& out, std::ostream&) {
-    const ClockFileInfo info = ReadClockFile(ReadWholeFile(line.operands[0]));
+    const ClockFileInfo info = InspectClockFile(line.operands[0]);
     std::ostringstream text;
     if (line.Has("--json"))
         PrintClockFileJson(info, text);
@@ -550,9 +546,9 @@ int RunExtract(const CommandLine& line, std::ostream& out, std::ostream&) {
         names[static_cast<size_t>(p.slot)] = target.string();
         if (fs::exists(fs::symlink_status(target, ec))) existing.push_back(target.string());
         // Another picture for the slot would make --parts DIR refuse the folder.
-        for (const char* extension : kPartExtensions) {
+        for (const std::string& extension : PartExtensions()) {
             const fs::path other = dir / (std::string(p.fileStem) + extension);
-            if (std::string(extension) != ".bmp" && fs::exists(fs::symlink_status(other, ec)))
+            if (extension != ".bmp" && fs::exists(fs::symlink_status(other, ec)))
                 throw Exception("extract: " + other.string() + " is in the way of " +
                                 target.filename().string() + " (--parts would find both); remove it or name another folder");
         }
@@ -572,7 +568,7 @@ int RunExtract(const CommandLine& line, std::ostream& out, std::ostream&) {
     const int32_t height = design.Part(Background).GetHeight();
     const bool beyond = design.TimeX > width || design.TimeY > height || design.DateX > width ||
                         design.DateY > height;
-    out << "--transparent " << HexColour(design.TransparentColor) << " --time " << design.TimeX << ","
+    out << "--transparent " << ColourText(design.TransparentColor) << " --time " << design.TimeX << ","
         << design.TimeY << " --date " << design.DateX << "," << design.DateY
         << (beyond ? std::string(" ") + kAllowBeyondOption : std::string()) << "\n";
     return kExitSuccess;
@@ -632,9 +628,9 @@ const std::vector<OptionRow>& OptionTable() {
         constexpr unsigned design = kBuild | kPreview;
         std::vector<OptionRow> t = {
             Valued("--transparent", "RRGGBB", picture,
-             "transparent colour, hexadecimal, red first. Without it: FFFFFF, or when a picture has alpha a "
+             "transparent colour, hexadecimal, red first, # before it allowed. Without it: FFFFFF, or when a picture has alpha a "
              "colour no opaque pixel uses (FF00FF, 00FF00, 00FFFF, FF0000, ...)",
-             ValueOf(ParseColour)),
+             ValueOf(ParseColourOption)),
             Valued("--fit-background", "MODE", picture,
              "fit the background to " + ScreenSize() +
                  ": cover (fill and crop the centre), contain (fit whole, centred on black) or none (default)",
@@ -650,7 +646,8 @@ const std::vector<OptionRow>& OptionTable() {
                                "the " + name + (p.slot == Background ? " picture" : ", " + glyphs), TextValue()));
             stems.push_back(std::string(p.fileStem) + ".bmp");
         }
-        std::vector<std::string> others(std::begin(kPartExtensions) + 1, std::end(kPartExtensions));
+        const std::vector<std::string> extensions = PartExtensions();
+        const std::vector<std::string> others(extensions.begin() + 1, extensions.end());
         t.insert(t.end(), {
             Valued("--parts", "DIR", design,
                      "the parts found in DIR under the names " + Listed(stems, "and") + ", or with " +
@@ -681,17 +678,17 @@ const std::vector<OptionRow>& OptionTable() {
             Valued("--size", "PX", kStrip,
                      "font size in pixels per em, 1 to " + std::to_string(kMaxStripFontSize),
                      NumberValue(1, kMaxStripFontSize), true),
-            Valued("--colour", "RRGGBB", kStrip, "glyph colour (default 000000)", ValueOf(ParseColour)),
+            Valued("--colour", "RRGGBB", kStrip, "glyph colour (default 000000)", ValueOf(ParseColourOption)),
             Valued("--outline", "RRGGBB:W", kStrip,
                      "an outline of W pixels (1 to " + std::to_string(kMaxStripOutline) + ") in the colour",
                      ValueOf(ParseOutline)),
             Valued("--key", "RRGGBB", kStrip,
                      "colour around the glyphs, the transparent colour to choose (default FF00FF)",
-                     ValueOf(ParseColour)),
+                     ValueOf(ParseColourOption)),
             Valued("--antialias", "RRGGBB", kStrip,
                      "smooth edges blended toward this colour (best: the colour of the background behind the "
                      "part); default crisp edges",
-                     ValueOf(ParseColour)),
+                     ValueOf(ParseColourOption)),
             Valued("--names", "A,B,...", kStrip,
                      "weekday names: 7 or 8, Sunday first (default SUN,...,SAT and a blank eighth)",
                      ValueOf(ParseNames)),
@@ -785,8 +782,8 @@ std::string CliHelpText() {
             if (o.commands == group) Column(h, "  " + Spelled(o), o.help, kOptionColumn);
     }
     h << "\n";
-    Paragraph(h, "Part pictures are BMP, PNG or JPEG files; a part left out is a 1 x 1 black picture. Each option "
-                 "may be given once.");
+    Paragraph(h, "Part pictures are " + import::LoadableFormatNames() +
+                     " files; a part left out is a 1 x 1 black picture. Each option may be given once.");
     h << "\n";
     Paragraph(h, "The strips of one line (time: digits, colon; date: digits, slash, weekday) share one height and "
                  "baseline, taken from all the line's glyphs: make them with the same font, size, outline, edges, "
@@ -820,12 +817,10 @@ int ReportFailure(std::ostream& err) {
         err << kProgram << ": " << OneLine(e.message) << "\n"
             << "Try '" << kProgram << " --help' for more information.\n";
         return kExitUsage;
-    } catch (const Exception& e) {
-        err << kProgram << ": " << OneLine(e.Message()) << "\n";
-    } catch (const std::bad_alloc&) {
-        err << kProgram << ": " << kOutOfMemoryText << "\n";
+    } catch (const InputFailure& e) {
+        err << kProgram << ": " << OneLine(e.label + Describe(e.failure, CommandLineLanguage())) << "\n";
     } catch (const std::exception& e) {
-        err << kProgram << ": " << OneLine(e.what()) << "\n";
+        err << kProgram << ": " << OneLine(DescribeException(e, CommandLineLanguage())) << "\n";
     }
     return kExitFailure;
 }

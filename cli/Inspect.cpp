@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "clock/ClockFileLayout.h"
+#include "platform/Colour.h"
 #include "platform/TextEncoding.h"
 
 namespace qv {
@@ -21,9 +22,7 @@ const char* SlotName(int32_t group, size_t index) {
 }
 
 std::string ColourHex(const ClockFileInfo& info) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X%02X%02X", info.red, info.green, info.blue);
-    return text;
+    return ColourText(info.red, info.green, info.blue);
 }
 
 }  // namespace

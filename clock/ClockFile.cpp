@@ -6,6 +6,7 @@
 #include "clock/ClockFileLayout.h"
 #include "png/pngimage.h"
 #include "platform/AtomicFile.h"
+#include "platform/ByteOrder.h"
 #include "platform/TextEncoding.h"
 
 namespace qv {
@@ -113,22 +114,15 @@ void WriteClockStream(TStream& s, const ClockDesign& design, const std::string& 
 }  // namespace
 
 void PackBE32(Bytes& out, int32_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    out.push_back(static_cast<uint8_t>((v >> 24) & 0xFF));
-    out.push_back(static_cast<uint8_t>((v >> 16) & 0xFF));
-    out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-    out.push_back(static_cast<uint8_t>(v & 0xFF));
+    uint8_t b[4];
+    PutBE32(b, static_cast<uint32_t>(value));
+    out.insert(out.end(), b, b + 4);
 }
 
 Bytes PackBE32(int32_t value) {
     Bytes out;
     PackBE32(out, value);
     return out;
-}
-
-void WriteSizedBlock(TStream& file, const Bytes& body) {
-    WriteBE32(file, ToLength(4 + static_cast<int64_t>(body.size())));
-    file.WriteBuffer(body.data(), static_cast<int64_t>(body.size()));
 }
 
 void WritePartAsPng(const ClockDesign& design, PartSlot slot, TStream& stream) {
@@ -174,8 +168,11 @@ Bytes BuildClockFile(const ClockDesign& design, const std::string& fileName,
     return stream.Release();
 }
 
-EClockWriteError::EClockWriteError(const std::string& fileName, const std::string& reason)
-    : Exception("ファイル " + FullPathName(fileName) + " を書き出せません。" + reason) {}
+EClockWriteError::EClockWriteError(const std::string& fileName, int error)
+    : Exception(FileFailure(FailureKind::CannotWriteFile, FullPathName(fileName), error)) {}
+
+EClockWriteError::EClockWriteError(const std::string& fileName, const Failure& cause)
+    : Exception(FileFailure(FailureKind::CannotWriteFile, FullPathName(fileName), cause)) {}
 
 void WriteClockFile(const ClockDesign& design, const std::string& fileName,
                     const PartEncoder& encoder) {
@@ -184,11 +181,11 @@ void WriteClockFile(const ClockDesign& design, const std::string& fileName,
         WriteClockStream(file.Stream(), design, fileName, encoder);
         file.Commit();
     } catch (const EFileReplaceError& e) {
-        throw EClockWriteError(fileName, e.Reason());
+        throw EClockWriteError(fileName, e.Error());
     } catch (const Exception& e) {
-        throw EClockWriteError(fileName, e.Message());
+        throw EClockWriteError(fileName, e.Data());
     } catch (const std::bad_alloc&) {
-        throw EClockWriteError(fileName, kOutOfMemoryText);
+        throw EClockWriteError(fileName, Failure(FailureKind::OutOfMemory));
     }
 }
 

@@ -16,8 +16,6 @@ using Bytes = std::vector<uint8_t>;
 // Four big-endian bytes of the value (two's complement for negative values).
 void PackBE32(Bytes& out, int32_t value);
 Bytes PackBE32(int32_t value);
-// Writes PackBE32(4 + body size) and the body.
-void WriteSizedBlock(TStream& file, const Bytes& body);
 
 // The PNG stream of one part picture.
 Bytes EncodePartAsPng(const ClockDesign& design, PartSlot slot);
@@ -34,10 +32,12 @@ using PartEncoder = std::function<Bytes(const ClockDesign&, PartSlot)>;
 Bytes BuildClockFile(const ClockDesign& design, const std::string& fileName,
                      const PartEncoder& encoder = EncodePartAsPng);
 
-// Raised when the export fails: "ファイル <full path> を書き出せません。<reason>".
+// Raised when the export fails: a CannotWriteFile failure of the full path whose reason is the
+// system's (error) or the failure that stopped the writing (cause).
 class EClockWriteError : public Exception {
 public:
-    EClockWriteError(const std::string& fileName, const std::string& reason);
+    EClockWriteError(const std::string& fileName, int error);
+    EClockWriteError(const std::string& fileName, const Failure& cause);
 };
 
 // Streams the clock file into a TAtomicFile (platform/AtomicFile.h): the target is replaced
@@ -74,14 +74,12 @@ struct ClockFileInfo {
     std::vector<GroupRecordInfo> groups;
 };
 
-// Raised by ReadClockFile: the message names the byte offset of the first thing that is wrong.
+// Raised by ReadClockFile: a ClockFileDamaged failure with the byte offset of the first thing
+// that is wrong and what it is (detail); the message is "offset <offset>: <what>".
 class EClockFileError : public Exception {
 public:
     EClockFileError(int64_t offset, const std::string& what);
-    int64_t Offset() const { return offset_; }
-
-private:
-    int64_t offset_;
+    int64_t Offset() const { return Data().offset; }
 };
 
 ClockFileInfo ReadClockFile(const Bytes& file);

@@ -63,27 +63,40 @@ ClockDesign ReadClockDesign(const std::vector<uint8_t>& file) {
     return design;
 }
 
-EClockReadError::EClockReadError(const std::string& fileName, const std::string& reason,
-                                 int64_t offset)
-    : Exception("ファイル " + FullPathName(fileName) + " を読み込めません。" + reason),
-      offset_(offset) {}
+EClockReadError::EClockReadError(const std::string& fileName, int error)
+    : Exception(FileFailure(FailureKind::CannotReadFile, FullPathName(fileName), error)) {}
 
-ClockDesign OpenClockFile(const std::string& fileName) {
+EClockReadError::EClockReadError(const std::string& fileName, const Failure& cause)
+    : Exception(FileFailure(FailureKind::CannotReadFile, FullPathName(fileName), cause)) {}
+
+namespace {
+
+// What read(bytes) gives from the file's bytes; every failure names the file.
+template <class Read>
+auto ReadNamedFile(const std::string& fileName, Read read) {
     std::error_code ec;
-    if (std::filesystem::is_directory(fileName, ec)) throw EClockReadError(fileName, std::strerror(EISDIR));
+    if (std::filesystem::is_directory(fileName, ec)) throw EClockReadError(fileName, EISDIR);
     try {
-        ClockDesign design = ReadClockDesign(ReadWholeFile(fileName));
-        for (std::string& part : design.PartFiles) part = fileName;
-        return design;
+        return read(ReadWholeFile(fileName));
     } catch (const EFOpenError&) {
         throw;  // names the file and the system's reason already
-    } catch (const EClockFileError& e) {
-        throw EClockReadError(fileName, e.Message(), e.Offset());
     } catch (const Exception& e) {
-        throw EClockReadError(fileName, e.Message());
+        throw EClockReadError(fileName, e.Data());
     } catch (const std::bad_alloc&) {
-        throw EClockReadError(fileName, kOutOfMemoryText);
+        throw EClockReadError(fileName, Failure(FailureKind::OutOfMemory));
     }
+}
+
+}  // namespace
+
+ClockDesign OpenClockFile(const std::string& fileName) {
+    ClockDesign design = ReadNamedFile(fileName, [](const Bytes& file) { return ReadClockDesign(file); });
+    for (std::string& part : design.PartFiles) part = fileName;
+    return design;
+}
+
+ClockFileInfo InspectClockFile(const std::string& fileName) {
+    return ReadNamedFile(fileName, [](const Bytes& file) { return ReadClockFile(file); });
 }
 
 }  // namespace qv

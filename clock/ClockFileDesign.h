@@ -25,21 +25,23 @@ namespace qv {
 // anything is allocated), or that does not decode (cut short, bad compressed data).
 ClockDesign ReadClockDesign(const std::vector<uint8_t>& file);
 
-// Raised by OpenClockFile: "ファイル <full path> を読み込めません。<reason>", where the reason is
-// the reader's text with its offset, or the toolkit's read error. A file that cannot be opened
-// raises EFOpenError, whose text names the file and the system's reason.
+// Raised by OpenClockFile and InspectClockFile: a CannotReadFile failure of the full path whose
+// reason is the system's (error: a folder) or the failure that stopped the reading (cause: the
+// reader's ClockFileDamaged with its offset, a read error, out of memory). A file that cannot
+// be opened raises EFOpenError (CannotOpen with the system's reason).
 class EClockReadError : public Exception {
 public:
-    EClockReadError(const std::string& fileName, const std::string& reason, int64_t offset = -1);
+    EClockReadError(const std::string& fileName, int error);
+    EClockReadError(const std::string& fileName, const Failure& cause);
     // The offset of the first fault in the file; -1 when the file could not be read.
-    int64_t Offset() const { return offset_; }
-
-private:
-    int64_t offset_;
+    int64_t Offset() const { return Data().cause ? Data().cause->offset : -1; }
 };
 
 // Reads the file and its design (ReadClockDesign); every part's PartFiles entry is the file's
 // name, so that each part counts as loaded.
 ClockDesign OpenClockFile(const std::string& fileName);
+
+// Reads the file and checks its structure (ReadClockFile), raising as OpenClockFile does.
+ClockFileInfo InspectClockFile(const std::string& fileName);
 
 }  // namespace qv

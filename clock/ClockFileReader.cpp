@@ -7,13 +7,25 @@
 
 #include "clock/ClockFile.h"
 #include "clock/ClockFileLayout.h"
+#include "platform/ByteOrder.h"
 #include "platform/Memory.h"
 #include "png/pngimage.h"
 
 namespace qv {
 
+namespace {
+
+Failure Damaged(int64_t offset, const std::string& what) {
+    Failure f(FailureKind::ClockFileDamaged);
+    f.offset = offset;
+    f.detail = what;
+    return f;
+}
+
+}  // namespace
+
 EClockFileError::EClockFileError(int64_t offset, const std::string& what)
-    : Exception("offset " + std::to_string(offset) + ": " + what), offset_(offset) {}
+    : Exception(Damaged(offset, what), "offset " + std::to_string(offset) + ": " + what) {}
 
 namespace {
 
@@ -120,9 +132,7 @@ private:
     }
 
     uint32_t U32(int64_t offset) const {
-        const auto* p = f_.data() + offset;
-        return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-               (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
+        return GetBE32(f_.data() + offset);
     }
 
     int32_t ReadI32(int64_t offset, const std::string& what, int64_t limit = -1) const {

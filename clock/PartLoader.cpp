@@ -1,13 +1,11 @@
 #include "clock/PartLoader.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "clock/ClockDesign.h"
 #include "dib/NkDIB.h"
-#include "import/JpegReader.h"
-#include "import/PngReader.h"
+#include "import/PictureFormats.h"
 #include "platform/Streams.h"
 
 namespace qv {
@@ -22,44 +20,24 @@ struct Decoded {
     import::Picture picture;
 };
 
-std::vector<uint8_t> ReadRest(TStream& stream) {
-    const int64_t size = stream.Size() - stream.Position();
-    std::vector<uint8_t> data;
-    import::Reserve(data, static_cast<size_t>(std::max<int64_t>(size, 0)));
-    stream.ReadBuffer(data.data(), static_cast<int64_t>(data.size()));
-    return data;
-}
-
+// The picture of the stream's format (import/PictureFormats): a format with a decoder gives a
+// neutral picture; BMP goes to the BMP reader of dib/, whose picture is kept as read when
+// nothing changes it.
 Decoded Decode(TStream& stream, import::FitMode fit) {
-    uint8_t head[64] = {};
-    const int64_t got = stream.Read(head, sizeof head);
-    stream.Seek(-got, SeekOrigin::Current);
-    const SniffedPicture sniffed = SniffPicture(head, static_cast<size_t>(std::max<int64_t>(got, 0)));
+    const import::PictureFormat& format = import::SniffLoadable(stream);
     const import::FitRequest request{fit, kScreenWidth, kScreenHeight};
     Decoded d;
-    switch (sniffed.kind) {
-        case PictureKind::Bmp: {
-            auto dib = std::make_unique<TNkDIB>();
-            dib->LoadFromStream(stream);
-            if (dib->Alpha().empty() && fit == import::FitMode::None) {
-                d.dib = std::move(dib);
-            } else {
-                d.picture = PartPixels(*dib);
-                d.picture.alpha = dib->Alpha();
-            }
-            break;
+    if (format.decode != nullptr) {
+        d.picture = import::DecodeStream(format, stream, request);
+    } else {
+        auto dib = std::make_unique<TNkDIB>();
+        dib->LoadFromStream(stream);
+        if (dib->Alpha().empty() && fit == import::FitMode::None) {
+            d.dib = std::move(dib);
+        } else {
+            d.picture = PartPixels(*dib);
+            d.picture.alpha = dib->Alpha();
         }
-        case PictureKind::Png: {
-            const std::vector<uint8_t> data = ReadRest(stream);
-            d.picture = import::ReadPng(data.data(), data.size());
-            break;
-        }
-        case PictureKind::Jpeg: {
-            const std::vector<uint8_t> data = ReadRest(stream);
-            d.picture = import::ReadJpeg(data.data(), data.size(), request);
-            break;
-        }
-        case PictureKind::Other: throw EUnsupportedPicture(UnsupportedPictureText(sniffed.name));
     }
     if (!d.dib) d.picture = import::Fit(d.picture, request);
     return d;
@@ -98,13 +76,7 @@ void Install(TNkDIB& part, const import::Picture& p, const std::vector<uint8_t>&
         for (const import::Rgb& c : p.palette) colors.push_back(TRGBQuad{c.blue, c.green, c.red, 0});
         const int32_t bits = DibBitCount(p.bitDepth);
         part.LoadFromPixels(p.width, p.height, bits, colors, [&](int32_t y, uint8_t* row) {
-            const uint8_t* src = &p.pixels[static_cast<size_t>(y) * width];
-            for (size_t x = 0; x < width; ++x) {
-                const uint8_t v = src[x];
-                if (bits == 8) row[x] = v;
-                else if (bits == 4) row[x / 2] = static_cast<uint8_t>(row[x / 2] | ((v & 15) << (x % 2 ? 0 : 4)));
-                else row[x / 8] = static_cast<uint8_t>(row[x / 8] | ((v & 1) << (7 - x % 8)));
-            }
+            PackIndexRow(&p.pixels[static_cast<size_t>(y) * width], width, bits, row);
             // The file's bits after the last pixel, where its rows are packed as the part's are.
             if (!p.rowTails.empty() && p.bitDepth == bits)
                 row[(width * static_cast<size_t>(bits) - 1) / 8] |= p.rowTails[static_cast<size_t>(y)];
@@ -142,40 +114,6 @@ import::Picture DecodePictureFile(const std::string& fileName, import::FitMode f
     TFileStream stream(fileName, FileMode::OpenRead);
     Decoded d = Decode(stream, fit);
     return d.dib ? PartPixels(*d.dib) : std::move(d.picture);
-}
-
-SniffedPicture SniffPicture(const uint8_t* data, size_t size) {
-    if (size < 2 || (data[0] == 'B' && data[1] == 'M')) return {PictureKind::Bmp, "BMP picture"};
-    if (size >= 8 && std::memcmp(data, import::kPngSignature, 8) == 0) return {PictureKind::Png, "PNG picture"};
-    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return {PictureKind::Jpeg, "JPEG picture"};
-    const auto match = [&](const char* bytes, size_t length, size_t at) {
-        return size >= at + length && std::memcmp(data + at, bytes, length) == 0;
-    };
-    if (match("GIF87a", 6, 0) || match("GIF89a", 6, 0)) return {PictureKind::Other, "GIF picture"};
-    if (match("II*\0", 4, 0) || match("MM\0*", 4, 0)) return {PictureKind::Other, "TIFF picture"};
-    if (match("RIFF", 4, 0) && match("WEBP", 4, 8)) return {PictureKind::Other, "WebP picture"};
-    if (match("8BPS", 4, 0)) return {PictureKind::Other, "Photoshop picture"};
-    if (match("\xD7\xCD\xC6\x9A", 4, 0)) return {PictureKind::Other, "WMF picture"};
-    if (match("\1\0\0\0", 4, 0) && match(" EMF", 4, 40)) return {PictureKind::Other, "EMF picture"};
-    if (match("ftypavif", 8, 4)) return {PictureKind::Other, "AVIF picture"};
-    if (match("ftypheic", 8, 4) || match("ftypmif1", 8, 4)) return {PictureKind::Other, "HEIF picture"};
-    if (match("\xFF\x0A", 2, 0) || match("\0\0\0\x0CJXL ", 8, 0)) return {PictureKind::Other, "JPEG XL picture"};
-    if (match("BA", 2, 0)) return {PictureKind::Other, "OS/2 bitmap array"};
-    if (match("%PDF", 4, 0)) return {PictureKind::Other, "PDF document"};
-    if (match("\0\0\1\0", 4, 0)) return {PictureKind::Other, "icon"};
-    if (match("\0\0\2\0", 4, 0)) return {PictureKind::Other, "cursor"};
-    return {PictureKind::Other, "not a picture"};
-}
-
-bool IsLoadablePictureExtension(const std::string& extension) {
-    for (const char* e : {"bmp", "dib", "png", "jpg", "jpeg"}) {
-        if (extension == e) return true;
-    }
-    return false;
-}
-
-std::string UnsupportedPictureText(const std::string& name) {
-    return name + ": only BMP, PNG and JPEG pictures load";
 }
 
 TColor PickKey(const std::vector<uint64_t>& used) {

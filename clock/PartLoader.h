@@ -1,8 +1,9 @@
 // The one loading path for part pictures, used by the editor and the command-line tool.
 //
-// A file is recognised by its first bytes: BMP goes to the BMP reader (its checks and texts
-// unchanged), PNG and JPEG to their readers; anything else is refused with what it is and
-// what loads. A picture with alpha is flattened (alpha >= 128 keeps the colour, below
+// A file is recognised by its first bytes through the table of picture formats
+// (import/PictureFormats.h): BMP goes to the BMP reader (its checks and texts unchanged), the
+// other formats that load to their decoders; anything else is refused with
+// import::EUnsupportedPicture, which names what the file is. A picture with alpha is flattened (alpha >= 128 keeps the colour, below
 // becomes the transparent colour), and the design's transparent colour is chosen so that the
 // transparency reaches the clock file: the user's colour when they chose one, otherwise a
 // colour that no opaque pixel of any part uses (FF00FF first, then 00FF00, 00FFFF, FF0000,
@@ -25,24 +26,6 @@ namespace qv {
 class ClockDesign;
 class TNkDIB;
 enum PartSlot : int32_t;
-
-// A file in a format that does not load; the message says what it is and what loads.
-QV_DECLARE_EXCEPTION(EUnsupportedPicture, Exception)
-
-enum class PictureKind { Bmp, Png, Jpeg, Other };
-struct SniffedPicture {
-    PictureKind kind;
-    std::string name;  // "GIF picture", "not a picture", ... for Other
-};
-// What a file is, from its first bytes. Fewer than two bytes go to the BMP reader, whose
-// first read reports them.
-SniffedPicture SniffPicture(const uint8_t* data, size_t size);
-
-// File name extensions (lower case, no dot) of the pictures that load: bmp, dib, png, jpg, jpeg.
-bool IsLoadablePictureExtension(const std::string& extension);
-
-// "GIF picture: only BMP, PNG and JPEG pictures load"
-std::string UnsupportedPictureText(const std::string& name);
 
 // The size of the screen that fitting aims at.
 inline constexpr int32_t kScreenWidth = 240;

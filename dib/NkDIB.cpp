@@ -221,15 +221,4 @@ bool TNkDIB::GetUseFMO() const {
     return internal_->UseFMO;
 }
 
-void RegisterNkDIBFormats() {
-    // The clipboard format 8 has no registry in our toolkit; the file format is what the
-    // open-picture dialog reads. A second call does not register the format twice.
-    for (const TPictureFormat& format : RegisteredPictureFormats()) {
-        if (format.extension == "dib") return;
-    }
-    RegisterFileFormat("dib", "Device Independent Bitmap");
-}
-
-void UnregisterNkDIBFormats() { UnregisterFileFormat("dib"); }
-
 }  // namespace qv

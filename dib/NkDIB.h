@@ -94,10 +94,4 @@ private:
     std::shared_ptr<TNkInternalDIB> internal_;
 };
 
-// Registers the "dib" picture format ("Device Independent Bitmap"); call once at start-up,
-// after the PNG unit's registration.
-void RegisterNkDIBFormats();
-// Removes the registration again (unit shut-down).
-void UnregisterNkDIBFormats();
-
 }  // namespace qv

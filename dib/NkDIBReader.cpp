@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "dib/NkInternalDIB.h"
+#include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
+#include "platform/FileHeaders.h"
 #include "platform/Memory.h"
 
 namespace qv {
@@ -27,10 +29,10 @@ using namespace nkdib_text;
 
 namespace {
 
-constexpr uint16_t kBitmapFileType = 0x4D42;  // "BM"
-constexpr uint32_t kFileHeaderSize = 14;
-constexpr uint32_t kInfoHeaderSize = 40;
-constexpr uint32_t kCoreHeaderSize = 12;
+constexpr uint16_t kBitmapFileType = kBmpFileType;
+constexpr uint32_t kFileHeaderSize = kBmpFileHeaderSize;
+constexpr uint32_t kInfoHeaderSize = kBmpInfoHeaderSize;
+constexpr uint32_t kCoreHeaderSize = kBmpCoreHeaderSize;
 // Later information headers: the 40-byte fields, then the red, green, blue and alpha masks
 // (56 bytes), then colour-space endpoints and gamma (108) and rendering intent and profile
 // (124). Everything after the masks is skipped unread.
@@ -41,14 +43,11 @@ constexpr uint32_t kInfoV5HeaderSize = 124;
 constexpr uint32_t kAlphaBitFields = 6;
 constexpr int32_t kDefaultPelsPerMeter = 3780;
 
-uint16_t LE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t LE32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
+constexpr auto LE16 = GetLE16;
+constexpr auto LE32 = GetLE32;
 int32_t LE32s(const uint8_t* p) { return static_cast<int32_t>(LE32(p)); }
 
-[[noreturn]] void ThrowReadError() { throw EReadError(kReadErrorText); }
+[[noreturn]] void ThrowReadError() { throw EReadError(); }
 
 // Fails as the read of count bytes would when the stream cannot deliver them.
 void RequireRemaining(TStream& stream, int64_t count) {
@@ -163,7 +162,7 @@ void ConvertToRGB24(TStream& stream, TNkDIBRecord& record, bool useFMO, const Ma
         try {
             alpha.assign(static_cast<size_t>(width * rows), 0);
         } catch (const std::bad_alloc&) {
-            throw EOutOfMemory(kOutOfMemoryText);
+            throw EOutOfMemory();
         }
     }
 
@@ -171,7 +170,7 @@ void ConvertToRGB24(TStream& stream, TNkDIBRecord& record, bool useFMO, const Ma
     try {
         row.resize(static_cast<size_t>(sourceStride));
     } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kOutOfMemoryText);
+        throw EOutOfMemory();
     }
     for (int64_t i = 0; i < rows; ++i) {
         stream.ReadBuffer(row.data(), sourceStride);

@@ -25,7 +25,7 @@ PixelBlock GetMemory(int64_t size, bool useFMO) {
         PixelBlock::TryMake(size, useFMO ? PixelBlock::Source::Mapping : PixelBlock::Source::Heap);
     if (block.Empty()) {
         if (useFMO) throw EOutOfResources(kCannotMakeView);
-        throw EOutOfMemory(kOutOfMemoryText);
+        throw EOutOfMemory();
     }
     return block;
 }

@@ -9,6 +9,8 @@
 #include "clock/ClockFile.h"
 #include "clock/ClockFileDesign.h"
 #include "import/Picture.h"
+#include "platform/ByteOrder.h"
+#include "platform/FileHeaders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Parts up to 2^20 pixels keep the pace; the size checks see every size.
@@ -26,19 +28,14 @@ extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize) _
 
 namespace {
 
-uint32_t Be32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
-
 // Gives every PNG chunk that lies whole in the data the CRC of its content, so that mutations
 // inside the part pictures get past the reader's CRC check and on to the PNG decoder.
 void RepairPngCrcs(uint8_t* data, size_t size) {
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     for (size_t at = 0; at + 8 <= size; ++at) {
-        if (std::memcmp(data + at, kSignature, 8) != 0) continue;
+        if (std::memcmp(data + at, qv::kPngSignature.data(), 8) != 0) continue;
         size_t c = at + 8;
         while (c + 12 <= size) {
-            const uint32_t length = Be32(data + c);
+            const uint32_t length = qv::GetBE32(data + c);
             if (length > size - c - 12) break;
             const uint32_t crc = static_cast<uint32_t>(crc32(0, data + c + 4, length + 4));
             for (int i = 0; i < 4; ++i) data[c + 8 + length + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/ByteOrder.h"
+
 namespace qv::import {
 
 namespace {
@@ -32,13 +34,8 @@ struct ErrorManager {
 // Warnings (a file that ends early, extra bytes) do not stop the picture: viewers show it.
 void OnMessage(j_common_ptr, int) {}
 
-uint16_t Get16(const uint8_t* p, bool little) {
-    return little ? static_cast<uint16_t>(p[0] | (p[1] << 8)) : static_cast<uint16_t>((p[0] << 8) | p[1]);
-}
-uint32_t Get32(const uint8_t* p, bool little) {
-    return little ? (static_cast<uint32_t>(Get16(p + 2, true)) << 16) | Get16(p, true)
-                  : (static_cast<uint32_t>(Get16(p, false)) << 16) | Get16(p + 2, false);
-}
+uint16_t Get16(const uint8_t* p, bool little) { return little ? GetLE16(p) : GetBE16(p); }
+uint32_t Get32(const uint8_t* p, bool little) { return little ? GetLE32(p) : GetBE32(p); }
 
 // The decoder's state lives outside the function that calls setjmp, so that nothing with a
 // destructor is skipped by the jump.
@@ -153,7 +150,7 @@ int ExifOrientation(const uint8_t* data, size_t size) {
 Picture ReadJpeg(const uint8_t* data, size_t size, const FitRequest& fit) {
     Decoder d;
     if (!Decode(d, data, size, fit)) {
-        if (d.refusal == kOutOfMemoryText) throw EOutOfMemory(kOutOfMemoryText);
+        if (d.refusal == EOutOfMemory().Message()) throw EOutOfMemory();
         throw EPictureError(d.refusal.empty() ? std::string("JPEG: ") + d.error.message : d.refusal);
     }
     const int64_t w = d.cinfo.output_width;

@@ -25,7 +25,7 @@ void Reserve(std::vector<uint8_t>& buffer, size_t size) {
     try {
         buffer.assign(size, 0);
     } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kOutOfMemoryText);
+        throw EOutOfMemory();
     }
 }
 

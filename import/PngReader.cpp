@@ -192,11 +192,11 @@ Picture ReadPng(const uint8_t* data, size_t size) {
     Reader r;
     r.source = Source{data, size, 0};
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r.error, OnError, OnWarning);
-    if (r.png == nullptr) throw EOutOfMemory(kOutOfMemoryText);
+    if (r.png == nullptr) throw EOutOfMemory();
     r.info = png_create_info_struct(r.png);
-    if (r.info == nullptr) throw EOutOfMemory(kOutOfMemoryText);
+    if (r.info == nullptr) throw EOutOfMemory();
     if (!Decode(r)) {
-        if (r.refusal == kOutOfMemoryText) throw EOutOfMemory(kOutOfMemoryText);
+        if (r.refusal == EOutOfMemory().Message()) throw EOutOfMemory();
         throw EPictureError(r.refusal.empty() ? "PNG: " + r.error.message : r.refusal);
     }
     return std::move(r.picture);

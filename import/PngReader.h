@@ -15,8 +15,6 @@
 
 namespace qv::import {
 
-inline constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-
 Picture ReadPng(const uint8_t* data, size_t size);
 
 }  // namespace qv::import

@@ -70,8 +70,7 @@ void SyncDirectory(const std::string& folder) {
 }  // namespace
 
 EFileReplaceError::EFileReplaceError(const std::string& fileName, int error)
-    : EFCreateError(FileCreateErrorText(FullPathName(fileName), std::strerror(error))),
-      reason_(std::strerror(error)) {}
+    : EFCreateError(FileFailure(FailureKind::CannotCreate, FullPathName(fileName), error)) {}
 
 TAtomicFile::TAtomicFile(const std::string& fileName) : fileName_(fileName), finalPath_(fileName) {
     if (const int error = ResolveLinks(finalPath_); error != 0) Fail(error);

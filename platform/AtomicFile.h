@@ -14,15 +14,12 @@
 
 namespace qv {
 
-// A replace that failed: the message is FileCreateErrorText(<full path of the name given>,
-// <the system's reason>); Reason() is the system's reason alone.
+// A replace that failed: a CannotCreate failure of the full path of the name given, with the
+// system's reason (errno) as Error().
 class EFileReplaceError : public EFCreateError {
 public:
     EFileReplaceError(const std::string& fileName, int error);
-    const std::string& Reason() const { return reason_; }
-
-private:
-    std::string reason_;
+    int Error() const { return Data().error; }
 };
 
 // One replace in progress. The name is followed through symbolic links to the file they end
@@ -40,7 +37,7 @@ public:
     TAtomicFile& operator=(const TAtomicFile&) = delete;
 
     // The temporary file, written from its start. A short write raises EWriteError
-    // (kWriteErrorText) as for every stream.
+    // (FailureKind::WriteError) as for every stream.
     TStream& Stream() { return *stream_; }
     // The file that Commit replaces: the name with every symbolic link resolved.
     const std::string& FinalPath() const { return finalPath_; }

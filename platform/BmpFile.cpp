@@ -3,24 +3,20 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
+#include "platform/FileHeaders.h"
 #include "platform/Memory.h"
 
 namespace qv {
 
 namespace {
 
-constexpr int64_t kFileHeaderSize = 14;
-constexpr int64_t kInfoHeaderSize = 40;
+constexpr int64_t kFileHeaderSize = kBmpFileHeaderSize;
+constexpr int64_t kInfoHeaderSize = kBmpInfoHeaderSize;
 
-void Put16(uint8_t* at, uint32_t v) {
-    at[0] = static_cast<uint8_t>(v);
-    at[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* at, uint32_t v) {
-    Put16(at, v & 0xFFFF);
-    Put16(at + 2, v >> 16);
-}
+constexpr auto Put16 = PutLE16;
+constexpr auto Put32 = PutLE32;
 
 }  // namespace
 
@@ -33,12 +29,12 @@ std::vector<uint8_t> BmpFileBytes(const TBitmapInfoHeader& header, const TRGBQua
 
     std::vector<uint8_t> f(static_cast<size_t>(*total));
     uint8_t* p = f.data();
-    Put16(p, 0x4D42);  // "BM"
+    Put16(p, kBmpFileType);
     Put32(p + 2, static_cast<uint32_t>(*total));
     Put32(p + 6, 0);
     Put32(p + 10, static_cast<uint32_t>(offBits));
     p += kFileHeaderSize;
-    Put32(p, 40);
+    Put32(p, kBmpInfoHeaderSize);
     Put32(p + 4, static_cast<uint32_t>(header.biWidth));
     Put32(p + 8, static_cast<uint32_t>(header.biHeight));
     Put16(p + 12, header.biPlanes);

@@ -307,11 +307,11 @@ int32_t StretchDIBits(TCanvas& canvas, int32_t dx, int32_t dy, int32_t dw, int32
         const int64_t c1 = std::min<int64_t>({int64_t{sx} + sw, sc1, width});
         if (r0 >= r1 || c0 >= c1) return 0;
         const auto bytes = CheckedMul(c1 - c0, r1 - r0);
-        if (!bytes || *bytes > kMaxExpandedBytes) throw EOutOfMemory(kOutOfMemoryText);
+        if (!bytes || *bytes > kMaxExpandedBytes) throw EOutOfMemory();
         try {
             expanded.assign(static_cast<size_t>(*bytes), 0);
         } catch (const std::bad_alloc&) {
-            throw EOutOfMemory(kOutOfMemoryText);
+            throw EOutOfMemory();
         }
         ExpandRle(static_cast<const uint8_t*>(bits), bitsSize, bpp, width, height, src.topDown, r0,
                   r1, c0, c1, expanded.data());

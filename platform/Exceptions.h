@@ -1,19 +1,92 @@
-// Exception classes of our toolkit stand-in. Every failure in the core is one of these; the
-// window shows Message() in its error box and the command-line tool prints it.
+// Exception classes of our toolkit stand-in. Every failure in the core is one of these. A
+// failure is reported as data (Failure: a kind and the file, offset, value and system reason
+// it concerns); the front ends word it in the user's language (words/). The picture and PNG
+// classes keep their fixed English texts, which travel as FailureKind::Text.
 #pragma once
 
+#include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 
 namespace qv {
 
+enum class FailureKind {
+    Text,                  // a fixed text of its own (detail), shown as it is
+    CannotOpen,            // file could not be opened for reading (error)
+    CannotCreate,          // file could not be created or replaced (error)
+    ReadError,             // a stream gave fewer bytes than it had to: the data is cut short
+    WriteError,            // a stream took fewer bytes than it was given
+    OutOfMemory,           // not enough memory
+    CannotAssign,          // a value of class `value` cannot be assigned to class `detail`
+    ClockFileDamaged,      // the clock file reader refused the bytes at offset (detail: why)
+    CannotReadFile,        // file could not be read; the reason is error or cause
+    CannotWriteFile,       // file could not be written; the reason is error or cause
+    NoFontGiven,           // neither a font family nor a font file was named
+    FontNameNotUnderstood, // value is no font name fontconfig can parse
+    FontNotFound,          // value is not installed; detail: what fontconfig offers instead
+    NotAFont,              // file exists but is not a font FreeType reads
+    FontCannotDrawSize,    // the font value cannot be drawn at number px
+    GlyphMissing,          // the font value has no glyph for code point number (in the text detail)
+    GlyphNotDrawn,         // the font value cannot draw code point number
+    GlyphPixelFormat,      // the font value draws code point number in an unsupported pixel format
+    WeekdayNameCount,      // number weekday names given where 7 or 8 are needed
+    TextNotUtf8,           // the text value is not valid UTF-8
+    FontSizeOutOfRange,    // font size number px outside 1..limit
+    OutlineOutOfRange,     // outline width number px outside 0..limit
+    FillIsKey,             // the glyph colour is the key colour
+    OutlineIsKey,          // the outline colour is the key colour
+    MatteIsKey,            // the colour edges blend toward is the key colour
+    StripNoInk,            // every glyph of the strip is blank
+    StripTooLarge,         // the strip would be number x second pixels, over limit on a side
+};
+
+// What failed. Only the fields a kind names are set.
+struct Failure {
+    Failure() = default;
+    explicit Failure(FailureKind k) : kind(k) {}
+
+    FailureKind kind = FailureKind::Text;
+    std::string file;      // the file concerned, as a full path
+    int64_t offset = -1;   // byte offset of the fault in the file; -1 when none
+    std::string value;     // the value at fault: a font, a text, a class name
+    std::string detail;    // the text of a Text failure, or a reader's technical detail
+    int64_t number = 0;    // a number the failure names (a size, a count, a code point)
+    int64_t second = 0;    // a second number (a height beside a width)
+    int64_t limit = 0;     // the bound that number broke
+    int error = 0;         // the system's reason (an errno value); 0 when none
+    std::shared_ptr<const Failure> cause;  // the failure behind this one, when there is one
+
+    bool operator==(const Failure& other) const;
+};
+
+// Short constructors for the common failures.
+Failure TextFailure(std::string text);
+Failure FileFailure(FailureKind kind, std::string fullPath, int error);
+// A failure of the file (CannotReadFile, CannotWriteFile) because of another failure.
+Failure FileFailure(FailureKind kind, std::string fullPath, const Failure& cause);
+
+// The failure as one line for logs and what(): the kind's name and its fields, not worded for
+// a person (words/ does that). A Text failure's summary is its text.
+std::string Summary(const Failure& failure);
+
 class Exception : public std::exception {
 public:
-    explicit Exception(std::string message) : message_(std::move(message)) {}
+    // A failure with a fixed text of its own.
+    explicit Exception(std::string message);
+    explicit Exception(Failure failure);
     const char* what() const noexcept override { return message_.c_str(); }
+    // The text of a Text failure; the summary of any other.
     const std::string& Message() const noexcept { return message_; }
+    const Failure& Data() const noexcept { return failure_; }
+
+protected:
+    // A failure whose Message() is a technical text of its own (a reader's offset and detail).
+    Exception(Failure failure, std::string message)
+        : failure_(std::move(failure)), message_(std::move(message)) {}
 
 private:
+    Failure failure_;
     std::string message_;
 };
 
@@ -23,27 +96,23 @@ private:
         using Base::Base;                                                                    \
     };
 
+// An exception class whose default construction reports the kind.
+#define QV_DECLARE_KIND_EXCEPTION(Name, Base, Kind)                                          \
+    class Name : public Base {                                                               \
+    public:                                                                                  \
+        using Base::Base;                                                                    \
+        Name() : Base(Failure{Kind}) {}                                                      \
+    };
+
 QV_DECLARE_EXCEPTION(EOutOfResources, Exception)
-QV_DECLARE_EXCEPTION(EOutOfMemory, Exception)
+QV_DECLARE_KIND_EXCEPTION(EOutOfMemory, Exception, FailureKind::OutOfMemory)
 QV_DECLARE_EXCEPTION(EConvertError, Exception)
 QV_DECLARE_EXCEPTION(EAssertionFailed, Exception)
 QV_DECLARE_EXCEPTION(EStreamError, Exception)
-QV_DECLARE_EXCEPTION(EReadError, EStreamError)
-QV_DECLARE_EXCEPTION(EWriteError, EStreamError)
+QV_DECLARE_KIND_EXCEPTION(EReadError, EStreamError, FailureKind::ReadError)
+QV_DECLARE_KIND_EXCEPTION(EWriteError, EStreamError, FailureKind::WriteError)
 QV_DECLARE_EXCEPTION(EFOpenError, EStreamError)
 QV_DECLARE_EXCEPTION(EFCreateError, EStreamError)
-
-// Message texts of the toolkit, spelled as the system shows them.
-inline constexpr const char* kReadErrorText = "ストリームからの読み込みエラー";
-inline constexpr const char* kWriteErrorText = "ストリームへの書き込みエラー";
-inline constexpr const char* kOutOfMemoryText = "メモリが不足しています";
-
-// "ファイル <full path> を開けません。<system reason>"
-std::string FileOpenErrorText(const std::string& fullPath, const std::string& reason);
-// "ファイル <full path> を作成できません。<system reason>"
-std::string FileCreateErrorText(const std::string& fullPath, const std::string& reason);
-// "<source class> を <target class> に代入できません"
-std::string AssignErrorText(const std::string& sourceClass, const std::string& targetClass);
 
 // Internal-consistency check: raises EAssertionFailed with the text when the condition fails.
 inline void Assert(bool condition, const char* text) {

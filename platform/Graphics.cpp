@@ -28,7 +28,10 @@ HPALETTE CopyPalette(const HPALETTE& palette) {
 void TPersistent::Assign(TPersistent& source) { source.AssignTo(*this); }
 
 void TPersistent::AssignTo(TPersistent& dest) {
-    throw EConvertError(AssignErrorText(ClassName(), dest.ClassName()));
+    Failure failure(FailureKind::CannotAssign);
+    failure.value = ClassName();
+    failure.detail = dest.ClassName();
+    throw EConvertError(std::move(failure));
 }
 
 void TGraphic::LoadFromFile(const std::string& fileName) {
@@ -66,6 +69,10 @@ using detail::GetIndex;
 using detail::QuadColor;
 using detail::RowPixelColor;
 using detail::SetIndex;
+
+void PackIndexRow(const uint8_t* indices, size_t width, int bitCount, uint8_t* row) {
+    for (size_t x = 0; x < width; ++x) detail::SetIndex(row, static_cast<int64_t>(x), bitCount, indices[x]);
+}
 
 int BitsPerPixel(TPixelFormat format) {
     switch (format) {
@@ -165,7 +172,7 @@ void TBitmap::Reshape(int32_t width, int32_t height, TPixelFormat format) {
     const int bpp = BitsPerPixel(format);
     const auto stride = DibStride(width, bpp);
     const auto size = stride ? CheckedMul(*stride, height) : std::nullopt;
-    if (!size || *size > kMaxBitmapBytes) throw EOutOfMemory(kOutOfMemoryText);
+    if (!size || *size > kMaxBitmapBytes) throw EOutOfMemory();
 
     // New memory comes zero-filled from the system: only the kept pixels are written.
     PixelBlock bits = *size > 0 ? PixelBlock::Make(*size, PixelBlock::Source::Heap) : PixelBlock();
@@ -187,7 +194,7 @@ void TBitmap::Reshape(int32_t width, int32_t height, TPixelFormat format) {
             }
         }
     } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kOutOfMemoryText);
+        throw EOutOfMemory();
     }
 
     // Keep the overlapping pixels, rows counted from the top.
@@ -218,7 +225,7 @@ void TBitmap::Reshape(int32_t width, int32_t height, TPixelFormat format) {
 void TBitmap::AdoptPixels(int32_t width, int32_t height, TPixelFormat format, PixelBlock block) {
     const auto stride = DibStride(std::max(width, 0), BitsPerPixel(format));
     const auto size = stride ? CheckedMul(*stride, std::max(height, 0)) : std::nullopt;
-    if (!size || *size > kMaxBitmapBytes) throw EOutOfMemory(kOutOfMemoryText);
+    if (!size || *size > kMaxBitmapBytes) throw EOutOfMemory();
     if (block.Size() < *size) throw std::invalid_argument("TBitmap.AdoptPixels: block too small");
     std::vector<TRGBQuad> table;
     if (IsPaletteFormat(format)) table.assign(size_t{1} << BitsPerPixel(format), TRGBQuad{});
@@ -242,7 +249,7 @@ void TBitmap::Assign(TPersistent& source) {
         bits_ = other->bits_;  // shared; either side copies before it writes
         colorTable_ = other->colorTable_;
     } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kOutOfMemoryText);
+        throw EOutOfMemory();
     }
     width_ = other->width_;
     height_ = other->height_;
@@ -343,48 +350,6 @@ TBitmapDescription GetObject(const TBitmap& bitmap) {
     d.bmHeight = bitmap.GetHeight();
     d.bmBitsPixel = static_cast<uint16_t>(BitsPerPixel(bitmap.PixelFormat()));
     return d;
-}
-
-// ---- Picture-format registry ----
-
-namespace {
-std::vector<TPictureFormat>& Registry() {
-    static std::vector<TPictureFormat> formats = {
-        {"wmf", "メタファイル"},
-        {"emf", "エンハンス メタファイル"},
-        {"ico", "アイコン"},
-        {"bmp", "ビットマップ"},
-    };
-    return formats;
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
-}
-}  // namespace
-
-const std::vector<TPictureFormat>& RegisteredPictureFormats() { return Registry(); }
-
-void RegisterFileFormat(const std::string& extension, const std::string& description) {
-    const std::string ext = Lower(extension);
-    for (TPictureFormat& f : Registry()) {
-        if (f.extension == ext) {
-            f.description = description;
-            return;
-        }
-    }
-    Registry().push_back({ext, description});
-}
-
-void UnregisterFileFormat(const std::string& extension) {
-    const std::string ext = Lower(extension);
-    auto& formats = Registry();
-    formats.erase(std::remove_if(formats.begin(), formats.end(),
-                                 [&](const TPictureFormat& f) { return f.extension == ext; }),
-                  formats.end());
 }
 
 }  // namespace qv

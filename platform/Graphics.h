@@ -97,7 +97,7 @@ public:
     virtual std::string ClassName() const = 0;
     // Default: hands over to source.AssignTo(*this).
     virtual void Assign(TPersistent& source);
-    // Default: raises EConvertError with AssignErrorText(ClassName(), dest.ClassName()).
+    // Default: raises EConvertError with a CannotAssign failure (value ClassName(), detail dest.ClassName()).
     virtual void AssignTo(TPersistent& dest);
 };
 
@@ -137,6 +137,11 @@ private:
 
 enum class TPixelFormat { pf1bit, pf4bit, pf8bit, pf24bit, pf32bit };
 int BitsPerPixel(TPixelFormat format);
+
+// Packs `width` colour-table indices, one a byte, into a DIB row of 1, 4 or 8 bits a pixel
+// (first pixel in the most significant bits); only the index's low bits count. The row's bits
+// after the last pixel are left as they are.
+void PackIndexRow(const uint8_t* indices, size_t width, int bitCount, uint8_t* row);
 
 enum class TBrushStyle { bsSolid, bsClear };
 
@@ -287,17 +292,5 @@ TBitmapDescription GetObject(const TBitmap& bitmap);
 // scan lines copied (0 on an unsupported request).
 int32_t GetDIBits(const TBitmap& bitmap, int32_t startScan, int32_t numScans, void* bits,
                   int64_t bitsSize, TBitmapInfo& info, uint32_t usage);
-
-// ---- Picture-format registry (read by the open-picture dialog) ----
-
-struct TPictureFormat {
-    std::string extension;    // lower case, no dot
-    std::string description;
-};
-// The registered formats, oldest first. The toolkit's own four (wmf, emf, ico, bmp) are there
-// from the start.
-const std::vector<TPictureFormat>& RegisteredPictureFormats();
-void RegisterFileFormat(const std::string& extension, const std::string& description);
-void UnregisterFileFormat(const std::string& extension);
 
 }  // namespace qv

@@ -45,7 +45,7 @@ PixelBlock PixelBlock::TryMake(int64_t size, Source source) {
     } catch (...) {
         if (source == Source::Mapping) UnmapBlock(bytes, size);
         else std::free(bytes);
-        throw EOutOfMemory(kOutOfMemoryText);
+        throw EOutOfMemory();
     }
     block.storage_->bytes = static_cast<uint8_t*>(bytes);
     block.storage_->size = size;
@@ -55,7 +55,7 @@ PixelBlock PixelBlock::TryMake(int64_t size, Source source) {
 
 PixelBlock PixelBlock::Make(int64_t size, Source source) {
     PixelBlock block = TryMake(size, source);
-    if (block.Empty()) throw EOutOfMemory(kOutOfMemoryText);
+    if (block.Empty()) throw EOutOfMemory();
     return block;
 }
 

@@ -33,12 +33,12 @@ int64_t TStream::Remaining() {
 
 void TStream::ReadBuffer(void* buffer, int64_t count) {
     if (count == 0) return;
-    if (count < 0 || Read(buffer, count) != count) throw EReadError(kReadErrorText);
+    if (count < 0 || Read(buffer, count) != count) throw EReadError();
 }
 
 void TStream::WriteBuffer(const void* buffer, int64_t count) {
     if (count == 0) return;
-    if (count < 0 || Write(buffer, count) != count) throw EWriteError(kWriteErrorText);
+    if (count < 0 || Write(buffer, count) != count) throw EWriteError();
 }
 
 namespace {
@@ -75,9 +75,9 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
         try {
             data_.resize(static_cast<size_t>(end));  // a gap before pos_ reads as zeros
         } catch (const std::bad_alloc&) {
-            throw EOutOfMemory(kOutOfMemoryText);
+            throw EOutOfMemory();
         } catch (const std::length_error&) {
-            throw EOutOfMemory(kOutOfMemoryText);
+            throw EOutOfMemory();
         }
     }
     std::memcpy(data_.data() + pos_, buffer, static_cast<size_t>(count));
@@ -97,9 +97,9 @@ void TMemoryStream::SetSize(int64_t size) {
     try {
         data_.resize(static_cast<size_t>(size));
     } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kOutOfMemoryText);
+        throw EOutOfMemory();
     } catch (const std::length_error&) {
-        throw EOutOfMemory(kOutOfMemoryText);
+        throw EOutOfMemory();
     }
     if (pos_ > size) pos_ = size;
 }
@@ -149,9 +149,9 @@ TFileStream::TFileStream(const std::string& fileName, FileMode mode) : fileName_
         fd_ = ::open(fileName.c_str(), flags, 0666);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) {
-        const std::string reason = std::strerror(errno);
-        if (mode == FileMode::OpenRead) throw EFOpenError(FileOpenErrorText(FullPathName(fileName), reason));
-        throw EFCreateError(FileCreateErrorText(FullPathName(fileName), reason));
+        const int error = errno;
+        if (mode == FileMode::OpenRead) throw EFOpenError(FileFailure(FailureKind::CannotOpen, FullPathName(fileName), error));
+        throw EFCreateError(FileFailure(FailureKind::CannotCreate, FullPathName(fileName), error));
     }
     if (mode == FileMode::OpenRead) {
         // A directory opens read-only on POSIX, but it is no file to read.
@@ -159,7 +159,7 @@ TFileStream::TFileStream(const std::string& fileName, FileMode mode) : fileName_
         if (fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
             ::close(fd_);
             fd_ = -1;
-            throw EFOpenError(FileOpenErrorText(FullPathName(fileName), std::strerror(EISDIR)));
+            throw EFOpenError(FileFailure(FailureKind::CannotOpen, FullPathName(fileName), EISDIR));
         }
         // Others may read but should not write while we read; advisory only, so a refusal
         // (or a file system without locks) does not stop the read.
@@ -226,7 +226,7 @@ int64_t TFileStream::Size() {
 
 void TFileStream::Flush() {
     if (fd_ < 0) return;
-    if (fsync(fd_) != 0 && errno != EINVAL) throw EWriteError(kWriteErrorText);
+    if (fsync(fd_) != 0 && errno != EINVAL) throw EWriteError();
 }
 
 void TFileStream::Close() {
@@ -234,7 +234,7 @@ void TFileStream::Close() {
     const int fd = fd_;
     fd_ = -1;
     // On Linux the descriptor is gone even when close reports EINTR, so it is never retried.
-    if (::close(fd) != 0 && errno != EINTR) throw EWriteError(kWriteErrorText);
+    if (::close(fd) != 0 && errno != EINTR) throw EWriteError();
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& fileName) {

@@ -25,9 +25,9 @@ public:
     // Bytes that can still be read from the current position (0 when past the end).
     int64_t Remaining();
 
-    // Exactly count bytes or EReadError (kReadErrorText).
+    // Exactly count bytes or EReadError (FailureKind::ReadError).
     void ReadBuffer(void* buffer, int64_t count);
-    // Exactly count bytes or EWriteError (kWriteErrorText).
+    // Exactly count bytes or EWriteError (FailureKind::WriteError).
     void WriteBuffer(const void* buffer, int64_t count);
     // Moves the position forward by count bytes (relative skip).
     void Skip(int64_t count) { Seek(count, SeekOrigin::Current); }

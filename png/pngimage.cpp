@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/ByteOrder.h"
 #include "platform/Memory.h"
 
 namespace qv {
@@ -22,12 +23,6 @@ namespace qv {
 
 namespace {
 
-void PutBE32(uint8_t* out, uint32_t value) {
-    out[0] = static_cast<uint8_t>(value >> 24);
-    out[1] = static_cast<uint8_t>(value >> 16);
-    out[2] = static_cast<uint8_t>(value >> 8);
-    out[3] = static_cast<uint8_t>(value);
-}
 
 // Allocation failures inside the module surface as the toolkit's out-of-memory error.
 template <class F>
@@ -35,7 +30,7 @@ void WithOutOfMemoryMapping(F&& body) {
     try {
         body();
     } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kOutOfMemoryText);
+        throw EOutOfMemory();
     }
 }
 
@@ -236,7 +231,7 @@ public:
         zs_.next_out = out_.get();
         zs_.avail_out = size_;
         const int rc = deflateInit2(&zs_, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
-        if (rc == Z_MEM_ERROR) throw EOutOfMemory(kOutOfMemoryText);
+        if (rc == Z_MEM_ERROR) throw EOutOfMemory();
         if (rc != Z_OK) throw EPngError(kPngZlibInitText);
     }
     ~TZStreamRec() { deflateEnd(&zs_); }
@@ -550,7 +545,6 @@ TChunkIHDR* TPNGObject::Header() const { return dynamic_cast<TChunkIHDR*>(chunks
 
 void TPNGObject::ClearChunks() {
     chunks_.Clear();
-    std::iota(inputTranslation_.begin(), inputTranslation_.end(), uint8_t{0});
     std::iota(outputTranslation_.begin(), outputTranslation_.end(), uint8_t{0});
 }
 
@@ -566,7 +560,6 @@ void TPNGObject::Assign(TPersistent& source) {
 
 void TPNGObject::AssignPng(const TPNGObject& source) {
     InterlaceMethod = source.InterlaceMethod;
-    maxIdatSize_ = source.maxIdatSize_;
     CompressionLevel = source.CompressionLevel;
     FilterSet = source.FilterSet;
     ClearChunks();
@@ -594,7 +587,7 @@ void TPNGObject::AssignBitmapHandle(const TBitmap& bitmap, bool transparent,
         // large for memory leaves the object as it was.
         const auto stride = DibStride(width, bufferBits);
         const auto size = stride ? CheckedMul(*stride, height) : std::nullopt;
-        if (!size) throw EOutOfMemory(kOutOfMemoryText);
+        if (!size) throw EOutOfMemory();
         auto info = std::make_unique<TBitmapInfo>();
         info->bmiHeader.biWidth = static_cast<int32_t>(width);
         info->bmiHeader.biHeight = static_cast<int32_t>(height);
@@ -652,10 +645,6 @@ int32_t TPNGObject::GetHeight() const {
 
 bool TPNGObject::GetEmpty() const { return Header() == nullptr; }
 
-void TPNGObject::SetWidth(int32_t) { throw EPngError(kPngResizeText); }
-
-void TPNGObject::SetHeight(int32_t) { throw EPngError(kPngResizeText); }
-
 void TPNGObject::Draw(TCanvas&, const TRect&) {}
 
 void TPNGObject::LoadFromStream(TStream&) { throw EPngUnsupported(kPngLoadNotSupportedText); }
@@ -667,43 +656,6 @@ void TPNGObject::SaveToStream(TStream& stream) {
         stream.WriteBuffer(kPngSignature.data(), static_cast<int64_t>(kPngSignature.size()));
         for (const auto& chunk : chunks_.Items()) chunk->WriteChunk(stream);
     });
-}
-
-// ---- Module start-up ----
-
-namespace {
-
-std::vector<TChunkClassEntry>& ChunkRegistry() {
-    static std::vector<TChunkClassEntry> registry;
-    return registry;
-}
-
-bool gFormatsRegistered = false;
-
-template <class C>
-TChunkClassEntry EntryOf() {
-    return {C::kClassName, std::string(ChunkTypeFromClassName(C::kClassName)),
-            [](TPNGObject& owner) -> std::unique_ptr<TChunk> { return std::make_unique<C>(owner); }};
-}
-
-}  // namespace
-
-const std::vector<TChunkClassEntry>& RegisteredChunkClasses() { return ChunkRegistry(); }
-
-void RegisterPngFormats() {
-    if (gFormatsRegistered) return;
-    ChunkRegistry() = {EntryOf<TChunkIEND>(), EntryOf<TChunkIHDR>(), EntryOf<TChunkIDAT>(),
-                       EntryOf<TChunkPLTE>(), EntryOf<TChunkgAMA>(), EntryOf<TChunktRNS>(),
-                       EntryOf<TChunktIME>(), EntryOf<TChunktEXt>(), EntryOf<TChunkzTXt>()};
-    RegisterFileFormat("png", "Portable Network Graphics");
-    gFormatsRegistered = true;
-}
-
-void UnregisterPngFormats() {
-    if (!gFormatsRegistered) return;
-    UnregisterFileFormat("png");
-    ChunkRegistry().clear();
-    gFormatsRegistered = false;
 }
 
 }  // namespace qv

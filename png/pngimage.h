@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/FileHeaders.h"
 #include "platform/Graphics.h"
 #include "platform/PixelBlock.h"
 #include "png/pnglang.h"
@@ -24,8 +25,6 @@ class TChunkIHDR;
 // Filter set bits: 1 None, 2 Sub, 4 Up, 8 Average, 16 Paeth.
 enum TFilter : uint8_t { pfNone = 1, pfSub = 2, pfUp = 4, pfAverage = 8, pfPaeth = 16 };
 
-// The 8 bytes every PNG stream starts with.
-inline constexpr std::array<uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 // ---- CRC-32 of the chunk framing ----
 //
@@ -173,7 +172,7 @@ public:
     explicit TChunkIDAT(TPNGObject& owner) : TChunk(owner, FromClassName{}, kClassName) {}
     std::string ClassName() const override { return kClassName; }
     std::unique_ptr<TChunk> CreateSibling(TPNGObject& owner) const override;
-    // Writes one or more IDAT chunks of at most the owner's maximum IDAT size each.
+    // Writes one or more IDAT chunks of at most MaxIdatSize() bytes each.
     void WriteChunk(TStream& stream) override;
 };
 
@@ -189,10 +188,6 @@ public:
         }                                                                                    \
     };
 QV_DECLARE_BODY_CHUNK(TChunkIEND)
-QV_DECLARE_BODY_CHUNK(TChunkgAMA)
-QV_DECLARE_BODY_CHUNK(TChunktIME)
-QV_DECLARE_BODY_CHUNK(TChunktEXt)
-QV_DECLARE_BODY_CHUNK(TChunkzTXt)
 #undef QV_DECLARE_BODY_CHUNK
 
 // The chunks of an image in file order, owned by the list.
@@ -239,9 +234,6 @@ public:
     int32_t GetWidth() const override;
     int32_t GetHeight() const override;
     bool GetEmpty() const override;
-    // Changing the size directly is refused with EPngError (kPngResizeText).
-    void SetWidth(int32_t width);
-    void SetHeight(int32_t height);
     void Draw(TCanvas& canvas, const TRect& rect) override;   // not used: draws nothing
     void LoadFromStream(TStream& stream) override;           // not used: raises EPngUnsupported
     // Writes the signature and every chunk in list order. Raises EPngUnsupported for an image
@@ -251,19 +243,17 @@ public:
     uint8_t FilterSet = pfSub;
     uint8_t CompressionLevel = 7;
     uint8_t InterlaceMethod = 0;
-    uint32_t MaxIdatSize() const { return maxIdatSize_; }
-    void SetMaxIdatSize(uint32_t size) { maxIdatSize_ = size < 65535 ? 65535 : size; }
+    // The largest IDAT chunk body written: the image data is split into chunks of this size.
+    static constexpr uint32_t MaxIdatSize() { return 65535; }
 
     // The chunks in file order.
     const std::vector<std::unique_ptr<TChunk>>& Chunks() const;
     const TPNGList& ChunkList() const { return chunks_; }
     // The header chunk (first item of the list), nullptr when there is none.
     TChunkIHDR* Header() const;
-    // Frees every chunk and sets both translation tables to the identity.
+    // Frees every chunk and sets the output translation table to the identity.
     void ClearChunks();
 
-    // Maps stored component values of a read image (not used when writing).
-    const std::array<uint8_t, 256>& InputTranslation() const { return inputTranslation_; }
     // Maps each colour component before it is written (identity after ClearChunks).
     const std::array<uint8_t, 256>& OutputTranslation() const { return outputTranslation_; }
     std::array<uint8_t, 256>& OutputTranslation() { return outputTranslation_; }
@@ -271,27 +261,8 @@ public:
 private:
     void AssignPng(const TPNGObject& source);
 
-    std::array<uint8_t, 256> inputTranslation_{};
     std::array<uint8_t, 256> outputTranslation_{};
-    uint32_t maxIdatSize_ = 65535;
     TPNGList chunks_;
 };
-
-// ---- Module start-up ----
-
-// A chunk class known to the module, as registered at start-up.
-struct TChunkClassEntry {
-    std::string className;
-    std::string type;
-    std::unique_ptr<TChunk> (*create)(TPNGObject& owner);
-};
-// The registered chunk classes in registration order; empty before RegisterPngFormats.
-const std::vector<TChunkClassEntry>& RegisteredChunkClasses();
-
-// Registers the chunk classes and the "png" picture format ("Portable Network Graphics"); call
-// once at start-up, before the DIB unit's registration. A second call does nothing.
-void RegisterPngFormats();
-// Undoes RegisterPngFormats: unregisters the picture format and empties the chunk registry.
-void UnregisterPngFormats();
 
 }  // namespace qv

@@ -12,11 +12,6 @@ QV_DECLARE_EXCEPTION(EPngError, Exception)
 // from EPngError, so a handler for EPngError also catches them.
 QV_DECLARE_EXCEPTION(EPngUnsupported, EPngError)
 
-// Changing Width or Height of a TPNGObject directly.
-inline constexpr const char* kPngResizeText =
-    "The \"Portable Network Graphics\" image can not be resize by changing width and height "
-    "properties. Try assigning the image from a bitmap.";
-
 // A bitmap without pixels cannot become a PNG image (a PNG needs at least one row of one byte).
 inline constexpr const char* kPngEmptyBitmapText =
     "TPNGObject.AssignBitmapHandle: Bitmap has no pixels";

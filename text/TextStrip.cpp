@@ -1,6 +1,7 @@
 #include "text/TextStrip.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,19 @@
 #include "platform/Streams.h"
 
 namespace qv {
+
+namespace {
+
+// A failure of the strip's font, text or style: the value at fault and the numbers it names.
+Failure StripFailure(FailureKind kind, std::string value, int64_t number = 0, int64_t limit = 0) {
+    Failure failure(kind);
+    failure.value = std::move(value);
+    failure.number = number;
+    failure.limit = limit;
+    return failure;
+}
+
+}  // namespace
 
 const std::vector<StripKindInfo> kStripKinds = {
     {StripKind::TimeDigits, "time-digits"}, {StripKind::TimeColon, "time-colon"},
@@ -44,8 +58,8 @@ std::vector<std::string> StripGlyphTexts(StripKind kind, const StripStyle& style
         case StripKind::Weekday: {
             if (style.names.empty()) return {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT", ""};
             if (style.names.size() != 7 && style.names.size() != 8)
-                throw EConvertError("Weekday names: 7 or 8 names are needed, Sunday first; " +
-                                    std::to_string(style.names.size()) + " given");
+                throw EConvertError(StripFailure(FailureKind::WeekdayNameCount, {},
+                                                 static_cast<int64_t>(style.names.size())));
             std::vector<std::string> texts = style.names;
             texts.resize(8);
             return texts;
@@ -57,8 +71,6 @@ std::vector<std::string> StripGlyphTexts(StripKind kind, const StripStyle& style
 // ---- Finding fonts ----
 
 namespace {
-
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 std::string PatternString(FcPattern* pattern, const char* object, int index = 0) {
     FcChar8* value = nullptr;
@@ -112,12 +124,12 @@ bool LooksLikeFile(const std::string& text) {
 }  // namespace
 
 FontLocation FindFont(const std::string& familyOrFile) {
-    if (familyOrFile.empty()) throw EFOpenError("No font given: name a font family or a font file");
+    if (familyOrFile.empty()) throw EFOpenError(Failure(FailureKind::NoFontGiven));
     if (LooksLikeFile(familyOrFile)) return FontLocation{familyOrFile, 0, {}, {}};
 
     InitFontconfig();
     PatternPtr asked(FcNameParse(reinterpret_cast<const FcChar8*>(familyOrFile.c_str())));
-    if (!asked) throw EFOpenError("Font " + Quoted(familyOrFile) + " is not a font name fontconfig understands");
+    if (!asked) throw EFOpenError(StripFailure(FailureKind::FontNameNotUnderstood, familyOrFile));
     const std::string family = PatternString(asked.get(), FC_FAMILY);
     const std::string style = PatternString(asked.get(), FC_STYLE);
 
@@ -127,7 +139,7 @@ FontLocation FindFont(const std::string& familyOrFile) {
     FcResult result = FcResultNoMatch;
     PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
     if (!match)
-        throw EFOpenError("Font " + Quoted(familyOrFile) + " not found; fontconfig offers no font at all");
+        throw EFOpenError(StripFailure(FailureKind::FontNotFound, familyOrFile));
 
     FontLocation found;
     found.file = PatternString(match.get(), FC_FILE);
@@ -139,9 +151,12 @@ FontLocation FindFont(const std::string& familyOrFile) {
     const bool familyOk = family.empty() || HasName(match.get(), FC_FAMILY, family);
     const bool styleOk = style.empty() || HasName(match.get(), FC_STYLE, style);
     if (!familyOk || !styleOk || found.file.empty())
-        throw EFOpenError("Font " + Quoted(familyOrFile) + " not found; fontconfig offers " +
-                          Quoted(found.family + (found.style.empty() ? "" : ":style=" + found.style)) +
-                          (found.file.empty() ? "" : " (" + found.file + ")") + " instead");
+    {
+        Failure failure = StripFailure(FailureKind::FontNotFound, familyOrFile);
+        failure.detail = found.family + (found.style.empty() ? "" : ":style=" + found.style);
+        failure.file = found.file;
+        throw EFOpenError(std::move(failure));
+    }
     return found;
 }
 
@@ -193,36 +208,28 @@ char32_t NextCodePoint(const std::string& text, size_t& at) {
     else if ((lead & 0xE0) == 0xC0) { cp = lead & 0x1Fu; extra = 1; }
     else if ((lead & 0xF0) == 0xE0) { cp = lead & 0x0Fu; extra = 2; }
     else if ((lead & 0xF8) == 0xF0) { cp = lead & 0x07u; extra = 3; }
-    else throw EConvertError("The text " + Quoted(text) + " is not valid UTF-8");
+    else throw EConvertError(StripFailure(FailureKind::TextNotUtf8, text));
     ++at;
     for (int i = 0; i < extra; ++i, ++at) {
         if (at >= text.size() || (byte(at) & 0xC0) != 0x80)
-            throw EConvertError("The text " + Quoted(text) + " is not valid UTF-8");
+            throw EConvertError(StripFailure(FailureKind::TextNotUtf8, text));
         cp = (cp << 6) | (byte(at) & 0x3Fu);
     }
     return cp;
 }
 
-std::string CodePointText(char32_t cp) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
-    return buf;
-}
-
 void CheckStyle(const StripStyle& s) {
     if (s.sizePx < 1 || s.sizePx > kMaxStripFontSize)
-        throw EConvertError("Font size " + std::to_string(s.sizePx) + " px is out of range 1.." +
-                            std::to_string(kMaxStripFontSize));
+        throw EConvertError(StripFailure(FailureKind::FontSizeOutOfRange, {}, s.sizePx, kMaxStripFontSize));
     if (s.outlineWidth < 0 || s.outlineWidth > kMaxStripOutline)
-        throw EConvertError("Outline width " + std::to_string(s.outlineWidth) +
-                            " px is out of range 0.." + std::to_string(kMaxStripOutline));
+        throw EConvertError(StripFailure(FailureKind::OutlineOutOfRange, {}, s.outlineWidth, kMaxStripOutline));
     const auto key = s.key & 0xFFFFFF;
     if ((s.fill & 0xFFFFFF) == key)
-        throw EConvertError("The fill colour equals the key colour: the glyphs would vanish");
+        throw EConvertError(Failure(FailureKind::FillIsKey));
     if (s.outlineWidth > 0 && (s.outline & 0xFFFFFF) == key)
-        throw EConvertError("The outline colour equals the key colour: the outline would vanish");
+        throw EConvertError(Failure(FailureKind::OutlineIsKey));
     if (s.matte && (*s.matte & 0xFFFFFF) == key)
-        throw EConvertError("The matte colour equals the key colour: edges must not blend toward the key");
+        throw EConvertError(Failure(FailureKind::MatteIsKey));
 }
 
 // Dilates the coverage by a disc of the radius: every value becomes the largest within the
@@ -317,8 +324,8 @@ struct StripFont::Impl {
         inks.clear();
         sizePx = 0;
         if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px)) != 0)
-            throw EConvertError("The font " + Quoted(face->family_name ? face->family_name : "") +
-                                " cannot be drawn at " + std::to_string(px) + " px");
+            throw EConvertError(StripFailure(FailureKind::FontCannotDrawSize,
+                                             face->family_name ? face->family_name : "", px));
         sizePx = px;
     }
 
@@ -334,20 +341,22 @@ struct StripFont::Impl {
             const char32_t cp = NextCodePoint(text, at);
             const FT_UInt index = FT_Get_Char_Index(face, cp);
             if (index == 0)
-                throw EConvertError("The font " + Quoted(family) + " has no glyph for " + CodePointText(cp) +
-                                    " in " + Quoted(text));
+            {
+                Failure failure = StripFailure(FailureKind::GlyphMissing, family, cp);
+                failure.detail = text;
+                throw EConvertError(std::move(failure));
+            }
             if (previous != 0 && FT_HAS_KERNING(face)) {
                 FT_Vector delta{};
                 if (FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &delta) == 0) pen += delta.x;
             }
             if (FT_Load_Glyph(face, index, flags) != 0)
-                throw EConvertError("The font " + Quoted(family) + " cannot draw " + CodePointText(cp));
+                throw EConvertError(StripFailure(FailureKind::GlyphNotDrawn, family, cp));
             const FT_GlyphSlot slot = face->glyph;
             const FT_Bitmap& bm = slot->bitmap;
             const bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
             if (!mono && !(bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.num_grays == 256))
-                throw EConvertError("The font " + Quoted(family) + " draws " + CodePointText(cp) +
-                                    " in a pixel format not supported");
+                throw EConvertError(StripFailure(FailureKind::GlyphPixelFormat, family, cp));
             Coverage g = TrimmedGlyph(bm, mono);
             if (!g.Empty()) {
                 g.left += static_cast<int32_t>((pen + 32) >> 6) + slot->bitmap_left;
@@ -457,9 +466,10 @@ StripFont::StripFont(const FontLocation& location) : location_(location), impl_(
     if (FT_New_Face(impl_->library, location.file.c_str(), location.faceIndex, &impl_->face) != 0) {
         std::error_code ec;
         const bool exists = std::filesystem::exists(location.file, ec);
-        throw EFOpenError(FileOpenErrorText(FullPathName(location.file),
-                                            exists ? "FreeType cannot read it as a font"
-                                                   : "No such file or directory"));
+        if (!exists) throw EFOpenError(FileFailure(FailureKind::CannotOpen, FullPathName(location.file), ENOENT));
+        Failure failure(FailureKind::NotAFont);
+        failure.file = FullPathName(location.file);
+        throw EFOpenError(std::move(failure));
     }
     if (location_.family.empty() && impl_->face->family_name) location_.family = impl_->face->family_name;
     if (location_.style.empty() && impl_->face->style_name) location_.style = impl_->face->style_name;
@@ -484,7 +494,7 @@ void StripFont::Render(StripKind kind, const StripStyle& style, TBitmap& bitmap)
         inks.push_back(&impl_->CachedInk(text, crisp));
         inkWidth = std::max(inkWidth, inks.back()->width);
     }
-    if (inkWidth == 0) throw EConvertError("The strip has no ink: every glyph is blank");
+    if (inkWidth == 0) throw EConvertError(Failure(FailureKind::StripNoInk));
     int32_t top = std::numeric_limits<int32_t>::max(), bottom = std::numeric_limits<int32_t>::min();
     for (const StripKind lineKind : LineOf(kind)) {
         for (const std::string& text : StripGlyphTexts(lineKind, style)) {
@@ -500,9 +510,11 @@ void StripFont::Render(StripKind kind, const StripStyle& style, TBitmap& bitmap)
     const int64_t cellHeight = int64_t{bottom} - top + 2 * int64_t{border};
     const int64_t stripWidth = cellWidth * static_cast<int64_t>(texts.size());
     if (stripWidth > kMaxStripSide || cellHeight > kMaxStripSide)
-        throw EConvertError("The strip would be " + std::to_string(stripWidth) + " x " +
-                            std::to_string(cellHeight) + " pixels, larger than " +
-                            std::to_string(kMaxStripSide) + " on a side");
+    {
+        Failure failure = StripFailure(FailureKind::StripTooLarge, {}, stripWidth, kMaxStripSide);
+        failure.second = cellHeight;
+        throw EConvertError(std::move(failure));
+    }
     const auto width = static_cast<int32_t>(stripWidth);
     const auto height = static_cast<int32_t>(cellHeight);
 

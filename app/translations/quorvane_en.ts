@@ -144,20 +144,8 @@
         <translation>All pictures</translation>
     </message>
     <message>
-        <source>メタファイル</source>
-        <translation>Metafile</translation>
-    </message>
-    <message>
-        <source>エンハンス メタファイル</source>
-        <translation>Enhanced metafile</translation>
-    </message>
-    <message>
-        <source>アイコン</source>
-        <translation>Icon</translation>
-    </message>
-    <message>
-        <source>ビットマップ</source>
-        <translation>Bitmap</translation>
+        <source>%1 画像</source>
+        <translation>%1 picture</translation>
     </message>
     <message>
         <source>文字から作る…</source>
@@ -166,10 +154,6 @@
     <message>
         <source>画面に合わせる</source>
         <translation>Fit to screen</translation>
-    </message>
-    <message>
-        <source>JPEG 画像</source>
-        <translation>JPEG picture</translation>
     </message>
     <message>
         <source>一覧で選んだパーツを、フォントから作ります</source>

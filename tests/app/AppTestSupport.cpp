@@ -41,7 +41,6 @@ public:
     void SetUp() override {
         // Headless unless the caller chose a platform (the X11 run under Xvfb does).
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        RegisterPictureFormats();
         app_ = std::make_unique<QApplication>(argc_, argv_);
         SetUpApplication();
     }

@@ -5,8 +5,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <vector>
+
+#include "clock/ClockFile.h"
+#include "clock/ClockFileDesign.h"
 
 #include "tests/app/AppTestSupport.h"
 
@@ -44,6 +48,41 @@ TEST_F(WindowInEnglish, NoJapaneseTextIsLeft) {
     EXPECT_GT(texts.size(), 50u);
     for (const QString& text : texts) EXPECT_FALSE(HasJapanese(text)) << text.toStdString();
     EXPECT_EQ(dialogs.saveRequests[0].nameFilters, QStringList{QStringLiteral("Clock files (*.scl)")});
+}
+
+// Files the window cannot open or read are reported in English, the reader's detail after the
+// plain sentence; a part picture that is missing too, under the part's English name.
+TEST_F(WindowInEnglish, ErrorBoxesSpeakEnglish) {
+    ClockDesign design;
+    const std::string whole = dir / "night.scl";
+    WriteClockFile(design, whole);
+    const std::vector<uint8_t> bytes = ReadFile(whole);
+    const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 100);
+    const std::string cutFile = WriteFile("cut.scl", cut);
+    std::string detail;
+    try {
+        (void)ReadClockFile(cut);
+        FAIL() << "the cut file reads";
+    } catch (const EClockFileError& e) {
+        detail = std::to_string(e.Offset()) + ": " + e.Data().detail;
+    }
+    const std::string missing = dir / "missing.scl";
+    dialogs.openAnswers.push_back(cutFile);
+    QTest::mouseClick(form->TypePage->OpenClockButton, Qt::LeftButton);
+    dialogs.openAnswers.push_back(missing);
+    QTest::mouseClick(form->TypePage->OpenClockButton, Qt::LeftButton);
+    const std::string missingPicture = dir / "missing.bmp";
+    dialogs.openAnswers.push_back(missingPicture);
+    form->Dispatch([this] { form->LoadPartClick(Background); });
+    ASSERT_EQ(dialogs.errors.size(), 3u);
+    EXPECT_EQ(dialogs.errors[0].text.toStdString(),
+              "Cannot read the file " + cutFile + ": the clock file is damaged (offset " + detail + ").");
+    EXPECT_EQ(dialogs.errors[1].text.toStdString(),
+              "Cannot open the file " + missing + ": there is no such file or folder.");
+    EXPECT_TRUE(dialogs.errors[2].text.endsWith(QString::fromStdString(
+        missingPicture + "\nCannot open the file " + missingPicture + ": there is no such file or folder.")))
+        << dialogs.errors[2].text.toStdString();
+    for (const FakeDialogs::Error& e : dialogs.errors) EXPECT_FALSE(HasJapanese(e.text)) << e.text.toStdString();
 }
 
 TEST_F(WindowInEnglish, LayoutAsSeen) {

@@ -146,18 +146,16 @@ TEST_F(WindowTest, LogoStartsTheBrowserOncePerClick) {
 
 // ---- The open-picture dialog's filter ----
 
-TEST_F(WindowTest, OpenPictureFilterListsTheFormatsThatLoadFromTheLast) {
-    EXPECT_EQ(
-        ToQtNameFilters(form->OpenPictureFilter),
-        (QStringList{U("すべてのファイル (*.dib *.png *.bmp *.jpg *.jpeg)"),
-                     U("Device Independent Bitmap (*.dib)"), U("Portable Network Graphics (*.png)"),
-                     U("ビットマップ (*.bmp)"), U("JPEG 画像 (*.jpg)"), U("JPEG 画像 (*.jpeg)")}));
+TEST_F(WindowTest, OpenPictureFilterListsTheFormatsThatLoad) {
+    EXPECT_EQ(ToQtNameFilters(form->OpenPictureFilter),
+              (QStringList{U("すべてのファイル (*.bmp *.dib *.png *.jpg *.jpeg)"), U("BMP 画像 (*.bmp *.dib)"),
+                           U("PNG 画像 (*.png)"), U("JPEG 画像 (*.jpg *.jpeg)")}));
 }
 
 TEST(AppPictureFilterTest, BuildsFromAnyFormatList) {
-    EXPECT_EQ(
-        BuildPictureFilter({{"aaa", "First"}, {"bbb", "Second"}}),
-        "すべてのファイル (*.bbb;*.aaa)|*.bbb;*.aaa|Second (*.bbb)|*.bbb|First (*.aaa)|*.aaa");
+    EXPECT_EQ(BuildPictureFilter({{"First", {"aaa", "aab"}}, {"Second", {"bbb"}}}),
+              "すべてのファイル (*.aaa;*.aab;*.bbb)|*.aaa;*.aab;*.bbb|First (*.aaa;*.aab)|*.aaa;*.aab"
+              "|Second (*.bbb)|*.bbb");
 }
 
 TEST(AppPictureFilterTest, ConvertsToQtNameFilters) {

@@ -130,7 +130,7 @@ TEST_F(OpenClockTest, FileThatCannotBeReadLeavesTheDesignAndSaysWhy) {
     const Case cases[] = {
         {WriteFile("cut.scl", cut), "を読み込めません。"},
         {WriteText("text.scl", "not a clock"), "を読み込めません。"},
-        {dir / "missing.scl", ""},
+        {dir / "missing.scl", "を開けません。そのようなファイルやディレクトリはありません."},
     };
     form->Design.TimeX = 3;
     form->ShowDesign();

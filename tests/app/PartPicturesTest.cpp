@@ -92,11 +92,8 @@ TEST_F(WindowPartPicturesTest, FitButtonFitsTheLoadedBackground) {
 
 TEST_F(WindowPartPicturesTest, OpenDialogListsWhatLoads) {
     EXPECT_EQ(form->OpenPictureFilter,
-              "すべてのファイル (*.dib;*.png;*.bmp;*.jpg;*.jpeg)|*.dib;*.png;*.bmp;*.jpg;*.jpeg"
-              "|Device Independent Bitmap (*.dib)|*.dib|Portable Network Graphics (*.png)|*.png"
-              "|ビットマップ (*.bmp)|*.bmp|JPEG 画像 (*.jpg)|*.jpg|JPEG 画像 (*.jpeg)|*.jpeg");
-    for (const std::string ext : {"dib", "png", "bmp", "jpg", "jpeg"}) EXPECT_TRUE(IsLoadablePictureExtension(ext));
-    for (const std::string ext : {"ico", "emf", "wmf"}) EXPECT_FALSE(IsLoadablePictureExtension(ext));
+              "すべてのファイル (*.bmp;*.dib;*.png;*.jpg;*.jpeg)|*.bmp;*.dib;*.png;*.jpg;*.jpeg"
+              "|BMP 画像 (*.bmp;*.dib)|*.bmp;*.dib|PNG 画像 (*.png)|*.png|JPEG 画像 (*.jpg;*.jpeg)|*.jpg;*.jpeg");
 }
 
 }  // namespace

@@ -20,7 +20,6 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: %s OUTDIR [FILE.scl]\n", argc > 0 ? argv[0] : "quorvane-screenshots");
         return 2;
     }
-    qv::RegisterPictureFormats();
     QApplication application(argc, argv);
     qv::SetUpApplication();
 

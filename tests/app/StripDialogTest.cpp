@@ -180,7 +180,8 @@ TEST_F(WindowStripDialogTest, ShowsProblemsCaptionsFitAndScreenshot) {
 
         d.FontBox->setCurrentIndex(d.FontBox->findText(QStringLiteral("DejaVu Sans")));
         EXPECT_FALSE(d.HasStrip());
-        EXPECT_TRUE(d.Message->text().contains(QStringLiteral("U+65E5"))) << d.Message->text().toStdString();
+        // In the window's language (Japanese here), as every box of the window.
+        EXPECT_EQ(d.Message->text(), U("フォント \"DejaVu Sans\" には U+65E5 の字形がありません（\"日\"）"));
         EXPECT_FALSE(d.Buttons->button(QDialogButtonBox::Ok)->isEnabled());
     });
 }

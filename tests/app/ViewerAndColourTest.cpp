@@ -11,8 +11,11 @@
 #include <QUndoStack>
 
 #include <cstdlib>
+#include <optional>
+#include <sstream>
 
 #include "app/ColourField.h"
+#include "cli/Cli.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace qv::test {
@@ -264,6 +267,34 @@ TEST_F(ColourFieldTest, TypedColourIsOneUndoableStep) {
     Type(QStringLiteral("#00ff80"));
     EXPECT_EQ(form->Design.TransparentColor, RGB(0, 0xFF, 0x80));
     EXPECT_EQ(form->UndoStack->count(), 2);
+}
+
+// The field and the command line's --transparent read colours alike: the same texts give the
+// same colour (the clock file's transparent colour bytes, red first), and the same ones are
+// refused.
+TEST_F(ColourFieldTest, TakesTheColoursTheCommandLineTakes) {
+    const struct {
+        const char* text;
+        std::optional<TColor> colour;
+    } cases[] = {{"#ff00ff", RGB(0xFF, 0, 0xFF)}, {"#FF00FF", RGB(0xFF, 0, 0xFF)}, {"0a0B0c", RGB(10, 11, 12)},
+                 {"#12345", std::nullopt},         {"0xFF00FF", std::nullopt},       {"##ff00ff", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ostringstream out, err;
+        const int status = RunCli({"build", dir / "t.scl", "--transparent", c.text}, out, err);
+        Type(QString::fromUtf8(c.text));
+        EXPECT_EQ(form->PartsPage->ColourField->Refused(), !c.colour);
+        if (!c.colour) {
+            EXPECT_EQ(status, 2);
+            Type(QStringLiteral("FFFFFF"));  // clears the refusal for the next case
+            continue;
+        }
+        ASSERT_EQ(status, 0) << err.str();
+        const Bytes file = ReadFile(dir / "t.scl");
+        const TColor written = RGB(file[144], file[145], file[146]);
+        EXPECT_EQ(written, *c.colour);
+        EXPECT_EQ(form->Design.TransparentColor, written);
+    }
 }
 
 class RefusedTextTest : public ColourFieldTest, public ::testing::WithParamInterface<const char*> {};

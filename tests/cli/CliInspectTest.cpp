@@ -59,8 +59,11 @@ int64_t InspectOffset(const ScratchDir& dir, const Bytes& bytes) {
     if (r.status == 0) return -1;
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    const std::string prefix = "quorvane-cli: offset ";
+    // The plain sentence first, the reader's detail in parentheses after it (English here).
+    const std::string prefix = "quorvane-cli: Cannot read the file " + dir / "damaged.scl" +
+                               ": the clock file is damaged (offset ";
     EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - 3), ").\n") << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     return std::stoll(r.err.substr(prefix.size()));
 }

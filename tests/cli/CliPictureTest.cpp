@@ -96,6 +96,14 @@ TEST(CliPicture, PartsFolderTakesEveryKindButOnlyOneAPart) {
     EXPECT_EQ(r.err, kPrefix + "--parts " + (dir / "parts") +
                          ": more than one picture for --background (background.bmp, background.png); keep one\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "t2.scl"));
+
+    // .dib is a BMP too: found, and in the way of a second background as well.
+    std::filesystem::remove(dir / "parts/background.bmp");
+    std::filesystem::remove(dir / "parts/background.png");
+    WriteFile(dir / "parts/background.dib", MakeBmp(7, 5, 24, [](int32_t, int32_t) { return 0u; }));
+    r = RunTool({"build", dir / "t3.scl", "--parts", dir / "parts"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadClockFile(ReadFile(dir / "t3.scl")).width, 7);
 }
 
 TEST(CliPicture, FitBackgroundCoversOrContainsTheScreen) {
@@ -126,6 +134,17 @@ TEST(CliPicture, MessagesNameTheOptionAndTheFile) {
     EXPECT_EQ(r.err, kPrefix + "--time-digits " + (dir / "anim.gif") + ": GIF picture: only BMP, PNG and JPEG pictures load\n");
     r = RunTool({"png", dir / "anim.gif", dir / "p.png"});
     EXPECT_EQ(r.err, kPrefix + (dir / "anim.gif") + ": GIF picture: only BMP, PNG and JPEG pictures load\n");
+    // An ordinary true-colour TGA (no magic number) is named too, whatever its file is called.
+    Bytes tga(18 + 2 * 2 * 3, 0x80);
+    std::fill_n(tga.begin(), 18, 0);
+    tga[2] = 2;    // true colour
+    tga[12] = 2;   // 2 x 2
+    tga[14] = 2;
+    tga[16] = 24;  // bits a pixel
+    WriteFile(dir / "photo.bmp", tga);
+    r = RunTool({"png", dir / "photo.bmp", dir / "p.png"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, kPrefix + (dir / "photo.bmp") + ": TGA picture: only BMP, PNG and JPEG pictures load\n");
 }
 
 // ---- Limits, measured on the tool in a child process ----

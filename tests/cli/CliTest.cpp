@@ -98,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"build", "OUT", "--transparent", "GG0000"}, BadColour("GG0000")},
         UsageCase{{"build", "OUT", "--transparent", "#FFFFF"}, BadColour("#FFFFF")},
         UsageCase{{"build", "OUT", "--transparent", "+FFFFF"}, BadColour("+FFFFF")},
+        UsageCase{{"build", "OUT", "--transparent", "##FFFFF"}, BadColour("##FFFFF")},
         UsageCase{{"build", "OUT", "--fit-background", "stretch"},
                   "bad mode \"stretch\" for --fit-background: expected cover, contain or none"},
         UsageCase{{"png", "BG", "OUT", "--fit-background"}, "option --fit-background needs a value"},
@@ -192,7 +193,7 @@ std::vector<RefusedCase> RefusedBmps() {
         {"Header64", patched(14, {64}), "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size"},
         {"BitCount7", patched(28, {7}), "TNkInternalDIB.LoadFromStream: Invalid BitCout"},
         {"WidthZero", patched(18, {0, 0, 0, 0}), "TNkInternalDIB.LoadFromStream: Invalid Width or Height"},
-        {"PixelsCut", cut, kReadErrorText},
+        {"PixelsCut", cut, "The data ends before it should (read error)."},
     };
 }
 
@@ -261,22 +262,23 @@ TEST(Cli, UnreadableInputsAndUnwritableOutputsGiveStatusOneAndTheSystemsMessage)
     WriteFile(dir / "in.bmp", GoodBmp());
     const std::string missing = dir / "missing.bmp";
     const std::string noDir = dir / "no/such/dir";
+    // The tool speaks English here (LANGUAGE=en, see CMakeLists.txt).
+    const std::string cannotOpen = "Cannot open the file " + FullPathName(missing) + ": there is no such file or folder.";
+    const std::string cannotCreate =
+        "Cannot create the file " + FullPathName(noDir + "/o.png") + ": there is no such file or folder.";
     struct Case {
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
-        {{"png", missing, dir / "o.png"}, missing + ": " + FileOpenErrorText(FullPathName(missing), std::strerror(ENOENT))},
-        {{"build", dir / "o.scl", "--date-slash", missing},
-         "--date-slash " + missing + ": " + FileOpenErrorText(FullPathName(missing), std::strerror(ENOENT))},
+        {{"png", missing, dir / "o.png"}, missing + ": " + cannotOpen},
+        {{"build", dir / "o.scl", "--date-slash", missing}, "--date-slash " + missing + ": " + cannotOpen},
         {{"preview", dir / "o.png", "--parts", noDir},
-         FileOpenErrorText(FullPathName(noDir), std::strerror(ENOENT))},
+         "Cannot open the file " + FullPathName(noDir) + ": there is no such file or folder."},
         {{"build", dir / "o.scl", "--parts", dir / "in.bmp"},
-         FileOpenErrorText(FullPathName(dir / "in.bmp"), std::strerror(ENOTDIR))},
-        {{"inspect", missing}, FileOpenErrorText(FullPathName(missing), std::strerror(ENOENT))},
-        {{"png", dir / "in.bmp", noDir + "/o.png"},
-         FileCreateErrorText(FullPathName(noDir + "/o.png"), std::strerror(ENOENT))},
-        {{"preview", noDir + "/o.png"},
-         FileCreateErrorText(FullPathName(noDir + "/o.png"), std::strerror(ENOENT))},
+         "Cannot open the file " + FullPathName(dir / "in.bmp") + ": a name in the path is not a folder."},
+        {{"inspect", missing}, cannotOpen},
+        {{"png", dir / "in.bmp", noDir + "/o.png"}, cannotCreate},
+        {{"preview", noDir + "/o.png"}, cannotCreate},
     };
     for (const Case& c : cases) {
         const CliResult r = RunTool(c.args);
@@ -469,7 +471,7 @@ TEST(CliBuild, PartsFolderWithExplicitOverridesGivesTheEditorsFile) {
     EXPECT_NE(text.out.find("name field at 32: \"夜のclock\"\n"), std::string::npos) << text.out;
 }
 
-// --transparent: red first; white when left out.
+// --transparent: red first, "#" before it allowed; white when left out.
 TEST(CliBuild, TransparentColourBytes) {
     const struct {
         std::optional<std::string> option;
@@ -478,6 +480,8 @@ TEST(CliBuild, TransparentColourBytes) {
                  {"FF00FF", {0xFF, 0x00, 0xFF}},
                  {"00ff80", {0x00, 0xFF, 0x80}},
                  {"123456", {0x12, 0x34, 0x56}},
+                 {"#FF00FF", {0xFF, 0x00, 0xFF}},
+                 {"#ab0C12", {0xAB, 0x0C, 0x12}},
                  {"000000", {0, 0, 0}}};
     ScratchDir dir;
     for (const auto& c : cases) {

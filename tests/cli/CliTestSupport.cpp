@@ -1,6 +1,9 @@
 #include "tests/cli/CliTestSupport.h"
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 
@@ -14,6 +17,34 @@ CliResult RunTool(const std::vector<std::string>& args) {
     r.status = RunCli(args, out, err);
     r.out = out.str();
     r.err = err.str();
+    return r;
+}
+
+namespace {
+
+// The text as one word of a shell command line.
+std::string ShellWord(const std::string& text) {
+    std::string word = "'";
+    for (const char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
+}  // namespace
+
+CliResult RunBuiltTool(const std::vector<std::string>& settings, const std::vector<std::string>& args) {
+    std::string command = "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG";
+    for (const std::string& s : settings) command += " " + ShellWord(s);
+    command += " " + ShellWord(QV_CLI_PROGRAM);
+    for (const std::string& a : args) command += " " + ShellWord(a);
+    command += " 2>&1 >/dev/null";
+    CliResult r;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.err.append(buffer, got);
+    const int status = ::pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
 

@@ -19,6 +19,11 @@ struct CliResult {
 };
 CliResult RunTool(const std::vector<std::string>& args);
 
+// Runs the built quorvane-cli as a program of its own, in the environment the test runs in
+// with the language variables (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) replaced by the settings
+// given ("LANG=ja_JP.UTF-8"); out stays empty (standard output goes nowhere).
+CliResult RunBuiltTool(const std::vector<std::string>& settings, const std::vector<std::string>& args);
+
 // A parsed JSON value; parsing throws std::runtime_error on anything that is not JSON.
 struct Json {
     enum class Type { Null, Bool, Number, String, Array, Object } type = Type::Null;

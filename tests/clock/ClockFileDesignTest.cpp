@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -467,29 +468,56 @@ TEST(ClockFileDesign, OpenedFileCountsEveryPartAsLoadedFromIt) {
 TEST(ClockFileDesign, OpenNamesTheFileAndSaysWhy) {
     test::ScratchDir dir;
     const std::string missing = dir / "missing.scl";
-    test::ExpectError<EFOpenError>([&] { (void)OpenClockFile(missing); },
-                                   FileOpenErrorText(missing, "No such file or directory"));
-    test::ExpectError<EClockReadError>([&] { (void)OpenClockFile(dir.Path().string()); },
-                                       "ファイル " + dir.Path().string() + " を読み込めません。Is a directory");
+    try {
+        (void)OpenClockFile(missing);
+        ADD_FAILURE() << "opened";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Data(), FileFailure(FailureKind::CannotOpen, missing, ENOENT));
+    }
+    try {
+        (void)OpenClockFile(dir.Path().string());
+        ADD_FAILURE() << "opened";
+    } catch (const EClockReadError& e) {
+        EXPECT_EQ(e.Data(), FileFailure(FailureKind::CannotReadFile, dir.Path().string(), EISDIR));
+        EXPECT_EQ(e.Offset(), -1);
+    }
 
     ClockDesign d;
     Bytes file = BuildClockFile(d, "x.scl");
     file[kBackgroundPngOffset + 29] ^= 1;  // IHDR CRC
     const std::string damaged = dir / "damaged.scl";
     test::WriteFile(damaged, file);
-    std::string reason;
+    std::optional<Failure> reason;
     try {
         (void)ReadClockDesign(file);
     } catch (const EClockFileError& e) {
-        reason = e.Message();
+        reason = e.Data();
+        EXPECT_EQ(e.Message().rfind("offset " + std::to_string(kBackgroundPngOffset + 29) + ": ", 0), 0u)
+            << e.Message();
     }
-    ASSERT_EQ(reason.rfind("offset " + std::to_string(kBackgroundPngOffset + 29) + ": ", 0), 0u) << reason;
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(reason->kind, FailureKind::ClockFileDamaged);
+    EXPECT_EQ(reason->offset, kBackgroundPngOffset + 29);
     try {
         (void)OpenClockFile(damaged);
         ADD_FAILURE() << "not refused";
     } catch (const EClockReadError& e) {
-        EXPECT_EQ(e.Message(), "ファイル " + damaged + " を読み込めません。" + reason);
+        EXPECT_EQ(e.Data(), FileFailure(FailureKind::CannotReadFile, damaged, *reason));
         EXPECT_EQ(e.Offset(), kBackgroundPngOffset + 29);
+    }
+    // Inspecting reads the structure only; a file cut short is refused with the file named.
+    const std::string cut = dir / "cut.scl";
+    test::WriteFile(cut, Bytes(file.begin(), file.begin() + 100));
+    try {
+        (void)InspectClockFile(cut);
+        ADD_FAILURE() << "not refused";
+    } catch (const EClockReadError& e) {
+        EXPECT_EQ(e.Data().kind, FailureKind::CannotReadFile);
+        EXPECT_EQ(e.Data().file, cut);
+        ASSERT_TRUE(e.Data().cause);
+        EXPECT_EQ(e.Data().cause->kind, FailureKind::ClockFileDamaged);
+        EXPECT_EQ(e.Offset(), e.Data().cause->offset);
+        EXPECT_GE(e.Offset(), 0);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -214,7 +215,8 @@ TEST_F(ClockFileOnDisk, FailuresLeaveTheOldFileAndNoTemporary) {
     Write(target, old);
     mkdir(Path("folder.scl").c_str(), 0755);
 
-    struct Case { std::string target; PartEncoder encoder; std::string reason; };  // "": any
+    // The reason: the system's (error) or the failure behind it (cause); neither: any.
+    struct Case { std::string target; PartEncoder encoder; int error; std::optional<Failure> cause; };
     // A full disk: while the part is encoded, lower the file-size limit below what has been
     // written, so the next write fails as it would on a full disk (EFBIG instead of ENOSPC).
     const PartEncoder diskFills = [](const ClockDesign& design, PartSlot slot) -> Bytes {
@@ -231,11 +233,11 @@ TEST_F(ClockFileOnDisk, FailuresLeaveTheOldFileAndNoTemporary) {
         return EncodePartAsPng(design, slot);
     };
     const std::vector<Case> cases = {
-        {target, failing, "injected encoding failure"},
-        {Path("folder.scl"), EncodePartAsPng, std::strerror(EISDIR)},
-        {Path("missing/x.scl"), EncodePartAsPng, std::strerror(ENOENT)},
-        {"/proc/quorvane-unwritable.scl", EncodePartAsPng, ""},  // a folder nobody may write into
-        {target, diskFills, kWriteErrorText},
+        {target, failing, 0, TextFailure("injected encoding failure")},
+        {Path("folder.scl"), EncodePartAsPng, EISDIR, std::nullopt},
+        {Path("missing/x.scl"), EncodePartAsPng, ENOENT, std::nullopt},
+        {"/proc/quorvane-unwritable.scl", EncodePartAsPng, 0, std::nullopt},  // a folder nobody may write into
+        {target, diskFills, 0, Failure(FailureKind::WriteError)},
     };
     signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
@@ -245,9 +247,12 @@ TEST_F(ClockFileOnDisk, FailuresLeaveTheOldFileAndNoTemporary) {
             WriteClockFile(d, c.target, c.encoder);
             ADD_FAILURE() << "no error for " << c.target;
         } catch (const EClockWriteError& e) {
-            EXPECT_NE(e.Message().find(c.target), std::string::npos) << e.Message();
-            if (!c.reason.empty()) {
-                EXPECT_EQ(e.Message(), "ファイル " + FullPathName(c.target) + " を書き出せません。" + c.reason);
+            EXPECT_EQ(e.Data().kind, FailureKind::CannotWriteFile);
+            EXPECT_EQ(e.Data().file, FullPathName(c.target));
+            if (c.cause) {
+                EXPECT_EQ(e.Data(), FileFailure(FailureKind::CannotWriteFile, FullPathName(c.target), *c.cause));
+            } else if (c.error != 0) {
+                EXPECT_EQ(e.Data(), FileFailure(FailureKind::CannotWriteFile, FullPathName(c.target), c.error));
             }
         }
         setrlimit(RLIMIT_FSIZE, &saved);

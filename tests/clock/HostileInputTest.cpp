@@ -20,7 +20,7 @@ namespace {
 using test::Bmp;
 
 constexpr const char* kLoads = "";
-const char* const kReadError = kReadErrorText;
+const std::string kReadError = EReadError().Message();
 constexpr const char* kWidthHeight = "TNkInternalDIB.LoadFromStream: Invalid Width or Height";
 constexpr const char* kOffBitsSmall = "TNkInternalDIB.LoadFromFile: bfOffBits is too small";
 constexpr const char* kNoMapping = "GetMemory: Cannot Make File Mapping Object";
@@ -134,7 +134,7 @@ TEST_P(HostileInput, RefusedOrSoundAndEveryLaterStepCopes) {
         "TNkInternalDIB.GetPixelFormat: Invalid DIB(4Bit)",
         "TNkInternalDIB.GetPixelFormat: Invalid DIB(8Bit)",
         "TNkInternalDIB.GetPixelFormat: Invalid DIB(24Bit)",
-        kOutOfMemoryText,
+        EOutOfMemory().Message(),
     };
     auto expectAllowed = [&](const char* step, auto&& f) {
         try {

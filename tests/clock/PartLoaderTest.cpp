@@ -53,7 +53,7 @@ TColor PixelOf(const TNkDIB& dib, int32_t x, int32_t y) {
 // ---- What a file is ----
 
 TEST(PartLoader, OtherFormatsSayWhatTheyAreAndChangeNothing) {
-    struct Case { std::vector<uint8_t> bytes; const char* message; };
+    struct Case { std::vector<uint8_t> bytes; std::string message; };
     auto bytes = [](std::initializer_list<int> b, size_t pad = 48) {
         std::vector<uint8_t> v;
         for (int x : b) v.push_back(static_cast<uint8_t>(x));
@@ -70,9 +70,15 @@ TEST(PartLoader, OtherFormatsSayWhatTheyAreAndChangeNothing) {
         {bytes({0xD7, 0xCD, 0xC6, 0x9A}), "WMF picture: only BMP, PNG and JPEG pictures load"},
         {emf, "EMF picture: only BMP, PNG and JPEG pictures load"},
         {bytes({'B', 'A', 40, 0}), "OS/2 bitmap array: only BMP, PNG and JPEG pictures load"},
+        // A true-colour TGA 4 x 3, 24 bits; HEIF and AVIF by their brands.
+        {bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 3, 0, 24, 0}), "TGA picture: only BMP, PNG and JPEG pictures load"},
+        {bytes({0, 0, 0, 24, 'f', 't', 'y', 'p', 'm', 'i', 'f', '1', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'}),
+         "HEIF picture: only BMP, PNG and JPEG pictures load"},
+        {bytes({0, 0, 0, 24, 'f', 't', 'y', 'p', 'm', 'i', 'f', '1', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'a', 'v', 'i', 'f'}),
+         "AVIF picture: only BMP, PNG and JPEG pictures load"},
         {bytes({'h', 'e', 'l', 'l', 'o'}), "not a picture: only BMP, PNG and JPEG pictures load"},
         // A BMP keeps its reader's texts, also for a file cut after its first byte.
-        {bytes({'B'}, 1), kReadErrorText},
+        {bytes({'B'}, 1), EReadError().Message()},
         {bytes({'B', 'M', 0, 0}, 18), "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size"},
         // PNG and JPEG readers' own refusals.
         {bytes({0x89, 'P', 'N', 'G', 13, 10, 26, 10}, 8), "PNG: Read Error: the file ends early"},

@@ -71,7 +71,7 @@ std::vector<ReadCase> Cases() {
                    Alloc alloc = Alloc::None) {
         cases.push_back(ReadCase{std::move(name), std::move(file), kind, std::move(message), alloc});
     };
-    const std::string read = kReadErrorText;
+    const std::string read = EReadError().Message();
 
     // 1. File type, before everything else.
     add("TypeBA", [] { Bmp b = Rgb24(); b.type = 0x4142; b.headerSize = 108; return b.Build(); }, Kind::FileType, kFileType);

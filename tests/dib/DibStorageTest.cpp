@@ -15,6 +15,7 @@ namespace {
 
 using test::Bmp;
 using test::ExpectError;
+using test::ExpectFailure;
 using test::LoadBmp;
 using test::PackRows;
 
@@ -234,9 +235,15 @@ public:
 TEST(DibStorage, AssignmentWithOtherClassesIsThePlatformsConversionError) {
     TNkDIB dib;
     Other other;
-    ExpectError<EConvertError>([&] { dib.AssignTo(other); }, AssignErrorText("TNkDIB", "TOther"));
+    const auto assign = [](const char* source, const char* target) {
+        Failure f(FailureKind::CannotAssign);
+        f.value = source;
+        f.detail = target;
+        return f;
+    };
+    ExpectFailure<EConvertError>([&] { dib.AssignTo(other); }, assign("TNkDIB", "TOther"));
     TBitmap bitmap;
-    ExpectError<EConvertError>([&] { dib.Assign(bitmap); }, AssignErrorText("TBitmap", "TNkDIB"));
+    ExpectFailure<EConvertError>([&] { dib.Assign(bitmap); }, assign("TBitmap", "TNkDIB"));
 }
 
 TEST(DibStorage, LoadPutsInANewStorageAndKeepsUseFMO) {
@@ -265,21 +272,6 @@ TEST(DibStorage, SavingIsNotOffered) {
     TNkDIB dib;
     TMemoryStream out;
     ExpectError<ENkDIBError>([&] { dib.SaveToStream(out); }, "TNkDIB.SaveToStream: Not Supported");
-}
-
-TEST(DibStorage, RegistersTheDibFileFormatOnce) {
-    RegisterNkDIBFormats();
-    RegisterNkDIBFormats();
-    int found = 0;
-    for (const TPictureFormat& f : RegisteredPictureFormats()) {
-        if (f.extension == "dib") {
-            ++found;
-            EXPECT_EQ(f.description, "Device Independent Bitmap");
-        }
-    }
-    EXPECT_EQ(found, 1);
-    UnregisterNkDIBFormats();
-    for (const TPictureFormat& f : RegisteredPictureFormats()) EXPECT_NE(f.extension, "dib");
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ const std::set<std::string>& ReaderMessages() {
         "GetMemory: Cannot Make File Mapping Object",
         "GetMemory: Cannot Make View of File Map",
         "TNkInternalDIB.LoadFromStream: Invalid Masks",
-        kReadErrorText,
+        EReadError().Message(),
     };
     return messages;
 }
@@ -70,13 +70,13 @@ const std::set<std::string>& ReaderMessages() {
 const std::map<std::string, std::string>& ExpectedRefusals() {
     static const std::map<std::string, std::string> refusals = {
         {"b/badbitcount.bmp", "TNkInternalDIB.LoadFromStream: Invalid BitCout"},
-        {"b/badfilesize.bmp", kReadErrorText},  // bfSize far beyond the file
+        {"b/badfilesize.bmp", EReadError().Message()},  // bfSize far beyond the file
         {"b/badheadersize.bmp", "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size"},
         {"b/badpalettesize.bmp", "TNkInternalDIB.LoadFromFile: bfOffBits is too small"},
         {"b/badwidth.bmp", "TNkInternalDIB.LoadFromStream: Invalid Width or Height"},
-        {"b/reallybig.bmp", kReadErrorText},
+        {"b/reallybig.bmp", EReadError().Message()},
         {"b/rgb16-880.bmp", "TNkInternalDIB.LoadFromStream: Invalid Masks"},
-        {"b/shortfile.bmp", kReadErrorText},
+        {"b/shortfile.bmp", EReadError().Message()},
         {"q/pal1huffmsb.bmp", "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size"},
         {"q/pal2.bmp", "TNkInternalDIB.LoadFromStream: Invalid BitCout"},
         {"q/pal2color.bmp", "TNkInternalDIB.LoadFromStream: Invalid BitCout"},

@@ -195,9 +195,8 @@ TEST_F(AtomicFile, FailuresRaiseTheSystemsReasonAndLeaveTheOldFileAndNoTemporary
             WriteFileAtomically(c.fileName, c.data);
             ADD_FAILURE() << "no error";
         } catch (const EFileReplaceError& e) {
-            EXPECT_EQ(e.Message(),
-                      FileCreateErrorText(FullPathName(c.fileName), std::strerror(c.error)));
-            EXPECT_EQ(e.Reason(), std::strerror(c.error));
+            EXPECT_EQ(e.Data(), FileFailure(FailureKind::CannotCreate, FullPathName(c.fileName), c.error));
+            EXPECT_EQ(e.Error(), c.error);
         }
         EXPECT_EQ(Read(target), old);
         EXPECT_EQ(ModeOf(target), mode_t{0640});

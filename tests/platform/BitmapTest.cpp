@@ -100,7 +100,7 @@ TEST(Bitmap, SizesThatDoNotFitRaiseOutOfMemory) {
         bm.SetSize(1 << 20, 1 << 20);
         FAIL() << "no exception";
     } catch (const EOutOfMemory& e) {
-        EXPECT_EQ(e.Message(), "メモリが不足しています");
+        EXPECT_EQ(e.Data(), Failure(FailureKind::OutOfMemory));
     }
     EXPECT_EQ(bm.GetWidth(), 2);  // unchanged after the failure
     EXPECT_EQ(bm.BitsSize(), 16);
@@ -244,17 +244,23 @@ TEST(Bitmap, AssignCopiesEverythingAndRefusesOtherClasses) {
     struct TOther : TPersistent {
         std::string ClassName() const override { return "TOther"; }
     } other;
+    const auto assign = [](const char* source, const char* target) {
+        Failure f(FailureKind::CannotAssign);
+        f.value = source;
+        f.detail = target;
+        return f;
+    };
     try {
         b.Assign(other);
         FAIL() << "no exception";
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "TOther を TBitmap に代入できません");
+        EXPECT_EQ(e.Data(), assign("TOther", "TBitmap"));
     }
     try {
         other.Assign(b);
         FAIL() << "no exception";
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "TBitmap を TOther に代入できません");
+        EXPECT_EQ(e.Data(), assign("TBitmap", "TOther"));
     }
 }
 
@@ -298,7 +304,7 @@ public:
     void LoadFromStream(TStream& stream) override {
         content.resize(static_cast<size_t>(stream.Size()));
         stream.ReadBuffer(content.data(), static_cast<int64_t>(content.size()));
-        if (fail) throw EReadError(kReadErrorText);
+        if (fail) throw EReadError();
     }
     void SaveToStream(TStream&) override {}
     std::string content;
@@ -330,23 +336,6 @@ TEST(Graphic, ModifiedFlagAndChangeCount) {
     g.SetModified(false);
     EXPECT_FALSE(g.Modified());
     EXPECT_EQ(g.ChangeCount(), 1);
-}
-
-TEST(PictureFormats, StartWithTheToolkitsFourAndRegisterInOrder) {
-    auto extensions = [] {
-        std::string s;
-        for (const TPictureFormat& f : RegisteredPictureFormats()) s += f.extension + ":" + f.description + ";";
-        return s;
-    };
-    const std::string initial = extensions();
-    EXPECT_EQ(initial, "wmf:メタファイル;emf:エンハンス メタファイル;ico:アイコン;bmp:ビットマップ;");
-    RegisterFileFormat("dib", "Device Independent Bitmap");
-    RegisterFileFormat("png", "PNG");
-    RegisterFileFormat("dib", "DIB");
-    EXPECT_EQ(extensions(), initial + "dib:DIB;png:PNG;");
-    UnregisterFileFormat("dib");
-    UnregisterFileFormat("png");
-    EXPECT_EQ(extensions(), initial);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -85,12 +86,23 @@ TEST(ZeroedBlock, FailureCountdownFailsExactlyTheNthCall) {
     EXPECT_TRUE(UnmapBlock(block, 16));
 }
 
-TEST(ExceptionTexts, AreComposedAsTheSystemShowsThem) {
-    EXPECT_EQ(FileOpenErrorText("/srv/parts/a.bmp", "No such file or directory"),
-              "ファイル /srv/parts/a.bmp を開けません。No such file or directory");
-    EXPECT_EQ(FileCreateErrorText("/x/y.scl", "Permission denied"),
-              "ファイル /x/y.scl を作成できません。Permission denied");
-    EXPECT_EQ(AssignErrorText("TNkDIB", "TPNGObject"), "TNkDIB を TPNGObject に代入できません");
+// A fixed text stays the exception's message; a failure reported as data carries its fields
+// and a summary naming them, and nothing else.
+TEST(ExceptionTexts, FixedTextsStayAndDataTravelsWhole) {
+    const Exception text("TNkDIB.GetPixels: Pixel Position is Out of Range");
+    EXPECT_EQ(text.Message(), "TNkDIB.GetPixels: Pixel Position is Out of Range");
+    EXPECT_EQ(text.Data(), TextFailure("TNkDIB.GetPixels: Pixel Position is Out of Range"));
+
+    const Failure cause = FileFailure(FailureKind::CannotOpen, "/srv/parts/a.bmp", ENOENT);
+    const EFOpenError open(cause);
+    EXPECT_STREQ(open.what(), ("CannotOpen file=/srv/parts/a.bmp error=2 (" + std::string(std::strerror(ENOENT)) + ")").c_str());
+    const Failure nested = FileFailure(FailureKind::CannotReadFile, "/x/y.scl", cause);
+    EXPECT_EQ(Exception(nested).Data(), nested);
+    EXPECT_EQ(*Exception(nested).Data().cause, cause);
+    // Failures differ by any field, the cause's included.
+    EXPECT_NE(nested, FileFailure(FailureKind::CannotReadFile, "/x/y.scl", Failure(FailureKind::ReadError)));
+    EXPECT_NE(cause, FileFailure(FailureKind::CannotOpen, "/srv/parts/a.bmp", EACCES));
+    EXPECT_EQ(EReadError().Data(), Failure(FailureKind::ReadError));
     try {
         Assert(false, "TNkDIB.GetWidth: InternalDIB Should not be Nil");
         FAIL() << "no exception";

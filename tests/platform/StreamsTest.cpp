@@ -49,7 +49,7 @@ TEST(MemoryStream, ShortReadRaisesTheReadErrorAndFullReadsMove) {
         s.ReadBuffer(buf, 2);
         FAIL() << "no exception";
     } catch (const EReadError& e) {
-        EXPECT_EQ(e.Message(), "ストリームからの読み込みエラー");
+        EXPECT_EQ(e.Data(), Failure(FailureKind::ReadError));
     }
     s.ReadBuffer(buf, 0);  // nothing asked, nothing fails
 }
@@ -105,7 +105,7 @@ TEST(ReadOnlyMemoryStream, ReadsItsRangeAndRefusesWrites) {
         s.WriteBuffer(buf, 1);
         FAIL() << "no exception";
     } catch (const EWriteError& e) {
-        EXPECT_EQ(e.Message(), "ストリームへの書き込みエラー");
+        EXPECT_EQ(e.Data(), Failure(FailureKind::WriteError));
     }
 }
 
@@ -155,17 +155,17 @@ TEST_F(FileStream, OpenErrorsNameTheFullPathAndTheReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string full = (fs::canonical(dir_) / c.name).lexically_normal().string();
-        const std::string expected = c.create ? FileCreateErrorText(full, std::strerror(c.err))
-                                              : FileOpenErrorText(full, std::strerror(c.err));
+        const Failure expected =
+            FileFailure(c.create ? FailureKind::CannotCreate : FailureKind::CannotOpen, full, c.err);
         try {
             TFileStream s(c.name, c.mode);
             ADD_FAILURE() << "opened";
         } catch (const EFOpenError& e) {
             EXPECT_FALSE(c.create);
-            EXPECT_EQ(e.Message(), expected);
+            EXPECT_EQ(e.Data(), expected);
         } catch (const EFCreateError& e) {
             EXPECT_TRUE(c.create);
-            EXPECT_EQ(e.Message(), expected);
+            EXPECT_EQ(e.Data(), expected);
         }
     }
     fs::current_path(oldCwd);

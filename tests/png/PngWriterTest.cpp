@@ -318,7 +318,7 @@ TEST(PngWriter, AStreamThatTakesFewerBytesRaisesTheWriteErrorAtEveryPoint) {
             png.SaveToStream(stream);
             ADD_FAILURE() << "no error with room for " << cut << " bytes";
         } catch (const EWriteError& e) {
-            EXPECT_EQ(e.Message(), kWriteErrorText);
+            EXPECT_EQ(e.Data(), Failure(FailureKind::WriteError));
         }
         EXPECT_EQ(stream.Data(), Bytes(whole.begin(), whole.begin() + static_cast<long>(cut)));
     }

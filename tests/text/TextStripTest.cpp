@@ -6,12 +6,15 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/Streams.h"
 #include "text/TextStrip.h"
 
 namespace qv {
@@ -307,7 +310,10 @@ TEST(TextStrip, JapaneseWeekdayNames) {
         RenderStrip("DejaVu Sans", StripKind::Weekday, style, b);
         FAIL() << "no error";
     } catch (const EConvertError& e) {
-        EXPECT_NE(e.Message().find("U+65E5"), std::string::npos) << e.Message();
+        EXPECT_EQ(e.Data().kind, FailureKind::GlyphMissing);
+        EXPECT_EQ(e.Data().value, "DejaVu Sans");
+        EXPECT_EQ(e.Data().number, 0x65E5);
+        EXPECT_EQ(e.Data().detail, "日");
     }
 }
 
@@ -346,49 +352,65 @@ TEST(TextStrip, FontNotFoundNamesWhatWasAskedAndWhatWasOffered) {
         FindFont("Quorvane Nonexistent Sans");
         FAIL() << "no error";
     } catch (const EFOpenError& e) {
-        const std::string& m = e.Message();
-        EXPECT_NE(m.find("\"Quorvane Nonexistent Sans\" not found"), std::string::npos) << m;
-        // The substitute that fontconfig offered is one of the installed families.
-        const auto offered = m.find("fontconfig offers \"");
-        ASSERT_NE(offered, std::string::npos) << m;
+        const Failure& f = e.Data();
+        EXPECT_EQ(f.kind, FailureKind::FontNotFound);
+        EXPECT_EQ(f.value, "Quorvane Nonexistent Sans");
+        // The substitute that fontconfig offered is one of the installed families, with its file.
         const std::vector<std::string> families = FontFamilies();
-        EXPECT_TRUE(std::any_of(families.begin(), families.end(), [&](const std::string& f) {
-            return m.compare(offered + 19, f.size() + 1, f + ":") == 0;
-        })) << m;
+        EXPECT_TRUE(std::any_of(families.begin(), families.end(), [&](const std::string& family) {
+            return f.detail.compare(0, family.size() + 1, family + ":") == 0;
+        })) << f.detail;
+        EXPECT_TRUE(std::filesystem::exists(f.file)) << f.file;
     }
     // A style the family does not have is not found either.
     EXPECT_THROW(FindFont("DejaVu Sans:style=Nonexistent"), EFOpenError);
-    EXPECT_THROW(StripFont(FontLocation{"no-such-dir/font.ttf", 0, {}, {}}), EFOpenError);
+    try {
+        StripFont(FontLocation{"no-such-dir/font.ttf", 0, {}, {}});
+        FAIL() << "no error";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Data(), FileFailure(FailureKind::CannotOpen, FullPathName("no-such-dir/font.ttf"), ENOENT));
+    }
 }
 
 TEST(TextStrip, RefusesStylesThatCannotWork) {
     struct Case {
         const char* what;
         StripStyle style;
+        FailureKind kind = FailureKind::Text;
     };
     std::vector<Case> cases(6);
-    cases[0] = {"size 0", {}};
+    cases[0] = {"size 0", {}, FailureKind::FontSizeOutOfRange};
     cases[0].style.sizePx = 0;
-    cases[1] = {"fill is key", {}};
+    cases[1] = {"fill is key", {}, FailureKind::FillIsKey};
     cases[1].style.fill = kDefaultStripKey;
-    cases[2] = {"outline is key", {}};
+    cases[2] = {"outline is key", {}, FailureKind::OutlineIsKey};
     cases[2].style.outlineWidth = 1;
     cases[2].style.outline = kDefaultStripKey;
-    cases[3] = {"matte is key", {}};
+    cases[3] = {"matte is key", {}, FailureKind::MatteIsKey};
     cases[3].style.matte = kDefaultStripKey;
-    cases[4] = {"six names", {}};
+    cases[4] = {"six names", {}, FailureKind::WeekdayNameCount};
     cases[4].style.names = {"a", "b", "c", "d", "e", "f"};
-    cases[5] = {"outline too wide", {}};
+    cases[5] = {"outline too wide", {}, FailureKind::OutlineOutOfRange};
     cases[5].style.outlineWidth = kMaxStripOutline + 1;
     StripFont font(FindFont("DejaVu Sans"));
     for (const Case& c : cases) {
         TBitmap b;
-        EXPECT_THROW(font.Render(StripKind::Weekday, c.style, b), EConvertError) << c.what;
+        try {
+            font.Render(StripKind::Weekday, c.style, b);
+            ADD_FAILURE() << c.what << ": drawn";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Data().kind, c.kind) << c.what;
+        }
     }
     StripStyle blank;
     blank.names = {" ", "", "", "", "", "", ""};
     TBitmap b;
-    EXPECT_THROW(font.Render(StripKind::Weekday, blank, b), EConvertError);
+    try {
+        font.Render(StripKind::Weekday, blank, b);
+        ADD_FAILURE() << "blank strip drawn";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Data(), Failure(FailureKind::StripNoInk));
+    }
 }
 
 }  // namespace

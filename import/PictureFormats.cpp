@@ -1,0 +1,213 @@
+#include "import/PictureFormats.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "import/JpegReader.h"
+#include "import/PngReader.h"
+#include "platform/ByteOrder.h"
+#include "platform/FileHeaders.h"
+
+namespace qv::import {
+
+namespace {
+
+bool At(const uint8_t* data, size_t size, size_t at, std::string_view bytes) {
+    return size >= at + bytes.size() && std::memcmp(data + at, bytes.data(), bytes.size()) == 0;
+}
+
+bool IsBmp(const uint8_t* d, size_t n) { return n < 2 || GetLE16(d) == kBmpFileType; }
+bool IsPng(const uint8_t* d, size_t n) {
+    return n >= kPngSignature.size() && std::equal(kPngSignature.begin(), kPngSignature.end(), d);
+}
+bool IsJpeg(const uint8_t* d, size_t n) { return At(d, n, 0, "\xFF\xD8\xFF"); }
+bool IsGif(const uint8_t* d, size_t n) { return At(d, n, 0, "GIF87a") || At(d, n, 0, "GIF89a"); }
+bool IsTiff(const uint8_t* d, size_t n) {
+    return At(d, n, 0, std::string_view("II*\0", 4)) || At(d, n, 0, std::string_view("MM\0*", 4));
+}
+bool IsWebP(const uint8_t* d, size_t n) { return At(d, n, 0, "RIFF") && At(d, n, 8, "WEBP"); }
+bool IsPsd(const uint8_t* d, size_t n) { return At(d, n, 0, "8BPS"); }
+bool IsWmf(const uint8_t* d, size_t n) { return At(d, n, 0, "\xD7\xCD\xC6\x9A"); }
+bool IsEmf(const uint8_t* d, size_t n) {
+    return At(d, n, 0, std::string_view("\1\0\0\0", 4)) && At(d, n, 40, " EMF");
+}
+bool IsJpegXl(const uint8_t* d, size_t n) {
+    return At(d, n, 0, "\xFF\x0A") || At(d, n, 0, std::string_view("\0\0\0\x0CJXL \r\n\x87\n", 12));
+}
+bool IsBitmapArray(const uint8_t* d, size_t n) { return At(d, n, 0, "BA"); }
+bool IsPdf(const uint8_t* d, size_t n) { return At(d, n, 0, "%PDF"); }
+// Icons and cursors: 0, the type (1 icon, 2 cursor), then at least one picture. (A true-colour
+// TGA starts 0, 0, 2, 0 too, but holds 0 where the count would be.)
+bool IsIconDirectory(const uint8_t* d, size_t n, uint8_t type) {
+    return At(d, n, 0, std::string_view("\0\0", 2)) && n >= 6 && GetLE16(d + 2) == type && GetLE16(d + 4) != 0;
+}
+bool IsIcon(const uint8_t* d, size_t n) { return IsIconDirectory(d, n, 1); }
+bool IsCursor(const uint8_t* d, size_t n) { return IsIconDirectory(d, n, 2); }
+
+// ISO base media files (HEIF, AVIF) start with an "ftyp" box: its size, "ftyp", the major
+// brand, a minor version and the compatible brands up to the box's end (as far as the first
+// bytes hold them).
+enum class MediaBrand { None, Heif, Avif };
+MediaBrand BrandOf(const uint8_t* d, size_t n) {
+    if (!At(d, n, 4, "ftyp") || n < 12) return MediaBrand::None;
+    const size_t boxEnd = std::min<size_t>(GetBE32(d), n);
+    if (boxEnd < 12) return MediaBrand::None;
+    static constexpr std::string_view kHeifBrands[] = {"heic", "heix", "hevc", "hevx", "heim",
+                                                       "heis", "hevm", "hevs", "mif1", "msf1"};
+    bool heif = false;
+    bool avif = false;
+    const auto look = [&](size_t at) {
+        const std::string_view brand(reinterpret_cast<const char*>(d + at), 4);
+        avif = avif || brand == "avif" || brand == "avis";
+        heif = heif || std::find(std::begin(kHeifBrands), std::end(kHeifBrands), brand) != std::end(kHeifBrands);
+    };
+    look(8);
+    for (size_t at = 16; at + 4 <= boxEnd; at += 4) look(at);
+    return avif ? MediaBrand::Avif : heif ? MediaBrand::Heif : MediaBrand::None;
+}
+bool IsHeif(const uint8_t* d, size_t n) { return BrandOf(d, n) == MediaBrand::Heif; }
+bool IsAvif(const uint8_t* d, size_t n) { return BrandOf(d, n) == MediaBrand::Avif; }
+
+// Netpbm: "P" and the kind's digit, then white space.
+bool IsNetpbm(const uint8_t* d, size_t n, std::string_view digits) {
+    return n >= 3 && d[0] == 'P' && digits.find(static_cast<char>(d[1])) != std::string_view::npos &&
+           std::string_view(" \t\r\n").find(static_cast<char>(d[2])) != std::string_view::npos;
+}
+bool IsPbm(const uint8_t* d, size_t n) { return IsNetpbm(d, n, "14"); }
+bool IsPgm(const uint8_t* d, size_t n) { return IsNetpbm(d, n, "25"); }
+bool IsPpm(const uint8_t* d, size_t n) { return IsNetpbm(d, n, "36"); }
+bool IsPam(const uint8_t* d, size_t n) { return IsNetpbm(d, n, "7"); }
+
+// SVG: after an optional UTF-8 byte order mark and white space, "<svg", or an XML declaration,
+// comment or doctype with "<svg" further on in the first bytes.
+bool IsSvg(const uint8_t* d, size_t n) {
+    std::string_view text(reinterpret_cast<const char*>(d), n);
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    const size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) return false;
+    text.remove_prefix(start);
+    if (text.substr(0, 4) == "<svg") return true;
+    return (text.substr(0, 5) == "<?xml" || text.substr(0, 2) == "<!") && text.find("<svg") != std::string_view::npos;
+}
+
+// TGA has no magic number: its 18-byte header is checked field by field. A colour-mapped
+// picture (types 1, 9) has a colour map of 15, 16, 24 or 32-bit entries; a true-colour one
+// (2, 10) 15, 16, 24 or 32 bits a pixel; a grey one (3, 11) 8 or 16. The size is not empty,
+// and the descriptor's two top bits (once interleaving) are clear.
+bool IsTga(const uint8_t* d, size_t n) {
+    if (n < 18) return false;
+    const uint8_t mapType = d[1];
+    const uint8_t type = d[2];
+    const uint16_t mapLength = GetLE16(d + 5);
+    const uint8_t mapEntryBits = d[7];
+    const uint8_t depth = d[16];
+    if (mapType > 1 || GetLE16(d + 12) == 0 || GetLE16(d + 14) == 0 || (d[17] & 0xC0) != 0) return false;
+    const bool mapEntryOk = mapEntryBits == 15 || mapEntryBits == 16 || mapEntryBits == 24 || mapEntryBits == 32;
+    if (mapType == 1 && (mapLength == 0 || !mapEntryOk)) return false;
+    switch (type) {
+        case 1:
+        case 9: return mapType == 1 && (depth == 8 || depth == 16);
+        case 2:
+        case 10: return depth == 15 || depth == 16 || depth == 24 || depth == 32;
+        case 3:
+        case 11: return mapType == 0 && (depth == 8 || depth == 16);
+        default: return false;
+    }
+}
+
+Picture DecodePng(const uint8_t* data, size_t size, const FitRequest&) { return ReadPng(data, size); }
+
+}  // namespace
+
+const std::vector<PictureFormat>& PictureFormats() {
+    // clang-format off
+    static const std::vector<PictureFormat> formats = {
+        {"BMP", "BMP picture", {"bmp", "dib"}, IsBmp, true, nullptr},
+        {"PNG", "PNG picture", {"png"}, IsPng, true, DecodePng},
+        {"JPEG", "JPEG picture", {"jpg", "jpeg"}, IsJpeg, true, ReadJpeg},
+        {"GIF", "GIF picture", {"gif"}, IsGif, false, nullptr},
+        {"TIFF", "TIFF picture", {"tif", "tiff"}, IsTiff, false, nullptr},
+        {"WebP", "WebP picture", {"webp"}, IsWebP, false, nullptr},
+        {"HEIF", "HEIF picture", {"heic", "heif", "hif"}, IsHeif, false, nullptr},
+        {"AVIF", "AVIF picture", {"avif"}, IsAvif, false, nullptr},
+        {"JPEG XL", "JPEG XL picture", {"jxl"}, IsJpegXl, false, nullptr},
+        {"PSD", "Photoshop picture", {"psd"}, IsPsd, false, nullptr},
+        {"WMF", "WMF picture", {"wmf"}, IsWmf, false, nullptr},
+        {"EMF", "EMF picture", {"emf"}, IsEmf, false, nullptr},
+        {"SVG", "SVG picture", {"svg"}, IsSvg, false, nullptr},
+        {"PBM", "PBM picture", {"pbm"}, IsPbm, false, nullptr},
+        {"PGM", "PGM picture", {"pgm"}, IsPgm, false, nullptr},
+        {"PPM", "PPM picture", {"ppm", "pnm"}, IsPpm, false, nullptr},
+        {"PAM", "PAM picture", {"pam"}, IsPam, false, nullptr},
+        {"PDF", "PDF document", {"pdf"}, IsPdf, false, nullptr},
+        {"ICO", "icon", {"ico"}, IsIcon, false, nullptr},
+        {"CUR", "cursor", {"cur"}, IsCursor, false, nullptr},
+        {"BA", "OS/2 bitmap array", {}, IsBitmapArray, false, nullptr},
+        // Last: the weakest test, a header without a magic number.
+        {"TGA", "TGA picture", {"tga", "icb", "vda", "vst"}, IsTga, false, nullptr},
+    };
+    // clang-format on
+    return formats;
+}
+
+const PictureFormat* SniffPicture(const uint8_t* data, size_t size) {
+    for (const PictureFormat& format : PictureFormats()) {
+        if (format.matches(data, size)) return &format;
+    }
+    return nullptr;
+}
+
+std::vector<const PictureFormat*> LoadableFormats() {
+    std::vector<const PictureFormat*> loadable;
+    for (const PictureFormat& format : PictureFormats()) {
+        if (format.loads) loadable.push_back(&format);
+    }
+    return loadable;
+}
+
+std::string LoadableFormatNames() {
+    const std::vector<const PictureFormat*> loadable = LoadableFormats();
+    std::string names;
+    for (size_t i = 0; i < loadable.size(); ++i) {
+        if (i > 0) names += i + 1 == loadable.size() ? " and " : ", ";
+        names += loadable[i]->name;
+    }
+    return names;
+}
+
+std::vector<std::string> LoadableExtensions() {
+    std::vector<std::string> extensions;
+    for (const PictureFormat* format : LoadableFormats())
+        extensions.insert(extensions.end(), format->extensions.begin(), format->extensions.end());
+    return extensions;
+}
+
+bool IsLoadableExtension(const std::string& extension) {
+    const std::vector<std::string> extensions = LoadableExtensions();
+    return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
+}
+
+EUnsupportedPicture::EUnsupportedPicture(const PictureFormat* format)
+    : Exception(std::string(format != nullptr ? format->what : "not a picture") + ": only " +
+                LoadableFormatNames() + " pictures load"),
+      format_(format) {}
+
+const PictureFormat& SniffLoadable(TStream& stream) {
+    uint8_t head[kSniffSize] = {};
+    const int64_t got = std::max<int64_t>(stream.Read(head, sizeof head), 0);
+    stream.Seek(-got, SeekOrigin::Current);
+    const PictureFormat* format = SniffPicture(head, static_cast<size_t>(got));
+    if (format == nullptr || !format->loads) throw EUnsupportedPicture(format);
+    return *format;
+}
+
+Picture DecodeStream(const PictureFormat& format, TStream& stream, const FitRequest& fit) {
+    const int64_t size = stream.Size() - stream.Position();
+    std::vector<uint8_t> data;
+    Reserve(data, static_cast<size_t>(std::max<int64_t>(size, 0)));
+    stream.ReadBuffer(data.data(), static_cast<int64_t>(data.size()));
+    return format.decode(data.data(), data.size(), fit);
+}
+
+}  // namespace qv::import

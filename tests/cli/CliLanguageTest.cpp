@@ -1,0 +1,72 @@
+// The built quorvane-cli words its failures in English, and in Japanese when the language
+// settings ask for it: a missing input, an output in a folder that does not exist and a clock
+// file cut short, each in both languages, from the program run under those settings.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "clock/ClockFile.h"
+#include "platform/Streams.h"
+#include "tests/cli/CliTestSupport.h"
+
+namespace qv::test {
+namespace {
+
+TEST(CliLanguage, TheProgramSpeaksTheLanguageTheSettingsAskFor) {
+    ScratchDir dir;
+    ASSERT_EQ(RunTool({"build", dir / "night.scl"}).status, 0);
+    const Bytes whole = ReadFile(dir / "night.scl");
+    const Bytes cut(whole.begin(), whole.begin() + 100);
+    WriteFile(dir / "cut.scl", cut);
+    // What the reader says about the cut file, given after the plain sentence.
+    std::string detail;
+    try {
+        (void)ReadClockFile(cut);
+        FAIL() << "the cut file reads";
+    } catch (const EClockFileError& e) {
+        detail = std::to_string(e.Offset()) + ": " + e.Data().detail;
+    }
+    const std::string missing = dir / "nosuch.scl";
+    const std::string unwritable = dir / "no-such-folder/x.scl";
+    const std::string damaged = dir / "cut.scl";
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string english;
+        std::string japanese;
+    };
+    const Case cases[] = {
+        {{"inspect", missing},
+         "Cannot open the file " + missing + ": there is no such file or folder.",
+         "ファイル " + missing + " を開けません。そのようなファイルやディレクトリはありません"},
+        {{"build", unwritable},
+         "Cannot write the file " + unwritable + ": there is no such file or folder.",
+         "ファイル " + unwritable + " を書き出せません。そのようなファイルやディレクトリはありません"},
+        {{"inspect", damaged},
+         "Cannot read the file " + damaged + ": the clock file is damaged (offset " + detail + ").",
+         "ファイル " + damaged + " を読み込めません。時計ファイルが壊れています（オフセット " + detail + "）"},
+    };
+    // The first entry of LANGUAGE in Japanese or English decides, else the first of LC_ALL,
+    // LC_MESSAGES and LANG that is set; C and nothing at all give English.
+    const std::vector<std::vector<std::string>> english = {
+        {}, {"LANG=C"}, {"LANGUAGE=en:ja", "LANG=ja_JP.UTF-8"}, {"LC_ALL=de_DE.UTF-8", "LANG=ja_JP.UTF-8"}};
+    const std::vector<std::vector<std::string>> japanese = {
+        {"LANG=ja_JP.UTF-8"}, {"LANGUAGE=fr:ja", "LANG=C"}, {"LC_MESSAGES=ja_JP.UTF-8", "LANG=C"}};
+    for (const Case& c : cases) {
+        for (const bool inJapanese : {false, true}) {
+            for (const auto& settings : inJapanese ? japanese : english) {
+                std::string shown;
+                for (const std::string& s : settings) shown += s + " ";
+                SCOPED_TRACE(shown + c.args[0] + " " + c.args[1]);
+                const CliResult r = RunBuiltTool(settings, c.args);
+                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(r.err, "quorvane-cli: " + (inJapanese ? c.japanese : c.english) + "\n");
+            }
+        }
+    }
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"cut.scl", "night.scl"}));
+}
+
+}  // namespace
+}  // namespace qv::test

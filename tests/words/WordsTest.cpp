@@ -1,0 +1,218 @@
+// Failures worded per language: each kind the core reports, with its fields, as the exact
+// sentence a person reads in Japanese and in English; the command line's language from the
+// environment.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "words/Words.h"
+
+namespace qv {
+namespace {
+
+Failure With(FailureKind kind, std::string value, int64_t number = 0, int64_t limit = 0) {
+    Failure f(kind);
+    f.value = std::move(value);
+    f.number = number;
+    f.limit = limit;
+    return f;
+}
+
+Failure Damaged(int64_t offset, std::string detail) {
+    Failure f(FailureKind::ClockFileDamaged);
+    f.offset = offset;
+    f.detail = std::move(detail);
+    return f;
+}
+
+struct WordsCase {
+    const char* name;
+    Failure failure;
+    std::string japanese;
+    std::string english;
+};
+
+std::vector<WordsCase> Cases() {
+    Failure assign(FailureKind::CannotAssign);
+    assign.value = "TNkDIB";
+    assign.detail = "TPNGObject";
+    Failure offered = With(FailureKind::FontNotFound, "Nonexistent Sans");
+    offered.detail = "DejaVu Sans:style=Book";
+    offered.file = "/fonts/DejaVuSans.ttf";
+    Failure glyph = With(FailureKind::GlyphMissing, "DejaVu Sans", 0x65E5);
+    glyph.detail = "日";
+    Failure notAFont(FailureKind::NotAFont);
+    notAFont.file = "/x/readme.txt";
+    Failure tooLarge = With(FailureKind::StripTooLarge, "", 70000, 16384);
+    tooLarge.second = 40;
+    const Failure damaged = Damaged(128, "SCLD block length 147473 does not match");
+    return {
+        // The fixed texts of the picture and PNG classes stay as they are, in either language.
+        {"Text", TextFailure("TNkInternalDIB.LoadFromStream: Invalid BitCout"),
+         "TNkInternalDIB.LoadFromStream: Invalid BitCout", "TNkInternalDIB.LoadFromStream: Invalid BitCout"},
+        {"Open", FileFailure(FailureKind::CannotOpen, "/d/nosuch.scl", ENOENT),
+         "ファイル /d/nosuch.scl を開けません。そのようなファイルやディレクトリはありません",
+         "Cannot open the file /d/nosuch.scl: there is no such file or folder."},
+        {"Create", FileFailure(FailureKind::CannotCreate, "/ro/x.png", EROFS),
+         "ファイル /ro/x.png を作成できません。読み込み専用のファイルシステムです",
+         "Cannot create the file /ro/x.png: the file system is read-only."},
+        {"ReadDamaged", FileFailure(FailureKind::CannotReadFile, "/d/night.scl", damaged),
+         "ファイル /d/night.scl を読み込めません。時計ファイルが壊れています（オフセット 128: SCLD block length "
+         "147473 does not match）",
+         "Cannot read the file /d/night.scl: the clock file is damaged (offset 128: SCLD block length 147473 "
+         "does not match)."},
+        {"ReadFolder", FileFailure(FailureKind::CannotReadFile, "/d", EISDIR),
+         "ファイル /d を読み込めません。ディレクトリです", "Cannot read the file /d: it is a folder."},
+        {"WriteFull", FileFailure(FailureKind::CannotWriteFile, "/d/x.scl", ENOSPC),
+         "ファイル /d/x.scl を書き出せません。デバイスに空き領域がありません",
+         "Cannot write the file /d/x.scl: there is no space left on the device."},
+        {"WriteStream", FileFailure(FailureKind::CannotWriteFile, "/d/x.scl", Failure(FailureKind::WriteError)),
+         "ファイル /d/x.scl を書き出せません。ストリームへの書き込みエラー",
+         "Cannot write the file /d/x.scl: not every byte could be written (write error)."},
+        {"WriteText", FileFailure(FailureKind::CannotWriteFile, "/d/x.scl", TextFailure("TPNGObject: zlib failed")),
+         "ファイル /d/x.scl を書き出せません。TPNGObject: zlib failed",
+         "Cannot write the file /d/x.scl: TPNGObject: zlib failed."},
+        {"ReadError", Failure(FailureKind::ReadError), "ストリームからの読み込みエラー",
+         "The data ends before it should (read error)."},
+        {"WriteError", Failure(FailureKind::WriteError), "ストリームへの書き込みエラー",
+         "Not every byte could be written (write error)."},
+        {"OutOfMemory", Failure(FailureKind::OutOfMemory), "メモリが不足しています", "There is not enough memory."},
+        {"Assign", assign, "TNkDIB を TPNGObject に代入できません", "A TNkDIB cannot be assigned to a TPNGObject."},
+        {"Damaged", damaged, "時計ファイルが壊れています（オフセット 128: SCLD block length 147473 does not match）",
+         "The clock file is damaged (offset 128: SCLD block length 147473 does not match)."},
+        {"NoFont", Failure(FailureKind::NoFontGiven),
+         "フォントが指定されていません。フォント名かフォントファイルを指定してください",
+         "No font is given: name a font family or a font file."},
+        {"FontName", With(FailureKind::FontNameNotUnderstood, ":::"), "フォント名 \":::\" を解釈できません",
+         "The font name \":::\" is not one that fontconfig understands."},
+        {"NoFontAtAll", With(FailureKind::FontNotFound, "Nonexistent Sans"),
+         "フォント \"Nonexistent Sans\" が見つかりません。使えるフォントがありません",
+         "Font \"Nonexistent Sans\" not found; fontconfig offers no font at all."},
+        {"FontOffered", offered,
+         "フォント \"Nonexistent Sans\" が見つかりません（代わりにあるのは \"DejaVu Sans:style=Book\" "
+         "(/fonts/DejaVuSans.ttf)）",
+         "Font \"Nonexistent Sans\" not found; fontconfig offers \"DejaVu Sans:style=Book\" "
+         "(/fonts/DejaVuSans.ttf) instead."},
+        {"NotAFont", notAFont, "ファイル /x/readme.txt を開けません。フォントとして読めません",
+         "Cannot open the file /x/readme.txt: it is not a font that FreeType reads."},
+        {"DrawSize", With(FailureKind::FontCannotDrawSize, "Fixed", 33),
+         "フォント \"Fixed\" は 33 ピクセルでは描けません", "The font \"Fixed\" cannot be drawn at 33 px."},
+        {"Glyph", glyph, "フォント \"DejaVu Sans\" には U+65E5 の字形がありません（\"日\"）",
+         "The font \"DejaVu Sans\" has no glyph for U+65E5 in \"日\"."},
+        {"GlyphNotDrawn", With(FailureKind::GlyphNotDrawn, "Fixed", 0x41), "フォント \"Fixed\" は U+0041 を描けません",
+         "The font \"Fixed\" cannot draw U+0041."},
+        {"GlyphFormat", With(FailureKind::GlyphPixelFormat, "Colour Emoji", 0x1F600),
+         "フォント \"Colour Emoji\" は U+1F600 を扱えない画素形式で描きます",
+         "The font \"Colour Emoji\" draws U+1F600 in a pixel format not supported."},
+        {"Weekdays", With(FailureKind::WeekdayNameCount, "", 2), "曜日の名前は日曜日から順に7つか8つ必要です（2 個あります）",
+         "7 or 8 weekday names are needed, Sunday first; 2 given."},
+        {"Utf8", With(FailureKind::TextNotUtf8, "\xff"), "文字列 \"\xff\" は正しい UTF-8 ではありません",
+         "The text \"\xff\" is not valid UTF-8."},
+        {"Size", With(FailureKind::FontSizeOutOfRange, "", 0, 1000), "大きさ 0 ピクセルは 1～1000 の範囲にありません",
+         "The font size 0 px is out of range 1..1000."},
+        {"Outline", With(FailureKind::OutlineOutOfRange, "", 101, 100), "縁取りの幅 101 ピクセルは 0～100 の範囲にありません",
+         "The outline width 101 px is out of range 0..100."},
+        {"FillIsKey", Failure(FailureKind::FillIsKey), "文字の色が透過色と同じです。文字が消えてしまいます",
+         "The fill colour equals the key colour: the glyphs would vanish."},
+        {"OutlineIsKey", Failure(FailureKind::OutlineIsKey), "縁取りの色が透過色と同じです。縁取りが消えてしまいます",
+         "The outline colour equals the key colour: the outline would vanish."},
+        {"MatteIsKey", Failure(FailureKind::MatteIsKey), "縁をなじませる色が透過色と同じです。縁が透過色になじんでしまいます",
+         "The matte colour equals the key colour: edges must not blend toward the key."},
+        {"NoInk", Failure(FailureKind::StripNoInk), "描ける文字がありません。どの文字も空白です",
+         "The strip has no ink: every glyph is blank."},
+        {"TooLarge", tooLarge, "パーツが 70000 × 40 ピクセルになり、一辺の上限 16384 ピクセルを超えます",
+         "The strip would be 70000 x 40 pixels, larger than 16384 on a side."},
+    };
+}
+
+TEST(Words, EveryFailureInBothLanguages) {
+    for (const WordsCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Describe(c.failure, Language::Japanese), c.japanese);
+        EXPECT_EQ(Describe(c.failure, Language::English), c.english);
+    }
+}
+
+TEST(Words, EveryKindHasItsOwnWords) {
+    // No kind falls back to the technical summary in either language (Text is its own text).
+    for (int k = 1; k <= static_cast<int>(FailureKind::StripTooLarge); ++k) {
+        Failure f(static_cast<FailureKind>(k));
+        f.file = "/f";
+        f.error = ENOENT;
+        for (const Language language : {Language::Japanese, Language::English})
+            EXPECT_NE(Describe(f, language), Summary(f)) << k;
+    }
+}
+
+TEST(Words, SystemReasonsInBothLanguagesAndStrerrorForTheRest) {
+    const std::map<int, std::pair<std::string, std::string>> reasons = {
+        {ENOENT, {"そのようなファイルやディレクトリはありません", "there is no such file or folder"}},
+        {EACCES, {"アクセスが拒否されました", "permission denied"}},
+        {EPERM, {"許可されていない操作です", "the operation is not permitted"}},
+        {ENOSPC, {"デバイスに空き領域がありません", "there is no space left on the device"}},
+        {EROFS, {"読み込み専用のファイルシステムです", "the file system is read-only"}},
+        {EISDIR, {"ディレクトリです", "it is a folder"}},
+        {ENOTDIR, {"ディレクトリではありません", "a name in the path is not a folder"}},
+        {ENAMETOOLONG, {"ファイル名が長すぎます", "the name is too long"}},
+        {EEXIST, {"ファイルが存在します", "the file exists already"}},
+        {EFBIG, {"ファイルが大きすぎます", "the file is too large"}},
+        {EIO, {"入出力エラーです", "an input/output error occurred"}},
+        {ELOOP, {std::strerror(ELOOP), std::strerror(ELOOP)}},
+    };
+    for (const auto& [error, words] : reasons) {
+        EXPECT_EQ(SystemReason(error, Language::Japanese), words.first) << error;
+        EXPECT_EQ(SystemReason(error, Language::English), words.second) << error;
+    }
+}
+
+TEST(Words, AnythingThrownIsWorded) {
+    EXPECT_EQ(DescribeException(EReadError(), Language::English), "The data ends before it should (read error).");
+    EXPECT_EQ(DescribeException(EFOpenError(FileFailure(FailureKind::CannotOpen, "/a", EACCES)), Language::Japanese),
+              "ファイル /a を開けません。アクセスが拒否されました");
+    EXPECT_EQ(DescribeException(std::bad_alloc(), Language::Japanese), "メモリが不足しています");
+    EXPECT_EQ(DescribeException(std::bad_alloc(), Language::English), "There is not enough memory.");
+    EXPECT_EQ(DescribeException(std::runtime_error("iconv failed"), Language::English), "iconv failed");
+}
+
+TEST(Words, CommandLineLanguageFromTheEnvironment) {
+    struct Case {
+        std::map<std::string, std::string> environment;
+        Language expected;
+    } cases[] = {
+        {{}, Language::English},
+        {{{"LANG", "C"}}, Language::English},
+        {{{"LANG", "POSIX"}}, Language::English},
+        {{{"LANG", "C.UTF-8"}}, Language::English},
+        {{{"LANG", "ja_JP.UTF-8"}}, Language::Japanese},
+        {{{"LANG", "ja"}}, Language::Japanese},
+        {{{"LANG", "de_DE.UTF-8"}}, Language::English},
+        {{{"LANG", "jv_ID"}}, Language::English},  // not Japanese by its first letter
+        {{{"LANGUAGE", "ja"}, {"LANG", "C"}}, Language::Japanese},
+        {{{"LANGUAGE", "en"}, {"LANG", "ja_JP.UTF-8"}}, Language::English},
+        {{{"LANGUAGE", "fr:de:ja_JP:en"}, {"LANG", "C"}}, Language::Japanese},
+        {{{"LANGUAGE", "fr:en_GB:ja"}, {"LANG", "ja_JP.UTF-8"}}, Language::English},
+        {{{"LANGUAGE", "fr:de"}, {"LANG", "ja_JP.UTF-8"}}, Language::Japanese},  // neither: the locale
+        {{{"LANGUAGE", ""}, {"LC_ALL", "ja_JP.UTF-8"}, {"LANG", "en_US.UTF-8"}}, Language::Japanese},
+        {{{"LC_ALL", "C"}, {"LC_MESSAGES", "ja_JP.UTF-8"}}, Language::English},  // LC_ALL first
+        {{{"LC_ALL", ""}, {"LC_MESSAGES", "ja_JP.UTF-8"}, {"LANG", "C"}}, Language::Japanese},
+        {{{"LC_MESSAGES", ""}, {"LANG", "ja_JP.eucJP"}}, Language::Japanese},
+        {{{"LANG", "JA_jp"}}, Language::Japanese},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& [name, value] : c.environment) shown += name + "=" + value + " ";
+        const Language language = LanguageFromEnvironment([&](const char* name) -> const char* {
+            const auto it = c.environment.find(name);
+            return it == c.environment.end() ? nullptr : it->second.c_str();
+        });
+        EXPECT_EQ(language, c.expected) << shown;
+    }
+}
+
+}  // namespace
+}  // namespace qv

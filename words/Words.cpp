@@ -1,0 +1,206 @@
+#include "words/Words.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace qv {
+
+namespace {
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string CodePoint(int64_t cp) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "U+%04llX", static_cast<unsigned long long>(cp));
+    return buf;
+}
+
+std::string N(int64_t n) { return std::to_string(n); }
+
+struct SystemWords {
+    int error;
+    const char* japanese;
+    const char* english;
+};
+constexpr SystemWords kSystemWords[] = {
+    {ENOENT, "そのようなファイルやディレクトリはありません", "there is no such file or folder"},
+    {EACCES, "アクセスが拒否されました", "permission denied"},
+    {EPERM, "許可されていない操作です", "the operation is not permitted"},
+    {ENOSPC, "デバイスに空き領域がありません", "there is no space left on the device"},
+    {EROFS, "読み込み専用のファイルシステムです", "the file system is read-only"},
+    {EISDIR, "ディレクトリです", "it is a folder"},
+    {ENOTDIR, "ディレクトリではありません", "a name in the path is not a folder"},
+    {ENAMETOOLONG, "ファイル名が長すぎます", "the name is too long"},
+    {EEXIST, "ファイルが存在します", "the file exists already"},
+    {EFBIG, "ファイルが大きすぎます", "the file is too large"},
+    {EIO, "入出力エラーです", "an input/output error occurred"},
+};
+
+// The reason a file failed: the system's or the failure behind it.
+std::string English(const Failure& f);
+std::string Japanese(const Failure& f);
+
+std::string EnglishReason(const Failure& f) {
+    if (f.cause) return English(*f.cause);
+    return SystemReason(f.error, Language::English);
+}
+
+std::string JapaneseReason(const Failure& f) {
+    if (f.cause) return Japanese(*f.cause);
+    return SystemReason(f.error, Language::Japanese);
+}
+
+// English as a phrase: no capital at its start, no full stop at its end, so that it can stand
+// behind "...: " as a reason.
+std::string English(const Failure& f) {
+    switch (f.kind) {
+        case FailureKind::Text: return f.detail;
+        case FailureKind::CannotOpen: return "cannot open the file " + f.file + ": " + EnglishReason(f);
+        case FailureKind::CannotCreate: return "cannot create the file " + f.file + ": " + EnglishReason(f);
+        case FailureKind::CannotReadFile: return "cannot read the file " + f.file + ": " + EnglishReason(f);
+        case FailureKind::CannotWriteFile: return "cannot write the file " + f.file + ": " + EnglishReason(f);
+        case FailureKind::ReadError: return "the data ends before it should (read error)";
+        case FailureKind::WriteError: return "not every byte could be written (write error)";
+        case FailureKind::OutOfMemory: return "there is not enough memory";
+        case FailureKind::CannotAssign: return "a " + f.value + " cannot be assigned to a " + f.detail;
+        case FailureKind::ClockFileDamaged:
+            return "the clock file is damaged (offset " + N(f.offset) + ": " + f.detail + ")";
+        case FailureKind::NoFontGiven: return "no font is given: name a font family or a font file";
+        case FailureKind::FontNameNotUnderstood:
+            return "the font name " + Quoted(f.value) + " is not one that fontconfig understands";
+        case FailureKind::FontNotFound:
+            if (f.detail.empty()) return "font " + Quoted(f.value) + " not found; fontconfig offers no font at all";
+            return "font " + Quoted(f.value) + " not found; fontconfig offers " + Quoted(f.detail) +
+                   (f.file.empty() ? "" : " (" + f.file + ")") + " instead";
+        case FailureKind::NotAFont:
+            return "cannot open the file " + f.file + ": it is not a font that FreeType reads";
+        case FailureKind::FontCannotDrawSize:
+            return "the font " + Quoted(f.value) + " cannot be drawn at " + N(f.number) + " px";
+        case FailureKind::GlyphMissing:
+            return "the font " + Quoted(f.value) + " has no glyph for " + CodePoint(f.number) + " in " + Quoted(f.detail);
+        case FailureKind::GlyphNotDrawn:
+            return "the font " + Quoted(f.value) + " cannot draw " + CodePoint(f.number);
+        case FailureKind::GlyphPixelFormat:
+            return "the font " + Quoted(f.value) + " draws " + CodePoint(f.number) + " in a pixel format not supported";
+        case FailureKind::WeekdayNameCount:
+            return "7 or 8 weekday names are needed, Sunday first; " + N(f.number) + " given";
+        case FailureKind::TextNotUtf8: return "the text " + Quoted(f.value) + " is not valid UTF-8";
+        case FailureKind::FontSizeOutOfRange:
+            return "the font size " + N(f.number) + " px is out of range 1.." + N(f.limit);
+        case FailureKind::OutlineOutOfRange:
+            return "the outline width " + N(f.number) + " px is out of range 0.." + N(f.limit);
+        case FailureKind::FillIsKey: return "the fill colour equals the key colour: the glyphs would vanish";
+        case FailureKind::OutlineIsKey: return "the outline colour equals the key colour: the outline would vanish";
+        case FailureKind::MatteIsKey:
+            return "the matte colour equals the key colour: edges must not blend toward the key";
+        case FailureKind::StripNoInk: return "the strip has no ink: every glyph is blank";
+        case FailureKind::StripTooLarge:
+            return "the strip would be " + N(f.number) + " x " + N(f.second) + " pixels, larger than " +
+                   N(f.limit) + " on a side";
+    }
+    return Summary(f);
+}
+
+std::string Japanese(const Failure& f) {
+    switch (f.kind) {
+        case FailureKind::Text: return f.detail;
+        case FailureKind::CannotOpen: return "ファイル " + f.file + " を開けません。" + JapaneseReason(f);
+        case FailureKind::CannotCreate: return "ファイル " + f.file + " を作成できません。" + JapaneseReason(f);
+        case FailureKind::CannotReadFile: return "ファイル " + f.file + " を読み込めません。" + JapaneseReason(f);
+        case FailureKind::CannotWriteFile: return "ファイル " + f.file + " を書き出せません。" + JapaneseReason(f);
+        case FailureKind::ReadError: return "ストリームからの読み込みエラー";
+        case FailureKind::WriteError: return "ストリームへの書き込みエラー";
+        case FailureKind::OutOfMemory: return "メモリが不足しています";
+        case FailureKind::CannotAssign: return f.value + " を " + f.detail + " に代入できません";
+        case FailureKind::ClockFileDamaged:
+            return "時計ファイルが壊れています（オフセット " + N(f.offset) + ": " + f.detail + "）";
+        case FailureKind::NoFontGiven: return "フォントが指定されていません。フォント名かフォントファイルを指定してください";
+        case FailureKind::FontNameNotUnderstood: return "フォント名 " + Quoted(f.value) + " を解釈できません";
+        case FailureKind::FontNotFound:
+            if (f.detail.empty()) return "フォント " + Quoted(f.value) + " が見つかりません。使えるフォントがありません";
+            return "フォント " + Quoted(f.value) + " が見つかりません（代わりにあるのは " + Quoted(f.detail) +
+                   (f.file.empty() ? "" : " (" + f.file + ")") + "）";
+        case FailureKind::NotAFont: return "ファイル " + f.file + " を開けません。フォントとして読めません";
+        case FailureKind::FontCannotDrawSize:
+            return "フォント " + Quoted(f.value) + " は " + N(f.number) + " ピクセルでは描けません";
+        case FailureKind::GlyphMissing:
+            return "フォント " + Quoted(f.value) + " には " + CodePoint(f.number) + " の字形がありません（" +
+                   Quoted(f.detail) + "）";
+        case FailureKind::GlyphNotDrawn:
+            return "フォント " + Quoted(f.value) + " は " + CodePoint(f.number) + " を描けません";
+        case FailureKind::GlyphPixelFormat:
+            return "フォント " + Quoted(f.value) + " は " + CodePoint(f.number) + " を扱えない画素形式で描きます";
+        case FailureKind::WeekdayNameCount:
+            return "曜日の名前は日曜日から順に7つか8つ必要です（" + N(f.number) + " 個あります）";
+        case FailureKind::TextNotUtf8: return "文字列 " + Quoted(f.value) + " は正しい UTF-8 ではありません";
+        case FailureKind::FontSizeOutOfRange:
+            return "大きさ " + N(f.number) + " ピクセルは 1～" + N(f.limit) + " の範囲にありません";
+        case FailureKind::OutlineOutOfRange:
+            return "縁取りの幅 " + N(f.number) + " ピクセルは 0～" + N(f.limit) + " の範囲にありません";
+        case FailureKind::FillIsKey: return "文字の色が透過色と同じです。文字が消えてしまいます";
+        case FailureKind::OutlineIsKey: return "縁取りの色が透過色と同じです。縁取りが消えてしまいます";
+        case FailureKind::MatteIsKey: return "縁をなじませる色が透過色と同じです。縁が透過色になじんでしまいます";
+        case FailureKind::StripNoInk: return "描ける文字がありません。どの文字も空白です";
+        case FailureKind::StripTooLarge:
+            return "パーツが " + N(f.number) + " × " + N(f.second) + " ピクセルになり、一辺の上限 " + N(f.limit) +
+                   " ピクセルを超えます";
+    }
+    return Summary(f);
+}
+
+// The language an entry of LANGUAGE or a locale name names: "ja_JP.UTF-8" -> "ja".
+std::string LanguageOf(const std::string& entry) {
+    std::string language = entry.substr(0, entry.find_first_of("_-.@"));
+    for (char& c : language)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return language;
+}
+
+}  // namespace
+
+std::string SystemReason(int error, Language language) {
+    for (const SystemWords& w : kSystemWords)
+        if (w.error == error) return language == Language::Japanese ? w.japanese : w.english;
+    return std::strerror(error);
+}
+
+std::string Describe(const Failure& failure, Language language) {
+    if (language == Language::Japanese) return Japanese(failure);
+    if (failure.kind == FailureKind::Text) return failure.detail;
+    std::string sentence = English(failure);
+    if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z')
+        sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+    return sentence + ".";
+}
+
+std::string DescribeException(const std::exception& error, Language language) {
+    if (const auto* e = dynamic_cast<const Exception*>(&error)) return Describe(e->Data(), language);
+    if (dynamic_cast<const std::bad_alloc*>(&error)) return Describe(Failure(FailureKind::OutOfMemory), language);
+    return error.what();
+}
+
+Language LanguageFromEnvironment(const std::function<const char*(const char*)>& lookup) {
+    const char* list = lookup("LANGUAGE");
+    std::string rest = list ? list : "";
+    while (!rest.empty()) {
+        const size_t colon = rest.find(':');
+        const std::string language = LanguageOf(rest.substr(0, colon));
+        if (language == "ja") return Language::Japanese;
+        if (language == "en") return Language::English;
+        rest = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
+    }
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = lookup(name);
+        if (value && *value) return LanguageOf(value) == "ja" ? Language::Japanese : Language::English;
+    }
+    return Language::English;
+}
+
+Language CommandLineLanguage() {
+    return LanguageFromEnvironment([](const char* name) -> const char* { return std::getenv(name); });
+}
+
+}  // namespace qv
