@@ -7,16 +7,23 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <new>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
+#include <string_view>
 #include <tuple>
 #include <utility>
+#include <variant>
 
 #include "cli/Inspect.h"
 #include "clock/ClockDesign.h"
 #include "clock/ClockFile.h"
 #include "clock/ClockFileDesign.h"
+#include "clock/DesignCheck.h"
 #include "clock/PartLoader.h"
 #include "clock/Preview.h"
 #include "clock/Screen.h"
@@ -36,9 +43,10 @@ namespace qv {
 
 namespace {
 
-constexpr const char* kProgram = "quorvane-cli: ";
+constexpr const char* kProgram = "quorvane-cli";
 
-// A command line that does not say what to do: reported with the help text, exit status 2.
+// A command line that does not say what to do: reported on one line with a pointer to --help,
+// exit status 2.
 struct UsageError {
     std::string message;
 };
@@ -49,73 +57,17 @@ struct InputFailure {
     Failure failure;
 };
 
-struct Options {
-    std::string command;
-    std::vector<std::string> operands;
-    std::array<std::optional<std::string>, kPartSlotCount> partFiles;
-    std::optional<std::string> partsDir;
-    std::optional<TColor> transparent;
-    std::optional<import::FitMode> fitBackground;
-    std::optional<Point> time;
-    std::optional<Point> date;
-    std::optional<PreviewTime> at;  // preview
-    // build, preview: the clock file the design starts from; offsets beyond the background
-    std::optional<std::string> from;
-    bool allowOffsetsBeyond = false;
-    bool json = false;
-    bool force = false;  // extract
-    // strip
-    std::optional<std::string> font;
-    std::optional<int32_t> size;
-    std::optional<TColor> colour;
-    std::optional<std::pair<TColor, int32_t>> outline;
-    std::optional<TColor> key;
-    std::optional<TColor> matte;
-    std::optional<std::vector<std::string>> names;
-    std::optional<std::string> eleventh;
-};
+// ---- option values ----
 
-enum class Command { Png, Build, Preview, Inspect, Strip, Extract };
-
-struct CommandInfo {
-    const char* name;
-    Command command;
-    size_t operands;
-    const char* operandText;  // for "needs ..." messages
-    bool designOptions;       // part options, --time, --date
-    bool pictureOptions;      // --transparent, --fit-background
-    bool jsonOption;
-    bool stripOptions = false;  // --font, --size, --colour, ...
-    bool forceOption = false;   // --force
-};
-constexpr CommandInfo kCommands[] = {
-    {"png", Command::Png, 2, "INPUT OUTPUT.png", false, true, false},
-    {"build", Command::Build, 1, "OUTPUT.scl", true, true, false},
-    {"preview", Command::Preview, 1, "OUTPUT.png", true, true, false},
-    {"inspect", Command::Inspect, 1, "FILE.scl", false, false, true},
-    {"strip", Command::Strip, 2, "KIND OUTPUT.bmp", false, false, false, true},
-    {"extract", Command::Extract, 2, "FILE.scl DIR", false, false, false, false, true},
-};
-
-// The option that lets --time and --date lie beyond the background, as a clock file may hold
-// them (the editor keeps the offsets when a smaller background is loaded).
-constexpr const char* kAllowBeyondOption = "--allow-offsets-beyond-background";
-
-// The picture files --parts DIR looks for: the slot's file stem with the extension of a format
-// that loads (".bmp" first).
-std::vector<std::string> PartExtensions() {
-    std::vector<std::string> extensions;
-    for (const std::string& e : import::LoadableExtensions()) extensions.push_back("." + e);
-    return extensions;
-}
+using Outline = std::pair<TColor, int32_t>;  // colour, width in pixels
+// What an option holds once read: true for an option without a value, else the value read
+// from its text.
+using OptionValue = std::variant<bool, std::string, Point, TColor, int32_t, import::FitMode, PreviewTime,
+                                 Outline, std::vector<std::string>>;
+// Reads an option's value from its text; throws UsageError naming the option when it is wrong.
+using ValueReader = std::function<OptionValue(const std::string& text, const std::string& option)>;
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-
-template <typename T>
-void SetOnce(std::optional<T>& field, T value, const std::string& option) {
-    if (field) throw UsageError{"option " + option + " is given twice"};
-    field = std::move(value);
-}
 
 // "X,Y": two decimal numbers, each 0 or more.
 Point ParsePoint(const std::string& text, const std::string& option) {
@@ -137,8 +89,7 @@ Point ParsePoint(const std::string& text, const std::string& option) {
 // "RRGGBB" or "#RRGGBB" (platform/Colour.h).
 TColor ParseColourOption(const std::string& text, const std::string& option) {
     if (const std::optional<TColor> colour = ParseColour(text)) return *colour;
-    throw UsageError{"bad colour " + Quoted(text) + " for " + option +
-                     ": expected six hexadecimal digits RRGGBB"};
+    throw UsageError{"bad colour " + Quoted(text) + " for " + option + ": expected six hexadecimal digits RRGGBB"};
 }
 
 // A decimal number from min to max.
@@ -154,7 +105,7 @@ int32_t ParseNumber(const std::string& text, const std::string& option, int32_t 
 }
 
 // "RRGGBB:W": the outline's colour and width in pixels.
-std::pair<TColor, int32_t> ParseOutline(const std::string& text, const std::string& option) {
+Outline ParseOutline(const std::string& text, const std::string& option) {
     const size_t colon = text.find(':');
     if (colon == std::string::npos)
         throw UsageError{"bad outline " + Quoted(text) + " for " + option + ": expected RRGGBB:W"};
@@ -195,116 +146,172 @@ PreviewTime ParseAt(const std::string& text, const std::string& option) {
     }
 }
 
-const PartOption* SlotForOption(const std::string& option) {
-    for (const PartOption& p : kPartOptions)
-        if (option == p.option) return &p;
+// "cover", "contain" or "none".
+import::FitMode ParseFit(const std::string& text, const std::string& option) {
+    const std::optional<import::FitMode> fit = import::ParseFitMode(text);
+    if (!fit) throw UsageError{"bad mode " + Quoted(text) + " for " + option + ": expected cover, contain or none"};
+    return *fit;
+}
+
+ValueReader TextValue() {
+    return [](const std::string& text, const std::string&) { return OptionValue(text); };
+}
+template <typename T>
+ValueReader ValueOf(T (*parse)(const std::string&, const std::string&)) {
+    return [parse](const std::string& text, const std::string& option) { return OptionValue(parse(text, option)); };
+}
+ValueReader NumberValue(int32_t min, int32_t max) {
+    return [min, max](const std::string& text, const std::string& option) {
+        return OptionValue(ParseNumber(text, option, min, max));
+    };
+}
+
+// ---- the commands and their options ----
+
+// The commands as bits, so that an option names the set of commands that take it.
+enum CommandBit : unsigned { kPng = 1, kBuild = 2, kPreview = 4, kInspect = 8, kStrip = 16, kExtract = 32 };
+constexpr unsigned kEveryCommand = kPng | kBuild | kPreview | kInspect | kStrip | kExtract;
+
+class CommandLine;
+
+struct CommandRow {
+    const char* name;
+    unsigned bit;
+    const char* operands;  // "INPUT OUTPUT.png": one word per operand
+    std::string help;
+    int (*run)(const CommandLine& line, std::ostream& out, std::ostream& err);
+};
+
+// One option: the table below drives both the parsing and --help.
+struct OptionRow {
+    std::string name;       // "--time"
+    std::string value;      // the form of its value in the help, "X,Y"; empty: it takes none
+    unsigned commands;      // the commands that take it
+    std::string help;       // one paragraph, wrapped into the help's column
+    ValueReader read;       // empty when it takes no value
+    bool required = false;  // every command that takes it needs it
+    std::string shortName;  // "-h"; empty for none
+};
+
+const std::vector<CommandRow>& CommandTable();
+const std::vector<OptionRow>& OptionTable();
+
+const OptionRow* FindOption(std::string_view name) {
+    for (const OptionRow& row : OptionTable())
+        if (name == row.name || (!row.shortName.empty() && name == row.shortName)) return &row;
     return nullptr;
 }
 
-// The strip command's operands and options fit together: a known kind, a font and a size,
-// weekday names only for the strips of the date line.
-void CheckStripOptions(const Options& o) {
-    const std::optional<StripKind> kind = StripKindFromName(o.operands[0]);
-    if (!kind) {
-        std::string kinds;
-        for (const StripKindInfo& k : kStripKinds) kinds += (kinds.empty() ? "" : ", ") + std::string(k.name);
-        throw UsageError{"unknown strip kind " + Quoted(o.operands[0]) + ": expected one of " + kinds};
+// A command line as read: the command, its operands and the options given with their values.
+class CommandLine {
+public:
+    explicit CommandLine(const CommandRow& command) : command_(command) {}
+
+    const CommandRow& Command() const { return command_; }
+    std::vector<std::string> operands;
+
+    // The option's value when it was given. Asking for an option the command does not take
+    // is a fault of this program, not of the command line.
+    template <typename T>
+    std::optional<T> Get(std::string_view option) const {
+        const auto it = values_.find(Known(option));
+        if (it == values_.end()) return std::nullopt;
+        return std::get<T>(it->second);
     }
-    if (!o.font) throw UsageError{"strip needs --font FAMILY-or-FILE"};
-    if (!o.size) throw UsageError{"strip needs --size PX"};
-    if (o.names && (*kind == StripKind::TimeDigits || *kind == StripKind::TimeColon))
-        throw UsageError{"--names is only for the strips of the date line (date-digits, date-slash, weekday)"};
+    bool Has(std::string_view option) const { return values_.count(Known(option)) != 0; }
+
+    // Records an option read from the command line; it may be given once.
+    void Set(const OptionRow& option, const std::string& spelled, OptionValue value) {
+        if (!values_.emplace(option.name, std::move(value)).second)
+            throw UsageError{"option " + spelled + " is given twice"};
+    }
+
+private:
+    std::string_view Known(std::string_view option) const {
+        const OptionRow* row = FindOption(option);
+        if (row == nullptr || (row->commands & command_.bit) == 0)
+            throw std::logic_error(std::string(command_.name) + " asks for the option " + std::string(option) +
+                                   " that it does not take");
+        return option;
+    }
+
+    const CommandRow& command_;
+    std::map<std::string, OptionValue, std::less<>> values_;
+};
+
+// The option that lets --time and --date lie beyond the background, as a clock file may hold
+// them (the editor keeps the offsets when a smaller background is loaded).
+constexpr const char* kAllowBeyondOption = "--allow-offsets-beyond-background";
+
+// The picture files --parts DIR looks for: the slot's file stem with the extension of a format
+// that loads (".bmp" first).
+std::vector<std::string> PartExtensions() {
+    std::vector<std::string> extensions;
+    for (const std::string& e : import::LoadableExtensions()) extensions.push_back("." + e);
+    return extensions;
 }
 
-Options ParseArguments(const std::vector<std::string>& args, const CommandInfo*& command) {
-    if (args.empty()) throw UsageError{"no command given"};
-    Options o;
-    o.command = args[0];
-    command = nullptr;
-    for (const CommandInfo& c : kCommands)
-        if (o.command == c.name) command = &c;
-    if (!command) throw UsageError{"unknown command " + Quoted(o.command)};
+size_t OperandCount(const CommandRow& command) {
+    std::istringstream words(command.operands);
+    return static_cast<size_t>(std::distance(std::istream_iterator<std::string>(words),
+                                             std::istream_iterator<std::string>()));
+}
 
+const CommandRow* FindCommand(const std::string& name) {
+    for (const CommandRow& row : CommandTable())
+        if (name == row.name) return &row;
+    return nullptr;
+}
+
+CommandLine ParseArguments(const std::vector<std::string>& args) {
+    if (args.empty()) throw UsageError{"no command given"};
+    const CommandRow* command = FindCommand(args[0]);
+    if (command == nullptr) throw UsageError{"unknown command " + Quoted(args[0])};
+    CommandLine line(*command);
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg.size() < 2 || arg[0] != '-') {
-            o.operands.push_back(arg);
+            line.operands.push_back(arg);
             continue;
         }
-        auto value = [&]() -> std::string {
-            if (i + 1 >= args.size()) throw UsageError{"option " + arg + " needs a value"};
-            return args[++i];
-        };
-        const PartOption* slot = SlotForOption(arg);
-        if (command->designOptions && slot) {
-            SetOnce(o.partFiles[static_cast<size_t>(slot->slot)], value(), arg);
-        } else if (command->designOptions && arg == "--parts") {
-            SetOnce(o.partsDir, value(), arg);
-        } else if (command->pictureOptions && arg == "--transparent") {
-            SetOnce(o.transparent, ParseColourOption(value(), arg), arg);
-        } else if (command->pictureOptions && arg == "--fit-background") {
-            const std::string mode = value();
-            const std::optional<import::FitMode> fit = import::ParseFitMode(mode);
-            if (!fit) throw UsageError{"bad mode " + Quoted(mode) + " for " + arg + ": expected cover, contain or none"};
-            SetOnce(o.fitBackground, *fit, arg);
-        } else if (command->designOptions && arg == "--from") {
-            SetOnce(o.from, value(), arg);
-        } else if (command->designOptions && arg == kAllowBeyondOption) {
-            if (o.allowOffsetsBeyond) throw UsageError{"option " + arg + " is given twice"};
-            o.allowOffsetsBeyond = true;
-        } else if (command->forceOption && arg == "--force") {
-            if (o.force) throw UsageError{"option --force is given twice"};
-            o.force = true;
-        } else if (command->designOptions && arg == "--time") {
-            SetOnce(o.time, ParsePoint(value(), arg), arg);
-        } else if (command->designOptions && arg == "--date") {
-            SetOnce(o.date, ParsePoint(value(), arg), arg);
-        } else if (command->command == Command::Preview && arg == "--at") {
-            SetOnce(o.at, ParseAt(value(), arg), arg);
-        } else if (command->stripOptions && arg == "--font") {
-            SetOnce(o.font, value(), arg);
-        } else if (command->stripOptions && arg == "--size") {
-            SetOnce(o.size, ParseNumber(value(), arg, 1, kMaxStripFontSize), arg);
-        } else if (command->stripOptions && arg == "--colour") {
-            SetOnce(o.colour, ParseColourOption(value(), arg), arg);
-        } else if (command->stripOptions && arg == "--outline") {
-            SetOnce(o.outline, ParseOutline(value(), arg), arg);
-        } else if (command->stripOptions && arg == "--key") {
-            SetOnce(o.key, ParseColourOption(value(), arg), arg);
-        } else if (command->stripOptions && arg == "--antialias") {
-            SetOnce(o.matte, ParseColourOption(value(), arg), arg);
-        } else if (command->stripOptions && arg == "--names") {
-            SetOnce(o.names, ParseNames(value(), arg), arg);
-        } else if (command->stripOptions && arg == "--eleventh") {
-            SetOnce(o.eleventh, value(), arg);
-        } else if (command->jsonOption && arg == "--json") {
-            if (o.json) throw UsageError{"option --json is given twice"};
-            o.json = true;
-        } else {
+        const OptionRow* option = FindOption(arg);
+        if (option == nullptr || (option->commands & command->bit) == 0)
             throw UsageError{"unknown option " + Quoted(arg) + " for " + command->name};
+        if (!option->read) {
+            line.Set(*option, arg, true);
+            continue;
         }
+        if (i + 1 >= args.size()) throw UsageError{"option " + arg + " needs a value"};
+        line.Set(*option, arg, option->read(args[++i], arg));
     }
-    if (o.operands.size() < command->operands)
-        throw UsageError{std::string(command->name) + " needs " + command->operandText};
-    if (o.operands.size() > command->operands)
-        throw UsageError{"unexpected argument " + Quoted(o.operands[command->operands]) + " for " +
-                         command->name};
-    if (command->command == Command::Strip) CheckStripOptions(o);
-    return o;
+    const size_t operands = OperandCount(*command);
+    if (line.operands.size() < operands)
+        throw UsageError{std::string(command->name) + " needs " + command->operands};
+    if (line.operands.size() > operands)
+        throw UsageError{"unexpected argument " + Quoted(line.operands[operands]) + " for " + command->name};
+    for (const OptionRow& option : OptionTable()) {
+        if (option.required && (option.commands & command->bit) != 0 && !line.Has(option.name))
+            throw UsageError{std::string(command->name) + " needs " + option.name + " " + option.value};
+    }
+    return line;
 }
+
+// ---- making the design ----
 
 // The part file of each slot: the explicit option, else the file of the slot's name in the
 // --parts folder when it is there.
-std::array<std::optional<std::string>, kPartSlotCount> PartFiles(const Options& o) {
-    std::array<std::optional<std::string>, kPartSlotCount> files = o.partFiles;
-    if (!o.partsDir) return files;
+std::array<std::optional<std::string>, kPartSlotCount> PartFiles(const CommandLine& line) {
+    std::array<std::optional<std::string>, kPartSlotCount> files;
+    for (const PartOption& p : kPartOptions) files[static_cast<size_t>(p.slot)] = line.Get<std::string>(p.option);
+    const std::optional<std::string> partsDir = line.Get<std::string>("--parts");
+    if (!partsDir) return files;
     namespace fs = std::filesystem;
-    const fs::path dir(*o.partsDir);
+    const fs::path dir(*partsDir);
     std::error_code ec;
     const fs::file_status status = fs::status(dir, ec);
     if (ec || !fs::is_directory(status)) {
         const int error = ec ? ec.value() : (fs::exists(status) ? ENOTDIR : ENOENT);
-        throw EFOpenError(FileFailure(FailureKind::CannotOpen, FullPathName(*o.partsDir), error));
+        throw EFOpenError(FileFailure(FailureKind::CannotOpen, FullPathName(*partsDir), error));
     }
     for (const PartOption& p : kPartOptions) {
         auto& file = files[static_cast<size_t>(p.slot)];
@@ -317,7 +324,7 @@ std::array<std::optional<std::string>, kPartSlotCount> PartFiles(const Options& 
         if (found.size() > 1) {
             std::string names;
             for (const std::string& f : found) names += (names.empty() ? "" : ", ") + fs::path(f).filename().string();
-            throw Exception("--parts " + *o.partsDir + ": more than one picture for " + p.option + " (" + names +
+            throw Exception("--parts " + *partsDir + ": more than one picture for " + p.option + " (" + names +
                             "); keep one");
         }
         if (!found.empty()) file = found.front();
@@ -336,8 +343,12 @@ void LoadNamed(ClockDesign& design, PartSlot slot, const std::string& file, cons
 }
 
 // The user's transparent colour, chosen before any part loads so that alpha flattens to it.
-void ChooseGivenColour(const Options& o, ClockDesign& design) {
-    if (o.transparent) ChooseTransparentColor(design, *o.transparent);
+void ChooseGivenColour(const CommandLine& line, ClockDesign& design) {
+    if (const auto colour = line.Get<TColor>("--transparent")) ChooseTransparentColor(design, *colour);
+}
+
+import::FitMode FitOf(const CommandLine& line) {
+    return line.Get<import::FitMode>("--fit-background").value_or(import::FitMode::None);
 }
 
 void CheckOffset(const ClockDesign& design, const std::optional<Point>& p, const char* option) {
@@ -351,31 +362,165 @@ void CheckOffset(const ClockDesign& design, const std::optional<Point>& p, const
 
 // The design that the options describe: the --from file's design or a fresh one, the parts
 // given loaded over it in slot order, the offsets given checked against the background.
-void MakeDesign(const Options& o, ClockDesign& design) {
-    const auto files = PartFiles(o);
-    if (o.from) design = OpenClockFile(*o.from);
-    ChooseGivenColour(o, design);
-    const import::FitMode fit = o.fitBackground.value_or(import::FitMode::None);
+void MakeDesign(const CommandLine& line, ClockDesign& design) {
+    const auto files = PartFiles(line);
+    if (const auto from = line.Get<std::string>("--from")) design = OpenClockFile(*from);
+    ChooseGivenColour(line, design);
     for (const PartOption& p : kPartOptions) {
         if (const auto& file = files[static_cast<size_t>(p.slot)])
-            LoadNamed(design, p.slot, *file, p.option, p.slot == Background ? fit : import::FitMode::None);
+            LoadNamed(design, p.slot, *file, p.option, p.slot == Background ? FitOf(line) : import::FitMode::None);
     }
-    if (!o.allowOffsetsBeyond) {
-        CheckOffset(design, o.time, "--time");
-        CheckOffset(design, o.date, "--date");
+    const std::optional<Point> time = line.Get<Point>("--time");
+    const std::optional<Point> date = line.Get<Point>("--date");
+    if (!line.Has(kAllowBeyondOption)) {
+        CheckOffset(design, time, "--time");
+        CheckOffset(design, date, "--date");
     }
     // Without --transparent the colour is the file's, else white unless alpha made the loader
     // pick one. An offset not given stays the file's, else 0,0.
-    if (o.time) design.Time = *o.time;
-    if (o.date) design.Date = *o.date;
+    if (time) design.Time = *time;
+    if (date) design.Date = *date;
+}
+
+// ---- the checks before an export, as warnings ----
+
+const PartOption& OptionOfSlot(PartSlot slot) {
+    for (const PartOption& p : kPartOptions)
+        if (p.slot == slot) return p;
+    throw std::logic_error("no option for a part slot");
+}
+
+// How the warnings name a part: its --parts file stem in words and its option, "the part time
+// colon (--time-colon)".
+std::string PartName(PartSlot slot) {
+    const PartOption& p = OptionOfSlot(slot);
+    std::string name = p.fileStem;
+    std::replace(name.begin(), name.end(), '-', ' ');
+    return "the part " + name + " (" + p.option + ")";
+}
+
+// What the window asks about before an export, in the command line's words.
+std::string WarningText(const DesignWarning& w, const CommandLine& line) {
+    const auto size = [](int32_t width, int32_t height) {
+        return std::to_string(width) + " x " + std::to_string(height);
+    };
+    switch (w.kind) {
+        case DesignWarningKind::PartNotLoaded:
+            return PartName(w.slot) + " is not loaded: it is a 1 x 1 black picture";
+        case DesignWarningKind::ColumnsDropped: {
+            const int32_t glyphs = kPartSlots[static_cast<size_t>(w.slot)].glyphCount;
+            return "the width " + std::to_string(w.width) + " of " + PartName(w.slot) + " is no multiple of its " +
+                   std::to_string(glyphs) + " glyphs: the " + std::to_string(w.dropped) + " rightmost " +
+                   (w.dropped == 1 ? "column is" : "columns are") + " not used";
+        }
+        case DesignWarningKind::BackgroundNotScreenSize: {
+            std::string text = "the background is " + size(w.width, w.height) + " (the screen is " +
+                               size(kScreenWidth, kScreenHeight) + ")";
+            const bool larger = w.width > kScreenWidth || w.height > kScreenHeight;
+            if (larger && !line.Has("--fit-background")) text += "; --fit-background cover fits it to the screen";
+            return text;
+        }
+        case DesignWarningKind::GroupOutside:
+            return std::string(w.group == Group::Time ? "the time" : "the date") +
+                   " reaches beyond the background: its glyphs cover " + std::to_string(w.area.Left) + "," +
+                   std::to_string(w.area.Top) + " to " + std::to_string(w.area.Right) + "," +
+                   std::to_string(w.area.Bottom) + " of " + size(w.width, w.height);
+    }
+    return {};
+}
+
+void PrintWarnings(const ClockDesign& design, const CommandLine& line, std::ostream& err) {
+    for (const DesignWarning& w : CheckDesign(design))
+        err << kProgram << ": warning: " << WarningText(w, line) << "\n";
+}
+
+// ---- the commands ----
+
+// png INPUT OUTPUT.png: the PNG stream a clock file carries for the picture.
+int RunPng(const CommandLine& line, std::ostream&, std::ostream&) {
+    ClockDesign design;
+    ChooseGivenColour(line, design);
+    LoadNamed(design, Background, line.operands[0], "", FitOf(line));
+    WriteFileAtomically(line.operands[1], [&](TStream& stream) { WritePartAsPng(design, Background, stream); });
+    return kExitSuccess;
+}
+
+// build OUTPUT.scl: the clock file, then what the window would ask about before the export.
+int RunBuild(const CommandLine& line, std::ostream&, std::ostream& err) {
+    ClockDesign design;
+    MakeDesign(line, design);
+    WriteClockFile(design, line.operands[0]);
+    PrintWarnings(design, line, err);
+    return kExitSuccess;
+}
+
+std::vector<uint8_t> PreviewPng(const ClockDesign& design, const PreviewTime& time) {
+    TBitmap swatch;
+    swatch.SetSize(kSwatchSize, kSwatchSize);
+    TBitmap preview;
+    preview.SetPixelFormat(TPixelFormat::pf24bit);
+    preview.SetSize(kScreenWidth, kScreenHeight);
+    UpdatePreview(design, swatch, preview, time);
+    TPNGObject png;
+    png.Assign(preview);
+    TMemoryStream stream;
+    png.SaveToStream(stream);
+    return stream.Release();
+}
+
+// preview OUTPUT.png: the layout as the handset shows it. It warns about nothing: the picture
+// shows the layout, and the window too asks only before an export.
+int RunPreview(const CommandLine& line, std::ostream&, std::ostream&) {
+    ClockDesign design;
+    MakeDesign(line, design);
+    WriteFileAtomically(line.operands[0], PreviewPng(design, line.Get<PreviewTime>("--at").value_or(kSampleTime)));
+    return kExitSuccess;
+}
+
+// inspect FILE.scl: the structure, printed whole only after the file has read back without a
+// fault.
+int RunInspect(const CommandLine& line, std::ostream& out, std::ostream&) {
+    const ClockFileInfo info = InspectClockFile(line.operands[0]);
+    std::ostringstream text;
+    if (line.Has("--json"))
+        PrintClockFileJson(info, text);
+    else
+        PrintClockFileText(info, text);
+    out << text.str();
+    return kExitSuccess;
+}
+
+// strip KIND OUTPUT.bmp: a part strip drawn from a font.
+int RunStrip(const CommandLine& line, std::ostream&, std::ostream&) {
+    const std::optional<StripKind> kind = StripKindFromName(line.operands[0]);
+    if (!kind) {
+        std::string kinds;
+        for (const StripKindInfo& k : kStripKinds) kinds += (kinds.empty() ? "" : ", ") + std::string(k.name);
+        throw UsageError{"unknown strip kind " + Quoted(line.operands[0]) + ": expected one of " + kinds};
+    }
+    const auto names = line.Get<std::vector<std::string>>("--names");
+    if (names && (*kind == StripKind::TimeDigits || *kind == StripKind::TimeColon))
+        throw UsageError{"--names is only for the strips of the date line (date-digits, date-slash, weekday)"};
+    StripStyle style;
+    style.sizePx = *line.Get<int32_t>("--size");
+    if (const auto colour = line.Get<TColor>("--colour")) style.fill = *colour;
+    if (const auto outline = line.Get<Outline>("--outline")) std::tie(style.outline, style.outlineWidth) = *outline;
+    if (const auto key = line.Get<TColor>("--key")) style.key = *key;
+    style.matte = line.Get<TColor>("--antialias");
+    if (names) style.names = *names;
+    if (const auto eleventh = line.Get<std::string>("--eleventh")) style.eleventh = *eleventh;
+    TBitmap strip;
+    RenderStrip(*line.Get<std::string>("--font"), *kind, style, strip);
+    WriteFileAtomically(line.operands[1], BmpFileBytes(strip));
+    return kExitSuccess;
 }
 
 // extract FILE.scl DIR: the six parts as BMP files under the names --parts DIR looks for, and
 // the line of options that builds the file again from them.
-std::string ExtractParts(const Options& o) {
+int RunExtract(const CommandLine& line, std::ostream& out, std::ostream&) {
     namespace fs = std::filesystem;
-    const ClockDesign design = OpenClockFile(o.operands[0]);
-    const std::string& dirName = o.operands[1];
+    const ClockDesign design = OpenClockFile(line.operands[0]);
+    const std::string& dirName = line.operands[1];
     const fs::path dir(dirName);
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -398,7 +543,7 @@ std::string ExtractParts(const Options& o) {
                                 target.filename().string() + " (--parts would find both); remove it or name another folder");
         }
     }
-    if (!existing.empty() && !o.force) {
+    if (!existing.empty() && !line.Has("--force")) {
         std::string list;
         for (const std::string& f : existing) list += (list.empty() ? "" : ", ") + f;
         throw Exception("extract: " + list + (existing.size() == 1 ? " exists" : " exist") +
@@ -410,81 +555,237 @@ std::string ExtractParts(const Options& o) {
         WriteFileAtomically(names[static_cast<size_t>(p.slot)], BmpFileBytes(bitmap));
     }
     const bool beyond = !design.WithinBounds(design.Time) || !design.WithinBounds(design.Date);
-    return "--transparent " + ColourText(design.TransparentColor) + " --time " +
-           std::to_string(design.Time.x) + "," + std::to_string(design.Time.y) + " --date " +
-           std::to_string(design.Date.x) + "," + std::to_string(design.Date.y) +
-           (beyond ? std::string(" ") + kAllowBeyondOption : std::string()) + "\n";
-}
-
-std::vector<uint8_t> PreviewPng(const ClockDesign& design, const PreviewTime& time) {
-    TBitmap swatch;
-    swatch.SetSize(kSwatchSize, kSwatchSize);
-    TBitmap preview;
-    preview.SetPixelFormat(TPixelFormat::pf24bit);
-    preview.SetSize(kScreenWidth, kScreenHeight);
-    UpdatePreview(design, swatch, preview, time);
-    TPNGObject png;
-    png.Assign(preview);
-    TMemoryStream stream;
-    png.SaveToStream(stream);
-    return stream.Release();
-}
-
-int Run(const CommandInfo& command, const Options& o, std::ostream& out) {
-    switch (command.command) {
-        case Command::Png: {
-            ClockDesign design;
-            ChooseGivenColour(o, design);
-            LoadNamed(design, Background, o.operands[0], "", o.fitBackground.value_or(import::FitMode::None));
-            WriteFileAtomically(o.operands[1], [&](TStream& stream) {
-                WritePartAsPng(design, Background, stream);
-            });
-            break;
-        }
-        case Command::Build: {
-            ClockDesign design;
-            MakeDesign(o, design);
-            WriteClockFile(design, o.operands[0]);
-            break;
-        }
-        case Command::Preview: {
-            ClockDesign design;
-            MakeDesign(o, design);
-            WriteFileAtomically(o.operands[0], PreviewPng(design, o.at.value_or(kSampleTime)));
-            break;
-        }
-        case Command::Strip: {
-            StripStyle style;
-            style.sizePx = *o.size;
-            if (o.colour) style.fill = *o.colour;
-            if (o.outline) std::tie(style.outline, style.outlineWidth) = *o.outline;
-            if (o.key) style.key = *o.key;
-            style.matte = o.matte;
-            if (o.names) style.names = *o.names;
-            if (o.eleventh) style.eleventh = *o.eleventh;
-            TBitmap strip;
-            RenderStrip(*o.font, *StripKindFromName(o.operands[0]), style, strip);
-            WriteFileAtomically(o.operands[1], BmpFileBytes(strip));
-            break;
-        }
-        case Command::Extract: {
-            out << ExtractParts(o);
-            break;
-        }
-        case Command::Inspect: {
-            const ClockFileInfo info = InspectClockFile(o.operands[0]);
-            // Printed whole only after the file has read back without a fault.
-            std::ostringstream text;
-            if (o.json)
-                PrintClockFileJson(info, text);
-            else
-                PrintClockFileText(info, text);
-            out << text.str();
-            break;
-        }
-    }
+    out << "--transparent " << ColourText(design.TransparentColor) << " --time " << design.Time.x << ","
+        << design.Time.y << " --date " << design.Date.x << "," << design.Date.y
+        << (beyond ? std::string(" ") + kAllowBeyondOption : std::string()) << "\n";
     return kExitSuccess;
 }
+
+// ---- the tables ----
+
+std::string ScreenSize() { return std::to_string(kScreenWidth) + " x " + std::to_string(kScreenHeight); }
+
+// "a, b or c"
+std::string Listed(const std::vector<std::string>& items, const char* last) {
+    std::string s;
+    for (size_t i = 0; i < items.size(); ++i)
+        s += (i == 0 ? "" : i + 1 == items.size() ? std::string(" ") + last + " " : std::string(", ")) + items[i];
+    return s;
+}
+
+const std::vector<CommandRow>& CommandTable() {
+    static const std::vector<CommandRow> rows = [] {
+        std::vector<std::string> kinds;
+        for (const StripKindInfo& k : kStripKinds) kinds.emplace_back(k.name);
+        return std::vector<CommandRow>{
+            {"png", kPng, "INPUT OUTPUT.png", "write the PNG stream that a clock file carries for the part picture INPUT",
+             RunPng},
+            {"build", kBuild, "OUTPUT.scl",
+             "write a clock file; its name and title are OUTPUT's base name. Then warn about what the editor "
+             "asks before an export: parts not loaded, a background that is not " + ScreenSize() + ", ...",
+             RunBuild},
+            {"preview", kPreview, "OUTPUT.png",
+             "draw the " + ScreenSize() + " layout preview and write it as a PNG file", RunPreview},
+            {"inspect", kInspect, "FILE.scl", "print the structure of a clock file, or with --json as a JSON object",
+             RunInspect},
+            {"extract", kExtract, "FILE.scl DIR",
+             "write the six parts of a clock file into DIR as BMP files under the names --parts looks for (DIR is "
+             "made when missing; existing files are replaced only with --force), and print the options that build "
+             "the file again from them: build NEW.scl --parts DIR <the printed options>",
+             RunExtract},
+            {"strip", kStrip, "KIND OUTPUT.bmp",
+             "draw a part strip from a font and write it as a 24-bit BMP file; KIND is " + Listed(kinds, "or"),
+             RunStrip},
+        };
+    }();
+    return rows;
+}
+
+OptionRow Valued(std::string name, std::string value, unsigned commands, std::string help, ValueReader read,
+                 bool required = false) {
+    return OptionRow{std::move(name), std::move(value), commands, std::move(help), std::move(read), required, {}};
+}
+OptionRow Flag(std::string name, unsigned commands, std::string help, std::string shortName = {}) {
+    return OptionRow{std::move(name), {}, commands, std::move(help), {}, false, std::move(shortName)};
+}
+
+const std::vector<OptionRow>& OptionTable() {
+    static const std::vector<OptionRow> rows = [] {
+        constexpr unsigned picture = kPng | kBuild | kPreview;
+        constexpr unsigned design = kBuild | kPreview;
+        std::vector<OptionRow> t = {
+            Valued("--transparent", "RRGGBB", picture,
+             "transparent colour, hexadecimal, red first, # before it allowed. Without it: FFFFFF, or when a picture has alpha a "
+             "colour no opaque pixel uses (FF00FF, 00FF00, 00FFFF, FF0000, ...)",
+             ValueOf(ParseColourOption)),
+            Valued("--fit-background", "MODE", picture,
+             "fit the background to " + ScreenSize() +
+                 ": cover (fill and crop the centre), contain (fit whole, centred on black) or none (default)",
+             ValueOf(ParseFit)),
+        };
+        std::vector<std::string> stems;
+        for (const PartOption& p : kPartOptions) {
+            const PartSlotInfo& s = kPartSlots[static_cast<size_t>(p.slot)];
+            std::string name = p.fileStem;
+            std::replace(name.begin(), name.end(), '-', ' ');
+            const std::string glyphs = std::to_string(s.glyphCount) + (s.glyphCount == 1 ? " glyph" : " glyphs side by side");
+            t.push_back(Valued(p.option, "F", design,
+                               "the " + name + (p.slot == Background ? " picture" : ", " + glyphs), TextValue()));
+            stems.push_back(std::string(p.fileStem) + ".bmp");
+        }
+        const std::vector<std::string> extensions = PartExtensions();
+        const std::vector<std::string> others(extensions.begin() + 1, extensions.end());
+        t.insert(t.end(), {
+            Valued("--parts", "DIR", design,
+                     "the parts found in DIR under the names " + Listed(stems, "and") + ", or with " +
+                         Listed(others, "or") + " for .bmp (the options above win)",
+                     TextValue()),
+            Valued("--from", "FILE.scl", design,
+                     "start from the design of a clock file: its parts, transparent colour and offsets; the other "
+                     "options change what they name",
+                     TextValue()),
+            Valued("--time", "X,Y", design,
+                     "top-left corner of the time on the background (default 0,0); X runs from 0 to the "
+                     "background's width, Y from 0 to its height, both ends included",
+                     ValueOf(ParsePoint)),
+            Valued("--date", "X,Y", design, "top-left corner of the date on the background (default 0,0)",
+                     ValueOf(ParsePoint)),
+            Flag(kAllowBeyondOption, design,
+                          "take --time and --date beyond the background too, as a clock file may hold them"),
+            Valued("--at", "\"YYYY-MM-DD HH:MM\"", kPreview,
+                     "show this date and time (24 hours; the weekday follows from the date) instead of the sample "
+                     "12:34, 12/14 and the first weekday",
+                     ValueOf(ParseAt)),
+            Flag("--json", kInspect, "print the structure as one JSON object"),
+            Flag("--force", kExtract, "replace the part files that are already in DIR"),
+            Valued("--font", "FAMILY-or-FILE", kStrip,
+                     "a font family as fontconfig names it (\"DejaVu Sans\", \"DejaVu Sans:style=Bold\") or a "
+                     "font file",
+                     TextValue(), true),
+            Valued("--size", "PX", kStrip,
+                     "font size in pixels per em, 1 to " + std::to_string(kMaxStripFontSize),
+                     NumberValue(1, kMaxStripFontSize), true),
+            Valued("--colour", "RRGGBB", kStrip, "glyph colour (default 000000)", ValueOf(ParseColourOption)),
+            Valued("--outline", "RRGGBB:W", kStrip,
+                     "an outline of W pixels (1 to " + std::to_string(kMaxStripOutline) + ") in the colour",
+                     ValueOf(ParseOutline)),
+            Valued("--key", "RRGGBB", kStrip,
+                     "colour around the glyphs, the transparent colour to choose (default FF00FF)",
+                     ValueOf(ParseColourOption)),
+            Valued("--antialias", "RRGGBB", kStrip,
+                     "smooth edges blended toward this colour (best: the colour of the background behind the "
+                     "part); default crisp edges",
+                     ValueOf(ParseColourOption)),
+            Valued("--names", "A,B,...", kStrip,
+                     "weekday names: 7 or 8, Sunday first (default SUN,...,SAT and a blank eighth)",
+                     ValueOf(ParseNames)),
+            Valued("--eleventh", "TEXT", kStrip, "the digit strips' eleventh glyph (default _)", TextValue()),
+            Flag("--help", kEveryCommand, "print this help and exit", "-h"),
+            Flag("--version", kEveryCommand, "print the program's name and version and exit"),
+        });
+        return t;
+    }();
+    return rows;
+}
+
+// ---- the help ----
+
+constexpr size_t kHelpWidth = 79;  // the longest line of the help
+constexpr size_t kOptionColumn = 26;
+constexpr size_t kCommandColumn = 11;
+
+// `lead` at the left and the text from `column` on, wrapped before kHelpWidth; a lead that
+// leaves less than `gap` spaces before the column stands on a line of its own.
+void Column(std::ostream& h, const std::string& lead, const std::string& text, size_t column, size_t gap = 2) {
+    std::string line = lead;
+    if (!lead.empty() && line.size() + gap > column) {
+        h << line << "\n";
+        line.clear();
+    }
+    line.resize(column, ' ');
+    std::istringstream words(text);
+    std::string word;
+    while (words >> word) {
+        if (line.size() > column && line.size() + 1 + word.size() > kHelpWidth) {
+            h << line << "\n";
+            line.assign(column, ' ');
+        }
+        line += (line.size() > column ? " " : "") + word;
+    }
+    h << line << "\n";
+}
+
+// The words of the text wrapped before kHelpWidth, every line indented by `indent`.
+void Paragraph(std::ostream& h, const std::string& text, size_t indent = 0) {
+    Column(h, std::string(indent, ' '), text, indent);
+}
+
+// "png, build and preview", or "every command"
+std::string CommandNames(unsigned commands) {
+    if (commands == kEveryCommand) return "every command";
+    std::vector<std::string> names;
+    for (const CommandRow& c : CommandTable())
+        if ((commands & c.bit) != 0) names.emplace_back(c.name);
+    return Listed(names, "and");
+}
+
+std::string Spelled(const OptionRow& o) {
+    return (o.shortName.empty() ? "" : o.shortName + ", ") + o.name + (o.value.empty() ? "" : " " + o.value);
+}
+
+}  // namespace
+
+std::string CliHelpText() {
+    std::ostringstream h;
+    h << "Usage:\n";
+    std::string global;
+    for (const OptionRow& o : OptionTable())
+        if (o.commands == kEveryCommand) global += (global.empty() ? "" : " | ") + o.name;
+    const std::string program = std::string("  ") + kProgram;
+    for (const CommandRow& c : CommandTable()) {
+        std::string usage = std::string(c.name) + " " + c.operands;
+        bool optional = false;
+        for (const OptionRow& o : OptionTable()) {
+            if ((o.commands & c.bit) == 0 || o.commands == kEveryCommand) continue;
+            if (o.required)
+                usage += " " + o.name + " " + o.value;
+            else
+                optional = true;
+        }
+        Column(h, program, usage + (optional ? " [OPTION]..." : ""), program.size() + 1, 1);
+    }
+    h << program << " " << global << "\n\nCommands:\n";
+    for (const CommandRow& c : CommandTable()) Column(h, std::string("  ") + c.name, c.help, kCommandColumn);
+
+    // The options grouped by the commands that take them, in the order of the table.
+    std::vector<unsigned> groups;
+    for (const OptionRow& o : OptionTable())
+        if (std::find(groups.begin(), groups.end(), o.commands) == groups.end()) groups.push_back(o.commands);
+    for (const unsigned group : groups) {
+        const auto count = std::count_if(OptionTable().begin(), OptionTable().end(),
+                                         [group](const OptionRow& o) { return o.commands == group; });
+        h << "\n" << (count == 1 ? "Option for " : "Options for ") << CommandNames(group) << ":\n";
+        for (const OptionRow& o : OptionTable())
+            if (o.commands == group) Column(h, "  " + Spelled(o), o.help, kOptionColumn);
+    }
+    h << "\n";
+    Paragraph(h, "Part pictures are " + import::LoadableFormatNames() +
+                     " files; a part left out is a 1 x 1 black picture. Each option may be given once.");
+    h << "\n";
+    Paragraph(h, "The strips of one line (time: digits, colon; date: digits, slash, weekday) share one height and "
+                 "baseline, taken from all the line's glyphs: make them with the same font, size, outline, edges, "
+                 "--names and --eleventh.");
+    h << "\n";
+    Paragraph(h, "Exit status: 0 done, 1 an input was refused or a file could not be read or written, 2 the "
+                 "command line was not understood. Warnings do not change it.");
+    return h.str();
+}
+
+std::string CliVersionText() {
+    return std::string(kProgram) + " " + kVersion + "\n";
+}
+
+namespace {
 
 // A message on one line: line breaks inside it become spaces.
 std::string OneLine(std::string text) {
@@ -493,139 +794,45 @@ std::string OneLine(std::string text) {
     return text;
 }
 
+// Words the exception being handled on err and gives the exit status: a usage error on one
+// line with a pointer to --help (2), any other failure on one line (1). Called only inside a
+// catch block; every message of a failed run is worded here.
+int ReportFailure(std::ostream& err) {
+    try {
+        throw;
+    } catch (const UsageError& e) {
+        err << kProgram << ": " << OneLine(e.message) << "\n"
+            << "Try '" << kProgram << " --help' for more information.\n";
+        return kExitUsage;
+    } catch (const InputFailure& e) {
+        err << kProgram << ": " << OneLine(e.label + Describe(e.failure, CommandLineLanguage())) << "\n";
+    } catch (const std::exception& e) {
+        err << kProgram << ": " << OneLine(DescribeException(e, CommandLineLanguage())) << "\n";
+    }
+    return kExitFailure;
+}
+
 }  // namespace
-
-std::string CliHelpText() {
-    std::ostringstream h;
-    h << "Usage:\n"
-         "  quorvane-cli png INPUT OUTPUT.png [--transparent RRGGBB] [--fit-background MODE]\n"
-         "  quorvane-cli build OUTPUT.scl [--from FILE.scl] [part options] [--transparent RRGGBB]\n"
-         "                    [--time X,Y] [--date X,Y] [--fit-background MODE]\n"
-         "                    [--allow-offsets-beyond-background]\n"
-         "  quorvane-cli preview OUTPUT.png [--from FILE.scl] [part options] [--transparent RRGGBB]\n"
-         "                    [--time X,Y] [--date X,Y] [--fit-background MODE]\n"
-         "                    [--allow-offsets-beyond-background] [--at \"YYYY-MM-DD HH:MM\"]\n"
-         "  quorvane-cli inspect FILE.scl [--json]\n"
-         "  quorvane-cli extract FILE.scl DIR [--force]\n"
-         "  quorvane-cli strip KIND OUTPUT.bmp --font FAMILY-or-FILE --size PX [strip options]\n"
-         "  quorvane-cli --help | --version\n"
-         "\n"
-         "Commands:\n"
-         "  png      write the PNG stream that a clock file carries for the part picture INPUT\n"
-         "  build    write a clock file; its name and title are OUTPUT's base name\n"
-         "  preview  draw the 240 x 320 layout preview and write it as a PNG file\n"
-         "  inspect  print the structure of a clock file, or with --json as a JSON object\n"
-         "  extract  write the six parts of a clock file into DIR as BMP files under the names\n"
-         "           --parts looks for (DIR is made when missing; existing files are replaced\n"
-         "           only with --force), and print the options that build the file again from\n"
-         "           them: build NEW.scl --parts DIR <the printed options>\n"
-         "  strip    draw a part strip from a font and write it as a 24-bit BMP file; KIND is\n"
-         "           time-digits, time-colon, date-digits, date-slash or weekday\n"
-         "\n"
-         "Part options (" << import::LoadableFormatNames()
-      << " pictures; a part left out is a 1 x 1 black picture):\n";
-    for (const PartOption& p : kPartOptions) {
-        const PartSlotInfo& s = kPartSlots[static_cast<size_t>(p.slot)];
-        std::string option = std::string(p.option) + " F";
-        option.resize(std::max<size_t>(option.size() + 1, 24), ' ');
-        h << "  " << option << s.name << ", " << s.glyphCount
-          << (s.glyphCount == 1 ? " glyph\n" : " glyphs side by side\n");
-    }
-    // The --parts file names, wrapped below the option's description.
-    const std::string indent(26, ' ');
-    std::string line = indent;
-    std::string others;  // ".dib, .png, .jpg or .jpeg"
-    const std::vector<std::string> extensions = PartExtensions();
-    for (size_t i = 1; i < extensions.size(); ++i)
-        others += (i == 1 ? "" : i + 1 == extensions.size() ? " or " : ", ") + extensions[i];
-    h << "  --parts DIR             the parts found in DIR under these names (the options above\n"
-         "                          win), also with " << others << " for .bmp:\n";
-    for (const PartOption& p : kPartOptions) {
-        const std::string name = std::string(p.fileStem) + ".bmp" +
-                                 (&p == &kPartOptions.back() ? "" : ",");
-        if (line.size() + 1 + name.size() > 80) {
-            h << line << "\n";
-            line = indent;
-        }
-        line += (line.size() > indent.size() ? " " : "") + name;
-    }
-    h << line << "\n"
-         "\n"
-         "  --from FILE.scl         start from the design of a clock file: its parts, transparent\n"
-         "                          colour and offsets; the other options change what they name\n"
-         "\n"
-         "Layout options:\n"
-         "  --transparent RRGGBB    transparent colour, hexadecimal, red first. Without it:\n"
-         "                          FFFFFF, or when a picture has alpha a colour no opaque\n"
-         "                          pixel uses (FF00FF, 00FF00, 00FFFF, FF0000, ...)\n"
-         "  --fit-background MODE   fit the background to 240 x 320: cover (fill and crop the\n"
-         "                          centre), contain (fit whole, centred on black) or none\n"
-         "                          (default)\n"
-         "  --time X,Y              top-left corner of the time on the background (default 0,0)\n"
-         "  --date X,Y              top-left corner of the date on the background (default 0,0)\n"
-         "                          X runs from 0 to the background's width, Y from 0 to its\n"
-         "                          height, both ends included\n"
-         "  --allow-offsets-beyond-background\n"
-         "                          take --time and --date beyond the background too, as a\n"
-         "                          clock file may hold them\n"
-         "\n"
-         "Preview option:\n"
-         "  --at \"YYYY-MM-DD HH:MM\"\n"
-         "                          show this date and time (24 hours; the weekday follows\n"
-         "                          from the date) instead of the sample 12:34, 12/14 and\n"
-         "                          the first weekday\n"
-         "\n"
-         "Strip options:\n"
-         "  --font FAMILY-or-FILE   a font family as fontconfig names it (\"DejaVu Sans\",\n"
-         "                          \"DejaVu Sans:style=Bold\") or a font file\n"
-         "  --size PX               font size in pixels per em, 1 to 1000\n"
-         "  --colour RRGGBB         glyph colour (default 000000)\n"
-         "  --outline RRGGBB:W      an outline of W pixels (1 to 100) in the colour\n"
-         "  --key RRGGBB            colour around the glyphs, the transparent colour to choose\n"
-         "                          (default FF00FF)\n"
-         "  --antialias RRGGBB      smooth edges blended toward this colour (best: the colour\n"
-         "                          of the background behind the part); default crisp edges\n"
-         "  --names A,B,...         weekday names: 7 or 8, Sunday first (default SUN,...,SAT\n"
-         "                          and a blank eighth)\n"
-         "  --eleventh TEXT         the digit strips' eleventh glyph (default _)\n"
-         "  The strips of one line (time: digits, colon; date: digits, slash, weekday) share\n"
-         "  one height and baseline, taken from all the line's glyphs: make them with the same\n"
-         "  font, size, outline, edges, --names and --eleventh.\n"
-         "\n"
-         "Exit status: 0 done, 1 an input was refused or a file could not be read or written,\n"
-         "2 the command line was not understood.\n";
-    return h.str();
-}
-
-std::string CliVersionText() {
-    return std::string("quorvane-cli ") + kVersion + "\n";
-}
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     // --help and --version answer whatever else the command line holds; the first one wins.
     for (const std::string& arg : args) {
-        if (arg == "--help" || arg == "-h") {
+        const OptionRow* option = FindOption(arg);
+        if (option != nullptr && option->name == "--help") {
             out << CliHelpText();
             return kExitSuccess;
         }
-        if (arg == "--version") {
+        if (option != nullptr && option->name == "--version") {
             out << CliVersionText();
             return kExitSuccess;
         }
     }
     try {
-        const CommandInfo* command = nullptr;
-        const Options options = ParseArguments(args, command);
-        return Run(*command, options, out);
-    } catch (const UsageError& e) {
-        err << kProgram << OneLine(e.message) << "\n" << CliHelpText();
-        return kExitUsage;
-    } catch (const InputFailure& e) {
-        err << kProgram << OneLine(e.label + Describe(e.failure, CommandLineLanguage())) << "\n";
-    } catch (const std::exception& e) {
-        err << kProgram << OneLine(DescribeException(e, CommandLineLanguage())) << "\n";
+        const CommandLine line = ParseArguments(args);
+        return line.Command().run(line, out, err);
+    } catch (...) {
+        return ReportFailure(err);
     }
-    return kExitFailure;
 }
 
 }  // namespace qv

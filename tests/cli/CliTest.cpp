@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <regex>
+#include <sstream>
 
 #include "cli/Cli.h"
 #include "clock/ClockFile.h"
@@ -31,15 +32,32 @@ void WriteSolidBmp(const std::string& path, int32_t w, int32_t h, TColor colour 
 
 // ---- usage errors ----
 
+const std::string kTryHelp = "Try 'quorvane-cli --help' for more information.\n";
+
 struct UsageCase {
     std::vector<std::string> args;  // "OUT" stands for a file in the scratch folder, "BG" for a
                                     // 30 x 20 background BMP
-    const char* mentions;           // what the message line must name
+    std::string message;            // the whole first line, after "quorvane-cli: "
 };
+
+std::string BadPoint(const std::string& text, const std::string& option) {
+    return "bad number \"" + text + "\" for " + option + ": expected X,Y with decimal numbers 0 or more";
+}
+std::string BadColour(const std::string& text) {
+    return "bad colour \"" + text + "\" for --transparent: expected six hexadecimal digits RRGGBB";
+}
+const std::string kAtForm = ": expected \"YYYY-MM-DD HH:MM\" (24 hours), for example \"2027-01-05 03:07\"";
+std::string BadAt(const std::string& text, const std::string& why = "") {
+    return "bad date and time \"" + text + "\" for --at" + (why.empty() ? "" : " (" + why + ")") + kAtForm;
+}
+std::string Outside(const std::string& place, int32_t width, int32_t height) {
+    return place + " lies outside the background: x must be 0.." + std::to_string(width) + " and y 0.." +
+           std::to_string(height) + " (--allow-offsets-beyond-background keeps it)";
+}
 
 class CliUsage : public ::testing::TestWithParam<UsageCase> {};
 
-TEST_P(CliUsage, ExitsWithTwoOneLineAndTheHelpText) {
+TEST_P(CliUsage, ExitsWithTwoOneLineAndAPointerToTheHelp) {
     ScratchDir dir;
     WriteSolidBmp(dir / "bg.bmp", 30, 20);
     std::vector<std::string> args;
@@ -49,71 +67,75 @@ TEST_P(CliUsage, ExitsWithTwoOneLineAndTheHelpText) {
     const CliResult r = RunTool(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    ASSERT_EQ(r.err.rfind(kPrefix, 0), 0u) << r.err;
-    const size_t lineEnd = r.err.find('\n');
-    ASSERT_NE(lineEnd, std::string::npos);
-    const std::string line = r.err.substr(0, lineEnd);
-    EXPECT_NE(line.find(GetParam().mentions), std::string::npos) << line;
-    EXPECT_EQ(r.err.substr(lineEnd + 1), CliHelpText());
+    EXPECT_EQ(r.err, kPrefix + GetParam().message + "\n" + kTryHelp);
     EXPECT_EQ(dir.List(), std::vector<std::string>{"bg.bmp"}) << "no output may be written";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CliUsage,
     ::testing::Values(
-        UsageCase{{}, "no command"}, UsageCase{{"frobnicate"}, "\"frobnicate\""},
+        UsageCase{{}, "no command given"}, UsageCase{{"frobnicate"}, "unknown command \"frobnicate\""},
         UsageCase{{"png"}, "png needs INPUT OUTPUT.png"},
-        UsageCase{{"png", "BG"}, "png needs"},
-        UsageCase{{"png", "BG", "OUT", "extra"}, "\"extra\""},
-        UsageCase{{"png", "BG", "OUT", "--time", "1,1"}, "\"--time\""},
+        UsageCase{{"png", "BG"}, "png needs INPUT OUTPUT.png"},
+        UsageCase{{"png", "BG", "OUT", "extra"}, "unexpected argument \"extra\" for png"},
+        UsageCase{{"png", "BG", "OUT", "--time", "1,1"}, "unknown option \"--time\" for png"},
         UsageCase{{"build"}, "build needs OUTPUT.scl"},
-        UsageCase{{"build", "OUT", "--bogus"}, "\"--bogus\""},
-        UsageCase{{"build", "OUT", "-x"}, "\"-x\""},
-        UsageCase{{"build", "OUT", "--json"}, "\"--json\""},
-        UsageCase{{"build", "OUT", "--background"}, "--background needs a value"},
-        UsageCase{{"build", "OUT", "--time"}, "--time needs a value"},
-        UsageCase{{"build", "OUT", "--time", "1"}, "\"1\""},
-        UsageCase{{"build", "OUT", "--time", "a,b"}, "\"a,b\""},
-        UsageCase{{"build", "OUT", "--time", "-1,0"}, "\"-1,0\""},
-        UsageCase{{"build", "OUT", "--time", "+1,0"}, "\"+1,0\""},
-        UsageCase{{"build", "OUT", "--time", "1,2,3"}, "\"1,2,3\""},
-        UsageCase{{"build", "OUT", "--time", " 1,2"}, "\" 1,2\""},
-        UsageCase{{"build", "OUT", "--time", "1,"}, "\"1,\""},
-        UsageCase{{"build", "OUT", "--date", "99999999999,0"}, "\"99999999999,0\""},
-        UsageCase{{"build", "OUT", "--transparent", "FFFFF"}, "\"FFFFF\""},
-        UsageCase{{"build", "OUT", "--transparent", "FFFFFFF"}, "\"FFFFFFF\""},
-        UsageCase{{"build", "OUT", "--transparent", "GG0000"}, "\"GG0000\""},
-        UsageCase{{"build", "OUT", "--transparent", "#FFFFF"}, "\"#FFFFF\""},
-        UsageCase{{"build", "OUT", "--transparent", "+FFFFF"}, "\"+FFFFF\""},
-        UsageCase{{"build", "OUT", "--transparent", "##FFFFF"}, "\"##FFFFF\""},
-        UsageCase{{"build", "OUT", "--fit-background", "stretch"}, "\"stretch\""},
-        UsageCase{{"png", "BG", "OUT", "--fit-background"}, "--fit-background needs a value"},
+        UsageCase{{"build", "OUT", "--bogus"}, "unknown option \"--bogus\" for build"},
+        UsageCase{{"build", "OUT", "-x"}, "unknown option \"-x\" for build"},
+        UsageCase{{"build", "OUT", "--json"}, "unknown option \"--json\" for build"},
+        UsageCase{{"build", "OUT", "--background"}, "option --background needs a value"},
+        UsageCase{{"build", "OUT", "--time"}, "option --time needs a value"},
+        UsageCase{{"build", "OUT", "--time", "10"}, BadPoint("10", "--time")},
+        UsageCase{{"build", "OUT", "--time", "a,b"}, BadPoint("a,b", "--time")},
+        UsageCase{{"build", "OUT", "--time", "-1,0"}, BadPoint("-1,0", "--time")},
+        UsageCase{{"build", "OUT", "--time", "+1,0"}, BadPoint("+1,0", "--time")},
+        UsageCase{{"build", "OUT", "--time", "1,2,3"}, BadPoint("1,2,3", "--time")},
+        UsageCase{{"build", "OUT", "--time", " 1,2"}, BadPoint(" 1,2", "--time")},
+        UsageCase{{"build", "OUT", "--time", "1,"}, BadPoint("1,", "--time")},
+        UsageCase{{"build", "OUT", "--date", "99999999999,0"}, BadPoint("99999999999,0", "--date")},
+        UsageCase{{"build", "OUT", "--transparent", "FFFFF"}, BadColour("FFFFF")},
+        UsageCase{{"build", "OUT", "--transparent", "FFFFFFF"}, BadColour("FFFFFFF")},
+        UsageCase{{"build", "OUT", "--transparent", "GG0000"}, BadColour("GG0000")},
+        UsageCase{{"build", "OUT", "--transparent", "#FFFFF"}, BadColour("#FFFFF")},
+        UsageCase{{"build", "OUT", "--transparent", "+FFFFF"}, BadColour("+FFFFF")},
+        UsageCase{{"build", "OUT", "--transparent", "##FFFFF"}, BadColour("##FFFFF")},
+        UsageCase{{"build", "OUT", "--fit-background", "stretch"},
+                  "bad mode \"stretch\" for --fit-background: expected cover, contain or none"},
+        UsageCase{{"png", "BG", "OUT", "--fit-background"}, "option --fit-background needs a value"},
         UsageCase{{"preview", "OUT", "--fit-background", "cover", "--fit-background", "none"},
-                  "--fit-background is given twice"},
-        UsageCase{{"build", "OUT", "--time", "1,1", "--time", "1,1"}, "--time is given twice"},
-        UsageCase{{"build", "OUT", "--time", "2,0"}, "--time 2,0"},  // background 1 x 1
-        UsageCase{{"preview", "OUT", "--background", "BG", "--time", "31,0"}, "--time 31,0"},
-        UsageCase{{"preview", "OUT", "--background", "BG", "--date", "0,21"}, "--date 0,21"},
-        UsageCase{{"preview", "OUT", "--at"}, "--at needs a value"},
-        UsageCase{{"preview", "OUT", "--at", "2027-1-05 03:07"},
-                  "\"2027-1-05 03:07\" for --at: expected \"YYYY-MM-DD HH:MM\" (24 hours)"},
-        UsageCase{{"preview", "OUT", "--at", "2027-01-05T03:07"}, "\"2027-01-05T03:07\" for --at: expected"},
-        UsageCase{{"preview", "OUT", "--at", "2027-01-05 3:07"}, "\"2027-01-05 3:07\" for --at: expected"},
-        UsageCase{{"preview", "OUT", "--at", "2027-01-05 03:07:00"}, "\"2027-01-05 03:07:00\" for --at: expected"},
-        UsageCase{{"preview", "OUT", "--at", "+027-01-05 03:07"}, "\"+027-01-05 03:07\" for --at: expected"},
-        UsageCase{{"preview", "OUT", "--at", ""}, "\"\" for --at: expected"},
+                  "option --fit-background is given twice"},
+        UsageCase{{"build", "OUT", "--time", "1,1", "--time", "1,1"}, "option --time is given twice"},
+        UsageCase{{"build", "OUT", "--time", "2,0"}, Outside("--time 2,0", 1, 1)},  // background 1 x 1
+        UsageCase{{"preview", "OUT", "--background", "BG", "--time", "31,0"}, Outside("--time 31,0", 30, 20)},
+        UsageCase{{"preview", "OUT", "--background", "BG", "--date", "0,21"}, Outside("--date 0,21", 30, 20)},
+        UsageCase{{"preview", "OUT", "--at"}, "option --at needs a value"},
+        UsageCase{{"preview", "OUT", "--at", "2027-1-05 03:07"}, BadAt("2027-1-05 03:07")},
+        UsageCase{{"preview", "OUT", "--at", "2027-01-05T03:07"}, BadAt("2027-01-05T03:07")},
+        UsageCase{{"preview", "OUT", "--at", "2027-01-05 3:07"}, BadAt("2027-01-05 3:07")},
+        UsageCase{{"preview", "OUT", "--at", "2027-01-05 03:07:00"}, BadAt("2027-01-05 03:07:00")},
+        UsageCase{{"preview", "OUT", "--at", "+027-01-05 03:07"}, BadAt("+027-01-05 03:07")},
+        UsageCase{{"preview", "OUT", "--at", ""}, BadAt("")},
         UsageCase{{"preview", "OUT", "--at", "2027-02-29 10:00"},
-                  "for --at (2027-02-29 does not exist: that month has 28 days): expected \"YYYY-MM-DD HH:MM\""},
-        UsageCase{{"preview", "OUT", "--at", "2027-04-31 10:00"}, "(2027-04-31 does not exist: that month has 30 days)"},
-        UsageCase{{"preview", "OUT", "--at", "2027-01-05 24:00"}, "(hour 24 is not in 0 to 23): expected"},
-        UsageCase{{"preview", "OUT", "--at", "2027-01-05 23:60"}, "(minute 60 is not in 0 to 59): expected"},
-        UsageCase{{"preview", "OUT", "--at", "2027-13-01 00:00"}, "(month 13 is not in 1 to 12): expected"},
-        UsageCase{{"preview", "OUT", "--at", "0000-01-01 00:00"}, "(year 0 is not in 1 to 9999): expected"},
-        UsageCase{{"preview", "OUT", "--at", "2027-01-05 03:07", "--at", "2027-01-05 03:07"}, "--at is given twice"},
-        UsageCase{{"build", "OUT", "--at", "2027-01-05 03:07"}, "\"--at\" for build"},
+                  BadAt("2027-02-29 10:00", "2027-02-29 does not exist: that month has 28 days")},
+        UsageCase{{"preview", "OUT", "--at", "2027-04-31 10:00"},
+                  BadAt("2027-04-31 10:00", "2027-04-31 does not exist: that month has 30 days")},
+        UsageCase{{"preview", "OUT", "--at", "2027-01-05 24:00"}, BadAt("2027-01-05 24:00", "hour 24 is not in 0 to 23")},
+        UsageCase{{"preview", "OUT", "--at", "2027-01-05 23:60"},
+                  BadAt("2027-01-05 23:60", "minute 60 is not in 0 to 59")},
+        UsageCase{{"preview", "OUT", "--at", "2027-13-01 00:00"}, BadAt("2027-13-01 00:00", "month 13 is not in 1 to 12")},
+        UsageCase{{"preview", "OUT", "--at", "0000-01-01 00:00"}, BadAt("0000-01-01 00:00", "year 0 is not in 1 to 9999")},
+        UsageCase{{"preview", "OUT", "--at", "2027-01-05 03:07", "--at", "2027-01-05 03:07"},
+                  "option --at is given twice"},
+        UsageCase{{"build", "OUT", "--at", "2027-01-05 03:07"}, "unknown option \"--at\" for build"},
         UsageCase{{"inspect"}, "inspect needs FILE.scl"},
-        UsageCase{{"inspect", "OUT", "--json", "--json"}, "--json is given twice"},
-        UsageCase{{"inspect", "OUT", "--parts", "x"}, "\"--parts\""}));
+        UsageCase{{"inspect", "OUT", "--json", "--json"}, "option --json is given twice"},
+        UsageCase{{"inspect", "OUT", "--parts", "x"}, "unknown option \"--parts\" for inspect"},
+        UsageCase{{"strip", "weekday", "OUT", "--size", "20"}, "strip needs --font FAMILY-or-FILE"},
+        UsageCase{{"strip", "weekday", "OUT", "--font", "DejaVu Sans"}, "strip needs --size PX"},
+        UsageCase{{"strip", "hours", "OUT", "--font", "DejaVu Sans", "--size", "20"},
+                  "unknown strip kind \"hours\": expected one of time-digits, time-colon, date-digits, date-slash, "
+                  "weekday"},
+        UsageCase{{"extract", "OUT"}, "extract needs FILE.scl DIR"}));
 
 TEST(Cli, HelpGoesToStandardOutputWithStatusZero) {
     for (const auto& args : {std::vector<std::string>{"--help"},
@@ -123,11 +145,13 @@ TEST(Cli, HelpGoesToStandardOutputWithStatusZero) {
         EXPECT_EQ(r.out, CliHelpText());
         EXPECT_EQ(r.err, "");
     }
-    // The help names every part option and --parts file.
+    // The help names every part option and --parts file, and fits a terminal of 80 columns.
     for (const PartOption& p : kPartOptions) {
         EXPECT_NE(CliHelpText().find(std::string(p.option) + " F"), std::string::npos);
         EXPECT_NE(CliHelpText().find(std::string(p.fileStem) + ".bmp"), std::string::npos);
     }
+    std::istringstream lines(CliHelpText());
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
 }
 
 TEST(Cli, VersionGoesToStandardOutputWithStatusZero) {
@@ -393,7 +417,19 @@ TEST(CliBuild, PartsFolderWithExplicitOverridesGivesTheEditorsFile) {
                                  dir / "digits.bmp", "--date-slash", dir / "slash.bmp",
                                  "--transparent", "12ab9F", "--time", "40,30", "--date", "3,4"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(r.out, "");
+    // What the editor would ask about before exporting this design follows as warnings. The
+    // time: four digit cells 4 wide and the 1 x 1 colon from 40,30, as high as the digits.
+    EXPECT_EQ(r.err,
+              "quorvane-cli: warning: the part time colon (--time-colon) is not loaded: it is a 1 x 1 black picture\n"
+              "quorvane-cli: warning: the part date digits (--date-digits) is not loaded: it is a 1 x 1 black picture\n"
+              "quorvane-cli: warning: the width 45 of the part time digits (--time-digits) is no multiple of its 11 "
+              "glyphs: the 1 rightmost column is not used\n"
+              "quorvane-cli: warning: the width 17 of the part weekday (--weekday) is no multiple of its 8 glyphs: "
+              "the 1 rightmost column is not used\n"
+              "quorvane-cli: warning: the background is 40 x 30 (the screen is 240 x 320)\n"
+              "quorvane-cli: warning: the time reaches beyond the background: its glyphs cover 40,30 to 57,42 of "
+              "40 x 30\n");
 
     ClockDesign ref = ReferenceDesign({{Background, dir / "parts/background.bmp"},
                                        {TimeDigits, dir / "digits.bmp"},
@@ -497,6 +533,7 @@ TEST(CliBuild, SampleParts) {
     const CliResult r = RunTool({"build", dir / "night.scl", "--parts", parts, "--transparent",
                                  "FF00FF", "--time", "70,100", "--date", "70,150"});
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "the sample gives the editor nothing to ask about";
     const ClockFileInfo info = ReadClockFile(ReadFile(dir / "night.scl"));
     EXPECT_EQ(info.name, "night");
     EXPECT_EQ(info.width, 240);
