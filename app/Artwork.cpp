@@ -9,16 +9,16 @@ namespace qv {
 namespace {
 
 // The sixteen standard colours of a 4-bit icon.
-const QRgb kIconColors[16] = {
+const QRgb kIconColours[16] = {
     qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
     qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
     qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
     qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255),
 };
-enum IconColor { Black = 0, Navy = 4, Teal = 6, Silver = 7, Gray = 8, Red = 9, White = 15 };
+enum IconColour { Black = 0, Navy = 4, Teal = 6, Silver = 7, Gray = 8, Red = 9, White = 15 };
 
-QColor IconColorOf(IconColor index) {
-    return QColor::fromRgb(kIconColors[index]);
+QColor IconColourOf(IconColour index) {
+    return QColor::fromRgb(kIconColours[index]);
 }
 
 }  // namespace
@@ -30,22 +30,22 @@ QImage MakeWindowIcon() {
     p.setRenderHint(QPainter::Antialiasing, false);
 
     // Handset body with its screen.
-    p.setPen(IconColorOf(Black));
-    p.setBrush(IconColorOf(Silver));
+    p.setPen(IconColourOf(Black));
+    p.setBrush(IconColourOf(Silver));
     p.drawRect(7, 1, 17, 29);
-    p.setBrush(IconColorOf(Navy));
+    p.setBrush(IconColourOf(Navy));
     p.drawRect(9, 4, 13, 15);
     // Keypad rows.
     p.setPen(Qt::NoPen);
-    p.setBrush(IconColorOf(Gray));
+    p.setBrush(IconColourOf(Gray));
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) p.drawRect(10 + col * 4, 21 + row * 3, 2, 1);
     }
     // Clock face on the screen: a white dial, teal rim, red hands.
-    p.setPen(IconColorOf(Teal));
-    p.setBrush(IconColorOf(White));
+    p.setPen(IconColourOf(Teal));
+    p.setBrush(IconColourOf(White));
     p.drawEllipse(QPoint(15, 11), 5, 5);
-    p.setPen(IconColorOf(Red));
+    p.setPen(IconColourOf(Red));
     p.drawLine(15, 11, 15, 7);
     p.drawLine(15, 11, 18, 11);
     p.end();

@@ -333,13 +333,13 @@ void TForm1::ListBox1Click(QObject*) {
 }
 
 void TForm1::ColourPicked(TColor colour) {
-    ChangeDesign(QCoreApplication::translate("Captions", "透過色の選択"), [&] { ChooseTransparentColor(Design, colour); });
+    ChangeDesign(QCoreApplication::translate("Captions", "透過色の選択"), [&] { ChooseTransparentColour(Design, colour); });
     PartsPage->SpeedButton1->SetDown(false);
     UpdatePreview();
 }
 
 void TForm1::ColourTyped(TColor colour) {
-    ChangeDesign(QCoreApplication::translate("Captions", "透過色の選択"), [&] { ChooseTransparentColor(Design, colour); });
+    ChangeDesign(QCoreApplication::translate("Captions", "透過色の選択"), [&] { ChooseTransparentColour(Design, colour); });
     // Also when nothing changed: the field shows the colour in its own spelling again.
     PartsPage->ColourField->ShowColour(Design.TransparentColor);
     UpdatePreview();

@@ -344,7 +344,7 @@ void LoadNamed(ClockDesign& design, PartSlot slot, const std::string& file, cons
 
 // The user's transparent colour, chosen before any part loads so that alpha flattens to it.
 void ChooseGivenColour(const CommandLine& line, ClockDesign& design) {
-    if (const auto colour = line.Get<TColor>("--transparent")) ChooseTransparentColor(design, *colour);
+    if (const auto colour = line.Get<TColor>("--transparent")) ChooseTransparentColour(design, *colour);
 }
 
 import::FitMode FitOf(const CommandLine& line) {

@@ -13,7 +13,7 @@ namespace qv {
 
 namespace {
 
-constexpr size_t kColorCount = size_t{1} << 24;
+constexpr size_t kColourCount = size_t{1} << 24;
 
 // A picture decoded for a part: either a BMP's own picture, kept as read, or a decoded one.
 struct Decoded {
@@ -45,9 +45,9 @@ Decoded Decode(TStream& stream, import::FitMode fit) {
 }
 
 // One bit a colour (0x00BBGGRR).
-class ColorSet {
+class ColourSet {
 public:
-    ColorSet() : bits_(kColorCount / 64, 0) {}
+    ColourSet() : bits_(kColourCount / 64, 0) {}
     void Add(TColor c) { bits_[(c & 0xFFFFFF) >> 6] |= uint64_t{1} << (c & 63); }
     bool Has(TColor c) const { return (bits_[(c & 0xFFFFFF) >> 6] >> (c & 63)) & 1; }
     // The colours of the picture's pixels that the mask leaves opaque.
@@ -55,7 +55,7 @@ public:
         const size_t count = static_cast<size_t>(p.width) * static_cast<size_t>(p.height);
         for (size_t i = 0; i < count; ++i) {
             if (!mask.empty() && mask[i] != 0) continue;
-            const import::Rgb c = p.ColorAt(i);
+            const import::Rgb c = p.ColourAt(i);
             Add(RGB(c.red, c.green, c.blue));
         }
     }
@@ -89,7 +89,7 @@ std::shared_ptr<const TNkDIB> PartPicture(const import::Picture& p, const std::v
     part.LoadFromPixels(p.width, p.height, 24, {}, [&](int32_t y, uint8_t* row) {
         const size_t base = static_cast<size_t>(y) * width;
         for (size_t x = 0; x < width; ++x) {
-            import::Rgb c = p.ColorAt(base + x);
+            import::Rgb c = p.ColourAt(base + x);
             if (!mask.empty() && mask[base + x] != 0) c = {GetRValue(key), GetGValue(key), GetBValue(key)};
             row[3 * x] = c.blue;
             row[3 * x + 1] = c.green;
@@ -137,7 +137,7 @@ PartLoadReport Put(ClockDesign& design, PartSlot slot, Decoded d, const std::str
     bool rekeyOthers = false;
     if (keyMatters) {
         // The colours of the new part's opaque pixels.
-        ColorSet used;
+        ColourSet used;
         used.AddPicture(d.dib ? PartPixels(*d.dib) : d.picture, mask);
         if (design.TransparentChosen) {
             report.chosenKeyInPicture = used.Has(key);
@@ -184,7 +184,7 @@ TColor PickKey(const std::vector<uint64_t>& used) {
         if (!isUsed(c)) return c;
     }
     // Then the lowest unused value written red first (RRGGBB).
-    for (uint32_t rgb = 0; rgb < kColorCount; ++rgb) {
+    for (uint32_t rgb = 0; rgb < kColourCount; ++rgb) {
         const TColor c = RGB(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
         if (!isUsed(c)) return c;
     }
@@ -230,7 +230,7 @@ PartLoadReport LoadPartPicture(ClockDesign& design, PartSlot slot, std::shared_p
     return Put(design, slot, std::move(d), fileName);
 }
 
-void ChooseTransparentColor(ClockDesign& design, TColor color) {
+void ChooseTransparentColour(ClockDesign& design, TColor color) {
     design.TransparentColor = color & 0xFFFFFF;
     design.TransparentChosen = true;
     for (int32_t s = 0; s < kPartSlotCount; ++s) Rekey(design, static_cast<PartSlot>(s), design.TransparentColor);

@@ -33,8 +33,8 @@ enum PartSlot : int32_t;
 inline constexpr TColor kAutomaticKeys[] = {0xFF00FF, 0x00FF00, 0xFFFF00, 0x0000FF};
 
 // The first of kAutomaticKeys, else the lowest RRGGBB value, whose bit (0x00BBGGRR) is clear
-// in usedColors (2^24 bits).
-TColor PickKey(const std::vector<uint64_t>& usedColors);
+// in usedColours (2^24 bits).
+TColor PickKey(const std::vector<uint64_t>& usedColours);
 
 // What a load found that the user should hear about.
 struct PartLoadReport {
@@ -65,6 +65,6 @@ PartLoadReport LoadPartPicture(ClockDesign& design, PartSlot slot, std::shared_p
 
 // Makes the colour the design's transparent colour as the user's choice, and recolours the
 // pixels that alpha made transparent.
-void ChooseTransparentColor(ClockDesign& design, TColor color);
+void ChooseTransparentColour(ClockDesign& design, TColor color);
 
 }  // namespace qv

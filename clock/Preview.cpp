@@ -19,7 +19,7 @@ namespace {
 // its PNG: one row reader, so the preview shows exactly the pixels that the clock file holds
 // (palette indices through the colour table, RLE data from its expansion, rows that the block
 // does not hold whole as index 0 or black).
-void ReadColors(const TNkDIB& picture, int32_t x0, int32_t y0, int32_t w, int32_t h, TBitmap& out) {
+void ReadColours(const TNkDIB& picture, int32_t x0, int32_t y0, int32_t w, int32_t h, TBitmap& out) {
     const TBitmapInfoHeader& header = picture.Header();
     const uint32_t compression = header.biCompression;
     const uint16_t bits = header.biBitCount;
@@ -95,7 +95,7 @@ Extent ExtentOf(const ClockDesign& design, Group group) {
 }  // namespace
 
 void DrawGlyph(TCanvas& canvas, int32_t x, int32_t y, const TNkDIB& picture, int32_t cellWidth,
-               int32_t cellHeight, int32_t glyphIndex, TColor transparentColor) {
+               int32_t cellHeight, int32_t glyphIndex, TColor transparentColour) {
     if (cellHeight <= 0 || cellWidth <= 0) return;
     const int32_t pictureWidth = picture.GetWidth();
     const int32_t pictureHeight = picture.GetHeight();
@@ -119,7 +119,7 @@ void DrawGlyph(TCanvas& canvas, int32_t x, int32_t y, const TNkDIB& picture, int
         const int32_t w = static_cast<int32_t>(c1 - c0);
         const int32_t h = static_cast<int32_t>(r1 - r0);
         TBitmap colors;
-        ReadColors(picture, static_cast<int32_t>(sx0 + c0), static_cast<int32_t>(sy0 + r0), w, h,
+        ReadColours(picture, static_cast<int32_t>(sx0 + c0), static_cast<int32_t>(sy0 + r0), w, h,
                    colors);
         const bool direct24 = target.PixelFormat() == TPixelFormat::pf24bit;
         for (int32_t r = 0; r < h; ++r) {
@@ -129,7 +129,7 @@ void DrawGlyph(TCanvas& canvas, int32_t x, int32_t y, const TNkDIB& picture, int
             for (int32_t c = 0; c < w; ++c) {
                 const uint8_t* sp = source + 3 * static_cast<int64_t>(c);
                 const TColor v = RGB(sp[2], sp[1], sp[0]);
-                if (v == transparentColor) continue;
+                if (v == transparentColour) continue;
                 const int32_t tx = static_cast<int32_t>(x + c0 + c);
                 if (line) {
                     uint8_t* p = line + 3 * static_cast<int64_t>(tx);
@@ -144,7 +144,7 @@ void DrawGlyph(TCanvas& canvas, int32_t x, int32_t y, const TNkDIB& picture, int
     } else if (picture.Header().biCompression != BI_RGB) {
         // Nothing lands on the canvas, but an unreadable picture still reports its error.
         TBitmap probe;
-        ReadColors(picture, 0, 0, 1, 1, probe);
+        ReadColours(picture, 0, 0, 1, 1, probe);
     }
     if (readableRows < cellHeight) {
         throw ENkDIBPixelPositionRange("TNkDIB.GetPixels: Pixel Position is Out of Range");

@@ -18,7 +18,7 @@ inline constexpr int32_t kSwatchSize = 25;
 // the transparent colour. Pictures with a colour table show their colours; RLE pictures draw
 // from their expanded pixels. Raises the pixel reader's error for pictures it cannot read.
 void DrawGlyph(TCanvas& canvas, int32_t x, int32_t y, const TNkDIB& picture, int32_t cellWidth,
-               int32_t cellHeight, int32_t glyphIndex, TColor transparentColor);
+               int32_t cellHeight, int32_t glyphIndex, TColor transparentColour);
 
 // What the preview shows: the time as HH:MM (24 hours, leading zero), the date as MM/DD (leading
 // zero) followed by the weekday glyph (Sunday = 0 ... Saturday = 6). Digit d is glyph d of its

@@ -78,7 +78,7 @@ void Resample(const Picture& src, double x0, double y0, double w, double h, int3
     for (int32_t y = rowLo; y <= rowHi; ++y) {
         const size_t base = static_cast<size_t>(y) * static_cast<size_t>(src.width);
         for (int32_t x = 0; x < src.width; ++x) {
-            const Rgb c = src.ColorAt(base + static_cast<size_t>(x));
+            const Rgb c = src.ColourAt(base + static_cast<size_t>(x));
             float* p = &line[static_cast<size_t>(x) * static_cast<size_t>(channels)];
             const float a = hasAlpha ? src.alpha[base + static_cast<size_t>(x)] / 255.0f : 1.0f;
             p[0] = c.red * a;

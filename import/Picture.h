@@ -42,7 +42,7 @@ struct Picture {
 
     bool IsPalette() const { return !palette.empty(); }
     // The colour of pixel i (palette entries looked up; an index beyond the table is black).
-    Rgb ColorAt(size_t i) const {
+    Rgb ColourAt(size_t i) const {
         if (!IsPalette()) return Rgb{pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]};
         const uint8_t index = pixels[i];
         return index < palette.size() ? palette[index] : Rgb{};

@@ -36,9 +36,9 @@ inline void SetIndex(uint8_t* row, int64_t x, int bpp, uint32_t value) {
     }
 }
 
-inline TColor QuadColor(const TRGBQuad& q) { return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue); }
+inline TColor QuadColour(const TRGBQuad& q) { return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue); }
 
-inline int64_t ColorDistance(TColor a, TColor b) {
+inline int64_t ColourDistance(TColor a, TColor b) {
     const int64_t dr = int64_t{GetRValue(a)} - GetRValue(b);
     const int64_t dg = int64_t{GetGValue(a)} - GetGValue(b);
     const int64_t db = int64_t{GetBValue(a)} - GetBValue(b);
@@ -46,10 +46,10 @@ inline int64_t ColorDistance(TColor a, TColor b) {
 }
 
 // Colour of pixel x in a bitmap row of the given layout (indices beyond the table: black).
-inline TColor RowPixelColor(const uint8_t* row, int64_t x, int bpp, const std::vector<TRGBQuad>& table) {
+inline TColor RowPixelColour(const uint8_t* row, int64_t x, int bpp, const std::vector<TRGBQuad>& table) {
     if (bpp <= 8) {
         const uint32_t index = GetIndex(row, x, bpp);
-        return index < table.size() ? QuadColor(table[index]) : clBlack;
+        return index < table.size() ? QuadColour(table[index]) : clBlack;
     }
     const uint8_t* p = row + x * (bpp / 8);
     return RGB(p[2], p[1], p[0]);

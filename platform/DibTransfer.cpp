@@ -55,7 +55,7 @@ DibSource MakeDibSource(const TBitmapInfoHeader& header, const TRGBQuad* colors)
     if (src.bpp <= 8 && colors != nullptr) {
         int64_t count = header.biClrUsed != 0 ? header.biClrUsed : (int64_t{1} << src.bpp);
         count = std::min<int64_t>(count, 256);
-        for (int64_t i = 0; i < count; ++i) src.colors[i] = QuadColor(colors[i]);
+        for (int64_t i = 0; i < count; ++i) src.colors[i] = QuadColour(colors[i]);
     }
     return src;
 }
@@ -116,7 +116,7 @@ int32_t TransferDib(TBitmap& dest, int64_t dx, int64_t dy, int64_t dw, int64_t d
             const TColor c = src.colors[i] & 0xFFFFFF;
             if (destIndexed) {
                 uint32_t m = 0;
-                if (i < tableCount && QuadColor(table[i]) == c) m = static_cast<uint32_t>(i);
+                if (i < tableCount && QuadColour(table[i]) == c) m = static_cast<uint32_t>(i);
                 else m = NearestIndex(table.data(), tableCount, c);
                 indexMap[i] = static_cast<uint8_t>(m);
                 identity = identity && m == static_cast<uint32_t>(i);
@@ -386,7 +386,7 @@ int32_t GetDIBits(const TBitmap& bitmap, int32_t startScan, int32_t numScans, vo
             } else {
                 const int bytes = reqBpp / 8;
                 for (int64_t x = 0; x < cols; ++x) {
-                    const TColor c = detail::RowPixelColor(srow, x, srcBpp, table);
+                    const TColor c = detail::RowPixelColour(srow, x, srcBpp, table);
                     uint8_t* d = drow + x * bytes;
                     d[0] = GetBValue(c);
                     d[1] = GetGValue(c);

@@ -53,7 +53,7 @@ uint32_t NearestIndex(const TRGBQuad* table, int count, TColor color) {
     uint32_t best = 0;
     int64_t bestDistance = INT64_MAX;
     for (int i = 0; i < count; ++i) {
-        const int64_t d = ColorDistance(QuadColor(table[i]), color);
+        const int64_t d = ColourDistance(QuadColour(table[i]), color);
         if (d == 0) return static_cast<uint32_t>(i);
         if (d < bestDistance) {
             bestDistance = d;
@@ -66,8 +66,8 @@ uint32_t NearestIndex(const TRGBQuad* table, int count, TColor color) {
 }  // namespace detail
 
 using detail::GetIndex;
-using detail::QuadColor;
-using detail::RowPixelColor;
+using detail::QuadColour;
+using detail::RowPixelColour;
 using detail::SetIndex;
 
 void PackIndexRow(const uint8_t* indices, size_t width, int bitCount, uint8_t* row) {
@@ -93,7 +93,7 @@ constexpr int64_t kMaxBitmapBytes = int64_t{1} << 31;
 
 bool IsPaletteFormat(TPixelFormat format) { return BitsPerPixel(format) <= 8; }
 
-void SetRowPixelColor(uint8_t* row, int64_t x, int bpp, const std::vector<TRGBQuad>& table,
+void SetRowPixelColour(uint8_t* row, int64_t x, int bpp, const std::vector<TRGBQuad>& table,
                       TColor color) {
     if (bpp <= 8) {
         SetIndex(row, x, bpp, detail::NearestIndex(table.data(), static_cast<int>(table.size()), color));
@@ -208,7 +208,7 @@ void TBitmap::Reshape(int32_t width, int32_t height, TPixelFormat format) {
             CopyRowPixels(dst, src, keepW, bpp);
         } else {
             for (int64_t x = 0; x < keepW; ++x) {
-                SetRowPixelColor(dst, x, bpp, table, RowPixelColor(src, x, oldBpp, colorTable_));
+                SetRowPixelColour(dst, x, bpp, table, RowPixelColour(src, x, oldBpp, colorTable_));
             }
         }
     }
@@ -270,7 +270,7 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) {
     source.stride = stride_;
     source.bitsSize = BitsSize();
     source.topDown = false;
-    for (size_t i = 0; i < colorTable_.size(); ++i) source.colors[i] = QuadColor(colorTable_[i]);
+    for (size_t i = 0; i < colorTable_.size(); ++i) source.colors[i] = QuadColour(colorTable_[i]);
     // Drawing onto itself reads from a snapshot: the share makes the writes go to a copy.
     const PixelBlock snapshot = bits_;
     source.bits = snapshot.Bytes();
@@ -332,13 +332,13 @@ void TCanvas::Draw(int32_t x, int32_t y, TGraphic& graphic) {
 TColor TCanvas::GetPixel(int32_t x, int32_t y) const {
     const TBitmap& bm = bitmap_;
     if (x < 0 || y < 0 || x >= bm.GetWidth() || y >= bm.GetHeight()) return kInvalidColor;
-    return RowPixelColor(bm.ScanLine(y), x, BitsPerPixel(bm.PixelFormat()), bm.ColorTable());
+    return RowPixelColour(bm.ScanLine(y), x, BitsPerPixel(bm.PixelFormat()), bm.ColorTable());
 }
 
 void TCanvas::SetPixel(int32_t x, int32_t y, TColor color) {
     TBitmap& bm = bitmap_;
     if (x < 0 || y < 0 || x >= bm.GetWidth() || y >= bm.GetHeight()) return;
-    SetRowPixelColor(bm.ScanLine(y), x, BitsPerPixel(bm.PixelFormat()), bm.ColorTable(),
+    SetRowPixelColour(bm.ScanLine(y), x, BitsPerPixel(bm.PixelFormat()), bm.ColorTable(),
                      color & 0xFFFFFF);
 }
 

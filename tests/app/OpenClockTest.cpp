@@ -35,7 +35,7 @@ protected:
         design.LoadPart(Weekday, WriteBmp24("wd.bmp", 24, 4, [](int32_t x, int32_t) {
                             return RGB(static_cast<uint8_t>(30 * (x / 3)), 0, 90);
                         }));
-        ChooseTransparentColor(design, kMagenta);
+        ChooseTransparentColour(design, kMagenta);
         design.Time.x = 7;
         design.Time.y = 9;
         design.Date.x = 31;

@@ -263,7 +263,7 @@ TEST(DesignCommand, StepsHoldDesignValuesAndMovesOfAGestureMerge) {
     strip.SetSize(4, 2);
     design.LoadPart(Background, strip);
     design.LoadPart(TimeColon, strip);
-    ChooseTransparentColor(design, kRed);
+    ChooseTransparentColour(design, kRed);
     const ClockDesign loaded = design;
     stack.push(new DesignCommand(QStringLiteral("load"), design, fresh, loaded, DesignCommand::kNoGesture, refresh));
     EXPECT_EQ(design, loaded);

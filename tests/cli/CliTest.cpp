@@ -135,7 +135,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"strip", "hours", "OUT", "--font", "DejaVu Sans", "--size", "20"},
                   "unknown strip kind \"hours\": expected one of time-digits, time-colon, date-digits, date-slash, "
                   "weekday"},
-        UsageCase{{"extract", "OUT"}, "extract needs FILE.scl DIR"}));
+        UsageCase{{"extract", "OUT"}, "extract needs FILE.scl DIR"}),
+    // Named by the row and its arguments' letters and digits, so that the names stay the same
+    // from run to run.
+    [](const ::testing::TestParamInfo<UsageCase>& row) {
+        std::string name = "Row" + std::to_string(row.index);
+        for (const std::string& a : row.param.args)
+            for (const char c : a)
+                if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) name += c;
+        return name;
+    });
 
 TEST(Cli, HelpGoesToStandardOutputWithStatusZero) {
     for (const auto& args : {std::vector<std::string>{"--help"},

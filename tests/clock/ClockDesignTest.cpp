@@ -64,7 +64,7 @@ TEST(ClockDesign, CopyIsIndependentAndSharesThePictures) {
     TBitmap small;
     small.SetSize(3, 3);
     d.LoadPart(TimeColon, small);
-    ChooseTransparentColor(d, 0x00FF00);
+    ChooseTransparentColour(d, 0x00FF00);
     d.Move(Group::Time, 1, 1);
     d.Date = {7, 7};
     EXPECT_NE(d, copy);

@@ -296,7 +296,7 @@ TEST(ClockFileDesign, PngStreamsFromOtherToolsLoadAndExportOurWay) {
         for (uint32_t y = 0; y < ref.height; ++y) {
             for (uint32_t x = 0; x < ref.width; ++x) {
                 const uint32_t want = ref.AlphaAt(x, y) < 128 ? key : ref.At(x, y);
-                const import::Rgb got = pixels.ColorAt(y * ref.width + x);
+                const import::Rgb got = pixels.ColourAt(y * ref.width + x);
                 ASSERT_EQ(RGB(got.red, got.green, got.blue), want) << x << "," << y;
             }
         }

@@ -47,7 +47,7 @@ constexpr uint32_t kOpaque = 0xFF000000u;
 // 0x00BBGGRR of a part's pixel.
 TColor PixelOf(const TNkDIB& dib, int32_t x, int32_t y) {
     const import::Picture p = PartPixels(dib);
-    const import::Rgb c = p.ColorAt(static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x));
+    const import::Rgb c = p.ColourAt(static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x));
     return RGB(c.red, c.green, c.blue);
 }
 
@@ -173,7 +173,7 @@ TEST(PartLoader, UsersKeyStaysAndAPictureUsingItIsReported) {
     TempFiles files;
     ClockDesign d;
     d.LoadPart(Background, files.Write("bg.png", AlphaPng(0x00102030)));
-    ChooseTransparentColor(d, RGB(0x20, 0x40, 0x60));
+    ChooseTransparentColour(d, RGB(0x20, 0x40, 0x60));
     EXPECT_TRUE(d.TransparentChosen);
     // The pixels alpha made transparent follow the chosen colour.
     EXPECT_EQ(PixelOf(d.Picture(Background), 0, 0), RGB(0x20, 0x40, 0x60));
@@ -253,12 +253,12 @@ TEST(PartLoader, CoverAveragesTheAreaAndCropsTheCentre) {
     ASSERT_EQ(p.height, 320);
     // Area averaging: a 3 x 3 block of the checkerboard is 4 or 5 ninths white, never pure
     // black or white as nearest neighbour would give.
-    const import::Rgb grey = p.ColorAt(10);
+    const import::Rgb grey = p.ColourAt(10);
     EXPECT_GE(grey.red, 255 * 4 / 9 - 1);
     EXPECT_LE(grey.red, 255 * 5 / 9 + 1);
     // The red band (source columns 450 .. 509) lands on target columns 110 .. 129.
-    EXPECT_EQ(p.ColorAt(120), (import::Rgb{255, 0, 0}));
-    EXPECT_NE(p.ColorAt(105), (import::Rgb{255, 0, 0}));
+    EXPECT_EQ(p.ColourAt(120), (import::Rgb{255, 0, 0}));
+    EXPECT_NE(p.ColourAt(105), (import::Rgb{255, 0, 0}));
 }
 
 TEST(PartLoader, ContainCentresOnBlack) {
@@ -289,7 +289,7 @@ TEST(PartLoader, ScalingWorksOnPremultipliedAlphaSoNoKeyFringeIsLeft) {
     ASSERT_EQ(p.width, 240);
     ASSERT_EQ(p.alpha.size(), 240u * 320u);
     EXPECT_EQ(p.alpha[500], 128);
-    EXPECT_EQ(p.ColorAt(500), (import::Rgb{255, 255, 255}));  // no green mixed in
+    EXPECT_EQ(p.ColourAt(500), (import::Rgb{255, 255, 255}));  // no green mixed in
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST_P(Fixture, LoadsWithTheExpectedPixels) {
             const size_t i = static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x);
             const uint8_t* e = &expected.rgba[4 * i];
             const uint8_t alpha = p.alpha.empty() ? 255 : p.alpha[i];
-            const import::Rgb got = p.ColorAt(i);
+            const import::Rgb got = p.ColourAt(i);
             bool same = alpha == e[3];
             // The colour of a pixel that flattening turns into the key does not matter.
             if (e[3] >= 128) {

@@ -147,7 +147,7 @@ TEST_P(PngTransparency, WritesTheTransparencyOfTheColour) {
     // libpng sees exactly the pixels of the transparent entry (or colour) as transparent.
     const DecodedPng decoded = DecodePng(bytes);
     ASSERT_TRUE(decoded.ok) << decoded.message;
-    const std::vector<TColor> colors = PixelColors(*bitmap);
+    const std::vector<TColor> colors = PixelColours(*bitmap);
     for (size_t i = 0; i < colors.size(); ++i) {
         const uint8_t* p = &decoded.rgb[i * 3];
         EXPECT_EQ(RGB(p[0], p[1], p[2]), colors[i]) << "pixel " << i;
@@ -224,7 +224,7 @@ TEST_P(PngOutputTranslation, MapsEveryWrittenColourComponent) {
 
     const DecodedPng decoded = DecodePng(Encode(png));
     ASSERT_TRUE(decoded.ok) << decoded.message;
-    const std::vector<TColor> colors = PixelColors(*bitmap);
+    const std::vector<TColor> colors = PixelColours(*bitmap);
     for (size_t i = 0; i < colors.size(); ++i) {
         const uint8_t* p = &decoded.rgb[i * 3];
         EXPECT_EQ(RGB(p[0], p[1], p[2]), colors[i] ^ 0xFFFFFFu) << "pixel " << i;

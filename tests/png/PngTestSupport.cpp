@@ -223,7 +223,7 @@ std::vector<uint8_t> PixelIndices(const TBitmap& bitmap) {
     return indices;
 }
 
-std::vector<TColor> PixelColors(const TBitmap& bitmap) {
+std::vector<TColor> PixelColours(const TBitmap& bitmap) {
     const int bits = BitsPerPixel(bitmap.PixelFormat());
     std::vector<TColor> colors;
     if (bits <= 8) {

@@ -60,6 +60,6 @@ size_t FilterOffset(const TBitmap& bitmap);
 // for other formats).
 std::vector<uint8_t> PixelIndices(const TBitmap& bitmap);
 // The colour of every pixel, row by row from the top (0x00BBGGRR).
-std::vector<TColor> PixelColors(const TBitmap& bitmap);
+std::vector<TColor> PixelColours(const TBitmap& bitmap);
 
 }  // namespace qv::test

@@ -36,7 +36,7 @@ void ExpectDecodesToBitmap(const Bytes& png, const TBitmap& bitmap) {
     ASSERT_TRUE(decoded.ok) << decoded.message;
     ASSERT_EQ(decoded.width, static_cast<uint32_t>(bitmap.GetWidth()));
     ASSERT_EQ(decoded.height, static_cast<uint32_t>(bitmap.GetHeight()));
-    const std::vector<TColor> colors = PixelColors(bitmap);
+    const std::vector<TColor> colors = PixelColours(bitmap);
     for (size_t i = 0; i < colors.size(); ++i) {
         const uint8_t* p = &decoded.rgb[i * 3];
         ASSERT_EQ(RGB(p[0], p[1], p[2]), colors[i]) << "pixel " << i;
