@@ -37,6 +37,7 @@
 #include "png/pngimage.h"
 #include "QuorvaneVersion.h"
 #include "text/TextStrip.h"
+#include "words/CliWords.h"
 #include "words/Words.h"
 
 namespace qv {
@@ -45,11 +46,9 @@ namespace {
 
 constexpr const char* kProgram = "quorvane-cli";
 
-// A command line that does not say what to do: reported on one line with a pointer to --help,
-// exit status 2.
-struct UsageError {
-    std::string message;
-};
+// A command line that does not say what to do: thrown as the problem's data (words/CliWords.h),
+// reported on one line with a pointer to --help, exit status 2.
+using UsageError = UsageProblem;
 
 // A failure of one input, printed behind the option and file it came from ("--background F: ").
 struct InputFailure {
@@ -67,12 +66,9 @@ using OptionValue = std::variant<bool, std::string, Point, TColor, int32_t, impo
 // Reads an option's value from its text; throws UsageError naming the option when it is wrong.
 using ValueReader = std::function<OptionValue(const std::string& text, const std::string& option)>;
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-
 // "X,Y": two decimal numbers, each 0 or more.
 Point ParsePoint(const std::string& text, const std::string& option) {
-    const UsageError bad{"bad number " + Quoted(text) + " for " + option +
-                         ": expected X,Y with decimal numbers 0 or more"};
+    const UsageError bad{.kind = UsageProblemKind::BadPoint, .option = option, .value = text};
     const size_t comma = text.find(',');
     if (comma == std::string::npos) throw bad;
     auto number = [&](const char* first, const char* last) {
@@ -89,7 +85,7 @@ Point ParsePoint(const std::string& text, const std::string& option) {
 // "RRGGBB" or "#RRGGBB" (platform/Colour.h).
 TColor ParseColourOption(const std::string& text, const std::string& option) {
     if (const std::optional<TColor> colour = ParseColour(text)) return *colour;
-    throw UsageError{"bad colour " + Quoted(text) + " for " + option + ": expected six hexadecimal digits RRGGBB"};
+    throw UsageError{.kind = UsageProblemKind::BadColour, .option = option, .value = text};
 }
 
 // A decimal number from min to max.
@@ -99,8 +95,7 @@ int32_t ParseNumber(const std::string& text, const std::string& option, int32_t 
     const char* last = first + text.size();
     const auto [end, ec] = std::from_chars(first, last, v);
     if (text.empty() || text[0] < '0' || text[0] > '9' || ec != std::errc() || end != last || v < min || v > max)
-        throw UsageError{"bad number " + Quoted(text) + " for " + option + ": expected " +
-                         std::to_string(min) + " to " + std::to_string(max)};
+        throw UsageError{.kind = UsageProblemKind::BadNumber, .option = option, .value = text, .min = min, .max = max};
     return v;
 }
 
@@ -108,7 +103,7 @@ int32_t ParseNumber(const std::string& text, const std::string& option, int32_t 
 Outline ParseOutline(const std::string& text, const std::string& option) {
     const size_t colon = text.find(':');
     if (colon == std::string::npos)
-        throw UsageError{"bad outline " + Quoted(text) + " for " + option + ": expected RRGGBB:W"};
+        throw UsageError{.kind = UsageProblemKind::BadOutline, .option = option, .value = text};
     return {ParseColourOption(text.substr(0, colon), option),
             ParseNumber(text.substr(colon + 1), option, 1, kMaxStripOutline)};
 }
@@ -124,32 +119,33 @@ std::vector<std::string> ParseNames(const std::string& text, const std::string& 
         start = comma + 1;
     }
     if (names.size() != 7 && names.size() != 8)
-        throw UsageError{option + " needs 7 or 8 names separated by commas, Sunday first; " +
-                         std::to_string(names.size()) + " given"};
+        throw UsageError{.kind = UsageProblemKind::BadNameCount,
+                         .option = option,
+                         .count = static_cast<int64_t>(names.size())};
     return names;
 }
 
 // "YYYY-MM-DD HH:MM": a date and time that exists, 24 hours.
 PreviewTime ParseAt(const std::string& text, const std::string& option) {
-    const std::string expected = ": expected \"YYYY-MM-DD HH:MM\" (24 hours), for example \"2027-01-05 03:07\"";
     const std::string form = "dddd-dd-dd dd:dd";
     bool ok = text.size() == form.size();
     for (size_t i = 0; ok && i < form.size(); ++i)
         ok = form[i] == 'd' ? text[i] >= '0' && text[i] <= '9' : text[i] == form[i];
-    const std::string bad = "bad date and time " + Quoted(text) + " for " + option;
-    if (!ok) throw UsageError{bad + expected};
+    UsageError bad{.kind = UsageProblemKind::BadDateTime, .option = option, .value = text};
+    if (!ok) throw bad;
     const auto field = [&text](size_t at, size_t length) { return std::stoi(text.substr(at, length)); };
     try {
         return PreviewTimeAt(field(0, 4), field(5, 2), field(8, 2), field(11, 2), field(14, 2));
     } catch (const Exception& e) {
-        throw UsageError{bad + " (" + e.Message() + ")" + expected};
+        bad.detail = Describe(e.Data(), CommandLineLanguage());
+        throw bad;
     }
 }
 
 // "cover", "contain" or "none".
 import::FitMode ParseFit(const std::string& text, const std::string& option) {
     const std::optional<import::FitMode> fit = import::ParseFitMode(text);
-    if (!fit) throw UsageError{"bad mode " + Quoted(text) + " for " + option + ": expected cover, contain or none"};
+    if (!fit) throw UsageError{.kind = UsageProblemKind::BadFitMode, .option = option, .value = text};
     return *fit;
 }
 
@@ -223,7 +219,7 @@ public:
     // Records an option read from the command line; it may be given once.
     void Set(const OptionRow& option, const std::string& spelled, OptionValue value) {
         if (!values_.emplace(option.name, std::move(value)).second)
-            throw UsageError{"option " + spelled + " is given twice"};
+            throw UsageError{.kind = UsageProblemKind::GivenTwice, .option = spelled};
     }
 
 private:
@@ -264,9 +260,9 @@ const CommandRow* FindCommand(const std::string& name) {
 }
 
 CommandLine ParseArguments(const std::vector<std::string>& args) {
-    if (args.empty()) throw UsageError{"no command given"};
+    if (args.empty()) throw UsageError{.kind = UsageProblemKind::NoCommand};
     const CommandRow* command = FindCommand(args[0]);
-    if (command == nullptr) throw UsageError{"unknown command " + Quoted(args[0])};
+    if (command == nullptr) throw UsageError{.kind = UsageProblemKind::UnknownCommand, .value = args[0]};
     CommandLine line(*command);
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -276,22 +272,27 @@ CommandLine ParseArguments(const std::vector<std::string>& args) {
         }
         const OptionRow* option = FindOption(arg);
         if (option == nullptr || (option->commands & command->bit) == 0)
-            throw UsageError{"unknown option " + Quoted(arg) + " for " + command->name};
+            throw UsageError{.kind = UsageProblemKind::UnknownOption, .command = command->name, .value = arg};
         if (!option->read) {
             line.Set(*option, arg, true);
             continue;
         }
-        if (i + 1 >= args.size()) throw UsageError{"option " + arg + " needs a value"};
+        if (i + 1 >= args.size()) throw UsageError{.kind = UsageProblemKind::NeedsValue, .option = arg};
         line.Set(*option, arg, option->read(args[++i], arg));
     }
     const size_t operands = OperandCount(*command);
     if (line.operands.size() < operands)
-        throw UsageError{std::string(command->name) + " needs " + command->operands};
+        throw UsageError{.kind = UsageProblemKind::MissingOperands, .command = command->name, .form = command->operands};
     if (line.operands.size() > operands)
-        throw UsageError{"unexpected argument " + Quoted(line.operands[operands]) + " for " + command->name};
+        throw UsageError{.kind = UsageProblemKind::UnexpectedArgument,
+                         .command = command->name,
+                         .value = line.operands[operands]};
     for (const OptionRow& option : OptionTable()) {
         if (option.required && (option.commands & command->bit) != 0 && !line.Has(option.name))
-            throw UsageError{std::string(command->name) + " needs " + option.name + " " + option.value};
+            throw UsageError{.kind = UsageProblemKind::MissingOption,
+                             .command = command->name,
+                             .option = option.name,
+                             .form = option.value};
     }
     return line;
 }
@@ -353,11 +354,13 @@ import::FitMode FitOf(const CommandLine& line) {
 
 void CheckOffset(const ClockDesign& design, const std::optional<Point>& p, const char* option) {
     if (!p || design.WithinBounds(*p)) return;
-    throw UsageError{std::string(option) + " " + std::to_string(p->x) + "," + std::to_string(p->y) +
-                     " lies outside the background: x must be 0.." +
-                     std::to_string(design.Picture(Background).GetWidth()) + " and y 0.." +
-                     std::to_string(design.Picture(Background).GetHeight()) + " (" + kAllowBeyondOption +
-                     " keeps it)"};
+    throw UsageError{.kind = UsageProblemKind::OffsetOutside,
+                     .option = option,
+                     .form = kAllowBeyondOption,
+                     .x = p->x,
+                     .y = p->y,
+                     .width = design.Picture(Background).GetWidth(),
+                     .height = design.Picture(Background).GetHeight()};
 }
 
 // The design that the options describe: the --from file's design or a fresh one, the parts
@@ -390,48 +393,13 @@ const PartOption& OptionOfSlot(PartSlot slot) {
     throw std::logic_error("no option for a part slot");
 }
 
-// How the warnings name a part: its --parts file stem in words and its option, "the part time
-// colon (--time-colon)".
-std::string PartName(PartSlot slot) {
-    const PartOption& p = OptionOfSlot(slot);
-    std::string name = p.fileStem;
-    std::replace(name.begin(), name.end(), '-', ' ');
-    return "the part " + name + " (" + p.option + ")";
-}
-
-// What the window asks about before an export, in the command line's words.
-std::string WarningText(const DesignWarning& w, const CommandLine& line) {
-    const auto size = [](int32_t width, int32_t height) {
-        return std::to_string(width) + " x " + std::to_string(height);
-    };
-    switch (w.kind) {
-        case DesignWarningKind::PartNotLoaded:
-            return PartName(w.slot) + " is not loaded: it is a 1 x 1 black picture";
-        case DesignWarningKind::ColumnsDropped: {
-            const int32_t glyphs = kPartSlots[static_cast<size_t>(w.slot)].glyphCount;
-            return "the width " + std::to_string(w.width) + " of " + PartName(w.slot) + " is no multiple of its " +
-                   std::to_string(glyphs) + " glyphs: the " + std::to_string(w.dropped) + " rightmost " +
-                   (w.dropped == 1 ? "column is" : "columns are") + " not used";
-        }
-        case DesignWarningKind::BackgroundNotScreenSize: {
-            std::string text = "the background is " + size(w.width, w.height) + " (the screen is " +
-                               size(kScreenWidth, kScreenHeight) + ")";
-            const bool larger = w.width > kScreenWidth || w.height > kScreenHeight;
-            if (larger && !line.Has("--fit-background")) text += "; --fit-background cover fits it to the screen";
-            return text;
-        }
-        case DesignWarningKind::GroupOutside:
-            return std::string(w.group == Group::Time ? "the time" : "the date") +
-                   " reaches beyond the background: its glyphs cover " + std::to_string(w.area.Left) + "," +
-                   std::to_string(w.area.Top) + " to " + std::to_string(w.area.Right) + "," +
-                   std::to_string(w.area.Bottom) + " of " + size(w.width, w.height);
-    }
-    return {};
-}
-
+// What the window asks about before an export, in the command line's language; a part is named by
+// its option, and a background larger than the screen points to --fit-background unless it was given.
 void PrintWarnings(const ClockDesign& design, const CommandLine& line, std::ostream& err) {
+    const Language language = CommandLineLanguage();
     for (const DesignWarning& w : CheckDesign(design))
-        err << kProgram << ": warning: " << WarningText(w, line) << "\n";
+        err << kProgram << ": " << WarningLabel(language) << ": "
+            << DescribeWarning(w, OptionOfSlot(w.slot).option, !line.Has("--fit-background"), language) << "\n";
 }
 
 // ---- the commands ----
@@ -496,11 +464,11 @@ int RunStrip(const CommandLine& line, std::ostream&, std::ostream&) {
     if (!kind) {
         std::string kinds;
         for (const StripKindInfo& k : kStripKinds) kinds += (kinds.empty() ? "" : ", ") + std::string(k.name);
-        throw UsageError{"unknown strip kind " + Quoted(line.operands[0]) + ": expected one of " + kinds};
+        throw UsageError{.kind = UsageProblemKind::UnknownStripKind, .value = line.operands[0], .form = kinds};
     }
     const auto names = line.Get<std::vector<std::string>>("--names");
     if (names && (*kind == StripKind::TimeDigits || *kind == StripKind::TimeColon))
-        throw UsageError{"--names is only for the strips of the date line (date-digits, date-slash, weekday)"};
+        throw UsageError{.kind = UsageProblemKind::NamesNotForStrip};
     StripStyle style;
     style.sizePx = *line.Get<int32_t>("--size");
     if (const auto colour = line.Get<TColor>("--colour")) style.fill = *colour;
@@ -801,8 +769,9 @@ int ReportFailure(std::ostream& err) {
     try {
         throw;
     } catch (const UsageError& e) {
-        err << kProgram << ": " << OneLine(e.message) << "\n"
-            << "Try '" << kProgram << " --help' for more information.\n";
+        const Language language = CommandLineLanguage();
+        err << kProgram << ": " << OneLine(DescribeUsage(e, language)) << "\n"
+            << UsageHint(kProgram, language) << "\n";
         return kExitUsage;
     } catch (const InputFailure& e) {
         err << kProgram << ": " << OneLine(e.label + Describe(e.failure, CommandLineLanguage())) << "\n";

@@ -1,6 +1,7 @@
 // The built quorvane-cli words its failures in English, and in Japanese when the language
 // settings ask for it: a missing input, an output in a folder that does not exist and a clock
-// file cut short, each in both languages, from the program run under those settings.
+// file cut short, each in both languages, from the program run under those settings; a command
+// line it does not understand and the warnings of build in Japanese too.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,6 +67,26 @@ TEST(CliLanguage, TheProgramSpeaksTheLanguageTheSettingsAskFor) {
         }
     }
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"cut.scl", "night.scl"}));
+}
+
+TEST(CliLanguage, UsageErrorsAndWarningsInJapanese) {
+    ScratchDir dir;
+    const std::vector<std::string> japanese = {"LANGUAGE=ja"};
+    const CliResult usage = RunBuiltTool(japanese, {"build", dir / "out.scl", "--time", "10"});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(usage.err,
+              "quorvane-cli: --time の値 \"10\" が正しくありません。X,Y（0 以上の十進数）で指定してください\n"
+              "詳しくは 'quorvane-cli --help' を見てください。\n");
+
+    const CliResult built = RunBuiltTool(japanese, {"build", dir / "out.scl"});
+    EXPECT_EQ(built.status, 0);
+    std::string expected;
+    for (const char* option :
+         {"--background", "--time-digits", "--time-colon", "--date-digits", "--date-slash", "--weekday"})
+        expected += std::string("quorvane-cli: 警告: 部品 ") + option +
+                    " が読み込まれていません。1 x 1 の黒い画像のままです\n";
+    EXPECT_EQ(built.err, expected);
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"out.scl"}));
 }
 
 }  // namespace

@@ -1,0 +1,151 @@
+// The command line's own words per language: each usage problem and each warning of build, with
+// its fields, as the exact line a person reads in English and in Japanese.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "words/CliWords.h"
+
+namespace qv {
+namespace {
+
+using K = UsageProblemKind;
+
+struct UsageCase {
+    UsageProblem problem;
+    std::string english;
+    std::string japanese;
+};
+
+TEST(CliWords, EveryUsageProblemInBothLanguages) {
+    const std::vector<UsageCase> cases = {
+        {{.kind = K::NoCommand}, "no command given", "コマンドが指定されていません"},
+        {{.kind = K::UnknownCommand, .value = "bild"}, "unknown command \"bild\"", "コマンド \"bild\" はありません"},
+        {{.kind = K::UnknownOption, .command = "png", .value = "--time"}, "unknown option \"--time\" for png",
+         "png にオプション \"--time\" はありません"},
+        {{.kind = K::NeedsValue, .option = "--time"}, "option --time needs a value",
+         "オプション --time には値が必要です"},
+        {{.kind = K::GivenTwice, .option = "-h"}, "option -h is given twice", "オプション -h が2回指定されています"},
+        {{.kind = K::MissingOperands, .command = "png", .form = "INPUT OUTPUT.png"}, "png needs INPUT OUTPUT.png",
+         "png には INPUT OUTPUT.png が必要です"},
+        {{.kind = K::UnexpectedArgument, .command = "build", .value = "extra"}, "unexpected argument \"extra\" for build",
+         "build に余分な引数 \"extra\" があります"},
+        {{.kind = K::MissingOption, .command = "strip", .option = "--size", .form = "PX"}, "strip needs --size PX",
+         "strip には --size PX が必要です"},
+        {{.kind = K::BadPoint, .option = "--time", .value = "10"},
+         "bad number \"10\" for --time: expected X,Y with decimal numbers 0 or more",
+         "--time の値 \"10\" が正しくありません。X,Y（0 以上の十進数）で指定してください"},
+        {{.kind = K::BadColour, .option = "--key", .value = "red"},
+         "bad colour \"red\" for --key: expected six hexadecimal digits RRGGBB",
+         "--key の値 \"red\" が正しくありません。16 進数 6 桁の RRGGBB で指定してください"},
+        {{.kind = K::BadNumber, .option = "--size", .value = "0", .min = 1, .max = 1000},
+         "bad number \"0\" for --size: expected 1 to 1000",
+         "--size の値 \"0\" が正しくありません。1～1000 の十進数で指定してください"},
+        {{.kind = K::BadOutline, .option = "--outline", .value = "000000"},
+         "bad outline \"000000\" for --outline: expected RRGGBB:W",
+         "--outline の値 \"000000\" が正しくありません。RRGGBB:W で指定してください"},
+        {{.kind = K::BadNameCount, .option = "--names", .count = 2},
+         "--names needs 7 or 8 names separated by commas, Sunday first; 2 given",
+         "--names には日曜日から順に7つか8つの名前をコンマで区切って指定してください（2 個あります）"},
+        {{.kind = K::BadDateTime, .option = "--at", .value = "noon"},
+         "bad date and time \"noon\" for --at: expected \"YYYY-MM-DD HH:MM\" (24 hours), for example "
+         "\"2027-01-05 03:07\"",
+         "--at の日時 \"noon\" が正しくありません。\"YYYY-MM-DD HH:MM\"（24 時間制）で指定してください。例: "
+         "\"2027-01-05 03:07\""},
+        {{.kind = K::BadDateTime, .option = "--at", .value = "2027-02-30 10:00", .detail = "no such day"},
+         "bad date and time \"2027-02-30 10:00\" for --at (no such day): expected \"YYYY-MM-DD HH:MM\" (24 hours), "
+         "for example \"2027-01-05 03:07\"",
+         "--at の日時 \"2027-02-30 10:00\" が正しくありません（no such day）。\"YYYY-MM-DD HH:MM\"（24 時間制）で"
+         "指定してください。例: \"2027-01-05 03:07\""},
+        {{.kind = K::BadFitMode, .option = "--fit-background", .value = "fill"},
+         "bad mode \"fill\" for --fit-background: expected cover, contain or none",
+         "--fit-background の値 \"fill\" が正しくありません。cover、contain、none のいずれかを指定してください"},
+        {{.kind = K::OffsetOutside,
+          .option = "--date",
+          .form = "--allow-beyond",
+          .x = 300,
+          .y = 5,
+          .width = 240,
+          .height = 320},
+         "--date 300,5 lies outside the background: x must be 0..240 and y 0..320 (--allow-beyond keeps it)",
+         "--date 300,5 は背景の外です。x は 0～240、y は 0～320 にしてください（--allow-beyond を付けるとそのまま使え"
+         "ます）"},
+        {{.kind = K::UnknownStripKind, .value = "hour", .form = "time-digits, weekday"},
+         "unknown strip kind \"hour\": expected one of time-digits, weekday",
+         "ストリップの種類 \"hour\" はありません。次のどれかを指定してください: time-digits, weekday"},
+        {{.kind = K::NamesNotForStrip},
+         "--names is only for the strips of the date line (date-digits, date-slash, weekday)",
+         "--names は日付の行のストリップ（date-digits、date-slash、weekday）にだけ指定できます"},
+    };
+    ASSERT_EQ(cases.size(), static_cast<size_t>(K::NamesNotForStrip) + 2);  // every kind, BadDateTime twice
+    for (const UsageCase& c : cases) {
+        SCOPED_TRACE(c.english);
+        EXPECT_EQ(DescribeUsage(c.problem, Language::English), c.english);
+        EXPECT_EQ(DescribeUsage(c.problem, Language::Japanese), c.japanese);
+    }
+    EXPECT_EQ(UsageHint("quorvane-cli", Language::English), "Try 'quorvane-cli --help' for more information.");
+    EXPECT_EQ(UsageHint("quorvane-cli", Language::Japanese), "詳しくは 'quorvane-cli --help' を見てください。");
+}
+
+struct WarningCase {
+    DesignWarning warning;
+    std::string part;
+    bool suggestFit;
+    std::string english;
+    std::string japanese;
+};
+
+DesignWarning Warning(DesignWarningKind kind, PartSlot slot, Group group, int32_t width, int32_t height,
+                      int32_t dropped = 0, TRect area = {}) {
+    DesignWarning w;
+    w.kind = kind;
+    w.slot = slot;
+    w.group = group;
+    w.width = width;
+    w.height = height;
+    w.dropped = dropped;
+    w.area = area;
+    return w;
+}
+
+TEST(CliWords, EveryWarningInBothLanguages) {
+    using W = DesignWarningKind;
+    const std::vector<WarningCase> cases = {
+        {Warning(W::PartNotLoaded, TimeColon, Group::Time, 0, 0), "--time-colon", true,
+         "the part time colon (--time-colon) is not loaded: it is a 1 x 1 black picture",
+         "部品 --time-colon が読み込まれていません。1 x 1 の黒い画像のままです"},
+        {Warning(W::ColumnsDropped, TimeDigits, Group::Time, 45, 12, 1), "--time-digits", true,
+         "the width 45 of the part time digits (--time-digits) is no multiple of its 11 glyphs: the 1 rightmost "
+         "column is not used",
+         "部品 --time-digits の幅 45 は字数 11 の倍数ではありません。右端の 1 列は使われません"},
+        {Warning(W::ColumnsDropped, Weekday, Group::Date, 19, 12, 3), "--weekday", false,
+         "the width 19 of the part weekday (--weekday) is no multiple of its 8 glyphs: the 3 rightmost columns are "
+         "not used",
+         "部品 --weekday の幅 19 は字数 8 の倍数ではありません。右端の 3 列は使われません"},
+        // A smaller background is not helped by fitting; a larger one is, unless --fit-background was given.
+        {Warning(W::BackgroundNotScreenSize, Background, Group::Background, 40, 30), "--background", true,
+         "the background is 40 x 30 (the screen is 240 x 320)", "背景が 40 x 30 です（画面は 240 x 320）"},
+        {Warning(W::BackgroundNotScreenSize, Background, Group::Background, 480, 640), "--background", true,
+         "the background is 480 x 640 (the screen is 240 x 320); --fit-background cover fits it to the screen",
+         "背景が 480 x 640 です（画面は 240 x 320）。--fit-background cover で画面に合わせられます"},
+        {Warning(W::BackgroundNotScreenSize, Background, Group::Background, 480, 640), "--background", false,
+         "the background is 480 x 640 (the screen is 240 x 320)", "背景が 480 x 640 です（画面は 240 x 320）"},
+        {Warning(W::GroupOutside, Background, Group::Time, 40, 30, 0, Rect(40, 30, 57, 42)), "--background", true,
+         "the time reaches beyond the background: its glyphs cover 40,30 to 57,42 of 40 x 30",
+         "時刻が背景からはみ出しています。字は 40,30 から 57,42 までを占めます（背景は 40 x 30）"},
+        {Warning(W::GroupOutside, Background, Group::Date, 40, 30, 0, Rect(-2, 0, 10, 8)), "--background", true,
+         "the date reaches beyond the background: its glyphs cover -2,0 to 10,8 of 40 x 30",
+         "日付が背景からはみ出しています。字は -2,0 から 10,8 までを占めます（背景は 40 x 30）"},
+    };
+    for (const WarningCase& c : cases) {
+        SCOPED_TRACE(c.english);
+        EXPECT_EQ(DescribeWarning(c.warning, c.part, c.suggestFit, Language::English), c.english);
+        EXPECT_EQ(DescribeWarning(c.warning, c.part, c.suggestFit, Language::Japanese), c.japanese);
+    }
+    EXPECT_EQ(WarningLabel(Language::English), "warning");
+    EXPECT_EQ(WarningLabel(Language::Japanese), "警告");
+}
+
+}  // namespace
+}  // namespace qv

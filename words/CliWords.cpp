@@ -1,0 +1,157 @@
+#include "words/CliWords.h"
+
+#include <algorithm>
+
+#include "clock/ClockDesign.h"
+#include "clock/Screen.h"
+
+namespace qv {
+
+namespace {
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string N(int64_t n) { return std::to_string(n); }
+std::string Size(int64_t width, int64_t height) { return N(width) + " x " + N(height); }
+
+const char* const kEnglishDateForm = ": expected \"YYYY-MM-DD HH:MM\" (24 hours), for example \"2027-01-05 03:07\"";
+
+std::string EnglishUsage(const UsageProblem& p) {
+    const std::string bad = Quoted(p.value) + " for " + p.option;
+    switch (p.kind) {
+        case UsageProblemKind::NoCommand: return "no command given";
+        case UsageProblemKind::UnknownCommand: return "unknown command " + Quoted(p.value);
+        case UsageProblemKind::UnknownOption: return "unknown option " + Quoted(p.value) + " for " + p.command;
+        case UsageProblemKind::NeedsValue: return "option " + p.option + " needs a value";
+        case UsageProblemKind::GivenTwice: return "option " + p.option + " is given twice";
+        case UsageProblemKind::MissingOperands: return p.command + " needs " + p.form;
+        case UsageProblemKind::UnexpectedArgument:
+            return "unexpected argument " + Quoted(p.value) + " for " + p.command;
+        case UsageProblemKind::MissingOption: return p.command + " needs " + p.option + " " + p.form;
+        case UsageProblemKind::BadPoint: return "bad number " + bad + ": expected X,Y with decimal numbers 0 or more";
+        case UsageProblemKind::BadColour: return "bad colour " + bad + ": expected six hexadecimal digits RRGGBB";
+        case UsageProblemKind::BadNumber: return "bad number " + bad + ": expected " + N(p.min) + " to " + N(p.max);
+        case UsageProblemKind::BadOutline: return "bad outline " + bad + ": expected RRGGBB:W";
+        case UsageProblemKind::BadNameCount:
+            return p.option + " needs 7 or 8 names separated by commas, Sunday first; " + N(p.count) + " given";
+        case UsageProblemKind::BadDateTime:
+            return "bad date and time " + bad + (p.detail.empty() ? "" : " (" + p.detail + ")") + kEnglishDateForm;
+        case UsageProblemKind::BadFitMode: return "bad mode " + bad + ": expected cover, contain or none";
+        case UsageProblemKind::OffsetOutside:
+            return p.option + " " + N(p.x) + "," + N(p.y) + " lies outside the background: x must be 0.." +
+                   N(p.width) + " and y 0.." + N(p.height) + " (" + p.form + " keeps it)";
+        case UsageProblemKind::UnknownStripKind:
+            return "unknown strip kind " + Quoted(p.value) + ": expected one of " + p.form;
+        case UsageProblemKind::NamesNotForStrip:
+            return "--names is only for the strips of the date line (date-digits, date-slash, weekday)";
+    }
+    return {};
+}
+
+std::string JapaneseUsage(const UsageProblem& p) {
+    const std::string bad = p.option + " の値 " + Quoted(p.value) + " が正しくありません。";
+    switch (p.kind) {
+        case UsageProblemKind::NoCommand: return "コマンドが指定されていません";
+        case UsageProblemKind::UnknownCommand: return "コマンド " + Quoted(p.value) + " はありません";
+        case UsageProblemKind::UnknownOption:
+            return p.command + " にオプション " + Quoted(p.value) + " はありません";
+        case UsageProblemKind::NeedsValue: return "オプション " + p.option + " には値が必要です";
+        case UsageProblemKind::GivenTwice: return "オプション " + p.option + " が2回指定されています";
+        case UsageProblemKind::MissingOperands: return p.command + " には " + p.form + " が必要です";
+        case UsageProblemKind::UnexpectedArgument:
+            return p.command + " に余分な引数 " + Quoted(p.value) + " があります";
+        case UsageProblemKind::MissingOption: return p.command + " には " + p.option + " " + p.form + " が必要です";
+        case UsageProblemKind::BadPoint: return bad + "X,Y（0 以上の十進数）で指定してください";
+        case UsageProblemKind::BadColour: return bad + "16 進数 6 桁の RRGGBB で指定してください";
+        case UsageProblemKind::BadNumber: return bad + N(p.min) + "～" + N(p.max) + " の十進数で指定してください";
+        case UsageProblemKind::BadOutline: return bad + "RRGGBB:W で指定してください";
+        case UsageProblemKind::BadNameCount:
+            return p.option + " には日曜日から順に7つか8つの名前をコンマで区切って指定してください（" + N(p.count) +
+                   " 個あります）";
+        case UsageProblemKind::BadDateTime:
+            return p.option + " の日時 " + Quoted(p.value) + " が正しくありません" +
+                   (p.detail.empty() ? "" : "（" + p.detail + "）") +
+                   "。\"YYYY-MM-DD HH:MM\"（24 時間制）で指定してください。例: \"2027-01-05 03:07\"";
+        case UsageProblemKind::BadFitMode: return bad + "cover、contain、none のいずれかを指定してください";
+        case UsageProblemKind::OffsetOutside:
+            return p.option + " " + N(p.x) + "," + N(p.y) + " は背景の外です。x は 0～" + N(p.width) + "、y は 0～" +
+                   N(p.height) + " にしてください（" + p.form + " を付けるとそのまま使えます）";
+        case UsageProblemKind::UnknownStripKind:
+            return "ストリップの種類 " + Quoted(p.value) + " はありません。次のどれかを指定してください: " + p.form;
+        case UsageProblemKind::NamesNotForStrip:
+            return "--names は日付の行のストリップ（date-digits、date-slash、weekday）にだけ指定できます";
+    }
+    return {};
+}
+
+// "the part time colon (--time-colon)": the option's words and the option.
+std::string EnglishPart(const std::string& option) {
+    std::string name = option.substr(option.find_first_not_of('-'));
+    std::replace(name.begin(), name.end(), '-', ' ');
+    return "the part " + name + " (" + option + ")";
+}
+
+std::string EnglishWarning(const DesignWarning& w, const std::string& part, bool suggestFit) {
+    switch (w.kind) {
+        case DesignWarningKind::PartNotLoaded:
+            return EnglishPart(part) + " is not loaded: it is a 1 x 1 black picture";
+        case DesignWarningKind::ColumnsDropped: {
+            const int32_t glyphs = kPartSlots[static_cast<size_t>(w.slot)].glyphCount;
+            return "the width " + N(w.width) + " of " + EnglishPart(part) + " is no multiple of its " + N(glyphs) +
+                   " glyphs: the " + N(w.dropped) + " rightmost " + (w.dropped == 1 ? "column is" : "columns are") +
+                   " not used";
+        }
+        case DesignWarningKind::BackgroundNotScreenSize:
+            return "the background is " + Size(w.width, w.height) + " (the screen is " +
+                   Size(kScreenWidth, kScreenHeight) + ")" +
+                   (suggestFit ? "; --fit-background cover fits it to the screen" : "");
+        case DesignWarningKind::GroupOutside:
+            return std::string(w.group == Group::Time ? "the time" : "the date") +
+                   " reaches beyond the background: its glyphs cover " + N(w.area.Left) + "," + N(w.area.Top) +
+                   " to " + N(w.area.Right) + "," + N(w.area.Bottom) + " of " + Size(w.width, w.height);
+    }
+    return {};
+}
+
+std::string JapaneseWarning(const DesignWarning& w, const std::string& part, bool suggestFit) {
+    switch (w.kind) {
+        case DesignWarningKind::PartNotLoaded:
+            return "部品 " + part + " が読み込まれていません。1 x 1 の黒い画像のままです";
+        case DesignWarningKind::ColumnsDropped: {
+            const int32_t glyphs = kPartSlots[static_cast<size_t>(w.slot)].glyphCount;
+            return "部品 " + part + " の幅 " + N(w.width) + " は字数 " + N(glyphs) + " の倍数ではありません。右端の " +
+                   N(w.dropped) + " 列は使われません";
+        }
+        case DesignWarningKind::BackgroundNotScreenSize:
+            return "背景が " + Size(w.width, w.height) + " です（画面は " + Size(kScreenWidth, kScreenHeight) + "）" +
+                   (suggestFit ? "。--fit-background cover で画面に合わせられます" : "");
+        case DesignWarningKind::GroupOutside:
+            return std::string(w.group == Group::Time ? "時刻" : "日付") + "が背景からはみ出しています。字は " +
+                   N(w.area.Left) + "," + N(w.area.Top) + " から " + N(w.area.Right) + "," + N(w.area.Bottom) +
+                   " までを占めます（背景は " + Size(w.width, w.height) + "）";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string DescribeUsage(const UsageProblem& problem, Language language) {
+    return language == Language::Japanese ? JapaneseUsage(problem) : EnglishUsage(problem);
+}
+
+std::string UsageHint(const std::string& program, Language language) {
+    if (language == Language::Japanese) return "詳しくは '" + program + " --help' を見てください。";
+    return "Try '" + program + " --help' for more information.";
+}
+
+std::string WarningLabel(Language language) { return language == Language::Japanese ? "警告" : "warning"; }
+
+std::string DescribeWarning(const DesignWarning& warning, const std::string& partOption, bool suggestFit,
+                            Language language) {
+    // Fitting helps only a background larger than the screen.
+    suggestFit = suggestFit && (warning.kind == DesignWarningKind::BackgroundNotScreenSize &&
+                                (warning.width > kScreenWidth || warning.height > kScreenHeight));
+    return language == Language::Japanese ? JapaneseWarning(warning, partOption, suggestFit)
+                                          : EnglishWarning(warning, partOption, suggestFit);
+}
+
+}  // namespace qv

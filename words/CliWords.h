@@ -1,0 +1,62 @@
+// The command line's own words: a command line it does not understand and the warnings of build,
+// both reported by cli/ as data and worded here per language, next to the failures' words.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "clock/DesignCheck.h"
+#include "words/Words.h"
+
+namespace qv {
+
+enum class UsageProblemKind {
+    NoCommand,           // nothing given
+    UnknownCommand,      // value: the word given as the command
+    UnknownOption,       // value: the option given; command
+    NeedsValue,          // option: the option given last without its value
+    GivenTwice,          // option: as spelled the second time
+    MissingOperands,     // command; form: its operands ("INPUT OUTPUT.png")
+    UnexpectedArgument,  // value: the first operand too many; command
+    MissingOption,       // command; option and form: the required option and its value's form
+    BadPoint,            // option, value: not "X,Y" with decimal numbers 0 or more
+    BadColour,           // option, value: not six hexadecimal digits
+    BadNumber,           // option, value: not a decimal number from min to max
+    BadOutline,          // option, value: no ':' between colour and width
+    BadNameCount,        // option; count: the names given, not 7 or 8
+    BadDateTime,         // option, value; detail: why the date does not exist, empty when the form is wrong
+    BadFitMode,          // option, value: not cover, contain or none
+    OffsetOutside,       // option; x, y: the offset; width, height: the background; form: the option that allows it
+    UnknownStripKind,    // value: the kind given; form: the kinds, separated by ", "
+    NamesNotForStrip,    // the weekday names given for a strip of the time line
+};
+
+// What was wrong with a command line; the fields each kind uses are named above.
+struct UsageProblem {
+    UsageProblemKind kind = UsageProblemKind::NoCommand;
+    std::string command{};
+    std::string option{};
+    std::string value{};
+    std::string form{};
+    std::string detail{};
+    int64_t min = 0, max = 0, count = 0;
+    int64_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// The problem as one line a person reads (without the program's name in front).
+std::string DescribeUsage(const UsageProblem& problem, Language language);
+
+// The line after a usage problem that points to the help: "Try 'PROGRAM --help' for more
+// information."
+std::string UsageHint(const std::string& program, Language language);
+
+// The word in front of a warning: "warning", "警告".
+std::string WarningLabel(Language language);
+
+// A warning of build in a person's words. partOption names the warning's part by its option
+// ("--time-colon"); suggestFit adds, to a background larger than the screen, that
+// --fit-background cover fits it.
+std::string DescribeWarning(const DesignWarning& warning, const std::string& partOption, bool suggestFit,
+                            Language language);
+
+}  // namespace qv
