@@ -166,4 +166,32 @@ Picture Fit(const Picture& source, const FitRequest& fit) {
     return out;
 }
 
+// For now the rows are gathered into the whole picture, which Fit then scales.
+struct RowFit::State {
+    FitRequest fit;
+    Picture source;
+};
+
+RowFit::RowFit(const FitRequest& fit, int32_t width, int32_t height, bool hasAlpha) : state_(std::make_unique<State>()) {
+    state_->fit = fit;
+    Picture& p = state_->source;
+    p.width = width;
+    p.height = height;
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    Reserve(p.pixels, count * 3);
+    if (hasAlpha) Reserve(p.alpha, count);
+}
+
+RowFit::~RowFit() = default;
+
+void RowFit::AddRow(int32_t y, const uint8_t* rgb, const uint8_t* alpha) {
+    Picture& p = state_->source;
+    const auto width = static_cast<size_t>(p.width);
+    std::copy(rgb, rgb + 3 * width, p.pixels.begin() + static_cast<ptrdiff_t>(3 * width * static_cast<size_t>(y)));
+    if (alpha != nullptr && !p.alpha.empty())
+        std::copy(alpha, alpha + width, p.alpha.begin() + static_cast<ptrdiff_t>(width * static_cast<size_t>(y)));
+}
+
+Picture RowFit::Finish() { return Fit(state_->source, state_->fit); }
+
 }  // namespace qv::import

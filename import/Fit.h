@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -35,5 +36,26 @@ Size ScaledSize(const FitRequest& fit, int64_t width, int64_t height);
 // for None, returned unchanged). Alpha is kept where the source has it; contain's border is
 // opaque black.
 Picture Fit(const Picture& source, const FitRequest& fit);
+
+// Fitting fed with the source's rows one at a time, so that a picture that is fitted is never
+// held whole. Rows may come top row first or bottom row first (as a bottom-up BMP holds them),
+// each at most once; a row never given counts as black (transparent when the source has alpha).
+// Finish gives what Fit gives for the whole source. The mode is not None.
+class RowFit {
+public:
+    RowFit(const FitRequest& fit, int32_t width, int32_t height, bool hasAlpha);
+    ~RowFit();
+    RowFit(const RowFit&) = delete;
+    RowFit& operator=(const RowFit&) = delete;
+
+    // Source row y (0 is the top): width pixels of red, green, blue, and width alpha values
+    // when the source has alpha (nullptr otherwise).
+    void AddRow(int32_t y, const uint8_t* rgb, const uint8_t* alpha);
+    Picture Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace qv::import

@@ -16,8 +16,9 @@ constexpr const char* kKindNames[] = {
     "GlyphNotDrawn",  "GlyphPixelFormat",   "WeekdayNameCount", "TextNotUtf8",
     "FontSizeOutOfRange", "OutlineOutOfRange", "FillIsKey",   "OutlineIsKey",
     "MatteIsKey",     "StripNoInk",         "StripTooLarge",      "UnsupportedPicture",
+    "NotRegularFile", "InputTooLarge",      "PictureTooLarge", "ReadOnlyFile",
 };
-static_assert(std::size(kKindNames) == static_cast<size_t>(FailureKind::UnsupportedPicture) + 1);
+static_assert(std::size(kKindNames) == static_cast<size_t>(kLastFailureKind) + 1);
 
 }  // namespace
 

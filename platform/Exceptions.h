@@ -41,7 +41,13 @@ enum class FailureKind {
     StripTooLarge,         // the strip would be number x second pixels, over limit on a side
     UnsupportedPicture,    // the file is a value ("TGA"; empty: not a picture) that does not
                            // load; detail lists what loads ("BMP, PNG and JPEG")
+    NotRegularFile,        // file is a folder, a device or a pipe, not a file to read
+    InputTooLarge,         // file holds number bytes, more than the limit an input may have
+    PictureTooLarge,       // a picture of number x second pixels, more than limit pixels
+    ReadOnlyFile,          // file is read-only and is not replaced without being forced
 };
+// The last kind, for loops over every kind.
+inline constexpr FailureKind kLastFailureKind = FailureKind::ReadOnlyFile;
 
 // What failed. Only the fields a kind names are set.
 struct Failure {

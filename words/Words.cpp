@@ -126,6 +126,15 @@ std::string English(const Failure& f) {
         case FailureKind::UnsupportedPicture:
             return (f.value.empty() ? std::string("not a picture") : EnglishFormatNoun(f.value)) + ": only " +
                    JoinNames(f.detail, ", ", " and ") + " pictures load";
+        case FailureKind::NotRegularFile:
+            return f.file + " is not a file that can be read (a folder, a device or a pipe): name a file";
+        case FailureKind::InputTooLarge:
+            return "the file " + f.file + " holds " + N(f.number) + " bytes, more than the " + N(f.limit) +
+                   " bytes an input may have";
+        case FailureKind::PictureTooLarge:
+            return "the picture is " + N(f.number) + " x " + N(f.second) + " pixels, more than the " +
+                   N(f.limit) + " pixels it may have";
+        case FailureKind::ReadOnlyFile: return "the file " + f.file + " is read-only";
     }
     return Summary(f);
 }
@@ -176,6 +185,15 @@ std::string Japanese(const Failure& f) {
         case FailureKind::UnsupportedPicture:
             return (f.value.empty() ? std::string("画像ではありません") : f.value + " 画像は読み込めません") +
                    "。読み込めるのは " + JoinNames(f.detail, "、", "、") + " の画像です";
+        case FailureKind::NotRegularFile:
+            return f.file + " は読み込めるファイルではありません (フォルダー、デバイスまたはパイプです)。ファイルを指定してください";
+        case FailureKind::InputTooLarge:
+            return "ファイル " + f.file + " は " + N(f.number) + " バイトあり、入力の上限 " + N(f.limit) +
+                   " バイトを超えます";
+        case FailureKind::PictureTooLarge:
+            return "画像が " + N(f.number) + " × " + N(f.second) + " ピクセルあり、上限の " + N(f.limit) +
+                   " ピクセルを超えます";
+        case FailureKind::ReadOnlyFile: return "ファイル " + f.file + " は読み込み専用です";
     }
     return Summary(f);
 }

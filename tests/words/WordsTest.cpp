@@ -56,6 +56,14 @@ std::vector<WordsCase> Cases() {
     Failure notAFont(FailureKind::NotAFont);
     notAFont.file = "/x/readme.txt";
     Failure tooLarge = With(FailureKind::StripTooLarge, "", 70000, 16384);
+    Failure fifo(FailureKind::NotRegularFile);
+    fifo.file = "/in/fifo";
+    Failure huge = With(FailureKind::InputTooLarge, "", 300000000, 268435456);
+    huge.file = "/in/big.png";
+    Failure picture = With(FailureKind::PictureTooLarge, "", 16384, 67108864);
+    picture.second = 16384;
+    Failure readOnly(FailureKind::ReadOnlyFile);
+    readOnly.file = "/out/face.scl";
     tooLarge.second = 40;
     const Failure damaged = Damaged(128, "SCLD block length 147473 does not match");
     return {
@@ -138,6 +146,14 @@ std::vector<WordsCase> Cases() {
          "TGA picture: only BMP, PNG and JPEG pictures load."},
         {"UnsupportedIcon", Unsupported("ICO"), "ICO 画像は読み込めません。読み込めるのは BMP、PNG、JPEG の画像です",
          "Icon: only BMP, PNG and JPEG pictures load."},
+        {"NotRegularFile", fifo,
+         "/in/fifo は読み込めるファイルではありません (フォルダー、デバイスまたはパイプです)。ファイルを指定してください",
+         "/in/fifo is not a file that can be read (a folder, a device or a pipe): name a file."},
+        {"InputTooLarge", huge, "ファイル /in/big.png は 300000000 バイトあり、入力の上限 268435456 バイトを超えます",
+         "The file /in/big.png holds 300000000 bytes, more than the 268435456 bytes an input may have."},
+        {"PictureTooLarge", picture, "画像が 16384 × 16384 ピクセルあり、上限の 67108864 ピクセルを超えます",
+         "The picture is 16384 x 16384 pixels, more than the 67108864 pixels it may have."},
+        {"ReadOnly", readOnly, "ファイル /out/face.scl は読み込み専用です", "The file /out/face.scl is read-only."},
         {"NotAPicture", Unsupported(""), "画像ではありません。読み込めるのは BMP、PNG、JPEG の画像です",
          "Not a picture: only BMP, PNG and JPEG pictures load."},
     };
@@ -153,7 +169,7 @@ TEST(Words, EveryFailureInBothLanguages) {
 
 TEST(Words, EveryKindHasItsOwnWords) {
     // No kind falls back to the technical summary in either language (Text is its own text).
-    for (int k = 1; k <= static_cast<int>(FailureKind::UnsupportedPicture); ++k) {
+    for (int k = 1; k <= static_cast<int>(kLastFailureKind); ++k) {
         Failure f(static_cast<FailureKind>(k));
         f.file = "/f";
         f.error = ENOENT;

@@ -1,0 +1,22 @@
+// The budgets every input is held to, checked before the work, so that no file however small
+// makes a command or the editor use gigabytes of memory or minutes of time. One home for the
+// numbers: the readers, the fitting, the clock file reader and the front ends use these.
+#pragma once
+
+#include <cstdint>
+
+namespace qv::budget {
+
+// A file read as input (a picture, a clock file, a font list): at most 256 MB.
+inline constexpr int64_t kMaxInputBytes = int64_t{256} << 20;
+// A picture used as a part as it is (not fitted to the screen): at most 2^26 pixels.
+inline constexpr int64_t kMaxPartPixels = int64_t{1} << 26;
+// A picture that is fitted to the screen may declare up to 2^28 pixels; it is decoded in rows
+// or at a reduced scale into the fitted size.
+inline constexpr int64_t kMaxFittedPixels = int64_t{1} << 28;
+// The memory that decoding a fitted picture may use beyond its result.
+inline constexpr int64_t kMaxDecodeScratchBytes = int64_t{64} << 20;
+// A progressive JPEG's scans: real encoders write about ten; more is refused.
+inline constexpr int kMaxJpegScans = 256;
+
+}  // namespace qv::budget
