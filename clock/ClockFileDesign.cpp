@@ -1,8 +1,6 @@
 #include "clock/ClockFileDesign.h"
 
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <utility>
 
@@ -68,9 +66,6 @@ ClockDesign ReadClockDesign(const std::vector<uint8_t>& file) {
     return design;
 }
 
-EClockReadError::EClockReadError(const std::string& fileName, int error)
-    : Exception(FileFailure(FailureKind::CannotReadFile, FullPathName(fileName), error)) {}
-
 EClockReadError::EClockReadError(const std::string& fileName, const Failure& cause)
     : Exception(FileFailure(FailureKind::CannotReadFile, FullPathName(fileName), cause)) {}
 
@@ -79,12 +74,10 @@ namespace {
 // What read(bytes) gives from the file's bytes; every failure names the file.
 template <class Read>
 auto ReadNamedFile(const std::string& fileName, Read read) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(fileName, ec)) throw EClockReadError(fileName, EISDIR);
     try {
         return read(ReadWholeFile(fileName));
     } catch (const EFOpenError&) {
-        throw;  // names the file and the system's reason already
+        throw;  // names the file and why it is not read already
     } catch (const Exception& e) {
         throw EClockReadError(fileName, e.Data());
     } catch (const std::bad_alloc&) {

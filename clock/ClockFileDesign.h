@@ -26,12 +26,11 @@ namespace qv {
 ClockDesign ReadClockDesign(const std::vector<uint8_t>& file);
 
 // Raised by OpenClockFile and InspectClockFile: a CannotReadFile failure of the full path whose
-// reason is the system's (error: a folder) or the failure that stopped the reading (cause: the
-// reader's ClockFileDamaged with its offset, a read error, out of memory). A file that cannot
-// be opened raises EFOpenError (CannotOpen with the system's reason).
+// cause is the failure that stopped the reading (the reader's ClockFileDamaged with its offset,
+// a read error, out of memory). A file that cannot be opened, is no regular file or is over the
+// input budget raises EFOpenError (CannotOpen, NotRegularFile, InputTooLarge).
 class EClockReadError : public Exception {
 public:
-    EClockReadError(const std::string& fileName, int error);
     EClockReadError(const std::string& fileName, const Failure& cause);
     // The offset of the first fault in the file; -1 when the file could not be read.
     int64_t Offset() const { return Data().cause ? Data().cause->offset : -1; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "clock/ClockDesign.h"
 #include "clock/Screen.h"
@@ -30,10 +31,19 @@ Decoded Decode(TStream& stream, import::FitMode fit) {
     Decoded d;
     if (format.decode != nullptr) {
         d.picture = import::DecodeStream(format, stream, request);
+    } else if (fit != import::FitMode::None) {
+        // A BMP that is fitted goes to the fitting row by row, never held whole.
+        std::optional<import::RowFit> fitted;
+        ReadBmpRows(stream, {[&](int32_t width, int32_t height, bool hasAlpha) {
+                                 fitted.emplace(request, width, height, hasAlpha);
+                             },
+                             [&](int32_t y, const uint8_t* rgb, const uint8_t* alpha) { fitted->AddRow(y, rgb, alpha); }});
+        d.picture = fitted->Finish();
+        return d;
     } else {
         auto dib = std::make_shared<TNkDIB>();
         dib->LoadFromStream(stream);
-        if (dib->Alpha().empty() && fit == import::FitMode::None) {
+        if (dib->Alpha().empty()) {
             d.dib = std::move(dib);
         } else {
             d.picture = PartPixels(*dib);

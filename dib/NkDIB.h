@@ -94,4 +94,20 @@ private:
     std::shared_ptr<TNkInternalDIB> internal_;
 };
 
+// Where a BMP read row by row goes: begin once with the picture's size and whether it brings
+// alpha, then row(y, rgb, alpha) for picture row y (0 is the top; bottom-up files give the bottom
+// row first): width red, green, blue triples and, with alpha, width alpha values (else nullptr).
+struct BmpRowSink {
+    std::function<void(int32_t width, int32_t height, bool hasAlpha)> begin;
+    std::function<void(int32_t y, const uint8_t* rgb, const uint8_t* alpha)> row;
+};
+
+// Reads a BMP picture that is fitted, row by row, without holding it whole: the same header
+// checks and refusals as TNkDIB's reader, with the budget of a fitted picture (the fitted
+// budget's pixels instead of the part budget's), and each row in the colours that TNkDIB's
+// picture shows once assigned to a 24-bit bitmap. Rows that the file leaves out (past a short
+// pixel block, or never reached by RLE data) are not given when they show black, so that they
+// cost nothing. Memory: a few rows.
+void ReadBmpRows(TStream& stream, const BmpRowSink& sink);
+
 }  // namespace qv

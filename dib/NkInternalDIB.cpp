@@ -126,9 +126,11 @@ HPALETTE TNkInternalDIB::GetPalette() {
     return Palette;
 }
 
-TNkDIBPixelFormat TNkInternalDIB::GetPixelFormat() const {
-    const uint32_t compression = Dib.Header.biCompression;
-    switch (Dib.Header.biBitCount) {
+TNkDIBPixelFormat TNkInternalDIB::GetPixelFormat() const { return DibPixelFormat(Dib.Header); }
+
+TNkDIBPixelFormat DibPixelFormat(const TBitmapInfoHeader& header) {
+    const uint32_t compression = header.biCompression;
+    switch (header.biBitCount) {
         case 1:
             if (compression == BI_RGB) return Dib1Bit;
             throw ENkDIBInvalidDIB(kInvalidDIB1);

@@ -77,6 +77,11 @@ struct TNkDIBRecord {
 // cannot be made.
 HPALETTE GetPaletteFromDIBInfos(const TBitmapInfoHeader& header, const TRGBQuad* colors);
 
+// The pixel format of a stored picture's header: 1, 4, 8 or 24 bits uncompressed, RLE4 with 4
+// bits or RLE8 with 8 bits; any other combination raises ENkDIBInvalidDIB ("Invalid DIB(4Bit)",
+// ...).
+TNkDIBPixelFormat DibPixelFormat(const TBitmapInfoHeader& header);
+
 class TNkInternalDIB : public std::enable_shared_from_this<TNkInternalDIB> {
 public:
     // A 1 x 1 8-bit picture with 256 black entries (CreateDIB(1, 1, 8, 256)).

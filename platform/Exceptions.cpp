@@ -49,6 +49,14 @@ Failure FileFailure(FailureKind kind, std::string fullPath, const Failure& cause
     return f;
 }
 
+Failure PictureTooLargeFailure(int64_t width, int64_t height, int64_t limit) {
+    Failure f{FailureKind::PictureTooLarge};
+    f.number = width;
+    f.second = height;
+    f.limit = limit;
+    return f;
+}
+
 std::string Summary(const Failure& f) {
     if (f.kind == FailureKind::Text) return f.detail;
     std::string s = kKindNames[static_cast<size_t>(f.kind)];

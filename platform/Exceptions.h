@@ -73,6 +73,8 @@ Failure TextFailure(std::string text);
 Failure FileFailure(FailureKind kind, std::string fullPath, int error);
 // A failure of the file (CannotReadFile, CannotWriteFile) because of another failure.
 Failure FileFailure(FailureKind kind, std::string fullPath, const Failure& cause);
+// A picture of width x height pixels, more than the limit a reader allows (PictureTooLarge).
+Failure PictureTooLargeFailure(int64_t width, int64_t height, int64_t limit);
 
 // The failure as one line for logs and what(): the kind's name and its fields, not worded for
 // a person (words/ does that). A Text failure's summary is its text.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/Budgets.h"
 #include "platform/Exceptions.h"
 
 namespace qv {
@@ -130,6 +131,16 @@ int64_t TReadOnlyMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
 
 // ---- TFileStream ----
 
+namespace {
+Failure InputTooLargeFailure(std::string fullPath, int64_t size) {
+    Failure f(FailureKind::InputTooLarge);
+    f.file = std::move(fullPath);
+    f.number = size;
+    f.limit = budget::kMaxInputBytes;
+    return f;
+}
+}  // namespace
+
 std::string FullPathName(const std::string& path) {
     if (path.empty()) return path;
     std::error_code ec;
@@ -141,7 +152,8 @@ std::string FullPathName(const std::string& path) {
 TFileStream::TFileStream(const std::string& fileName, FileMode mode) : fileName_(fileName) {
     int flags = O_CLOEXEC;
     switch (mode) {
-        case FileMode::OpenRead: flags |= O_RDONLY; break;
+        // Without blocking, so that a FIFO without a writer opens at once and is refused below.
+        case FileMode::OpenRead: flags |= O_RDONLY | O_NONBLOCK; break;
         case FileMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
         case FileMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
     }
@@ -154,13 +166,25 @@ TFileStream::TFileStream(const std::string& fileName, FileMode mode) : fileName_
         throw EFCreateError(FileFailure(FailureKind::CannotCreate, FullPathName(fileName), error));
     }
     if (mode == FileMode::OpenRead) {
-        // A directory opens read-only on POSIX, but it is no file to read.
+        // Only a regular file of at most the input budget is read: a folder, a device or a pipe
+        // could block or never end. The open descriptor is what is looked at, so nothing can be
+        // put in the file's place between the test and the read.
         struct stat st {};
-        if (fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+        const int statError = fstat(fd_, &st) == 0 ? 0 : errno;
+        Failure refusal;
+        if (statError != 0) {
+            refusal = FileFailure(FailureKind::CannotOpen, FullPathName(fileName), statError);
+        } else if (!S_ISREG(st.st_mode)) {
+            refusal = FileFailure(FailureKind::NotRegularFile, FullPathName(fileName), 0);
+        } else if (st.st_size > budget::kMaxInputBytes) {
+            refusal = InputTooLargeFailure(FullPathName(fileName), st.st_size);
+        }
+        if (refusal.kind != FailureKind::Text) {
             ::close(fd_);
             fd_ = -1;
-            throw EFOpenError(FileFailure(FailureKind::CannotOpen, FullPathName(fileName), EISDIR));
+            throw EFOpenError(refusal);
         }
+        (void)fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
         // Others may read but should not write while we read; advisory only, so a refusal
         // (or a file system without locks) does not stop the read.
         (void)flock(fd_, LOCK_SH | LOCK_NB);
@@ -242,12 +266,13 @@ std::vector<uint8_t> ReadWholeFile(const std::string& fileName) {
     const int64_t size = file.Size();
     std::vector<uint8_t> data(static_cast<size_t>(size > 0 ? size : 0));
     file.ReadBuffer(data.data(), static_cast<int64_t>(data.size()));
-    // A file that grew while it was read, or a special file whose size reads as 0, is read to
-    // its end.
+    // A file that grew while it was read is read to its end, within the input budget.
     uint8_t chunk[65536];
     for (;;) {
         const int64_t n = file.Read(chunk, sizeof chunk);
         if (n <= 0) break;
+        const int64_t total = static_cast<int64_t>(data.size()) + n;
+        if (total > budget::kMaxInputBytes) throw EFOpenError(InputTooLargeFailure(FullPathName(fileName), total));
         data.insert(data.end(), chunk, chunk + n);
     }
     return data;

@@ -304,11 +304,28 @@ struct StripFont::Impl {
     std::map<std::string, Coverage> inks;
     bool inkCrisp = true;
 
-    const Coverage& CachedInk(const std::string& text, bool crisp) {
+    // Where each glyph drawn so far at sizePx with the edges of inkCrisp has ink (its trimmed
+    // block, placed from the pen position without the values) and how far it moves the pen.
+    struct GlyphBox {
+        int32_t left = 0, top = 0, width = 0, height = 0;
+        FT_Pos advance = 0;
+    };
+    std::map<FT_UInt, GlyphBox> glyphBoxes;
+
+    void Forget() {
+        inks.clear();
+        glyphBoxes.clear();
+    }
+
+    void UseEdges(bool crisp) {
         if (crisp != inkCrisp) {
-            inks.clear();
+            Forget();
             inkCrisp = crisp;
         }
+    }
+
+    const Coverage& CachedInk(const std::string& text, bool crisp) {
+        UseEdges(crisp);
         auto found = inks.find(text);
         if (found == inks.end()) found = inks.emplace(text, Ink(text, crisp)).first;
         return found->second;
@@ -321,7 +338,7 @@ struct StripFont::Impl {
 
     void SetSize(int32_t px) {
         if (px == sizePx) return;
-        inks.clear();
+        Forget();
         sizePx = 0;
         if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px)) != 0)
             throw EConvertError(StripFailure(FailureKind::FontCannotDrawSize,
@@ -329,13 +346,13 @@ struct StripFont::Impl {
         sizePx = px;
     }
 
-    // The ink of the text drawn from pen position 0 on the baseline (y = 0, down positive):
-    // the glyphs' coverage merged, trimmed to the pixels that have any.
-    Coverage Ink(const std::string& text, bool crisp) {
-        std::vector<Coverage> glyphs;
+    // Walks the text's glyphs as they are set from pen position 0 on the baseline: for each,
+    // draw(index, pen in pixels) loads the glyph (FT_Load_Glyph with the flags) and returns how
+    // far it moves the pen. Raises EConvertError for a character the font lacks.
+    template <class Draw>
+    void SetGlyphs(const std::string& text, Draw draw) {
         FT_Pos pen = 0;  // 26.6 fixed point
         FT_UInt previous = 0;
-        const FT_Int32 flags = FT_LOAD_RENDER | (crisp ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
         const std::string family = face->family_name ? face->family_name : "";
         for (size_t at = 0; at < text.size();) {
             const char32_t cp = NextCodePoint(text, at);
@@ -350,22 +367,73 @@ struct StripFont::Impl {
                 FT_Vector delta{};
                 if (FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &delta) == 0) pen += delta.x;
             }
-            if (FT_Load_Glyph(face, index, flags) != 0)
-                throw EConvertError(StripFailure(FailureKind::GlyphNotDrawn, family, cp));
-            const FT_GlyphSlot slot = face->glyph;
-            const FT_Bitmap& bm = slot->bitmap;
-            const bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
-            if (!mono && !(bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.num_grays == 256))
-                throw EConvertError(StripFailure(FailureKind::GlyphPixelFormat, family, cp));
-            Coverage g = TrimmedGlyph(bm, mono);
-            if (!g.Empty()) {
-                g.left += static_cast<int32_t>((pen + 32) >> 6) + slot->bitmap_left;
-                g.top -= slot->bitmap_top;
-                glyphs.push_back(std::move(g));
-            }
-            pen += slot->advance.x;
+            pen += draw(index, cp, static_cast<int32_t>((pen + 32) >> 6));
             previous = index;
         }
+    }
+
+    // Draws the glyph into face->glyph; its bitmap's coverage trimmed to the pixels with ink,
+    // placed from pen position 0.
+    Coverage DrawGlyph(FT_UInt index, char32_t cp, bool crisp) {
+        const FT_Int32 flags = FT_LOAD_RENDER | (crisp ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
+        const std::string family = face->family_name ? face->family_name : "";
+        if (FT_Load_Glyph(face, index, flags) != 0)
+            throw EConvertError(StripFailure(FailureKind::GlyphNotDrawn, family, cp));
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& bm = slot->bitmap;
+        const bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
+        if (!mono && !(bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.num_grays == 256))
+            throw EConvertError(StripFailure(FailureKind::GlyphPixelFormat, family, cp));
+        Coverage g = TrimmedGlyph(bm, mono);
+        g.left += slot->bitmap_left;
+        g.top -= slot->bitmap_top;
+        return g;
+    }
+
+    // The block that Ink(text, crisp) fills, without its values: from each glyph's box, every
+    // glyph drawn once whatever the text's length, so that a strip's size is known before any
+    // of it is drawn.
+    Coverage InkBox(const std::string& text, bool crisp) {
+        UseEdges(crisp);
+        Coverage box;
+        bool any = false;
+        int32_t x1 = 0, y1 = 0;
+        SetGlyphs(text, [&](FT_UInt index, char32_t cp, int32_t penX) {
+            auto found = glyphBoxes.find(index);
+            if (found == glyphBoxes.end()) {
+                const Coverage g = DrawGlyph(index, cp, crisp);
+                found = glyphBoxes.emplace(index, GlyphBox{g.left, g.top, g.width, g.height, face->glyph->advance.x}).first;
+            }
+            const GlyphBox& g = found->second;
+            if (g.width > 0 && g.height > 0) {
+                const int32_t left = g.left + penX;
+                box.left = any ? std::min(box.left, left) : left;
+                box.top = any ? std::min(box.top, g.top) : g.top;
+                x1 = any ? std::max(x1, left + g.width) : left + g.width;
+                y1 = any ? std::max(y1, g.top + g.height) : g.top + g.height;
+                any = true;
+            }
+            return g.advance;
+        });
+        if (any) {
+            box.width = x1 - box.left;
+            box.height = y1 - box.top;
+        }
+        return box;
+    }
+
+    // The ink of the text drawn from pen position 0 on the baseline (y = 0, down positive):
+    // the glyphs' coverage merged, trimmed to the pixels that have any.
+    Coverage Ink(const std::string& text, bool crisp) {
+        std::vector<Coverage> glyphs;
+        SetGlyphs(text, [&](FT_UInt index, char32_t cp, int32_t penX) {
+            Coverage g = DrawGlyph(index, cp, crisp);
+            if (!g.Empty()) {
+                g.left += penX;
+                glyphs.push_back(std::move(g));
+            }
+            return face->glyph->advance.x;
+        });
         if (glyphs.size() == 1) return std::move(glyphs.front());
 
         Coverage ink;
@@ -477,7 +545,7 @@ StripFont::StripFont(const FontLocation& location) : location_(location), impl_(
 
 StripFont::~StripFont() = default;
 
-void StripFont::ForgetGlyphs() { impl_->inks.clear(); }
+void StripFont::ForgetGlyphs() { impl_->Forget(); }
 
 void StripFont::Render(StripKind kind, const StripStyle& style, TBitmap& bitmap) {
     CheckStyle(style);
@@ -487,21 +555,17 @@ void StripFont::Render(StripKind kind, const StripStyle& style, TBitmap& bitmap)
 
     // The cell's width comes from the strip's own glyphs; its height from every glyph of the
     // line the strip is drawn on, so that the strips of a line share one baseline and height.
-    std::vector<const Coverage*> inks;
-    inks.reserve(texts.size());
+    // The size comes from the glyphs' boxes and is checked before any ink is drawn.
     int32_t inkWidth = 0;
-    for (const std::string& text : texts) {
-        inks.push_back(&impl_->CachedInk(text, crisp));
-        inkWidth = std::max(inkWidth, inks.back()->width);
-    }
+    for (const std::string& text : texts) inkWidth = std::max(inkWidth, impl_->InkBox(text, crisp).width);
     if (inkWidth == 0) throw EConvertError(Failure(FailureKind::StripNoInk));
     int32_t top = std::numeric_limits<int32_t>::max(), bottom = std::numeric_limits<int32_t>::min();
     for (const StripKind lineKind : LineOf(kind)) {
         for (const std::string& text : StripGlyphTexts(lineKind, style)) {
-            const Coverage& ink = impl_->CachedInk(text, crisp);
-            if (ink.Empty()) continue;
-            top = std::min(top, ink.top);
-            bottom = std::max(bottom, ink.top + ink.height);
+            const Coverage box = impl_->InkBox(text, crisp);
+            if (box.Empty()) continue;
+            top = std::min(top, box.top);
+            bottom = std::max(bottom, box.top + box.height);
         }
     }
 
@@ -515,6 +579,9 @@ void StripFont::Render(StripKind kind, const StripStyle& style, TBitmap& bitmap)
         failure.second = cellHeight;
         throw EConvertError(std::move(failure));
     }
+    std::vector<const Coverage*> inks;
+    inks.reserve(texts.size());
+    for (const std::string& text : texts) inks.push_back(&impl_->CachedInk(text, crisp));
     const auto width = static_cast<int32_t>(stripWidth);
     const auto height = static_cast<int32_t>(cellHeight);
 

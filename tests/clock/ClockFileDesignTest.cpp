@@ -478,9 +478,8 @@ TEST(ClockFileDesign, OpenNamesTheFileAndSaysWhy) {
     try {
         (void)OpenClockFile(dir.Path().string());
         ADD_FAILURE() << "opened";
-    } catch (const EClockReadError& e) {
-        EXPECT_EQ(e.Data(), FileFailure(FailureKind::CannotReadFile, dir.Path().string(), EISDIR));
-        EXPECT_EQ(e.Offset(), -1);
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Data(), FileFailure(FailureKind::NotRegularFile, dir.Path().string(), 0));
     }
 
     ClockDesign d;

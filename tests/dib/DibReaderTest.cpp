@@ -8,6 +8,7 @@
 
 #include "dib/NkDIB.h"
 #include "dib/NkInternalDIB.h"
+#include "platform/Budgets.h"
 #include "platform/Exceptions.h"
 #include "platform/Memory.h"
 #include "tests/support/ExpectError.h"
@@ -220,15 +221,20 @@ std::vector<ReadCase> Cases() {
         auto f = Rgb16(3, {0, 0, 0}).Build(); return Cut(f, f.size() - 1);
     }, Kind::Read, read);
     add("BfSizeFarBeyondTheFile", [] { Bmp b = Rgb24(); b.bfSize = 0x7FFFFFFF; return b.Build(); }, Kind::Read, read);
+    // Pictures over the pixels of a picture used as it is: refused from the header, before the
+    // stream is asked for their rows and before anything is allocated.
+    const auto tooLarge = [](int64_t width, int64_t height) {
+        return Summary(PictureTooLargeFailure(width, height, budget::kMaxPartPixels));
+    };
     add("Huge32BitPicture", [] {
         Bmp b = Rgb16(0, {}); b.bitCount = 32; b.width = INT32_MAX; b.height = INT32_MAX; return b.Build();
-    }, Kind::Read, read);
+    }, Kind::InvalidDIB, tooLarge(INT32_MAX, INT32_MAX));
     add("Huge16BitTopDown", [] {
         Bmp b = Rgb16(3, {0xF800, 0x07E0, 0x001F}); b.width = 0x40000000; b.height = -0x7FFFFFFF; return b.Build();
-    }, Kind::Read, read);
+    }, Kind::InvalidDIB, tooLarge(0x40000000, 0x7FFFFFFF));
     add("Huge16BitWithZeroMasks", [] {
         Bmp b = Rgb16(3, {0, 0, 0}); b.width = 100000; b.height = 100000; return b.Build();
-    }, Kind::Read, read);
+    }, Kind::InvalidDIB, tooLarge(100000, 100000));
     add("SkipBeyondTheFile", [] {
         Bmp b = Rgb24(); b.bfOffBits = 0x7FFFFFF0; b.bfSize = 0x7FFFFFFF; return b.Build();
     }, Kind::Read, read);
@@ -547,23 +553,20 @@ TEST(DibReader, ShortPixelBlockLoadsAndItsMissingRowsReadAsZero) {
     EXPECT_EQ(dib.GetPixels(1, 0), 0u);
 }
 
-TEST(DibReader, HugePictureFromASmallFileNeverReadsBeyondItsBlock) {
-    // (2^31 - 1) x (2^31 - 1) pixels of 1 bit in an 8-byte block: the reader trusts the file's
-    // size, and every row lies beyond the block, so every pixel reads as index 0.
+TEST(DibReader, HugePictureFromASmallFileIsRefusedBeforeItsBlock) {
+    // (2^31 - 1) x (2^31 - 1) pixels of 1 bit in an 8-byte block: over the pixels a picture used
+    // as it is may have, refused from its header; the storage stays as it was.
     Bmp b{.width = INT32_MAX, .height = -INT32_MAX, .bitCount = 1, .colors = {0x0000FF, 0xFFFFFF},
           .pixels = std::vector<uint8_t>(8, 0xFF)};
     TNkDIB dib;
-    Load(dib, b);
-    EXPECT_EQ(dib.BitsSize(), 8);
-    EXPECT_EQ(dib.GetWidth(), INT32_MAX);
-    EXPECT_EQ(dib.GetHeight(), INT32_MAX);
-    for (auto [x, y] : {std::pair{0, 0}, {INT32_MAX - 1, 0}, {0, INT32_MAX - 1}, {INT32_MAX - 1, INT32_MAX - 1}}) {
-        EXPECT_EQ(dib.GetPixels(x, y), 0u);
+    try {
+        Load(dib, b);
+        ADD_FAILURE() << "loaded";
+    } catch (const ENkDIBInvalidDIB& e) {
+        EXPECT_EQ(e.Data(), PictureTooLargeFailure(INT32_MAX, INT32_MAX, budget::kMaxPartPixels));
     }
-    TBitmap target;
-    target.SetSize(4, 4);
-    dib.Draw(target.Canvas(), Rect(0, 0, 4, 4));
-    EXPECT_EQ(target.Canvas().GetPixel(3, 3), 0x0000FFu);  // colour of index 0
+    EXPECT_EQ(dib.GetWidth(), 1);
+    EXPECT_EQ(dib.GetHeight(), 1);
 }
 
 // ---- 16- and 32-bit conversion ----

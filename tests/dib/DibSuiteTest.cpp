@@ -16,6 +16,7 @@
 
 #include "dib/NkDIB.h"
 #include "dib/NkInternalDIB.h"
+#include "platform/Budgets.h"
 #include "platform/Exceptions.h"
 #include "tests/support/PngDecode.h"
 
@@ -49,6 +50,9 @@ std::string SuiteName(const fs::path& file) {
     return file.parent_path().filename().string() + "/" + file.filename().string();
 }
 
+// The refusal of the one file whose size is over the budget of a picture used as it is.
+const std::string kReallyBig = Summary(PictureTooLargeFailure(3000000, 2000000, budget::kMaxPartPixels));
+
 // Every message that loading may raise.
 const std::set<std::string>& ReaderMessages() {
     static const std::set<std::string> messages = {
@@ -62,6 +66,7 @@ const std::set<std::string>& ReaderMessages() {
         "GetMemory: Cannot Make View of File Map",
         "TNkInternalDIB.LoadFromStream: Invalid Masks",
         EReadError().Message(),
+        kReallyBig,
     };
     return messages;
 }
@@ -74,7 +79,7 @@ const std::map<std::string, std::string>& ExpectedRefusals() {
         {"b/badheadersize.bmp", "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size"},
         {"b/badpalettesize.bmp", "TNkInternalDIB.LoadFromFile: bfOffBits is too small"},
         {"b/badwidth.bmp", "TNkInternalDIB.LoadFromStream: Invalid Width or Height"},
-        {"b/reallybig.bmp", EReadError().Message()},
+        {"b/reallybig.bmp", kReallyBig},  // 3000000 x 2000000: over the budget
         {"b/rgb16-880.bmp", "TNkInternalDIB.LoadFromStream: Invalid Masks"},
         {"b/shortfile.bmp", EReadError().Message()},
         {"q/pal1huffmsb.bmp", "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size"},

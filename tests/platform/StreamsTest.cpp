@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Budgets.h"
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
 #include "tests/support/TestFiles.h"
@@ -148,7 +150,6 @@ TEST_F(FileStream, OpenErrorsNameTheFullPathAndTheReason) {
     fs::create_directory(PathOf("sub"));
     const Case cases[] = {
         {"missing.bmp", FileMode::OpenRead, false, ENOENT},
-        {"sub", FileMode::OpenRead, false, EISDIR},
         {"exists.bin", FileMode::CreateNew, true, EEXIST},
         {"nodir/new.scl", FileMode::Create, true, ENOENT},
     };
@@ -169,6 +170,55 @@ TEST_F(FileStream, OpenErrorsNameTheFullPathAndTheReason) {
         }
     }
     fs::current_path(oldCwd);
+}
+
+// Only a regular file within the input budget is read; anything else is refused at the open,
+// at once (a FIFO without a writer, a device that never ends), by the stream and by
+// ReadWholeFile alike. A sparse file stands in for a large one.
+TEST_F(FileStream, OnlyRegularFilesWithinTheInputBudgetAreRead) {
+    fs::create_directory(PathOf("sub"));
+    ASSERT_EQ(mkfifo(PathOf("pipe").c_str(), 0600), 0);
+    const auto sparse = [this](const std::string& name, int64_t size) {
+        const int fd = ::open(PathOf(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        EXPECT_EQ(ftruncate(fd, size), 0);
+        ::close(fd);
+        return PathOf(name);
+    };
+    struct Case {
+        std::string path;
+        FailureKind kind;  // Text: read
+        int64_t size;
+    };
+    const Case cases[] = {
+        {PathOf("sub"), FailureKind::NotRegularFile, 0},
+        {PathOf("pipe"), FailureKind::NotRegularFile, 0},
+        {"/dev/zero", FailureKind::NotRegularFile, 0},
+        {sparse("over.bin", budget::kMaxInputBytes + 1), FailureKind::InputTooLarge, budget::kMaxInputBytes + 1},
+        {sparse("limit.bin", budget::kMaxInputBytes), FailureKind::Text, budget::kMaxInputBytes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Failure expected(c.kind);
+        expected.file = c.path;
+        if (c.kind == FailureKind::InputTooLarge) {
+            expected.number = c.size;
+            expected.limit = budget::kMaxInputBytes;
+        }
+        try {
+            TFileStream s(c.path, FileMode::OpenRead);
+            EXPECT_EQ(c.kind, FailureKind::Text) << "opened";
+            EXPECT_EQ(s.Size(), c.size);
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Data(), expected);
+        }
+        if (c.kind == FailureKind::Text) continue;
+        try {
+            (void)ReadWholeFile(c.path);
+            ADD_FAILURE() << "read";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Data(), expected);
+        }
+    }
 }
 
 TEST_F(FileStream, ReadingHoldsASharedLock) {
