@@ -1,5 +1,9 @@
 // Reopening a clock file in the window: the button on the first page, the command line and a
 // drop; the design it replaces, the question about unexported changes, and refusals.
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include <QApplication>
 #include <QDropEvent>
 #include <QLabel>
@@ -14,6 +18,7 @@
 #include "app/ColourField.h"
 #include "app/Startup.h"
 #include "clock/ClockFile.h"
+#include "platform/Budgets.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace qv::test {
@@ -123,6 +128,10 @@ TEST_F(OpenClockTest, FileThatCannotBeReadLeavesTheDesignAndSaysWhy) {
     const std::string good = WriteNightFile();
     std::vector<uint8_t> cut = ReadFile(good);
     cut.resize(cut.size() - 10);
+    const std::string fifo = dir / "pipe.scl";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = WriteText("huge.scl", "SANYO-DLDATA");
+    std::filesystem::resize_file(huge, budget::kMaxInputBytes + 1);  // sparse: no disk used
     struct Case {
         std::string file;
         const char* reason;  // what the error box says after the file's name
@@ -131,6 +140,10 @@ TEST_F(OpenClockTest, FileThatCannotBeReadLeavesTheDesignAndSaysWhy) {
         {WriteFile("cut.scl", cut), "を読み込めません。"},
         {WriteText("text.scl", "not a clock"), "を読み込めません。"},
         {dir / "missing.scl", "を開けません。そのようなファイルやディレクトリはありません."},
+        // Refused at once, without waiting for a writer or reading what is over the budget.
+        {fifo, "は読み込めるファイルではありません"},
+        {dir.Path().string(), "は読み込めるファイルではありません"},
+        {huge, "バイトあり、入力の上限 268435456 バイトを超えます"},
     };
     form->Design.Time.x = 3;
     form->ShowDesign();

@@ -404,8 +404,8 @@ TEST(ClockFileDesign, RefusesPngStreamsThatDoNotDecodeAtTheirOffset) {
          "Background part's PNG: PNG: "},
         {"compressed data damaged", WithIdat(png, [](Bytes& b) { std::fill(b.begin() + 2, b.end(), uint8_t{0x5A}); }),
          "Background part's PNG: PNG: "},
-        {"a picture far larger than its compressed data", WithIdat(test::WithPngSize(png, 16000, 16000), [](Bytes&) {}),
-         "Background part's PNG: the file is too short for a picture of 16000 x 16000 pixels"},
+        {"a picture far larger than its compressed data", WithIdat(test::WithPngSize(png, 8000, 8000), [](Bytes&) {}),
+         "Background part's PNG: the file is too short for a picture of 8000 x 8000 pixels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -415,7 +415,7 @@ TEST(ClockFileDesign, RefusesPngStreamsThatDoNotDecodeAtTheirOffset) {
         Bytes file = WithBackgroundPng(sized, c.png);
         if (std::string(c.label).find("larger") != std::string::npos) {
             // Background width and height, glyph width and height as the header says.
-            const Bytes size = PackBE32(16000);
+            const Bytes size = PackBE32(8000);
             for (const int64_t at : {120, 124, 151 + 20 + 12, 151 + 20 + 16})
                 std::copy(size.begin(), size.end(), file.begin() + at);
         }
@@ -435,20 +435,23 @@ TEST(ClockFileDesign, RefusesPngStreamsThatDoNotDecodeAtTheirOffset) {
 TEST(ClockFileDesign, RefusesAHugeDeclaredSizeAtTheHeader) {
     ClockDesign d;
     LoadPart(d, TimeDigits, 22, 3, 24);
-    const Bytes png = test::WithPngSize(EncodePartAsPng(d, TimeDigits), 100000, 100000);
-    Bytes file = BuildClockFile(d, "huge.scl", [&](const ClockDesign& design, PartSlot slot) {
-        return slot == TimeDigits ? png : EncodePartAsPng(design, slot);
-    });
-    // The record's glyph width and height as the header says (100000 div 11, 100000).
-    const int64_t record = ReadClockFile(BuildClockFile(d, "huge.scl")).groups[1].offset + 20;
-    const Bytes gw = PackBE32(100000 / 11), gh = PackBE32(100000);
-    std::copy(gw.begin(), gw.end(), file.begin() + record + 12);
-    std::copy(gh.begin(), gh.end(), file.begin() + record + 16);
-    const int64_t at = record + 24 + 16;
-    test::ExpectError<EClockFileError>([&] { (void)ReadClockDesign(file); },
-                                       "offset " + std::to_string(at) +
-                                           ": TimeDigits part's PNG of 100000 x 100000 pixels is larger than the " +
-                                           std::to_string(import::PixelLimit()) + " pixels a part may have");
+    // Far over, and just over the pixels of a picture used as it is (parts are never fitted).
+    for (const auto& [width, height] : {std::pair{100000, 100000}, std::pair{8195, 8192}}) {
+        const Bytes png = test::WithPngSize(EncodePartAsPng(d, TimeDigits), width, height);
+        Bytes file = BuildClockFile(d, "huge.scl", [&](const ClockDesign& design, PartSlot slot) {
+            return slot == TimeDigits ? png : EncodePartAsPng(design, slot);
+        });
+        // The record's glyph width and height as the header says.
+        const int64_t record = ReadClockFile(BuildClockFile(d, "huge.scl")).groups[1].offset + 20;
+        const Bytes gw = PackBE32(width / 11), gh = PackBE32(height);
+        std::copy(gw.begin(), gw.end(), file.begin() + record + 12);
+        std::copy(gh.begin(), gh.end(), file.begin() + record + 16);
+        const int64_t at = record + 24 + 16;
+        test::ExpectError<EClockFileError>([&] { (void)ReadClockDesign(file); },
+                                           "offset " + std::to_string(at) + ": TimeDigits part's PNG of " +
+                                               std::to_string(width) + " x " + std::to_string(height) +
+                                               " pixels is larger than the 67108864 pixels a part may have");
+    }
 }
 
 // ---- Opening a file ----

@@ -12,6 +12,8 @@
 
 #include "clock/ClockFile.h"
 #include "clock/Preview.h"
+#include "platform/Budgets.h"
+#include "platform/Exceptions.h"
 #include "tests/clock/PreviewMatchesPng.h"
 #include "tests/support/TestBmp.h"
 #include "tests/support/TestDesign.h"
@@ -23,6 +25,10 @@ using test::Bmp;
 
 constexpr const char* kLoads = "";
 const std::string kReadError = EReadError().Message();
+// Over the pixels of a picture used as it is: refused from the header.
+std::string TooLarge(int64_t width, int64_t height) {
+    return Summary(PictureTooLargeFailure(width, height, budget::kMaxPartPixels));
+}
 constexpr const char* kWidthHeight = "TNkInternalDIB.LoadFromStream: Invalid Width or Height";
 constexpr const char* kOffBitsSmall = "TNkInternalDIB.LoadFromFile: bfOffBits is too small";
 constexpr const char* kNoMapping = "GetMemory: Cannot Make File Mapping Object";
@@ -45,11 +51,11 @@ std::vector<HostileCase> Cases() {
     b.pixels = std::vector<uint8_t>(16, 0x7F);
 
     Bmp wide = b; wide.width = 0x7FFFFFFF;
-    add("width 2^31-1, rows missing", wide, kLoads);
+    add("width 2^31-1, rows missing", wide, TooLarge(0x7FFFFFFF, 1));
     Bmp tall = b; tall.height = 0x7FFFFFFF;
-    add("height 2^31-1, rows missing", tall, kLoads);
+    add("height 2^31-1, rows missing", tall, TooLarge(1, 0x7FFFFFFF));
     Bmp tallTop = b; tallTop.height = -0x7FFFFFFF;
-    add("height -(2^31-1) top-down", tallTop, kLoads);
+    add("height -(2^31-1) top-down", tallTop, TooLarge(1, 0x7FFFFFFF));
     Bmp neg = b; neg.width = INT32_MIN;
     add("width -2^31", neg, kWidthHeight);
     Bmp minH = b; minH.height = INT32_MIN;
@@ -104,9 +110,9 @@ std::vector<HostileCase> Cases() {
 
     Bmp huge16; huge16.bitCount = 16; huge16.width = 40000; huge16.height = 40000;
     huge16.pixels = std::vector<uint8_t>(64, 0x55);
-    add("16 bits, 40000 x 40000 in a small file", huge16, kReadError);
+    add("16 bits, 40000 x 40000 in a small file", huge16, TooLarge(40000, 40000));
     Bmp huge32 = huge16; huge32.bitCount = 32; huge32.width = 0x7FFFFFFF; huge32.height = -0x7FFFFFFF;
-    add("32 bits, 2^31-1 square in a small file", huge32, kReadError);
+    add("32 bits, 2^31-1 square in a small file", huge32, TooLarge(0x7FFFFFFF, 0x7FFFFFFF));
     return c;
 }
 

@@ -413,5 +413,40 @@ TEST(TextStrip, RefusesStylesThatCannotWork) {
     }
 }
 
+// The strip's size comes from the glyphs' boxes before anything is drawn: a strip over the
+// largest side is refused at once with the size it would have had, however long its text.
+TEST(TextStrip, StripOverTheLargestSideIsRefusedWithItsSize) {
+    struct Case {
+        int32_t size;
+        int32_t ws;      // the eleventh glyph: this many W
+        int64_t width;   // 0: drawn
+        int64_t height;
+    };
+    const Case cases[] = {
+        {1000, 3000, 32636274, 756},
+        {48, 60, 0, 0},
+    };
+    StripFont font(FindFont("DejaVu Sans"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ws);
+        StripStyle style;
+        style.sizePx = c.size;
+        style.eleventh = std::string(static_cast<size_t>(c.ws), 'W');
+        TBitmap b;
+        try {
+            font.Render(StripKind::TimeDigits, style, b);
+            EXPECT_EQ(c.width, 0) << "drawn";
+            EXPECT_EQ(b.GetWidth() % 11, 0);
+            EXPECT_GT(b.GetWidth(), 11 * 47 * c.ws / 2);
+        } catch (const EConvertError& e) {
+            Failure expected(FailureKind::StripTooLarge);
+            expected.number = c.width;
+            expected.second = c.height;
+            expected.limit = 32767;
+            EXPECT_EQ(e.Data(), expected);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv
