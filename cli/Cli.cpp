@@ -370,6 +370,15 @@ void CheckOffset(const ClockDesign& design, const std::optional<Point>& p, const
 // The design that the options describe: the --from file's design or a fresh one, the parts
 // given loaded over it in slot order, the offsets given checked against the background.
 void MakeDesign(const CommandLine& line, ClockDesign& design) {
+    // The --parts folder is read as one set: an extract into it finishes before or after.
+    std::optional<TFolderLock> partsLock;
+    if (const auto partsDir = line.Get<std::string>("--parts")) {
+        try {
+            partsLock.emplace(*partsDir, FolderLockMode::Shared);
+        } catch (const Exception&) {
+            // a folder that cannot be opened is reported by PartFiles, with the reason
+        }
+    }
     const auto files = PartFiles(line);
     if (const auto from = line.Get<std::string>("--from")) design = OpenClockFile(*from);
     ChooseGivenColour(line, design);

@@ -329,10 +329,10 @@ void WriteFileAtomically(const std::string& fileName, const std::function<void(T
     file.Commit();
 }
 
-TFolderLock::TFolderLock(const std::string& folder) {
+TFolderLock::TFolderLock(const std::string& folder, FolderLockMode mode) {
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) throw EFileReplaceError(folder, errno);
-    while (::flock(fd_, LOCK_EX) != 0) {
+    while (::flock(fd_, mode == FolderLockMode::Shared ? LOCK_SH : LOCK_EX) != 0) {
         if (errno == EINTR) continue;
         const int error = errno;
         ::close(fd_);

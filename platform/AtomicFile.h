@@ -96,13 +96,15 @@ void WriteFileAtomically(const std::string& fileName, const std::vector<uint8_t>
 void WriteFileAtomically(const std::string& fileName, const std::function<void(TStream&)>& write,
                          ReplaceOptions options = {});
 
-// An exclusive lock of a folder for as long as it lives: flock on the folder's own
-// descriptor, so that no lock file is left in the folder (a killed process's lock ends with
-// it). Another process taking the lock of the same folder waits until it is released.
+// A lock of a folder for as long as it lives: flock on the folder's own descriptor, so that no
+// lock file is left in the folder (a killed process's lock ends with it). An exclusive lock
+// (a writer of a set) waits for every other lock of the folder; a shared one (a reader of a
+// set) waits only for an exclusive one.
+enum class FolderLockMode { Exclusive, Shared };
 class TFolderLock {
 public:
     // Raises EFileReplaceError naming the folder when it cannot be opened or locked.
-    explicit TFolderLock(const std::string& folder);
+    explicit TFolderLock(const std::string& folder, FolderLockMode mode = FolderLockMode::Exclusive);
     ~TFolderLock();
     TFolderLock(const TFolderLock&) = delete;
     TFolderLock& operator=(const TFolderLock&) = delete;

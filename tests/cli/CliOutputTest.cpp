@@ -8,12 +8,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/Streams.h"
 #include "tests/cli/CliTestSupport.h"
 #include "tests/support/TestBmp.h"
@@ -277,6 +281,22 @@ TEST_F(ClockFiles, ExtractNeverFollowsALinkAtAPartsName) {
     EXPECT_EQ(ReadFile(dir / "outside.bmp"), outside);
     EXPECT_FALSE(fs::is_symlink(set / "time-colon.bmp"));
     EXPECT_EQ(Contents(set), setA);
+}
+
+// build --parts reads the folder as one set: while a writer of a set holds the folder's lock it
+// waits, and goes on when the lock is released.
+TEST_F(ClockFiles, BuildFromAPartsFolderWaitsForASetBeingWritten) {
+    const std::string set = dir / "a-set";
+    std::optional<TFolderLock> writing;
+    writing.emplace(set);
+    const Started build = Start({"build", dir / "again.scl", "--parts", set});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(::waitpid(build.pid, nullptr, WNOHANG), 0) << "build did not wait";
+    EXPECT_FALSE(fs::exists(dir.Path() / "again.scl"));
+    writing.reset();
+    const CliResult r = Finish(build);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir.Path() / "again.scl"));
 }
 
 }  // namespace
