@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct BudgetCase {
     Expect expect;
     std::string named;  // the file a refusal names (base name); empty: no name asked for
 };
+
+// Named by its case in gtest's messages.
+void PrintTo(const BudgetCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kWide(3000, 'W');
 
@@ -112,8 +116,8 @@ TEST_P(Budget, HoldsOnHostileInput) {
     const std::string program = other && *other ? other : QV_CLI_PROGRAM;
     ChildCaps caps;
     caps.rssMb = static_cast<int64_t>(EnvNumber("QV_BUDGET_CAP_MB", 2 * kMaxMb));
-    caps.cpuSeconds = EnvNumber("QV_BUDGET_CAP_CPU", 3 * kMaxCpu);
-    caps.wallSeconds = EnvNumber("QV_BUDGET_CAP_WALL", 4 * caps.cpuSeconds);
+    caps.cpuSeconds = EnvNumber("QV_BUDGET_CAP_CPU", 2 * kMaxCpu);
+    caps.wallSeconds = EnvNumber("QV_BUDGET_CAP_WALL", 3 * caps.cpuSeconds);
     const ChildResult r = RunChild(program, args, (out.parent_path() / (c.name + ".err")).string(), caps);
     fs::remove_all(out);  // some outputs of a runaway command are hundreds of megabytes
 

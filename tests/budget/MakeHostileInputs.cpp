@@ -143,15 +143,16 @@ Bytes EndOfBitmapRle(int32_t width, int32_t height, uint16_t bitCount) {
 
 // ---- JPEG ----
 
-// A progressive JPEG of noise followed by `emptyScans` scan headers without data (a DC
-// refinement scan of the three components each), then the end of the picture.
-Bytes JpegWithEmptyScans(int32_t width, int32_t height, int emptyScans) {
+// A progressive JPEG of noise (or of one grey, small for its size) followed by `emptyScans`
+// scan headers without data (a DC refinement scan of the three components each), then the end
+// of the picture. Each empty scan costs a pass over every block of the picture.
+Bytes JpegWithEmptyScans(int32_t width, int32_t height, int emptyScans, bool noise = true) {
     uint32_t seed = 12345;
     Bytes jpeg = qv::test::EncodeJpeg(
         width, height,
         [&](int32_t, int32_t) {
             seed = seed * 1664525u + 1013904223u;
-            return seed >> 8;
+            return noise ? seed >> 8 : 0x808080u;
         },
         95, true);
     if (jpeg.size() < 2 || jpeg[jpeg.size() - 2] != 0xFF || jpeg.back() != 0xD9) throw std::runtime_error("no EOI");
@@ -174,7 +175,7 @@ std::vector<Input> Regressions() {
         {"bmp/rle8-16384-end-of-bitmap.bmp", EndOfBitmapRle(16384, 16384, 8)},
         {"png/grey1-16384.png", Png(16384, 16384, 1, 0, DeflatedZeros(RowBytes(16384, 16384, 1)))},
         {"png/rgb-240x320-32mb-trailing.png", black},
-        {"jpeg/progressive-2000-empty-scans.jpg", JpegWithEmptyScans(64, 64, 2000)},
+        {"jpeg/grey-1024-30000-empty-scans.jpg", JpegWithEmptyScans(1024, 1024, 30000, false)},
         {"clockdesign/background-32mb-trailing.scl", ClockFileWithBackground(black, 240, 320)},
         {"clockdesign/background-grey1-16384.scl",
          ClockFileWithBackground(Png(16384, 16384, 1, 0, DeflatedZeros(RowBytes(16384, 16384, 1))), 16384, 16384)},
