@@ -9,7 +9,7 @@
 // With --budget SECONDS,MB before the paths every file is held to a budget: a watchdog thread
 // ends the replay (naming the file) when one file has used more than SECONDS of CPU time or the
 // process's resident memory passes MB, as libFuzzer's -timeout and -rss_limit_mb would. Builds
-// with the sanitizers run without it; their figures mean nothing.
+// with the sanitizers give it loose figures, enough to stop a runaway file.
 #include <sys/resource.h>
 #include <time.h>
 
