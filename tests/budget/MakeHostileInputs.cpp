@@ -143,18 +143,21 @@ Bytes EndOfBitmapRle(int32_t width, int32_t height, uint16_t bitCount) {
 
 // ---- JPEG ----
 
-// A progressive JPEG of noise (or of one grey, small for its size) followed by `emptyScans`
-// scan headers without data (a DC refinement scan of the three components each), then the end
-// of the picture. Each empty scan costs a pass over every block of the picture.
-Bytes JpegWithEmptyScans(int32_t width, int32_t height, int emptyScans, bool noise = true) {
+// A progressive JPEG followed by `emptyScans` scan headers without data (a DC refinement scan
+// of the three components each), then the end of the picture. Each empty scan costs a pass over
+// every block of the picture. The picture is a gradient with some noise (grain 0: one grey).
+Bytes JpegWithEmptyScans(int32_t width, int32_t height, int emptyScans, uint32_t grain) {
     uint32_t seed = 12345;
     Bytes jpeg = qv::test::EncodeJpeg(
         width, height,
-        [&](int32_t, int32_t) {
+        [&](int32_t x, int32_t y) {
             seed = seed * 1664525u + 1013904223u;
-            return noise ? seed >> 8 : 0x808080u;
+            const uint32_t noise = grain == 0 ? 0 : (seed >> 8) % grain;
+            const auto r = static_cast<uint32_t>(int64_t{x} * 200 / width) + noise;
+            const auto g = static_cast<uint32_t>(int64_t{y} * 200 / height) + noise;
+            return grain == 0 ? 0x808080u : r | g << 8 | 0x80u << 16;
         },
-        95, true);
+        90, true);
     if (jpeg.size() < 2 || jpeg[jpeg.size() - 2] != 0xFF || jpeg.back() != 0xD9) throw std::runtime_error("no EOI");
     jpeg.resize(jpeg.size() - 2);
     const uint8_t scan[] = {0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x00, 0x00, 0x10};
@@ -175,7 +178,7 @@ std::vector<Input> Regressions() {
         {"bmp/rle8-16384-end-of-bitmap.bmp", EndOfBitmapRle(16384, 16384, 8)},
         {"png/grey1-16384.png", Png(16384, 16384, 1, 0, DeflatedZeros(RowBytes(16384, 16384, 1)))},
         {"png/rgb-240x320-32mb-trailing.png", black},
-        {"jpeg/grey-1024-30000-empty-scans.jpg", JpegWithEmptyScans(1024, 1024, 30000, false)},
+        {"jpeg/grey-1024-30000-empty-scans.jpg", JpegWithEmptyScans(1024, 1024, 30000, 0)},
         {"clockdesign/background-32mb-trailing.scl", ClockFileWithBackground(black, 240, 320)},
         {"clockdesign/background-grey1-16384.scl",
          ClockFileWithBackground(Png(16384, 16384, 1, 0, DeflatedZeros(RowBytes(16384, 16384, 1))), 16384, 16384)},
@@ -211,7 +214,7 @@ int main(int argc, char** argv) {
             {"clock-background-16384.scl", ClockFileWithBackground(BlackRgbPng(16384, 16384), 16384, 16384)},
             {"clock-background-1gb-trailing.scl",
              ClockFileWithBackground(BlackRgbPng(240, 320, uint64_t{1} << 30), 240, 320)},
-            {"progressive-20000-empty-scans.jpg", JpegWithEmptyScans(900, 660, 20000)},
+            {"progressive-20000-empty-scans.jpg", JpegWithEmptyScans(4000, 3000, 20000, 5)},
         };
         for (const Input& in : inputs) {
             if (in.bytes.size() >= (size_t{2} << 20)) {
