@@ -8,6 +8,7 @@
 // QV_BUDGET_CAP_WALL (seconds) move the caps at which a runaway child is killed (to measure
 // how far past the budget a build goes).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,7 @@ struct BudgetCase {
     std::vector<std::string> args;  // "@IN/" stands for the inputs' folder, "@OUT/" for the case's own
     Expect expect;
     std::string named;  // the file a refusal names (base name); empty: no name asked for
+    double maxCpu = kMaxCpu;  // a done command's CPU time, where the case asks for less
 };
 
 // Named by its case in gtest's messages.
@@ -70,10 +72,11 @@ std::vector<BudgetCase> Cases() {
         {"previewFromBackground16384", {"preview", "@OUT/out.png", "--from", "@IN/" + bomb}, Expect::Refused, bomb},
         {"buildFromBackground16384", {"build", "@OUT/out.scl", "--from", "@IN/" + bomb}, Expect::Refused, bomb},
         // A clock file whose 240 x 320 background is followed by 1 GB of compressed zeros:
-        // the decoder stops at the picture's end.
-        {"extractTrailingGigabyte", {"extract", "@IN/" + trailing, "@OUT/parts"}, Expect::Done, ""},
-        {"previewFromTrailingGigabyte", {"preview", "@OUT/out.png", "--from", "@IN/" + trailing}, Expect::Done, ""},
-        {"buildFromTrailingGigabyte", {"build", "@OUT/out.scl", "--from", "@IN/" + trailing}, Expect::Done, ""},
+        // the decoder stops at the picture's end. Inflating the gigabyte takes seconds; a
+        // 240 x 320 clock file takes a few hundredths.
+        {"extractTrailingGigabyte", {"extract", "@IN/" + trailing, "@OUT/parts"}, Expect::Done, "", 0.5},
+        {"previewFromTrailingGigabyte", {"preview", "@OUT/out.png", "--from", "@IN/" + trailing}, Expect::Done, "", 0.5},
+        {"buildFromTrailingGigabyte", {"build", "@OUT/out.scl", "--from", "@IN/" + trailing}, Expect::Done, "", 0.5},
         // A progressive JPEG with 20,000 empty scans: refused for its scans.
         {"pngJpegEmptyScans", {"png", "@IN/" + jpeg, "@OUT/out.png"}, Expect::Refused, jpeg},
         {"previewJpegEmptyScans", {"preview", "@OUT/out.png", "--background", "@IN/" + jpeg}, Expect::Refused, jpeg},
@@ -103,7 +106,8 @@ TEST_P(Budget, HoldsOnHostileInput) {
     const BudgetCase& c = GetParam();
     const std::string inputs = QV_HOSTILE_DIR;
     ASSERT_TRUE(fs::exists(inputs + "/fifo")) << "run qv-make-hostile-inputs " << inputs << " first";
-    const fs::path out = fs::path(QV_BINARY_DIR) / "budget-out" / c.name;
+    // One folder per run: two runs of the table (two builds measured at once) keep apart.
+    const fs::path out = fs::path(QV_BINARY_DIR) / "budget-out" / (c.name + "." + std::to_string(getpid()));
     fs::remove_all(out);
     fs::create_directories(out);
     std::vector<std::string> args;
@@ -118,8 +122,9 @@ TEST_P(Budget, HoldsOnHostileInput) {
     caps.rssMb = static_cast<int64_t>(EnvNumber("QV_BUDGET_CAP_MB", 2 * kMaxMb));
     caps.cpuSeconds = EnvNumber("QV_BUDGET_CAP_CPU", 2 * kMaxCpu);
     caps.wallSeconds = EnvNumber("QV_BUDGET_CAP_WALL", 3 * caps.cpuSeconds);
-    const ChildResult r = RunChild(program, args, (out.parent_path() / (c.name + ".err")).string(), caps);
+    const ChildResult r = RunChild(program, args, (out.string() + ".err"), caps);
     fs::remove_all(out);  // some outputs of a runaway command are hundreds of megabytes
+    fs::remove(out.string() + ".err");
 
     const std::string firstLine = r.err.substr(0, r.err.find('\n'));
     std::printf("budget: %-30s %-22s peak %7.1f MB  cpu %6.2f s  wall %6.2f s  %s\n", c.name.c_str(),
@@ -144,7 +149,7 @@ TEST_P(Budget, HoldsOnHostileInput) {
         }
     } else {
         EXPECT_LE(r.peakMb, kMaxMb) << "peak memory";
-        EXPECT_LE(r.cpuSeconds, kMaxCpu) << "CPU time";
+        EXPECT_LE(r.cpuSeconds, c.maxCpu) << "CPU time";
     }
 }
 
