@@ -9,6 +9,7 @@
 #include "clock/ClockFileLayout.h"
 #include "clock/PartLoader.h"
 #include "import/Picture.h"
+#include "platform/Budgets.h"
 #include "platform/Streams.h"
 
 namespace qv {
@@ -27,11 +28,11 @@ void LoadPartRecord(ClockDesign& design, const Bytes& file, const PartSlotInfo& 
     const std::string label = std::string(slot.name) + " part's PNG";
     // The size the header declares is checked before the decoder allocates anything for it.
     const int64_t pixels = static_cast<int64_t>(record.png.width) * record.png.height;
-    if (pixels > import::PixelLimit())
+    if (pixels > budget::kMaxPartPixels)
         throw EClockFileError(pngAt + kPngWidthOffset,
                               label + " of " + std::to_string(record.png.width) + " x " +
                                   std::to_string(record.png.height) + " pixels is larger than the " +
-                                  std::to_string(import::PixelLimit()) + " pixels a part may have");
+                                  std::to_string(budget::kMaxPartPixels) + " pixels a part may have");
     TReadOnlyMemoryStream stream(file.data() + pngAt, record.pngSize);
     try {
         LoadPartStream(design, slot.slot, stream, std::string(), import::FitMode::None);

@@ -29,18 +29,19 @@ Decoded Decode(TStream& stream, import::FitMode fit) {
     const import::FitRequest request{fit, kScreenWidth, kScreenHeight};
     Decoded d;
     if (format.decode != nullptr) {
+        // The reader fits as it decodes.
         d.picture = import::DecodeStream(format, stream, request);
-    } else {
-        auto dib = std::make_shared<TNkDIB>();
-        dib->LoadFromStream(stream);
-        if (dib->Alpha().empty() && fit == import::FitMode::None) {
-            d.dib = std::move(dib);
-        } else {
-            d.picture = PartPixels(*dib);
-            d.picture.alpha = dib->Alpha();
-        }
+        return d;
     }
-    if (!d.dib) d.picture = import::Fit(d.picture, request);
+    auto dib = std::make_shared<TNkDIB>();
+    dib->LoadFromStream(stream);
+    if (dib->Alpha().empty() && fit == import::FitMode::None) {
+        d.dib = std::move(dib);
+    } else {
+        d.picture = PartPixels(*dib);
+        d.picture.alpha = dib->Alpha();
+        d.picture = import::Fit(d.picture, request);
+    }
     return d;
 }
 

@@ -14,6 +14,7 @@
 #include "clock/ClockFile.h"
 #include "clock/ClockFileDesign.h"
 #include "clock/PartLoader.h"
+#include "platform/Budgets.h"
 #include "platform/Streams.h"
 #include "platform/TextEncoding.h"
 #include "tests/support/ExpectError.h"
@@ -404,8 +405,8 @@ TEST(ClockFileDesign, RefusesPngStreamsThatDoNotDecodeAtTheirOffset) {
          "Background part's PNG: PNG: "},
         {"compressed data damaged", WithIdat(png, [](Bytes& b) { std::fill(b.begin() + 2, b.end(), uint8_t{0x5A}); }),
          "Background part's PNG: PNG: "},
-        {"a picture far larger than its compressed data", WithIdat(test::WithPngSize(png, 16000, 16000), [](Bytes&) {}),
-         "Background part's PNG: the file is too short for a picture of 16000 x 16000 pixels"},
+        {"a picture far larger than its compressed data", WithIdat(test::WithPngSize(png, 8000, 8000), [](Bytes&) {}),
+         "Background part's PNG: the file is too short for a picture of 8000 x 8000 pixels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -415,7 +416,7 @@ TEST(ClockFileDesign, RefusesPngStreamsThatDoNotDecodeAtTheirOffset) {
         Bytes file = WithBackgroundPng(sized, c.png);
         if (std::string(c.label).find("larger") != std::string::npos) {
             // Background width and height, glyph width and height as the header says.
-            const Bytes size = PackBE32(16000);
+            const Bytes size = PackBE32(8000);
             for (const int64_t at : {120, 124, 151 + 20 + 12, 151 + 20 + 16})
                 std::copy(size.begin(), size.end(), file.begin() + at);
         }
@@ -448,7 +449,7 @@ TEST(ClockFileDesign, RefusesAHugeDeclaredSizeAtTheHeader) {
     test::ExpectError<EClockFileError>([&] { (void)ReadClockDesign(file); },
                                        "offset " + std::to_string(at) +
                                            ": TimeDigits part's PNG of 100000 x 100000 pixels is larger than the " +
-                                           std::to_string(import::PixelLimit()) + " pixels a part may have");
+                                           std::to_string(budget::kMaxPartPixels) + " pixels a part may have");
 }
 
 // ---- Opening a file ----
