@@ -19,6 +19,8 @@
 #include <utility>
 #include <variant>
 
+#include <sys/stat.h>
+
 #include "cli/Inspect.h"
 #include "clock/ClockDesign.h"
 #include "clock/ClockFile.h"
@@ -167,6 +169,8 @@ ValueReader NumberValue(int32_t min, int32_t max) {
 // The commands as bits, so that an option names the set of commands that take it.
 enum CommandBit : unsigned { kPng = 1, kBuild = 2, kPreview = 4, kInspect = 8, kStrip = 16, kExtract = 32 };
 constexpr unsigned kEveryCommand = kPng | kBuild | kPreview | kInspect | kStrip | kExtract;
+// The commands that write files.
+constexpr unsigned kWriting = kPng | kBuild | kPreview | kStrip | kExtract;
 
 class CommandLine;
 
@@ -366,6 +370,15 @@ void CheckOffset(const ClockDesign& design, const std::optional<Point>& p, const
 // The design that the options describe: the --from file's design or a fresh one, the parts
 // given loaded over it in slot order, the offsets given checked against the background.
 void MakeDesign(const CommandLine& line, ClockDesign& design) {
+    // The --parts folder is read as one set: an extract into it finishes before or after.
+    std::optional<TFolderLock> partsLock;
+    if (const auto partsDir = line.Get<std::string>("--parts")) {
+        try {
+            partsLock.emplace(*partsDir, FolderLockMode::Shared);
+        } catch (const Exception&) {
+            // a folder that cannot be opened is reported by PartFiles, with the reason
+        }
+    }
     const auto files = PartFiles(line);
     if (const auto from = line.Get<std::string>("--from")) design = OpenClockFile(*from);
     ChooseGivenColour(line, design);
@@ -384,6 +397,71 @@ void MakeDesign(const CommandLine& line, ClockDesign& design) {
     if (time) design.Time = *time;
     if (date) design.Date = *date;
 }
+
+// ---- the outputs ----
+
+// The extensions of the formats this tool writes (compared without regard to case).
+constexpr std::array<std::string_view, 4> kWrittenExtensions = {".scl", ".quorvane", ".png", ".bmp"};
+
+// The extension of a file's name in lower case, with its dot; empty when it has none.
+std::string LowerExtension(const std::string& fileName) {
+    const std::string name = std::filesystem::path(fileName).filename().string();
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot == 0) return {};
+    std::string extension = name.substr(dot);
+    for (char& ch : extension) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return extension;
+}
+
+// The value of a file option when the command takes it and it was given.
+std::optional<std::string> FileOption(const CommandLine& line, std::string_view option) {
+    const OptionRow* row = FindOption(option);
+    if (row == nullptr || (row->commands & line.Command().bit) == 0) return std::nullopt;
+    return line.Get<std::string>(option);
+}
+
+// The files the command line reads: the input operand of png and extract, --from, --font and
+// the part pictures, named or found in --parts.
+std::vector<std::string> InputFiles(const CommandLine& line) {
+    std::vector<std::string> inputs;
+    if (line.Command().bit == kPng || line.Command().bit == kExtract) inputs.push_back(line.operands[0]);
+    for (const char* option : {"--from", "--font"})
+        if (const auto file = FileOption(line, option)) inputs.push_back(*file);
+    if ((FindOption("--parts")->commands & line.Command().bit) != 0) {
+        try {
+            for (const auto& file : PartFiles(line))
+                if (file) inputs.push_back(*file);
+        } catch (const Exception&) {
+            // a --parts folder that cannot be read is reported when the command reads it
+        }
+    }
+    return inputs;
+}
+
+// Refuses, as a usage error, an output whose extension is that of another format the tool
+// writes than `extension`, and an output that is one of the command's own inputs (the same
+// file, by device and inode, whatever name reaches it).
+void CheckOutput(const CommandLine& line, const std::string& output, const char* extension) {
+    struct stat out {};
+    if (::stat(output.c_str(), &out) == 0) {  // every input exists
+        for (const std::string& input : InputFiles(line)) {
+            struct stat in {};
+            if (::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+                throw UsageError{
+                    .kind = UsageProblemKind::OutputIsInput, .command = line.Command().name, .value = output};
+        }
+    }
+    const std::string given = LowerExtension(output);
+    if (given != extension &&
+        std::find(kWrittenExtensions.begin(), kWrittenExtensions.end(), given) != kWrittenExtensions.end())
+        throw UsageError{.kind = UsageProblemKind::OutputExtension,
+                         .command = line.Command().name,
+                         .value = output,
+                         .form = extension,
+                         .detail = given};
+}
+
+ReplaceOptions ReplaceOf(const CommandLine& line) { return ReplaceOptions{.force = line.Has("--force")}; }
 
 // ---- the checks before an export, as warnings ----
 
@@ -406,18 +484,21 @@ void PrintWarnings(const ClockDesign& design, const CommandLine& line, std::ostr
 
 // png INPUT OUTPUT.png: the PNG stream a clock file carries for the picture.
 int RunPng(const CommandLine& line, std::ostream&, std::ostream&) {
+    CheckOutput(line, line.operands[1], ".png");
     ClockDesign design;
     ChooseGivenColour(line, design);
     LoadNamed(design, Background, line.operands[0], "", FitOf(line));
-    WriteFileAtomically(line.operands[1], [&](TStream& stream) { WritePartAsPng(design, Background, stream); });
+    WriteFileAtomically(
+        line.operands[1], [&](TStream& stream) { WritePartAsPng(design, Background, stream); }, ReplaceOf(line));
     return kExitSuccess;
 }
 
 // build OUTPUT.scl: the clock file, then what the window would ask about before the export.
 int RunBuild(const CommandLine& line, std::ostream&, std::ostream& err) {
+    CheckOutput(line, line.operands[0], ".scl");
     ClockDesign design;
     MakeDesign(line, design);
-    WriteClockFile(design, line.operands[0]);
+    WriteClockFile(design, line.operands[0], EncodePartAsPng, ReplaceOf(line));
     PrintWarnings(design, line, err);
     return kExitSuccess;
 }
@@ -439,9 +520,11 @@ std::vector<uint8_t> PreviewPng(const ClockDesign& design, const PreviewTime& ti
 // preview OUTPUT.png: the layout as the handset shows it. It warns about nothing: the picture
 // shows the layout, and the window too asks only before an export.
 int RunPreview(const CommandLine& line, std::ostream&, std::ostream&) {
+    CheckOutput(line, line.operands[0], ".png");
     ClockDesign design;
     MakeDesign(line, design);
-    WriteFileAtomically(line.operands[0], PreviewPng(design, line.Get<PreviewTime>("--at").value_or(kSampleTime)));
+    WriteFileAtomically(line.operands[0], PreviewPng(design, line.Get<PreviewTime>("--at").value_or(kSampleTime)),
+                        ReplaceOf(line));
     return kExitSuccess;
 }
 
@@ -469,6 +552,7 @@ int RunStrip(const CommandLine& line, std::ostream&, std::ostream&) {
     const auto names = line.Get<std::vector<std::string>>("--names");
     if (names && (*kind == StripKind::TimeDigits || *kind == StripKind::TimeColon))
         throw UsageError{.kind = UsageProblemKind::NamesNotForStrip};
+    CheckOutput(line, line.operands[1], ".bmp");
     StripStyle style;
     style.sizePx = *line.Get<int32_t>("--size");
     if (const auto colour = line.Get<TColor>("--colour")) style.fill = *colour;
@@ -479,29 +563,36 @@ int RunStrip(const CommandLine& line, std::ostream&, std::ostream&) {
     if (const auto eleventh = line.Get<std::string>("--eleventh")) style.eleventh = *eleventh;
     TBitmap strip;
     RenderStrip(*line.Get<std::string>("--font"), *kind, style, strip);
-    WriteFileAtomically(line.operands[1], BmpFileBytes(strip));
+    WriteFileAtomically(line.operands[1], BmpFileBytes(strip), ReplaceOf(line));
     return kExitSuccess;
 }
 
 // extract FILE.scl DIR: the six parts as BMP files under the names --parts DIR looks for, and
-// the line of options that builds the file again from them.
+// the line of options that builds the file again from them. The six are written as one set
+// under the folder's lock: the folder holds the old set or the new one, never a mixture.
 int RunExtract(const CommandLine& line, std::ostream& out, std::ostream&) {
     namespace fs = std::filesystem;
-    const ClockDesign design = OpenClockFile(line.operands[0]);
     const std::string& dirName = line.operands[1];
     const fs::path dir(dirName);
+    std::array<std::string, kPartSlotCount> names;
+    for (const PartOption& p : kPartOptions) {
+        names[static_cast<size_t>(p.slot)] = (dir / (std::string(p.fileStem) + ".bmp")).string();
+        CheckOutput(line, names[static_cast<size_t>(p.slot)], ".bmp");
+    }
+    const ClockDesign design = OpenClockFile(line.operands[0]);
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir))
         throw Exception("extract: cannot make the folder " + FullPathName(dirName) + ": " +
                         (ec ? ec.message() : std::string(std::strerror(ENOTDIR))) +
                         "; name a folder that can be made");
+    // What is in the folder is checked and the set written under one lock, so that another
+    // extract into the folder waits for this one's whole set.
+    const TFolderLock lock(dirName);
     // Every file is checked before any is written: a refusal writes none of them.
-    std::array<std::string, kPartSlotCount> names;
     std::vector<std::string> existing;
     for (const PartOption& p : kPartOptions) {
-        const fs::path target = dir / (std::string(p.fileStem) + ".bmp");
-        names[static_cast<size_t>(p.slot)] = target.string();
+        const fs::path target = names[static_cast<size_t>(p.slot)];
         if (fs::exists(fs::symlink_status(target, ec))) existing.push_back(target.string());
         // Another picture for the slot would make --parts DIR refuse the folder.
         for (const std::string& extension : PartExtensions()) {
@@ -517,11 +608,17 @@ int RunExtract(const CommandLine& line, std::ostream& out, std::ostream&) {
         throw Exception("extract: " + list + (existing.size() == 1 ? " exists" : " exist") +
                         "; give --force to replace, or name another folder");
     }
+    std::vector<FileOfSet> files;
     for (const PartOption& p : kPartOptions) {
-        TBitmap bitmap;
-        bitmap.Assign(*SharedPicture(design.Picture(p.slot)));
-        WriteFileAtomically(names[static_cast<size_t>(p.slot)], BmpFileBytes(bitmap));
+        files.push_back({names[static_cast<size_t>(p.slot)], [&design, slot = p.slot](TStream& stream) {
+                             TBitmap bitmap;
+                             bitmap.Assign(*SharedPicture(design.Picture(slot)));
+                             const std::vector<uint8_t> bytes = BmpFileBytes(bitmap);
+                             stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+                         }});
     }
+    // A symbolic link at a part's name is replaced itself; the file it points to is never written.
+    WriteFileSetAtomically(lock, files, ReplaceOptions{.force = line.Has("--force"), .followLinks = false});
     const bool beyond = !design.WithinBounds(design.Time) || !design.WithinBounds(design.Date);
     out << "--transparent " << ColourText(design.TransparentColor) << " --time " << design.Time.x << ","
         << design.Time.y << " --date " << design.Date.x << "," << design.Date.y
@@ -625,7 +722,6 @@ const std::vector<OptionRow>& OptionTable() {
                      "12:34, 12/14 and the first weekday",
                      ValueOf(ParseAt)),
             Flag("--json", kInspect, "print the structure as one JSON object"),
-            Flag("--force", kExtract, "replace the part files that are already in DIR"),
             Valued("--font", "FAMILY-or-FILE", kStrip,
                      "a font family as fontconfig names it (\"DejaVu Sans\", \"DejaVu Sans:style=Bold\") or a "
                      "font file",
@@ -648,6 +744,9 @@ const std::vector<OptionRow>& OptionTable() {
                      "weekday names: 7 or 8, Sunday first (default SUN,...,SAT and a blank eighth)",
                      ValueOf(ParseNames)),
             Valued("--eleventh", "TEXT", kStrip, "the digit strips' eleventh glyph (default _)", TextValue()),
+            Flag("--force", kWriting,
+                 "replace an output that is read-only; extract: replace the part files that are already in DIR "
+                 "(a symbolic link there is replaced itself, never followed)"),
             Flag("--help", kEveryCommand, "print this help and exit", "-h"),
             Flag("--version", kEveryCommand, "print the program's name and version and exit"),
         });

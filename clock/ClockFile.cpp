@@ -175,11 +175,13 @@ EClockWriteError::EClockWriteError(const std::string& fileName, const Failure& c
     : Exception(FileFailure(FailureKind::CannotWriteFile, FullPathName(fileName), cause)) {}
 
 void WriteClockFile(const ClockDesign& design, const std::string& fileName,
-                    const PartEncoder& encoder) {
+                    const PartEncoder& encoder, ReplaceOptions options) {
     try {
-        TAtomicFile file(fileName);
+        TAtomicFile file(fileName, options);
         WriteClockStream(file.Stream(), design, fileName, encoder);
         file.Commit();
+    } catch (const EReadOnlyFile&) {
+        throw;  // refused before anything was written: said as it is
     } catch (const EFileReplaceError& e) {
         throw EClockWriteError(fileName, e.Error());
     } catch (const Exception& e) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "clock/ClockDesign.h"
+#include "platform/AtomicFile.h"
 #include "platform/Streams.h"
 
 namespace qv {
@@ -44,9 +45,10 @@ public:
 // only when the file is complete, keeps its permission bits, and a symbolic link is written
 // through to the file it points to. A failure (an encoding error, a full disk, an unwritable folder, a
 // directory as target) leaves an existing file unchanged and no temporary file, and raises
-// EClockWriteError naming the file. The design is never changed.
+// EClockWriteError naming the file with the system's reason; a read-only file is refused with
+// EReadOnlyFile unless options.force. The design is never changed.
 void WriteClockFile(const ClockDesign& design, const std::string& fileName,
-                    const PartEncoder& encoder = EncodePartAsPng);
+                    const PartEncoder& encoder = EncodePartAsPng, ReplaceOptions options = {});
 
 // ---- Reading back (the command-line tool's "inspect") ----
 

@@ -1,6 +1,7 @@
 // Fuzz target: a BMP file through everything a part picture goes through — the reader, the
-// pixel reader over the picture, drawing, conversion to a bitmap, PNG encoding and the
-// layout preview.
+// pixel reader over the whole picture, drawing, conversion to a bitmap, PNG encoding and the
+// layout preview. Nothing is bounded here beyond what the reader allows, so that a small file
+// that costs too much shows up under the fuzzer's memory and time limits.
 #include <cstddef>
 #include <cstdint>
 
@@ -8,15 +9,6 @@
 #include "clock/Preview.h"
 #include "clock/Screen.h"
 #include "png/pngimage.h"
-
-namespace {
-
-// Work per input is bounded so that the fuzzer keeps its pace; the reader and the drawing
-// still see every size a file can describe.
-constexpr int64_t kMaxPixelsRead = 1 << 16;
-constexpr int64_t kMaxPixelsConverted = 1 << 18;
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qv::ClockDesign design;
@@ -34,9 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int64_t width = dib.GetWidth();
     const int64_t height = dib.GetHeight();
     try {
-        int64_t budget = kMaxPixelsRead;
-        for (int32_t y = 0; y < height && budget > 0; ++y)
-            for (int32_t x = 0; x < width && budget > 0; ++x, --budget) (void)dib.GetPixels(x, y);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) (void)dib.GetPixels(x, y);
     } catch (const qv::Exception&) {
     }
     try {
@@ -54,11 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         qv::UpdatePreview(design, swatch, preview);
     } catch (const qv::Exception&) {
     }
-    if (width * height <= kMaxPixelsConverted) {
-        try {
-            (void)qv::EncodePartAsPng(design, qv::Background);
-        } catch (const qv::Exception&) {
-        }
+    try {
+        (void)qv::EncodePartAsPng(design, qv::Background);
+    } catch (const qv::Exception&) {
     }
     return 0;
 }

@@ -1,10 +1,14 @@
 #include "platform/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -21,6 +25,11 @@ std::string DirectoryOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Follows the symbolic links that the name ends in, one at a time, to the name of the file
@@ -47,15 +56,156 @@ int ResolveLinks(std::string& path) {
     return ELOOP;
 }
 
-// ".<name>.<8 random hex digits>.tmp" in the folder of the file.
-std::string TemporaryNameBeside(const std::string& path) {
+// ---- the temporary's name ----
+
+// What the temporary's name adds to the prefix: ".", ".<pid>", ".<8 hex digits>", ".tmp",
+// with room for the longest pid, so that the prefix of a name is the same in every process.
+constexpr size_t kTemporaryExtra = 1 + 1 + 10 + 1 + 8 + 4;
+constexpr size_t kHexDigits = 8;
+
+// The longest name the folder takes (255 on most file systems).
+size_t NameLimit(const std::string& folder) {
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<size_t>(limit) : 255;
+}
+
+// The part of the file's name that its temporaries carry: the whole name, or its first bytes
+// up to a character boundary so that the temporary's name stays within the folder's limit.
+std::string TemporaryPrefix(const std::string& name, size_t nameLimit) {
+    const size_t room = nameLimit > kTemporaryExtra ? nameLimit - kTemporaryExtra : 1;
+    if (name.size() <= room) return name;
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // inside a character
+    return name.substr(0, cut);
+}
+
+// The pid of a temporary's name ".<prefix>.<pid>.<8 hex digits>.tmp", or 0 when the name has
+// another form.
+pid_t TemporaryOwner(const std::string& entry, const std::string& prefix) {
+    const std::string lead = "." + prefix + ".";
+    if (entry.compare(0, lead.size(), lead) != 0) return 0;
+    size_t at = lead.size();
+    int64_t pid = 0;
+    const size_t digits = at;
+    while (at < entry.size() && entry[at] >= '0' && entry[at] <= '9' && at - digits < 10)
+        pid = pid * 10 + (entry[at++] - '0');
+    if (at == digits || at >= entry.size() || entry[at++] != '.') return 0;
+    for (size_t i = 0; i < kHexDigits; ++i, ++at)
+        if (at >= entry.size() || std::strchr("0123456789abcdef", entry[at]) == nullptr || entry[at] == '\0') return 0;
+    if (entry.compare(at, std::string::npos, ".tmp") != 0) return 0;
+    return pid > 0 && pid <= INT32_MAX ? static_cast<pid_t>(pid) : 0;
+}
+
+// Removes the temporaries of the file's pattern in the folder whose process is gone (killed
+// while it wrote). A temporary of a live process, this one included, stays.
+void RemoveLeftovers(const std::string& folder, const std::string& prefix) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    const int fd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t pid = TemporaryOwner(entry->d_name, prefix);
+        if (pid == 0 || pid == ::getpid()) continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        struct stat st {};
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            (void)::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+std::string TemporaryName(const std::string& folder, const std::string& prefix) {
     static thread_local std::mt19937 random{std::random_device{}()};
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return folder + "." + name + suffix;
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".%ld.%08x.tmp", static_cast<long>(::getpid()),
+                  static_cast<unsigned>(random()));
+    return folder + "/." + prefix + suffix;
+}
+
+// ---- the temporaries a signal removes ----
+
+// A fixed list that the signal handler reads without locks or allocation: a slot is claimed
+// (kFilling), its path copied in, then published (kLive); the handler unlinks every live path.
+constexpr int kSlots = 32;
+constexpr size_t kSlotPath = 4096;
+enum SlotState : int { kFree = 0, kFilling = 1, kLive = 2 };
+std::atomic<int> gSlotState[kSlots];
+char gSlotPath[kSlots][kSlotPath];
+
+extern "C" void RemoveTemporariesAndEnd(int signal) {
+    const int saved = errno;
+    for (int i = 0; i < kSlots; ++i)
+        if (gSlotState[i].load() == kLive) (void)::unlink(gSlotPath[i]);
+    errno = saved;
+    // The handler was installed with SA_RESETHAND: the signal raised again ends the process
+    // as it would have without the handler, once the handler returns.
+    (void)::raise(signal);
+}
+
+// Installs the handler for each signal that ends a run while it is at its default action
+// (a handler or an ignore set by someone else stays), and ignores SIGXFSZ, when it is at its
+// default, so that a write past the size limit fails with EFBIG. Done at every replace: a
+// child process may have put a signal back to its default.
+void InstallSignalHandlers() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
+        struct sigaction old {};
+        if (::sigaction(signal, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction action {};
+        sigemptyset(&action.sa_mask);
+        if (signal == SIGXFSZ) {
+            action.sa_handler = SIG_IGN;
+        } else {
+            action.sa_handler = RemoveTemporariesAndEnd;
+            action.sa_flags = SA_RESETHAND;
+        }
+        (void)::sigaction(signal, &action, nullptr);
+    }
+}
+
+// Puts the path in the list; -1 when it is full or the path too long (the temporary is then
+// only removed by the destructor or the next run).
+int RegisterTemporary(const std::string& path) {
+    if (path.size() >= kSlotPath) return -1;
+    for (int i = 0; i < kSlots; ++i) {
+        int expected = kFree;
+        if (!gSlotState[i].compare_exchange_strong(expected, kFilling)) continue;
+        std::memcpy(gSlotPath[i], path.c_str(), path.size() + 1);
+        gSlotState[i].store(kLive);
+        return i;
+    }
+    return -1;
+}
+
+void Unregister(int& slot) {
+    if (slot >= 0) gSlotState[slot].store(kFree);
+    slot = -1;
+}
+
+// ---- writing ----
+
+// The temporary's stream: a write that fails raises EFileReplaceError naming the file that
+// is replaced, with the system's reason, as every other failure of the replace does.
+class TReplaceStream : public TFileStream {
+public:
+    TReplaceStream(int fd, const std::string& temporary, const std::string& fileName)
+        : TFileStream(fd, temporary), fileName_(fileName) {}
+    int64_t Write(const void* buffer, int64_t count) override {
+        errno = 0;
+        const int64_t written = TFileStream::Write(buffer, count);
+        if (written != count && count > 0) throw EFileReplaceError(fileName_, errno != 0 ? errno : EIO);
+        return written;
+    }
+
+private:
+    std::string fileName_;
+};
+
+// A file the process may not write: the system says so, or no one has a write bit (root may
+// write anyway, but the bits say the owner wants it kept).
+bool IsReadOnly(const std::string& path, const struct stat& st) {
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno == EACCES || errno == EPERM || errno == EROFS;
+    return (st.st_mode & 0222) == 0;
 }
 
 // Makes a finished rename durable; a folder that cannot be opened or flushed is left as is,
@@ -72,36 +222,66 @@ void SyncDirectory(const std::string& folder) {
 EFileReplaceError::EFileReplaceError(const std::string& fileName, int error)
     : EFCreateError(FileFailure(FailureKind::CannotCreate, FullPathName(fileName), error)) {}
 
-TAtomicFile::TAtomicFile(const std::string& fileName) : fileName_(fileName), finalPath_(fileName) {
-    if (const int error = ResolveLinks(finalPath_); error != 0) Fail(error);
+EReadOnlyFile::EReadOnlyFile(const std::string& fileName)
+    : Exception([&] {
+          Failure f(FailureKind::ReadOnlyFile);
+          f.file = FullPathName(fileName);
+          return f;
+      }()) {}
+
+TAtomicFile::TAtomicFile(const std::string& fileName, ReplaceOptions options)
+    : fileName_(fileName), finalPath_(fileName) {
+    InstallSignalHandlers();
+    if (options.followLinks)
+        if (const int error = ResolveLinks(finalPath_); error != 0) Fail(error);
     struct stat old {};
-    const bool exists = ::stat(finalPath_.c_str(), &old) == 0;
+    bool exists = ::lstat(finalPath_.c_str(), &old) == 0;
+    const bool link = exists && S_ISLNK(old.st_mode);  // replaced itself, never followed
+    if (!exists && errno != ENOENT) Fail(errno);
     if (exists && S_ISDIR(old.st_mode)) Fail(EISDIR);
+    if (exists && !link && !options.force && IsReadOnly(finalPath_, old)) throw EReadOnlyFile(fileName);
+    exists = exists && !link;
+
+    const std::string folder = DirectoryOf(finalPath_);
+    const std::string prefix = TemporaryPrefix(BaseNameOf(finalPath_), NameLimit(folder));
+    RemoveLeftovers(folder, prefix);
 
     // open() applies the umask to 0666, which gives a new file its usual permissions.
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
-        temporary_ = TemporaryNameBeside(finalPath_);
+        temporary_ = TemporaryName(folder, prefix);
         fd = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EINTR && (errno != EEXIST || attempt >= 16)) Fail(errno);
     }
+    slot_ = RegisterTemporary(temporary_);
     int error = 0;
     if (exists) {
-        const mode_t wanted = old.st_mode & 07777;
         struct stat now {};
-        if (::fstat(fd, &now) != 0 || (now.st_mode & 07777) != wanted)
-            if (::fchmod(fd, wanted) != 0) error = errno;
+        if (::fstat(fd, &now) != 0) error = errno;
+        // The owner first: a change of owner may clear the set-id bits that fchmod then sets.
+        // Only root (or a member giving the file its group) may do it; elsewhere the new file
+        // is the process's, as any file it makes.
+        if (error == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+            ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            if (errno != EPERM) error = errno;
+            else if (now.st_gid != old.st_gid) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        }
+        const mode_t wanted = old.st_mode & 07777;
+        if (error == 0 && (::fstat(fd, &now) != 0 || (now.st_mode & 07777) != wanted) && ::fchmod(fd, wanted) != 0)
+            error = errno;
     }
     try {
-        stream_ = std::make_unique<TFileStream>(fd, temporary_);
+        stream_ = std::make_unique<TReplaceStream>(fd, temporary_, fileName_);
     } catch (...) {
         ::close(fd);
         ::unlink(temporary_.c_str());
+        Unregister(slot_);
         throw;
     }
     if (error != 0) {
         stream_.reset();
         ::unlink(temporary_.c_str());
+        Unregister(slot_);
         Fail(error);
     }
 }
@@ -110,40 +290,68 @@ TAtomicFile::~TAtomicFile() {
     if (committed_) return;
     stream_.reset();
     ::unlink(temporary_.c_str());
+    Unregister(slot_);
 }
+
+TStream& TAtomicFile::Stream() { return *stream_; }
 
 void TAtomicFile::Fail(int error) const { throw EFileReplaceError(fileName_, error); }
 
-void TAtomicFile::Commit() {
+void TAtomicFile::Finish() {
+    if (finished_) return;
     if (::fsync(stream_->Handle()) != 0 && errno != EINVAL) Fail(errno);
     try {
         stream_->Close();
     } catch (const EWriteError&) {
-        Fail(EIO);
+        Fail(errno != 0 ? errno : EIO);
     }
+    finished_ = true;
+}
+
+void TAtomicFile::Commit() {
+    Finish();
     if (::rename(temporary_.c_str(), finalPath_.c_str()) != 0) Fail(errno);
     committed_ = true;
+    Unregister(slot_);
     SyncDirectory(DirectoryOf(finalPath_));
 }
 
-void WriteFileAtomically(const std::string& fileName, const std::vector<uint8_t>& data) {
-    TAtomicFile file(fileName);
-    const auto size = static_cast<int64_t>(data.size());
-    errno = 0;
-    if (file.Stream().Write(data.data(), size) != size)
-        throw EFileReplaceError(fileName, errno != 0 ? errno : EIO);
+void WriteFileAtomically(const std::string& fileName, const std::vector<uint8_t>& data, ReplaceOptions options) {
+    TAtomicFile file(fileName, options);
+    file.Stream().WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
     file.Commit();
 }
 
-void WriteFileAtomically(const std::string& fileName, const std::function<void(TStream&)>& write) {
-    TAtomicFile file(fileName);
-    errno = 0;
-    try {
-        write(file.Stream());
-    } catch (const EWriteError&) {
-        throw EFileReplaceError(fileName, errno != 0 ? errno : EIO);
-    }
+void WriteFileAtomically(const std::string& fileName, const std::function<void(TStream&)>& write,
+                         ReplaceOptions options) {
+    TAtomicFile file(fileName, options);
+    write(file.Stream());
     file.Commit();
+}
+
+TFolderLock::TFolderLock(const std::string& folder, FolderLockMode mode) {
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) throw EFileReplaceError(folder, errno);
+    while (::flock(fd_, mode == FolderLockMode::Shared ? LOCK_SH : LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        const int error = errno;
+        ::close(fd_);
+        throw EFileReplaceError(folder, error);
+    }
+}
+
+TFolderLock::~TFolderLock() { ::close(fd_); }
+
+void WriteFileSetAtomically(const TFolderLock&, const std::vector<FileOfSet>& files, ReplaceOptions options) {
+    std::vector<std::unique_ptr<TAtomicFile>> written;
+    written.reserve(files.size());
+    for (const FileOfSet& f : files) {
+        written.push_back(std::make_unique<TAtomicFile>(f.fileName, options));
+        f.write(written.back()->Stream());
+        written.back()->Finish();
+    }
+    // Every byte of the set is on the disk: a rename takes no space of its own.
+    for (const auto& file : written) file->Commit();
 }
 
 }  // namespace qv

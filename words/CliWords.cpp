@@ -43,6 +43,12 @@ std::string EnglishUsage(const UsageProblem& p) {
             return "unknown strip kind " + Quoted(p.value) + ": expected one of " + p.form;
         case UsageProblemKind::NamesNotForStrip:
             return "--names is only for the strips of the date line (date-digits, date-slash, weekday)";
+        case UsageProblemKind::OutputIsInput:
+            return "the output " + Quoted(p.value) + " is one of the inputs of " + p.command +
+                   "; name another output file";
+        case UsageProblemKind::OutputExtension:
+            return "the output " + Quoted(p.value) + " has the extension " + p.detail + " of another format; " +
+                   p.command + " writes " + p.form;
     }
     return {};
 }
@@ -79,6 +85,11 @@ std::string JapaneseUsage(const UsageProblem& p) {
             return "ストリップの種類 " + Quoted(p.value) + " はありません。次のどれかを指定してください: " + p.form;
         case UsageProblemKind::NamesNotForStrip:
             return "--names は日付の行のストリップ（date-digits、date-slash、weekday）にだけ指定できます";
+        case UsageProblemKind::OutputIsInput:
+            return "出力 " + Quoted(p.value) + " は " + p.command + " の入力でもあります。別の出力ファイルを指定してください";
+        case UsageProblemKind::OutputExtension:
+            return "出力 " + Quoted(p.value) + " の拡張子 " + p.detail + " は別の形式のものです。" + p.command +
+                   " が書き出すのは " + p.form + " です";
     }
     return {};
 }

@@ -9,8 +9,11 @@
 
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 #include "clock/ClockFile.h"
 #include "platform/Exceptions.h"
+#include "platform/Streams.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/ByteOrder.h"
 
@@ -85,6 +88,20 @@ TEST_F(WindowExportTest, WriteFailureGoesToTheErrorBox) {
     EXPECT_TRUE(dialogs.errors[0].text.contains(QStringLiteral("night.scl")))
         << dialogs.errors[0].text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(file)));
+}
+
+// The save dialog asked about replacing an existing file, not about one nobody may write: such a
+// file stays as it is and the error box names it in the window's language.
+TEST_F(WindowExportTest, ReadOnlyFileIsKeptAndNamedInTheErrorBox) {
+    const std::vector<uint8_t> old = {1, 2, 3};
+    const std::string file = WriteFile("kept.scl", old);
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    dialogs.saveAnswers.push_back(file);
+    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(dialogs.errors[0].text, U("ファイル ") + QString::fromStdString(FullPathName(file)) + U(" は読み込み専用です."));
+    EXPECT_EQ(ReadFile(file), old);
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"kept.scl"});
 }
 
 struct ErrorTextCase {

@@ -238,7 +238,7 @@ TEST_F(ClockFileOnDisk, FailuresLeaveTheOldFileAndNoTemporary) {
         {Path("folder.scl"), EncodePartAsPng, EISDIR, std::nullopt},
         {Path("missing/x.scl"), EncodePartAsPng, ENOENT, std::nullopt},
         {"/proc/quorvane-unwritable.scl", EncodePartAsPng, 0, std::nullopt},  // a folder nobody may write into
-        {target, diskFills, 0, Failure(FailureKind::WriteError)},
+        {target, diskFills, EFBIG, std::nullopt},  // named with the system's reason, not a bare write error
     };
     signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};

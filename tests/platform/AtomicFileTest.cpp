@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -94,7 +96,7 @@ TEST_F(AtomicFile, KeepsTheOldPermissionBitsAndGivesANewFileTheDefaults) {
     for (const mode_t mode : {mode_t{0640}, mode_t{0600}, mode_t{0755}, mode_t{0444}}) {
         const std::string target = Path("old.bin");
         Write(target, Pattern(10, 1), mode);
-        WriteFileAtomically(target, Pattern(300, 2));
+        WriteFileAtomically(target, Pattern(300, 2), ReplaceOptions{.force = true});
         EXPECT_EQ(Read(target), Pattern(300, 2));
         EXPECT_EQ(ModeOf(target), mode) << std::oct << mode;
         ::unlink(target.c_str());
@@ -220,7 +222,12 @@ TEST_F(AtomicFile, StreamingShortWriteAndAbandonedReplaceLeaveTheOldFile) {
         FileSizeLimit limit(1000);
         TAtomicFile file(target);
         const Bytes data = Pattern(4096, 1);
-        EXPECT_THROW(file.Stream().WriteBuffer(data.data(), 4096), EWriteError);
+        try {
+            file.Stream().WriteBuffer(data.data(), 4096);
+            ADD_FAILURE() << "no error";
+        } catch (const EFileReplaceError& e) {  // named for the file, with the system's reason
+            EXPECT_EQ(e.Data(), FileFailure(FailureKind::CannotCreate, FullPathName(target), EFBIG));
+        }
     }
     {
         TAtomicFile file(target);
@@ -230,6 +237,196 @@ TEST_F(AtomicFile, StreamingShortWriteAndAbandonedReplaceLeaveTheOldFile) {
     EXPECT_EQ(Read(target), old);
     EXPECT_EQ(ModeOf(target), mode_t{0600});
     EXPECT_EQ(Entries(), std::vector<std::string>{"keep.bin"});
+}
+
+// Runs body in a child process; returns its wait status.
+int InChild(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = 99;
+        try {
+            code = body();
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+// The pid of a process that has ended.
+pid_t GonePid() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+TEST_F(AtomicFile, ReadOnlyFileIsRefusedUnlessForced) {
+    const std::string target = Path("ro.bin");
+    Write(target, Pattern(10, 1), 0444);
+    try {
+        WriteFileAtomically(target, Pattern(20, 2));
+        ADD_FAILURE() << "replaced";
+    } catch (const EReadOnlyFile& e) {
+        Failure expected(FailureKind::ReadOnlyFile);
+        expected.file = FullPathName(target);
+        EXPECT_EQ(e.Data(), expected);
+    }
+    EXPECT_EQ(Read(target), Pattern(10, 1));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"ro.bin"});
+    WriteFileAtomically(target, Pattern(20, 2), ReplaceOptions{.force = true});
+    EXPECT_EQ(Read(target), Pattern(20, 2));
+    EXPECT_EQ(ModeOf(target), mode_t{0444});
+}
+
+// Output names up to the folder's limit (255 bytes here), in ASCII and in three-byte
+// characters: the temporary's name fits, carries the pid, and is cut at a character boundary.
+TEST_F(AtomicFile, TemporaryNameFitsEveryLegalNameAndCarriesThePid) {
+    const long limit = ::pathconf(dir_.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 30);
+    std::string kana;
+    while (kana.size() + 3 <= static_cast<size_t>(limit)) kana += "\xE3\x81\x82";  // あ
+    for (const std::string& name : {std::string(static_cast<size_t>(limit), 'n'), kana, std::string("short.bin")}) {
+        SCOPED_TRACE(name.size());
+        {
+            TAtomicFile file(Path(name));
+            const std::string temporary = fs::path(file.TemporaryPath()).filename().string();
+            EXPECT_LE(temporary.size(), static_cast<size_t>(limit));
+            const std::string pid = "." + std::to_string(::getpid()) + ".";
+            const size_t at = temporary.find(pid);
+            ASSERT_NE(at, std::string::npos) << temporary;
+            const std::string prefix = temporary.substr(1, at - 1);
+            EXPECT_EQ(name.compare(0, prefix.size(), prefix), 0);
+            EXPECT_TRUE(prefix.size() == name.size() || (static_cast<unsigned char>(name[prefix.size()]) & 0xC0) != 0x80)
+                << "cut inside a character";
+            EXPECT_EQ(temporary.substr(temporary.size() - 4), ".tmp");
+        }
+        WriteFileAtomically(Path(name), Pattern(9, 1));
+        EXPECT_EQ(Read(Path(name)), Pattern(9, 1));
+        ::unlink(Path(name).c_str());
+        EXPECT_TRUE(Entries().empty());
+    }
+}
+
+// Temporaries of this file's pattern whose process is gone are removed by the next replace;
+// those of a live process, of another file or of another form stay.
+TEST_F(AtomicFile, LeftoversOfAGoneProcessAreRemovedByTheNextReplace) {
+    const std::string gone = std::to_string(GonePid());
+    const std::string live = std::to_string(::getppid());
+    const std::vector<std::string> kept = {".out.bin." + live + ".0123abcd.tmp", ".other.bin." + gone + ".0123abcd.tmp",
+                                           ".out.bin." + gone + ".notahex!.tmp", ".out.bin.x" + gone + ".0123abcd.tmp"};
+    const std::vector<std::string> removed = {".out.bin." + gone + ".0123abcd.tmp", ".out.bin." + gone + ".ffffffff.tmp"};
+    for (const auto* names : {&kept, &removed})
+        for (const std::string& name : *names) Write(Path(name), Pattern(3, 1));
+    WriteFileAtomically(Path("out.bin"), Pattern(5, 2));
+    std::vector<std::string> expected = kept;
+    expected.push_back("out.bin");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Entries(), expected);
+}
+
+// SIGTERM while a temporary is being written: the process ends by the signal, the temporary
+// is gone and the old file is as it was.
+TEST_F(AtomicFile, TerminationRemovesTheTemporary) {
+    const std::string target = Path("keep.bin");
+    Write(target, Pattern(100, 3));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::signal(SIGTERM, SIG_DFL);
+        TAtomicFile file(target);
+        file.Stream().WriteBuffer(Pattern(50, 4).data(), 50);
+        (void)::write(ready[1], "r", 1);
+        for (;;) ::pause();
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(Entries().size(), 2u);  // the file and its temporary
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(Entries(), std::vector<std::string>{"keep.bin"});
+    EXPECT_EQ(Read(target), Pattern(100, 3));
+}
+
+// Past the file-size limit with SIGXFSZ at its default action (which ends a process): the
+// write fails with EFBIG, named for the file, and nothing is left.
+TEST_F(AtomicFile, FileSizeLimitIsAnErrorNotTheEndOfTheProcess) {
+    const std::string target = Path("big.bin");
+    Write(target, Pattern(10, 5));
+    const int status = InChild([&] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            WriteFileAtomically(target, Pattern(5000, 6));
+        } catch (const EFileReplaceError& e) {
+            return e.Data() == FileFailure(FailureKind::CannotCreate, FullPathName(target), EFBIG) ? 0 : 1;
+        }
+        return 2;
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Read(target), Pattern(10, 5));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"big.bin"});
+}
+
+// Only root may give a file to another user.
+TEST_F(AtomicFile, OwnerAndGroupOfAReplacedFileAreKept) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    const std::string target = Path("owned.bin");
+    Write(target, Pattern(10, 1), 0600);
+    ASSERT_EQ(::chown(target.c_str(), 1234, 2345), 0);
+    WriteFileAtomically(target, Pattern(30, 2));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 2345u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(Read(target), Pattern(30, 2));
+}
+
+// A set whose sixth file fails (past the size limit) replaces none of the old five, leaves no
+// temporary; a set that is written replaces all and never follows a link at a name.
+TEST_F(AtomicFile, SetIsReplacedWholeOrNotAtAll) {
+    std::vector<FileOfSet> files;
+    for (int i = 0; i < 6; ++i) {
+        Write(Path("part" + std::to_string(i)), Pattern(10, static_cast<uint8_t>(i)));
+        files.push_back({Path("part" + std::to_string(i)), [i](TStream& s) {
+                             const Bytes data = Pattern(i == 5 ? 4000 : 100, static_cast<uint8_t>(50 + i));
+                             s.WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
+                         }});
+    }
+    Write(Path("outside"), Pattern(7, 7));
+    ASSERT_EQ(::unlink(Path("part2").c_str()), 0);
+    ASSERT_EQ(::symlink("outside", Path("part2").c_str()), 0);
+    const std::vector<std::string> before = Entries();
+    {
+        const TFolderLock lock(dir_);
+        FileSizeLimit limit(1000);
+        try {
+            WriteFileSetAtomically(lock, files);
+            ADD_FAILURE() << "no error";
+        } catch (const EFileReplaceError& e) {
+            EXPECT_EQ(e.Data(), FileFailure(FailureKind::CannotCreate, FullPathName(Path("part5")), EFBIG));
+        }
+    }
+    EXPECT_EQ(Entries(), before);
+    for (int i : {0, 1, 3, 4, 5}) EXPECT_EQ(Read(Path("part" + std::to_string(i))), Pattern(10, static_cast<uint8_t>(i)));
+    EXPECT_TRUE(IsLink(Path("part2")));
+
+    const TFolderLock lock(dir_);
+    WriteFileSetAtomically(lock, files, ReplaceOptions{.followLinks = false});
+    EXPECT_EQ(Entries(), before);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(Read(Path("part" + std::to_string(i))), Pattern(i == 5 ? 4000 : 100, static_cast<uint8_t>(50 + i)));
+    EXPECT_FALSE(IsLink(Path("part2")));
+    EXPECT_EQ(Read(Path("outside")), Pattern(7, 7));
 }
 
 }  // namespace
