@@ -30,6 +30,7 @@ Decoded Decode(TStream& stream, import::FitMode fit) {
     const import::FitRequest request{fit, kScreenWidth, kScreenHeight};
     Decoded d;
     if (format.decode != nullptr) {
+        // The reader fits as it decodes.
         d.picture = import::DecodeStream(format, stream, request);
     } else if (fit != import::FitMode::None) {
         // A BMP that is fitted goes to the fitting row by row, never held whole.
@@ -50,7 +51,6 @@ Decoded Decode(TStream& stream, import::FitMode fit) {
             d.picture.alpha = dib->Alpha();
         }
     }
-    if (!d.dib) d.picture = import::Fit(d.picture, request);
     return d;
 }
 

@@ -13,8 +13,6 @@
 #include "platform/FileHeaders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Parts up to 2^20 pixels keep the pace; the size checks see every size.
-    qv::import::SetPixelLimit(int64_t{1} << 20);
     try {
         const qv::ClockDesign design = qv::ReadClockDesign(qv::Bytes(data, data + size));
         (void)qv::BuildClockFile(design, "fuzz.scl");

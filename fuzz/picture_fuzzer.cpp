@@ -9,8 +9,6 @@
 #include "import/Picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Pictures up to 2^20 pixels keep the pace; the readers' size checks see every size.
-    qv::import::SetPixelLimit(int64_t{1} << 20);
     static const qv::import::FitMode kModes[] = {qv::import::FitMode::None, qv::import::FitMode::Cover,
                                                  qv::import::FitMode::Contain};
     qv::ClockDesign design;

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <utility>
 #include <vector>
+
+#include "platform/Budgets.h"
 
 namespace qv::import {
 
@@ -23,104 +27,64 @@ double Scale(const FitRequest& fit, int64_t width, int64_t height) {
 
 int64_t Side(double v) { return std::max<int64_t>(1, std::llround(v)); }
 
-// The source pixels under each target pixel along one axis, with the share of each: target
-// pixel t covers the source span [start + t x step, start + (t + 1) x step).
-struct Tap {
-    int32_t source;
-    float weight;
-};
-struct Taps {
-    std::vector<int32_t> first;  // index into taps of each target pixel's first tap
-    std::vector<Tap> taps;
-};
+// One axis of the scaling: target pixel t covers the source span [start + t x step,
+// start + (t + 1) x step), clamped to the picture; each source pixel under it counts with the
+// share of the span it covers. A span outside the picture takes its nearest edge pixel. The
+// shares are computed where they are used, so that nothing the size of the source is stored.
+struct Axis {
+    double start = 0;
+    double step = 1;
+    int32_t sources = 1;  // source pixels along the axis
+    int32_t targets = 1;  // target pixels along the axis
 
-Taps MakeTaps(int32_t targetCount, double start, double step, int32_t sourceCount) {
-    Taps t;
-    t.first.reserve(static_cast<size_t>(targetCount) + 1);
-    for (int32_t i = 0; i < targetCount; ++i) {
-        t.first.push_back(static_cast<int32_t>(t.taps.size()));
-        double lo = start + i * step;
+    struct Span {
+        double lo, hi;
+        bool edge;  // outside the picture: the one pixel `lo` with share 1
+    };
+    Span SpanOf(int32_t t) const {
+        double lo = start + t * step;
         double hi = lo + step;
-        lo = std::clamp(lo, 0.0, static_cast<double>(sourceCount));
-        hi = std::clamp(hi, 0.0, static_cast<double>(sourceCount));
-        if (hi - lo < 1e-9) {  // a span outside the picture takes its nearest edge pixel
-            const auto s = static_cast<int32_t>(std::clamp(lo, 0.0, sourceCount - 1.0));
-            t.taps.push_back({s, 1.0f});
-            continue;
+        lo = std::clamp(lo, 0.0, static_cast<double>(sources));
+        hi = std::clamp(hi, 0.0, static_cast<double>(sources));
+        if (hi - lo < 1e-9) return {std::clamp(lo, 0.0, sources - 1.0), 0, true};
+        return {lo, hi, false};
+    }
+    // Calls f(source, share) for the source pixels of target t, left to right.
+    template <typename F>
+    void ForEachShare(int32_t t, F&& f) const {
+        const Span span = SpanOf(t);
+        if (span.edge) {
+            f(static_cast<int32_t>(span.lo), 1.0f);
+            return;
         }
-        const double total = hi - lo;
-        for (auto s = static_cast<int32_t>(std::floor(lo)); s < hi && s < sourceCount; ++s) {
-            const double cover = std::min<double>(hi, s + 1) - std::max<double>(lo, s);
-            if (cover > 0) t.taps.push_back({s, static_cast<float>(cover / total)});
+        const double total = span.hi - span.lo;
+        for (auto s = static_cast<int32_t>(std::floor(span.lo)); s < span.hi && s < sources; ++s) {
+            const double cover = std::min<double>(span.hi, s + 1) - std::max<double>(span.lo, s);
+            if (cover > 0) f(s, static_cast<float>(cover / total));
         }
     }
-    t.first.push_back(static_cast<int32_t>(t.taps.size()));
-    return t;
-}
-
-// Resamples the source window [x0, x0 + w) x [y0, y0 + h) (fractional) to tw x th pixels of
-// premultiplied colour and alpha, written into `out` at (ox, oy) with row length outWidth.
-void Resample(const Picture& src, double x0, double y0, double w, double h, int32_t tw, int32_t th,
-              Picture& out, int32_t ox, int32_t oy) {
-    const bool hasAlpha = !src.alpha.empty();
-    const int channels = hasAlpha ? 4 : 3;
-    const Taps cols = MakeTaps(tw, x0, w / tw, src.width);
-    const Taps rows = MakeTaps(th, y0, h / th, src.height);
-
-    // Only the source rows that some target row uses are filtered horizontally.
-    const int32_t rowLo = rows.taps.front().source;
-    int32_t rowHi = rowLo;
-    for (const Tap& t : rows.taps) rowHi = std::max(rowHi, t.source);
-    const size_t lineLength = static_cast<size_t>(tw) * static_cast<size_t>(channels);
-    std::vector<float> horizontal(static_cast<size_t>(rowHi - rowLo + 1) * lineLength);
-
-    std::vector<float> line(static_cast<size_t>(src.width) * static_cast<size_t>(channels));
-    for (int32_t y = rowLo; y <= rowHi; ++y) {
-        const size_t base = static_cast<size_t>(y) * static_cast<size_t>(src.width);
-        for (int32_t x = 0; x < src.width; ++x) {
-            const Rgb c = src.ColourAt(base + static_cast<size_t>(x));
-            float* p = &line[static_cast<size_t>(x) * static_cast<size_t>(channels)];
-            const float a = hasAlpha ? src.alpha[base + static_cast<size_t>(x)] / 255.0f : 1.0f;
-            p[0] = c.red * a;
-            p[1] = c.green * a;
-            p[2] = c.blue * a;
-            if (hasAlpha) p[3] = a;
+    // The share of source pixel s in target t; false when it has none.
+    bool ShareOf(int32_t t, int32_t s, float& share) const {
+        const Span span = SpanOf(t);
+        if (span.edge) {
+            share = 1.0f;
+            return s == static_cast<int32_t>(span.lo);
         }
-        float* target = &horizontal[static_cast<size_t>(y - rowLo) * lineLength];
-        for (int32_t t = 0; t < tw; ++t) {
-            float sum[4] = {0, 0, 0, 0};
-            for (int32_t k = cols.first[static_cast<size_t>(t)]; k < cols.first[static_cast<size_t>(t) + 1]; ++k) {
-                const Tap& tap = cols.taps[static_cast<size_t>(k)];
-                const float* p = &line[static_cast<size_t>(tap.source) * static_cast<size_t>(channels)];
-                for (int c = 0; c < channels; ++c) sum[c] += p[c] * tap.weight;
-            }
-            std::copy(sum, sum + channels, target + static_cast<size_t>(t) * static_cast<size_t>(channels));
-        }
+        if (s < static_cast<int32_t>(std::floor(span.lo)) || !(s < span.hi) || s >= sources) return false;
+        const double cover = std::min<double>(span.hi, s + 1) - std::max<double>(span.lo, s);
+        if (!(cover > 0)) return false;
+        share = static_cast<float>(cover / (span.hi - span.lo));
+        return true;
     }
-
-    for (int32_t t = 0; t < th; ++t) {
-        const size_t outRow = static_cast<size_t>(oy + t) * static_cast<size_t>(out.width) + static_cast<size_t>(ox);
-        for (int32_t x = 0; x < tw; ++x) {
-            float sum[4] = {0, 0, 0, 0};
-            for (int32_t k = rows.first[static_cast<size_t>(t)]; k < rows.first[static_cast<size_t>(t) + 1]; ++k) {
-                const Tap& tap = rows.taps[static_cast<size_t>(k)];
-                const float* p = &horizontal[static_cast<size_t>(tap.source - rowLo) * lineLength +
-                                             static_cast<size_t>(x) * static_cast<size_t>(channels)];
-                for (int c = 0; c < channels; ++c) sum[c] += p[c] * tap.weight;
-            }
-            const size_t i = outRow + static_cast<size_t>(x);
-            float a = 1.0f;
-            if (hasAlpha) {
-                a = std::clamp(sum[3], 0.0f, 1.0f);
-                out.alpha[i] = static_cast<uint8_t>(std::lround(a * 255.0f));
-            }
-            for (int c = 0; c < 3; ++c) {
-                const float v = a > 0 ? sum[c] / a : 0.0f;
-                out.pixels[3 * i + static_cast<size_t>(c)] = static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
-            }
-        }
+    // The targets that source pixel s may count in (a superset, checked with ShareOf).
+    std::pair<int32_t, int32_t> TargetsOf(int32_t s) const {
+        auto lo = static_cast<int64_t>(std::floor((s - start) / step)) - 1;
+        auto hi = static_cast<int64_t>(std::floor((s + 1 - start) / step)) + 1;
+        if (s == 0) lo = 0;                   // spans before the picture take its first pixel
+        if (s == sources - 1) hi = targets;  // spans after it take its last
+        return {static_cast<int32_t>(std::max<int64_t>(lo, 0)), static_cast<int32_t>(std::min<int64_t>(hi, targets - 1))};
     }
-}
+};
 
 }  // namespace
 
@@ -138,60 +102,225 @@ Size ScaledSize(const FitRequest& fit, int64_t width, int64_t height) {
     return size;
 }
 
-Picture Fit(const Picture& source, const FitRequest& fit) {
-    if (fit.mode == FitMode::None) return source;
-    CheckPictureSize(fit.width, fit.height);
-    Picture out;
-    out.width = fit.width;
-    out.height = fit.height;
-    const size_t count = static_cast<size_t>(fit.width) * static_cast<size_t>(fit.height);
-    Reserve(out.pixels, count * 3);  // black
-    if (!source.alpha.empty()) {
-        Reserve(out.alpha, count);
-        std::fill(out.alpha.begin(), out.alpha.end(), uint8_t{255});  // contain's border is opaque
-    }
-    const double s = Scale(fit, source.width, source.height);
-    if (fit.mode == FitMode::Cover) {
-        // The source window that covers the box, centred.
-        const double w = std::min<double>(source.width, fit.width / s);
-        const double h = std::min<double>(source.height, fit.height / s);
-        Resample(source, (source.width - w) / 2, (source.height - h) / 2, w, h, fit.width, fit.height, out, 0, 0);
-    } else {
-        const Size size = ScaledSize(fit, source.width, source.height);
-        const auto tw = static_cast<int32_t>(size.width);
-        const auto th = static_cast<int32_t>(size.height);
-        Resample(source, 0, 0, source.width, source.height, tw, th, out, (fit.width - tw) / 2,
-                 (fit.height - th) / 2);
-    }
-    return out;
-}
-
-// For now the rows are gathered into the whole picture, which Fit then scales.
+// The scaling averages premultiplied colour: each source row is filtered horizontally into a
+// line of the target's width, and each line is added, with its share, into the sums of the
+// target rows it counts in. Lines are added to a target row in the order of their source rows,
+// top first, so that the float sums are the same whichever way the rows came: rows that come
+// top first are added as they come; rows that come bottom first are kept as lines while these
+// fit the scratch budget and added at the end (beyond it they are added as they come, which
+// may differ in the last bit).
 struct RowFit::State {
     FitRequest fit;
-    Picture source;
+    bool hasAlpha = false;
+    bool translucent = false;  // some alpha below 255 was seen
+    int channels = 3;
+    Axis columns, rows;
+    int32_t ox = 0, oy = 0;      // where the scaled picture stands in the box
+    std::vector<float> sums;     // rows.targets x columns.targets x channels
+    std::vector<float> line;     // one filtered line
+    int32_t lastRow = -1;
+    bool bottomFirst = false;
+    // Bottom-first rows kept as lines, from keptFrom on; empty when they do not fit.
+    int32_t keptFrom = 0;
+    std::vector<float> kept;
+    std::vector<uint8_t> keptRows;
+    struct Tap {
+        int32_t source;
+        float share;
+    };
+    std::vector<int32_t> columnFirst;  // index into columnTaps of each target column's first
+    std::vector<Tap> columnTaps;
+
+    size_t LineLength() const { return static_cast<size_t>(columns.targets) * static_cast<size_t>(channels); }
+
+    void Filter(const uint8_t* rgb, const uint8_t* alpha, float* out) const {
+        const auto pixel = [&](int32_t x, float* p) {
+            const auto i = static_cast<size_t>(x);
+            const float a = hasAlpha ? (alpha != nullptr ? alpha[i] : 255) / 255.0f : 1.0f;
+            p[0] = rgb[3 * i] * a;
+            p[1] = rgb[3 * i + 1] * a;
+            p[2] = rgb[3 * i + 2] * a;
+            p[3] = a;
+        };
+        for (int32_t t = 0; t < columns.targets; ++t) {
+            float sum[4] = {0, 0, 0, 0};
+            const auto add = [&](int32_t s, float share) {
+                float p[4];
+                pixel(s, p);
+                for (int c = 0; c < channels; ++c) sum[c] += p[c] * share;
+            };
+            if (columnTaps.empty()) {
+                columns.ForEachShare(t, add);
+            } else {
+                const auto first = static_cast<size_t>(columnFirst[static_cast<size_t>(t)]);
+                const auto last = static_cast<size_t>(columnFirst[static_cast<size_t>(t) + 1]);
+                for (size_t k = first; k < last; ++k) add(columnTaps[k].source, columnTaps[k].share);
+            }
+            std::copy(sum, sum + channels, out + static_cast<size_t>(t) * static_cast<size_t>(channels));
+        }
+    }
+
+    // The columns' shares, computed once when they take little memory (about one entry per
+    // source column).
+    void ListColumnShares() {
+        constexpr int64_t kMaxListBytes = 16 << 20;
+        const int64_t entries = static_cast<int64_t>(columns.sources) + 2 * static_cast<int64_t>(columns.targets);
+        if (entries * static_cast<int64_t>(sizeof(Tap) + sizeof(int32_t)) > kMaxListBytes) return;
+        columnFirst.reserve(static_cast<size_t>(columns.targets) + 1);
+        for (int32_t t = 0; t < columns.targets; ++t) {
+            columnFirst.push_back(static_cast<int32_t>(columnTaps.size()));
+            columns.ForEachShare(t, [&](int32_t s, float share) { columnTaps.push_back({s, share}); });
+        }
+        columnFirst.push_back(static_cast<int32_t>(columnTaps.size()));
+    }
+
+    void Add(int32_t y, const float* filtered) {
+        const auto [lo, hi] = rows.TargetsOf(y);
+        const size_t length = LineLength();
+        for (int32_t t = lo; t <= hi; ++t) {
+            float share = 0;
+            if (!rows.ShareOf(t, y, share)) continue;
+            float* sum = &sums[static_cast<size_t>(t) * length];
+            for (size_t i = 0; i < length; ++i) sum[i] += filtered[i] * share;
+        }
+    }
 };
 
 RowFit::RowFit(const FitRequest& fit, int32_t width, int32_t height, bool hasAlpha) : state_(std::make_unique<State>()) {
-    state_->fit = fit;
-    Picture& p = state_->source;
-    p.width = width;
-    p.height = height;
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    Reserve(p.pixels, count * 3);
-    if (hasAlpha) Reserve(p.alpha, count);
+    CheckPictureSize(fit.width, fit.height, budget::kMaxPartPixels);
+    State& s = *state_;
+    s.fit = fit;
+    s.hasAlpha = hasAlpha;
+    s.channels = hasAlpha ? 4 : 3;
+    const double scale = Scale(fit, width, height);
+    if (fit.mode == FitMode::Cover) {
+        // The source window that covers the box, centred.
+        const double w = std::min<double>(width, fit.width / scale);
+        const double h = std::min<double>(height, fit.height / scale);
+        s.columns = Axis{(width - w) / 2, w / fit.width, width, fit.width};
+        s.rows = Axis{(height - h) / 2, h / fit.height, height, fit.height};
+    } else {
+        const Size size = ScaledSize(fit, width, height);
+        const auto tw = static_cast<int32_t>(size.width);
+        const auto th = static_cast<int32_t>(size.height);
+        s.columns = Axis{0, static_cast<double>(width) / tw, width, tw};
+        s.rows = Axis{0, static_cast<double>(height) / th, height, th};
+        s.ox = (fit.width - tw) / 2;
+        s.oy = (fit.height - th) / 2;
+    }
+    try {
+        s.sums.assign(static_cast<size_t>(s.rows.targets) * s.LineLength(), 0.0f);
+        s.line.assign(s.LineLength(), 0.0f);
+        s.ListColumnShares();
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
 }
 
 RowFit::~RowFit() = default;
 
 void RowFit::AddRow(int32_t y, const uint8_t* rgb, const uint8_t* alpha) {
-    Picture& p = state_->source;
-    const auto width = static_cast<size_t>(p.width);
-    std::copy(rgb, rgb + 3 * width, p.pixels.begin() + static_cast<ptrdiff_t>(3 * width * static_cast<size_t>(y)));
-    if (alpha != nullptr && !p.alpha.empty())
-        std::copy(alpha, alpha + width, p.alpha.begin() + static_cast<ptrdiff_t>(width * static_cast<size_t>(y)));
+    State& s = *state_;
+    if (y < 0 || y >= s.rows.sources) return;
+    if (s.hasAlpha && alpha != nullptr && !s.translucent) {
+        for (int32_t x = 0; x < s.columns.sources; ++x) s.translucent = s.translucent || alpha[x] != 255;
+    }
+    // Rows that count in no target are not filtered.
+    const auto [lo, hi] = s.rows.TargetsOf(y);
+    float share = 0;
+    bool counts = false;
+    for (int32_t t = lo; t <= hi && !counts; ++t) counts = s.rows.ShareOf(t, y, share);
+    if (s.lastRow < 0 && y == s.rows.sources - 1 && y > 0) {
+        s.bottomFirst = true;
+        // The rows that count: from the first target's first pixel to the last target's last.
+        int32_t first = y, last = 0;
+        s.rows.ForEachShare(0, [&](int32_t r, float) { first = std::min(first, r); });
+        s.rows.ForEachShare(s.rows.targets - 1, [&](int32_t r, float) { last = std::max(last, r); });
+        const auto count = static_cast<size_t>(std::max(last - first + 1, 0));
+        const auto bytes = static_cast<int64_t>(count * s.LineLength() * sizeof(float));
+        if (bytes <= budget::kMaxDecodeScratchBytes) {
+            s.keptFrom = first;
+            try {
+                s.kept.assign(count * s.LineLength(), 0.0f);
+                s.keptRows.assign(count, 0);
+            } catch (const std::bad_alloc&) {
+                throw EOutOfMemory();
+            }
+        }
+    }
+    s.lastRow = y;
+    if (!counts) return;
+    const auto kept = static_cast<size_t>(y - s.keptFrom);
+    if (s.bottomFirst && !s.keptRows.empty() && y >= s.keptFrom && kept < s.keptRows.size()) {
+        s.Filter(rgb, alpha, &s.kept[kept * s.LineLength()]);
+        s.keptRows[kept] = 1;
+        return;
+    }
+    s.Filter(rgb, alpha, s.line.data());
+    s.Add(y, s.line.data());
 }
 
-Picture RowFit::Finish() { return Fit(state_->source, state_->fit); }
+Picture RowFit::Finish() {
+    State& s = *state_;
+    for (size_t i = 0; i < s.keptRows.size(); ++i) {
+        if (s.keptRows[i] != 0) s.Add(s.keptFrom + static_cast<int32_t>(i), &s.kept[i * s.LineLength()]);
+    }
+    // A source whose alpha is 255 everywhere gives what the same source without alpha gives.
+    const bool withAlpha = s.hasAlpha && s.translucent;
+    Picture out;
+    out.width = s.fit.width;
+    out.height = s.fit.height;
+    const size_t count = static_cast<size_t>(out.width) * static_cast<size_t>(out.height);
+    Reserve(out.pixels, count * 3);  // black
+    if (withAlpha) {
+        Reserve(out.alpha, count);
+        std::fill(out.alpha.begin(), out.alpha.end(), uint8_t{255});  // contain's border is opaque
+    }
+    const size_t length = s.LineLength();
+    const auto channels = static_cast<size_t>(s.channels);
+    for (int32_t t = 0; t < s.rows.targets; ++t) {
+        const size_t outRow = static_cast<size_t>(s.oy + t) * static_cast<size_t>(out.width) + static_cast<size_t>(s.ox);
+        for (int32_t x = 0; x < s.columns.targets; ++x) {
+            const float* sum = &s.sums[static_cast<size_t>(t) * length + static_cast<size_t>(x) * channels];
+            const size_t i = outRow + static_cast<size_t>(x);
+            float a = 1.0f;
+            if (withAlpha) {
+                a = std::clamp(sum[3], 0.0f, 1.0f);
+                out.alpha[i] = static_cast<uint8_t>(std::lround(a * 255.0f));
+            }
+            for (int c = 0; c < 3; ++c) {
+                const float v = a > 0 ? sum[c] / a : 0.0f;
+                out.pixels[3 * i + static_cast<size_t>(c)] = static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+            }
+        }
+    }
+    return out;
+}
+
+Picture Fit(const Picture& source, const FitRequest& fit) {
+    if (fit.mode == FitMode::None) return source;
+    const bool hasAlpha = !source.alpha.empty();
+    RowFit rows(fit, source.width, source.height, hasAlpha);
+    const auto width = static_cast<size_t>(source.width);
+    std::vector<uint8_t> rgb;
+    Reserve(rgb, width * 3);
+    for (int32_t y = 0; y < source.height; ++y) {
+        const size_t base = static_cast<size_t>(y) * width;
+        const uint8_t* row = nullptr;
+        if (source.IsPalette()) {
+            for (size_t x = 0; x < width; ++x) {
+                const Rgb c = source.ColourAt(base + x);
+                rgb[3 * x] = c.red;
+                rgb[3 * x + 1] = c.green;
+                rgb[3 * x + 2] = c.blue;
+            }
+            row = rgb.data();
+        } else {
+            row = &source.pixels[3 * base];
+        }
+        rows.AddRow(y, row, hasAlpha ? &source.alpha[base] : nullptr);
+    }
+    return rows.Finish();
+}
 
 }  // namespace qv::import

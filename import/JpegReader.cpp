@@ -8,21 +8,33 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <string>
 
+#include "platform/Budgets.h"
 #include "platform/ByteOrder.h"
 
 namespace qv::import {
 
 namespace {
 
-// libjpeg's working memory for one picture, beyond which it fails instead of allocating.
+// libjpeg's working memory for one picture, beyond which it fails instead of allocating. A
+// picture that is fitted and above the part budget gets the scratch budget: a progressive one
+// whose coefficients do not fit it is refused (libjpeg has no backing store to swap to).
 constexpr long kMaxDecoderMemory = 1L << 30;
+
+struct Decoder;
 
 struct ErrorManager {
     jpeg_error_mgr base;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+};
+
+struct ProgressMonitor {
+    jpeg_progress_mgr base;
+    Decoder* decoder;
 };
 
 [[noreturn]] void OnError(j_common_ptr cinfo) {
@@ -31,8 +43,11 @@ struct ErrorManager {
     std::longjmp(error->jump, 1);
 }
 
-// Warnings (a file that ends early, extra bytes) do not stop the picture: viewers show it.
-void OnMessage(j_common_ptr, int) {}
+// Warnings (a file that ends early, extra bytes) do not stop a sequential picture: viewers show
+// it. A progressive picture with corrupt data is refused: its scans may go on without end.
+void OnMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->progressive_mode) OnError(cinfo);
+}
 
 uint16_t Get16(const uint8_t* p, bool little) { return little ? GetLE16(p) : GetBE16(p); }
 uint32_t Get32(const uint8_t* p, bool little) { return little ? GetLE32(p) : GetBE32(p); }
@@ -42,15 +57,31 @@ uint32_t Get32(const uint8_t* p, bool little) { return little ? GetLE32(p) : Get
 struct Decoder {
     jpeg_decompress_struct cinfo{};
     ErrorManager error{};
+    ProgressMonitor progress{};
     bool created = false;
-    std::vector<uint8_t> decoded;  // output rows of the decoder
-    std::string refusal;
+    FitRequest fit;
+    std::vector<uint8_t> decoded;  // output rows of the decoder; one row when streamed
+    std::vector<uint8_t> rgb;      // a streamed row in colour, as shown
+    std::unique_ptr<RowFit> rowFit;
+    Picture picture;  // the result
+    std::exception_ptr refusal;
     int orientation = 1;
 
     ~Decoder() {
         if (created) jpeg_destroy_decompress(&cinfo);
     }
 };
+
+// libjpeg calls this before it reads on: the scans are counted as they are read, and the
+// picture is refused the moment they pass the budget.
+void OnProgress(j_common_ptr cinfo) {
+    auto* c = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (c->input_scan_number <= budget::kMaxJpegScans) return;
+    Decoder* d = reinterpret_cast<ProgressMonitor*>(cinfo->progress)->decoder;
+    d->refusal = std::make_exception_ptr(EPictureError(
+        "the picture has more than " + std::to_string(budget::kMaxJpegScans) + " scans"));
+    std::longjmp(d->error.jump, 1);
+}
 
 // Smallest n/8 (n = 1..8) whose output is still at least twice the fitted size.
 unsigned ScaleNumerator(const FitRequest& fit, int64_t width, int64_t height, bool swapped) {
@@ -66,32 +97,104 @@ unsigned ScaleNumerator(const FitRequest& fit, int64_t width, int64_t height, bo
     return 8;
 }
 
-bool Decode(Decoder& d, const uint8_t* data, size_t size, const FitRequest& fit) {
+// One decoded pixel in red, green, blue. Adobe's CMYK is stored inverted (255 = no ink);
+// plain CMYK is not.
+void ToRgb(const uint8_t* p, int components, bool inverted, uint8_t* q) {
+    if (components != 4) {
+        std::memcpy(q, p, 3);
+        return;
+    }
+    const int k = inverted ? p[3] : 255 - p[3];
+    for (int i = 0; i < 3; ++i) {
+        const int ink = inverted ? p[i] : 255 - p[i];
+        q[i] = static_cast<uint8_t>((ink * k + 127) / 255);
+    }
+}
+
+// A fitted picture whose orientation keeps rows rows (1 to 4): each scanline, turned as shown,
+// goes into the fitting as it is decoded (bottom row first when the picture is upside down).
+void StreamRows(Decoder& d) {
     jpeg_decompress_struct& c = d.cinfo;
-    if (setjmp(d.error.jump)) return false;
-    c.err = jpeg_std_error(&d.error.base);
-    d.error.base.error_exit = OnError;
-    d.error.base.emit_message = OnMessage;
-    jpeg_create_decompress(&c);
-    d.created = true;
+    const auto w = static_cast<int32_t>(c.output_width);
+    const auto h = static_cast<int32_t>(c.output_height);
+    const int components = c.output_components;
+    const bool mirrored = d.orientation == 2 || d.orientation == 3;
+    const bool upsideDown = d.orientation == 3 || d.orientation == 4;
+    Reserve(d.decoded, static_cast<size_t>(w) * static_cast<size_t>(components));
+    Reserve(d.rgb, static_cast<size_t>(w) * 3);
+    d.rowFit = std::make_unique<RowFit>(d.fit, w, h, false);
+    while (c.output_scanline < c.output_height) {
+        const auto y = static_cast<int32_t>(c.output_scanline);
+        JSAMPROW row = d.decoded.data();
+        jpeg_read_scanlines(&c, &row, 1);
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t sx = mirrored ? w - 1 - x : x;
+            ToRgb(&d.decoded[static_cast<size_t>(sx) * static_cast<size_t>(components)], components,
+                  c.saw_Adobe_marker, &d.rgb[3 * static_cast<size_t>(x)]);
+        }
+        d.rowFit->AddRow(upsideDown ? h - 1 - y : y, d.rgb.data(), nullptr);
+    }
+    d.picture = d.rowFit->Finish();
+}
+
+// The whole picture, turned as shown, into d.picture (fitted afterwards when asked).
+void ReadWhole(Decoder& d) {
+    jpeg_decompress_struct& c = d.cinfo;
+    const int64_t w = c.output_width;
+    const int64_t h = c.output_height;
+    const int components = c.output_components;
+    const size_t rowBytes = static_cast<size_t>(w) * static_cast<size_t>(components);
+    Reserve(d.decoded, rowBytes * static_cast<size_t>(h));
+    while (c.output_scanline < c.output_height) {
+        JSAMPROW row = d.decoded.data() + rowBytes * c.output_scanline;
+        jpeg_read_scanlines(&c, &row, 1);
+    }
+    Picture& out = d.picture;
+    const bool swapped = d.orientation >= 5;
+    out.width = static_cast<int32_t>(swapped ? h : w);
+    out.height = static_cast<int32_t>(swapped ? w : h);
+    Reserve(out.pixels, static_cast<size_t>(w * h * 3));
+    for (int64_t y = 0; y < out.height; ++y) {
+        for (int64_t x = 0; x < out.width; ++x) {
+            // The stored pixel shown at (x, y) for the orientation.
+            int64_t sx = x, sy = y;
+            switch (d.orientation) {
+                case 2: sx = w - 1 - x; break;
+                case 3: sx = w - 1 - x; sy = h - 1 - y; break;
+                case 4: sy = h - 1 - y; break;
+                case 5: sx = y; sy = x; break;
+                case 6: sx = y; sy = h - 1 - x; break;
+                case 7: sx = w - 1 - y; sy = h - 1 - x; break;
+                case 8: sx = w - 1 - y; sy = x; break;
+                default: break;
+            }
+            ToRgb(&d.decoded[static_cast<size_t>((sy * w + sx) * components)], components, c.saw_Adobe_marker,
+                  &out.pixels[static_cast<size_t>((y * out.width + x) * 3)]);
+        }
+    }
+    d.decoded = {};
+    if (d.fit.mode != FitMode::None) d.picture = Fit(d.picture, d.fit);
+}
+
+// Everything but the jump target: libjpeg's errors jump over this function, which therefore
+// holds nothing with a destructor; refusals of our own are thrown.
+void DecodeBody(Decoder& d, const uint8_t* data, size_t size) {
+    jpeg_decompress_struct& c = d.cinfo;
+    const bool fitted = d.fit.mode != FitMode::None;
     c.mem->max_memory_to_use = kMaxDecoderMemory;
     jpeg_mem_src(&c, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&c, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&c, TRUE);
 
-    try {
-        CheckPictureSize(c.image_width, c.image_height);
-    } catch (const EPictureError& e) {
-        d.refusal = e.Message();
-        return false;
-    }
+    CheckPictureSize(c.image_width, c.image_height, PixelLimitFor(fitted));
+    const int64_t pixels = static_cast<int64_t>(c.image_width) * c.image_height;
+    if (fitted && pixels > budget::kMaxPartPixels) c.mem->max_memory_to_use = budget::kMaxDecodeScratchBytes;
     // A Huffman-coded sequential picture spends at least two bits on every 8 x 8 block.
     if (!c.progressive_mode && !c.arith_code) {
         const int64_t blocks = ((static_cast<int64_t>(c.image_width) + 7) / 8) * ((static_cast<int64_t>(c.image_height) + 7) / 8);
         if (blocks / 4 > static_cast<int64_t>(size)) {
-            d.refusal = "the file is too short for a picture of " + std::to_string(c.image_width) + " x " +
-                        std::to_string(c.image_height) + " pixels";
-            return false;
+            throw EPictureError("the file is too short for a picture of " + std::to_string(c.image_width) + " x " +
+                                std::to_string(c.image_height) + " pixels");
         }
     }
     for (jpeg_saved_marker_ptr m = c.marker_list; m != nullptr; m = m->next) {
@@ -103,23 +206,32 @@ bool Decode(Decoder& d, const uint8_t* data, size_t size, const FitRequest& fit)
     const bool swapped = d.orientation >= 5;
     const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
     c.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    c.scale_num = ScaleNumerator(fit, c.image_width, c.image_height, swapped);
+    c.scale_num = ScaleNumerator(d.fit, c.image_width, c.image_height, swapped);
     c.scale_denom = 8;
     jpeg_start_decompress(&c);
+    if (fitted && !swapped) StreamRows(d);
+    else ReadWhole(d);
+    // The picture ends with its last row: what follows it is not read.
+    jpeg_abort_decompress(&c);
+}
 
-    const size_t rowBytes = static_cast<size_t>(c.output_width) * static_cast<size_t>(c.output_components);
+bool Decode(Decoder& d, const uint8_t* data, size_t size) {
+    jpeg_decompress_struct& c = d.cinfo;
+    if (setjmp(d.error.jump)) return false;
+    c.err = jpeg_std_error(&d.error.base);
+    d.error.base.error_exit = OnError;
+    d.error.base.emit_message = OnMessage;
+    jpeg_create_decompress(&c);
+    d.created = true;
+    d.progress.base.progress_monitor = OnProgress;
+    d.progress.decoder = &d;
+    c.progress = &d.progress.base;
     try {
-        Reserve(d.decoded, rowBytes * c.output_height);
-    } catch (const Exception& e) {
-        d.refusal = e.Message();
-        jpeg_abort_decompress(&c);
+        DecodeBody(d, data, size);
+    } catch (...) {
+        d.refusal = std::current_exception();
         return false;
     }
-    while (c.output_scanline < c.output_height) {
-        JSAMPROW row = d.decoded.data() + rowBytes * c.output_scanline;
-        jpeg_read_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_decompress(&c);
     return true;
 }
 
@@ -149,49 +261,12 @@ int ExifOrientation(const uint8_t* data, size_t size) {
 
 Picture ReadJpeg(const uint8_t* data, size_t size, const FitRequest& fit) {
     Decoder d;
-    if (!Decode(d, data, size, fit)) {
-        if (d.refusal == EOutOfMemory().Message()) throw EOutOfMemory();
-        throw EPictureError(d.refusal.empty() ? std::string("JPEG: ") + d.error.message : d.refusal);
+    d.fit = fit;
+    if (!Decode(d, data, size)) {
+        if (d.refusal) std::rethrow_exception(d.refusal);
+        throw EPictureError(std::string("JPEG: ") + d.error.message);
     }
-    const int64_t w = d.cinfo.output_width;
-    const int64_t h = d.cinfo.output_height;
-    const int components = d.cinfo.output_components;
-    // Adobe's CMYK is stored inverted (255 = no ink); plain CMYK is not.
-    const bool inverted = d.cinfo.saw_Adobe_marker;
-
-    Picture out;
-    const bool swapped = d.orientation >= 5;
-    out.width = static_cast<int32_t>(swapped ? h : w);
-    out.height = static_cast<int32_t>(swapped ? w : h);
-    Reserve(out.pixels, static_cast<size_t>(w * h * 3));
-    for (int64_t y = 0; y < out.height; ++y) {
-        for (int64_t x = 0; x < out.width; ++x) {
-            // The stored pixel shown at (x, y) for the orientation.
-            int64_t sx = x, sy = y;
-            switch (d.orientation) {
-                case 2: sx = w - 1 - x; break;
-                case 3: sx = w - 1 - x; sy = h - 1 - y; break;
-                case 4: sy = h - 1 - y; break;
-                case 5: sx = y; sy = x; break;
-                case 6: sx = y; sy = h - 1 - x; break;
-                case 7: sx = w - 1 - y; sy = h - 1 - x; break;
-                case 8: sx = w - 1 - y; sy = x; break;
-                default: break;
-            }
-            const uint8_t* p = &d.decoded[static_cast<size_t>((sy * w + sx) * components)];
-            uint8_t* q = &out.pixels[static_cast<size_t>((y * out.width + x) * 3)];
-            if (components == 4) {
-                const int k = inverted ? p[3] : 255 - p[3];
-                for (int i = 0; i < 3; ++i) {
-                    const int ink = inverted ? p[i] : 255 - p[i];
-                    q[i] = static_cast<uint8_t>((ink * k + 127) / 255);
-                }
-            } else {
-                std::memcpy(q, p, 3);
-            }
-        }
-    }
-    return out;
+    return std::move(d.picture);
 }
 
 }  // namespace qv::import

@@ -3,23 +3,23 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/Budgets.h"
+
 namespace qv::import {
 
-namespace {
-int64_t pixelLimit = kMaxPixels;
-}
-
-int64_t PixelLimit() { return pixelLimit; }
-void SetPixelLimit(int64_t pixels) { pixelLimit = std::min(pixels, kMaxPixels); }
-
-void CheckPictureSize(int64_t width, int64_t height) {
+void CheckPictureSize(int64_t width, int64_t height, int64_t limit) {
     if (width <= 0 || height <= 0) throw EPictureError("the picture has no pixels");
-    if (width > pixelLimit || height > pixelLimit || width * height > pixelLimit) {
-        throw EPictureError("the picture is too large (" + std::to_string(width) + " x " +
-                            std::to_string(height) + " pixels, at most " +
-                            std::to_string(pixelLimit) + ")");
+    // Each side is checked first, so that the product cannot overflow.
+    if (width > limit || height > limit || width * height > limit) {
+        Failure failure(FailureKind::PictureTooLarge);
+        failure.number = width;
+        failure.second = height;
+        failure.limit = limit;
+        throw EPictureError(failure);
     }
 }
+
+int64_t PixelLimitFor(bool fitted) { return fitted ? budget::kMaxFittedPixels : budget::kMaxPartPixels; }
 
 void Reserve(std::vector<uint8_t>& buffer, size_t size) {
     try {

@@ -11,12 +11,9 @@
 
 namespace qv::import {
 
-// Every refusal of the readers and of fitting. The message says what is wrong with the file.
+// Every refusal of the readers and of fitting: a fixed text that says what is wrong with the
+// file, or a failure of its own kind (PictureTooLarge).
 QV_DECLARE_EXCEPTION(EPictureError, Exception)
-
-// The largest picture that is read: 2^28 pixels. A file that declares more is refused before
-// anything is allocated for it.
-inline constexpr int64_t kMaxPixels = int64_t{1} << 28;
 
 struct Rgb {
     uint8_t red = 0, green = 0, blue = 0;
@@ -49,12 +46,12 @@ struct Picture {
     }
 };
 
-// The limit in force: kMaxPixels, unless lowered (the fuzz targets lower it to keep their pace).
-int64_t PixelLimit();
-void SetPixelLimit(int64_t pixels);
-
-// Refuses a size that is empty or above the pixel limit, naming it.
-void CheckPictureSize(int64_t width, int64_t height);
+// Refuses a size that is empty, or of more than `limit` pixels (PictureTooLarge: number x second
+// pixels, limit). The limits are those of platform/Budgets.h: kMaxPartPixels for a picture used
+// as it is, kMaxFittedPixels for one that is fitted.
+void CheckPictureSize(int64_t width, int64_t height, int64_t limit);
+// The limit for a picture read for the fit request.
+int64_t PixelLimitFor(bool fitted);
 
 // Reserves a buffer, turning a failed allocation into the toolkit's out-of-memory error.
 void Reserve(std::vector<uint8_t>& buffer, size_t size);

@@ -116,15 +116,13 @@ bool IsTga(const uint8_t* d, size_t n) {
     }
 }
 
-Picture DecodePng(const uint8_t* data, size_t size, const FitRequest&) { return ReadPng(data, size); }
-
 }  // namespace
 
 const std::vector<PictureFormat>& PictureFormats() {
     // clang-format off
     static const std::vector<PictureFormat> formats = {
         {"BMP", "BMP picture", {"bmp", "dib"}, IsBmp, true, nullptr},
-        {"PNG", "PNG picture", {"png"}, IsPng, true, DecodePng},
+        {"PNG", "PNG picture", {"png"}, IsPng, true, ReadPng},
         {"JPEG", "JPEG picture", {"jpg", "jpeg"}, IsJpeg, true, ReadJpeg},
         {"GIF", "GIF picture", {"gif"}, IsGif, false, nullptr},
         {"TIFF", "TIFF picture", {"tif", "tiff"}, IsTiff, false, nullptr},

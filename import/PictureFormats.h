@@ -19,8 +19,8 @@
 
 namespace qv::import {
 
-// Decodes a whole file of the format; the fit request lets a reader decode at a smaller scale
-// (the caller fits the result).
+// Decodes a whole file of the format, fitted to the request (a reader that fits does so as it
+// decodes, so that a fitted picture is never held whole at its full size).
 using Decoder = Picture (*)(const uint8_t* data, size_t size, const FitRequest& fit);
 
 struct PictureFormat {

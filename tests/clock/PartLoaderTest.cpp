@@ -2,6 +2,7 @@
 // automatic choice of that colour and its arrival in the clock file, fitting to the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -259,6 +260,51 @@ TEST(PartLoader, CoverAveragesTheAreaAndCropsTheCentre) {
     // The red band (source columns 450 .. 509) lands on target columns 110 .. 129.
     EXPECT_EQ(p.ColourAt(120), (import::Rgb{255, 0, 0}));
     EXPECT_NE(p.ColourAt(105), (import::Rgb{255, 0, 0}));
+}
+
+TEST(PartLoader, APictureAboveThePartBudgetLoadsOnlyFitted) {
+    // 9000 x 9000 (more than 2^26 pixels), one bit a pixel: the left half white.
+    test::RawPng raw;
+    raw.width = 9000;
+    raw.height = 9000;
+    raw.colorType = PNG_COLOR_TYPE_GRAY;
+    raw.bitDepth = 1;
+    std::vector<uint8_t> row(1125, 0);
+    std::fill(row.begin(), row.begin() + 562, uint8_t{0xFF});
+    row[562] = 0xF0;  // pixels 4496 .. 4499
+    raw.rows.assign(9000, row);
+    const std::vector<uint8_t> png = test::EncodeRawPng(raw);
+    ASSERT_LT(png.size(), size_t{1} << 20);
+    for (import::FitMode fit : {import::FitMode::None, import::FitMode::Cover, import::FitMode::Contain}) {
+        SCOPED_TRACE(static_cast<int>(fit));
+        ClockDesign design;
+        TReadOnlyMemoryStream stream(png.data(), static_cast<int64_t>(png.size()));
+        if (fit == import::FitMode::None) {
+            try {
+                LoadPartStream(design, Background, stream, "big.png", fit);
+                ADD_FAILURE() << "loaded";
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.Data().kind, FailureKind::PictureTooLarge);
+                EXPECT_EQ(e.Data().number, 9000);
+                EXPECT_EQ(e.Data().second, 9000);
+                EXPECT_EQ(e.Data().limit, int64_t{1} << 26);
+            }
+            EXPECT_FALSE(design.Part(Background).loaded);
+            continue;
+        }
+        LoadPartStream(design, Background, stream, "big.png", fit);
+        const TNkDIB& part = *design.Part(Background).picture;
+        ASSERT_EQ(part.GetWidth(), 240);
+        ASSERT_EQ(part.GetHeight(), 320);
+        // Cover keeps the centre 6750 columns: target 10 is white, 230 black. Contain scales
+        // to 240 x 240 in the middle: target (10, 160) white, (230, 160) black, (120, 10) the
+        // black border.
+        EXPECT_EQ(PixelOf(part, 10, 160), RGB(255, 255, 255));
+        EXPECT_EQ(PixelOf(part, 230, 160), RGB(0, 0, 0));
+        if (fit == import::FitMode::Contain) {
+            EXPECT_EQ(PixelOf(part, 10, 10), RGB(0, 0, 0));
+        }
+    }
 }
 
 TEST(PartLoader, ContainCentresOnBlack) {

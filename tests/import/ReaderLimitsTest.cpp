@@ -1,6 +1,7 @@
-// The readers' limits and the JPEG decoder's scaling: pictures that declare more pixels than
-// are read, or more than their data can hold, are refused before their rows are allocated;
-// a JPEG fitted to the screen is decoded at the smallest DCT scale still twice the fitted size.
+// The readers' budgets: pictures that declare more pixels than are read (as they are, or
+// fitted), or more than their data can hold, are refused before their rows are allocated; a
+// progressive JPEG with too many scans or corrupt data is refused; reading stops at the end of
+// the picture.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -13,6 +14,7 @@
 #include "import/Fit.h"
 #include "import/JpegReader.h"
 #include "import/PngReader.h"
+#include "platform/Budgets.h"
 #include "tests/support/JpegEncode.h"
 #include "tests/support/PngEncode.h"
 
@@ -38,60 +40,205 @@ std::vector<uint8_t> WithJpegSize(std::vector<uint8_t> jpeg, int width, int heig
     return jpeg;
 }
 
-TEST(ReaderLimits, DeclaredSizesBeyondTheLimitOrTheDataAreRefusedAtOnce) {
+// PictureTooLarge for width x height over limit.
+Failure TooLarge(int64_t width, int64_t height, int64_t limit) {
+    Failure f(FailureKind::PictureTooLarge);
+    f.number = width;
+    f.second = height;
+    f.limit = limit;
+    return f;
+}
+
+TEST(ReaderLimits, DeclaredSizesBeyondTheBudgetsOrTheDataAreRefusedAtOnce) {
     const std::vector<uint8_t> png = test::EncodePng(8, 8, [](int32_t, int32_t) { return 0xFF000000u; }, false);
+    test::RawPng raw;
+    raw.width = 8;
+    raw.height = 8;
+    raw.interlaced = true;
+    raw.rows.assign(8, std::vector<uint8_t>(24, 0x40));
+    const std::vector<uint8_t> interlaced = test::EncodeRawPng(raw);
     const std::vector<uint8_t> jpeg = Jpeg(16, 16, false);
     const std::vector<uint8_t> progressive = Jpeg(16, 16, true);
+    constexpr int64_t kPart = budget::kMaxPartPixels;
+    constexpr int64_t kFitted = budget::kMaxFittedPixels;
+    const FitRequest none{};
+    const FitRequest cover{FitMode::Cover, 240, 320};
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         bool isPng;
-        std::string message;
+        FitRequest fit;
+        Failure refusal;  // PictureTooLarge, or a Text failure with the message
     } cases[] = {
-        {"png 100000 x 100000", test::WithPngSize(png, 100000, 100000), true,
-         "the picture is too large (100000 x 100000 pixels, at most 268435456)"},
-        {"png 16000 x 16000", test::WithPngSize(png, 16000, 16000), true,
-         "the file is too short for a picture of 16000 x 16000 pixels"},
-        {"jpeg 60000 x 60000", WithJpegSize(jpeg, 60000, 60000), false,
-         "the picture is too large (60000 x 60000 pixels, at most 268435456)"},
-        {"jpeg 16000 x 16000", WithJpegSize(jpeg, 16000, 16000), false,
-         "the file is too short for a picture of 16000 x 16000 pixels"},
-        {"progressive jpeg 20000 x 20000", WithJpegSize(progressive, 20000, 20000), false,
-         "the picture is too large (20000 x 20000 pixels, at most 268435456)"},
+        {"png 100000 x 100000", test::WithPngSize(png, 100000, 100000), true, none, TooLarge(100000, 100000, kPart)},
+        {"png 8193 x 8192 used as it is", test::WithPngSize(png, 8193, 8192), true, none, TooLarge(8193, 8192, kPart)},
+        {"png 16385 x 16384 fitted", test::WithPngSize(png, 16385, 16384), true, cover, TooLarge(16385, 16384, kFitted)},
+        {"png 16000 x 16000 fitted", test::WithPngSize(png, 16000, 16000), true, cover,
+         TextFailure("the file is too short for a picture of 16000 x 16000 pixels")},
+        {"interlaced png 8193 x 8192 fitted", test::WithPngSize(interlaced, 8193, 8192), true, cover,
+         TooLarge(8193, 8192, kPart)},
+        {"jpeg 60000 x 60000", WithJpegSize(jpeg, 60000, 60000), false, cover, TooLarge(60000, 60000, kFitted)},
+        {"jpeg 9000 x 9000 used as it is", WithJpegSize(jpeg, 9000, 9000), false, none, TooLarge(9000, 9000, kPart)},
+        {"jpeg 16000 x 16000 fitted", WithJpegSize(jpeg, 16000, 16000), false, cover,
+         TextFailure("the file is too short for a picture of 16000 x 16000 pixels")},
+        {"progressive jpeg 20000 x 20000 fitted", WithJpegSize(progressive, 20000, 20000), false, cover,
+         TooLarge(20000, 20000, kFitted)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_LT(c.bytes.size(), 1000u);
         const auto start = std::chrono::steady_clock::now();
         try {
-            if (c.isPng) (void)ReadPng(c.bytes.data(), c.bytes.size());
-            else (void)ReadJpeg(c.bytes.data(), c.bytes.size());
+            if (c.isPng) (void)ReadPng(c.bytes.data(), c.bytes.size(), c.fit);
+            else (void)ReadJpeg(c.bytes.data(), c.bytes.size(), c.fit);
             ADD_FAILURE() << "read";
         } catch (const EPictureError& e) {
-            EXPECT_EQ(e.Message(), c.message);
+            EXPECT_EQ(e.Data(), c.refusal) << e.Message();
         }
         EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5);
     }
 }
 
-TEST(ReaderLimits, JpegIsDecodedAtTheSmallestScaleStillTwiceTheFittedSize) {
-    const std::vector<uint8_t> jpeg = Jpeg(1920, 2560, false);
-    struct Case { FitMode mode; int32_t width, height; } cases[] = {
-        {FitMode::None, 1920, 2560},
-        // cover: fitted 240 x 320; 2/8 gives 480 x 640, exactly twice.
-        {FitMode::Cover, 480, 640},
-        {FitMode::Contain, 480, 640},
+// A progressive JPEG whose scans each carry one coefficient of one component, with
+// `refinements` successive-approximation passes after the first: 1 + 3 x 63 x (1 + refinements)
+// scans of a picture any decoder shows.
+std::vector<uint8_t> ManyScanJpeg(int refinements) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr error{};
+    c.err = jpeg_std_error(&error);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = 64;
+    c.image_height = 48;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+    for (int al = refinements; al >= 0; --al) {
+        for (int component = 0; component < 3; ++component) {
+            for (int k = 1; k < 64; ++k)
+                scans.push_back({1, {component, 0, 0, 0}, k, k, al == refinements ? 0 : al + 1, al});
+        }
+    }
+    c.scan_info = scans.data();
+    c.num_scans = static_cast<int>(scans.size());
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(64 * 3);
+    while (c.next_scanline < c.image_height) {
+        for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i * 5 + c.next_scanline * 3);
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::vector<uint8_t> bytes(out, out + size);
+    jpeg_destroy_compress(&c);
+    std::free(out);
+    return bytes;
+}
+
+TEST(ReaderLimits, ProgressiveJpegWithTooManyScansOrCorruptDataIsRefused) {
+    const std::vector<uint8_t> fewScans = ManyScanJpeg(0);    // 190 scans
+    const std::vector<uint8_t> manyScans = ManyScanJpeg(1);   // 379 scans
+    const std::vector<uint8_t> progressive = test::EncodeJpeg(
+        256, 256, [](int32_t x, int32_t y) { return static_cast<uint32_t>(x ^ y) * 0x010101u; }, 90, true);
+    const std::vector<uint8_t> baseline = test::EncodeJpeg(
+        256, 256, [](int32_t x, int32_t y) { return static_cast<uint32_t>(x ^ y) * 0x010101u; }, 90, false);
+    const auto cut = [](const std::vector<uint8_t>& v) { return std::vector<uint8_t>(v.begin(), v.begin() + static_cast<ptrdiff_t>(v.size() * 2 / 3)); };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string refusal;  // empty: read
+    } cases[] = {
+        {"190 scans", fewScans, ""},
+        {"379 scans", manyScans, "the picture has more than 256 scans"},
+        {"baseline cut short", cut(baseline), ""},
+        {"progressive cut short", cut(progressive), "JPEG: Premature end of JPEG file"},
     };
     for (const Case& c : cases) {
-        const Picture p = ReadJpeg(jpeg.data(), jpeg.size(), FitRequest{c.mode, 240, 320});
-        EXPECT_EQ(p.width, c.width);
-        EXPECT_EQ(p.height, c.height);
+        for (FitMode mode : {FitMode::None, FitMode::Cover}) {
+            SCOPED_TRACE(std::string(c.name) + (mode == FitMode::None ? "" : " fitted"));
+            const auto start = std::chrono::steady_clock::now();
+            try {
+                const Picture p = ReadJpeg(c.bytes.data(), c.bytes.size(), FitRequest{mode, 240, 320});
+                EXPECT_EQ(c.refusal, "");
+                EXPECT_EQ(p.width, mode == FitMode::None ? static_cast<int32_t>(c.bytes == fewScans ? 64 : 256) : 240);
+            } catch (const EPictureError& e) {
+                EXPECT_EQ(e.Message(), c.refusal);
+            }
+            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+        }
     }
-    // A wide picture: contain fits 240 x 60, so 2/8 (240 x 60) is not enough but 4/8 is.
-    const std::vector<uint8_t> wide = Jpeg(960, 240, false);
-    const Picture p = ReadJpeg(wide.data(), wide.size(), FitRequest{FitMode::Contain, 240, 320});
-    EXPECT_EQ(p.width, 480);
-    EXPECT_EQ(p.height, 120);
+}
+
+// A PNG of 240 x 320 whose compressed stream goes on past the last row with `megabytes` MB of
+// zeros deflated: the block that holds 1 MB is made once and repeated (each starts afresh after
+// a full flush), so the file is quick to make. Reading stops at the last row, so the time does
+// not grow with what follows.
+std::vector<uint8_t> PngWithTrailingData(int megabytes) {
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < 320; ++y) {
+        raw.push_back(0);  // no filter
+        for (int x = 0; x < 240; ++x) {
+            raw.push_back(static_cast<uint8_t>(x));
+            raw.push_back(static_cast<uint8_t>(y));
+            raw.push_back(static_cast<uint8_t>(x ^ y));
+        }
+    }
+    z_stream z{};
+    deflateInit(&z, 9);
+    std::vector<uint8_t> buffer(1 << 20);
+    const auto run = [&](uint8_t* in, size_t size, int flush) {
+        z.next_in = in;
+        z.avail_in = static_cast<uInt>(size);
+        z.next_out = buffer.data();
+        z.avail_out = static_cast<uInt>(buffer.size());
+        deflate(&z, flush);
+        return std::vector<uint8_t>(buffer.data(), z.next_out);
+    };
+    std::vector<uint8_t> idat = run(raw.data(), raw.size(), Z_FULL_FLUSH);
+    const std::vector<uint8_t> end = run(nullptr, 0, Z_FINISH);
+    deflateEnd(&z);
+    // The zeros' block from a raw stream of its own: the picture's stream's checksum leaves them
+    // out, as a reader that stops at the last row never gets to it.
+    z = z_stream{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> zeros(1 << 20, 0);
+    const std::vector<uint8_t> block = run(zeros.data(), zeros.size(), Z_FULL_FLUSH);
+    deflateEnd(&z);
+    for (int i = 0; i < megabytes; ++i) idat.insert(idat.end(), block.begin(), block.end());
+    idat.insert(idat.end(), end.begin(), end.end());
+    std::vector<uint8_t> png = test::EncodePng(1, 1, [](int32_t, int32_t) { return 0xFF000000u; }, false);
+    png.resize(33);  // signature and header
+    png = test::WithPngSize(png, 240, 320);
+    const auto chunk = [&](const char* type, const std::vector<uint8_t>& body) {
+        for (int i = 0; i < 4; ++i) png.push_back(static_cast<uint8_t>(body.size() >> (24 - 8 * i)));
+        const size_t at = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), body.begin(), body.end());
+        const auto crc = static_cast<uint32_t>(crc32(0, &png[at], static_cast<uInt>(png.size() - at)));
+        for (int i = 0; i < 4; ++i) png.push_back(static_cast<uint8_t>(crc >> (24 - 8 * i)));
+    };
+    chunk("IDAT", idat);
+    chunk("IEND", {});
+    return png;
+}
+
+TEST(ReaderLimits, PngReadingStopsAtTheLastRow) {
+    const std::vector<uint8_t> plain = PngWithTrailingData(0);
+    const std::vector<uint8_t> trailing = PngWithTrailingData(1024);  // 1 GB deflated
+    ASSERT_LT(trailing.size(), size_t{2} << 20);
+    for (FitMode mode : {FitMode::None, FitMode::Cover}) {
+        const FitRequest fit{mode, 240, 320};
+        const Picture want = ReadPng(plain.data(), plain.size(), fit);
+        const auto start = std::chrono::steady_clock::now();
+        const Picture got = ReadPng(trailing.data(), trailing.size(), fit);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.3);
+        EXPECT_TRUE(got.pixels == want.pixels);
+        EXPECT_EQ(got.pixels[3 * (5 * 240 + 7) + 2], 7 ^ 5);
+    }
 }
 
 TEST(ReaderLimits, ExifOrientationIsReadFromEitherByteOrder) {
