@@ -1,6 +1,7 @@
 #include "import/Fit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -134,9 +135,25 @@ struct RowFit::State {
     size_t LineLength() const { return static_cast<size_t>(columns.targets) * static_cast<size_t>(channels); }
 
     void Filter(const uint8_t* rgb, const uint8_t* alpha, float* out) const {
+        if (channels == 4)
+            FilterLine<4>(rgb, alpha, out);
+        else
+            FilterLine<3>(rgb, alpha, out);
+    }
+
+    // One source row filtered along the columns into one line of target sums, premultiplied.
+    // The channel count is a template argument so that the inner loops unroll; a table of
+    // alpha / 255 spares a division a pixel and gives the very same values.
+    template <int Channels>
+    void FilterLine(const uint8_t* rgb, const uint8_t* alpha, float* out) const {
+        static const std::array<float, 256> kUnit = [] {
+            std::array<float, 256> unit{};
+            for (int v = 0; v < 256; ++v) unit[static_cast<size_t>(v)] = static_cast<float>(v) / 255.0f;
+            return unit;
+        }();
         const auto pixel = [&](int32_t x, float* p) {
             const auto i = static_cast<size_t>(x);
-            const float a = hasAlpha ? (alpha != nullptr ? alpha[i] : 255) / 255.0f : 1.0f;
+            const float a = Channels == 4 ? (alpha != nullptr ? kUnit[alpha[i]] : 1.0f) : 1.0f;
             p[0] = rgb[3 * i] * a;
             p[1] = rgb[3 * i + 1] * a;
             p[2] = rgb[3 * i + 2] * a;
@@ -147,7 +164,7 @@ struct RowFit::State {
             const auto add = [&](int32_t s, float share) {
                 float p[4];
                 pixel(s, p);
-                for (int c = 0; c < channels; ++c) sum[c] += p[c] * share;
+                for (int c = 0; c < Channels; ++c) sum[c] += p[c] * share;
             };
             if (columnTaps.empty()) {
                 columns.ForEachShare(t, add);
@@ -156,7 +173,7 @@ struct RowFit::State {
                 const auto last = static_cast<size_t>(columnFirst[static_cast<size_t>(t) + 1]);
                 for (size_t k = first; k < last; ++k) add(columnTaps[k].source, columnTaps[k].share);
             }
-            std::copy(sum, sum + channels, out + static_cast<size_t>(t) * static_cast<size_t>(channels));
+            std::copy(sum, sum + Channels, out + static_cast<size_t>(t) * static_cast<size_t>(Channels));
         }
     }
 

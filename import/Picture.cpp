@@ -10,13 +10,8 @@ namespace qv::import {
 void CheckPictureSize(int64_t width, int64_t height, int64_t limit) {
     if (width <= 0 || height <= 0) throw EPictureError("the picture has no pixels");
     // Each side is checked first, so that the product cannot overflow.
-    if (width > limit || height > limit || width * height > limit) {
-        Failure failure(FailureKind::PictureTooLarge);
-        failure.number = width;
-        failure.second = height;
-        failure.limit = limit;
-        throw EPictureError(failure);
-    }
+    if (width > limit || height > limit || width * height > limit)
+        throw EPictureError(PictureTooLargeFailure(width, height, limit));
 }
 
 int64_t PixelLimitFor(bool fitted) { return fitted ? budget::kMaxFittedPixels : budget::kMaxPartPixels; }

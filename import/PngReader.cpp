@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <exception>
@@ -213,6 +214,14 @@ void DecodeBody(Reader& r) {
     // The rows as stored, before filtering bytes: what the compressed data must unpack to.
     const int64_t channels = png_get_channels(r.png, r.info);
     const int64_t storedRow = (static_cast<int64_t>(width) * channels * depth + 7) / 8 + 1;
+    if (fitted) {
+        // Every byte of the rows is inflated and filtered even when the result is small.
+        const int64_t bitsPerPixel = channels * depth;
+        CheckPictureSize(width, height, std::min(limit, budget::kMaxFittedDataBytes * 8 / bitsPerPixel));
+        // A large picture's data is checked by its CRCs; its Adler-32 would cost a pass of its own.
+        if (static_cast<int64_t>(width) * height > budget::kMaxPartPixels)
+            png_set_option(r.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    }
     if (storedRow * height > static_cast<int64_t>(r.source.size) * kMaxDeflateRatio) {
         throw EPictureError("the file is too short for a picture of " + std::to_string(width) + " x " +
                             std::to_string(height) + " pixels");

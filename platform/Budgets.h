@@ -14,6 +14,9 @@ inline constexpr int64_t kMaxPartPixels = int64_t{1} << 26;
 // A picture that is fitted to the screen may declare up to 2^28 pixels; it is decoded in rows
 // or at a reduced scale into the fitted size.
 inline constexpr int64_t kMaxFittedPixels = int64_t{1} << 28;
+// The rows a fitted picture's compressed data unpacks to (what is inflated and filtered): at
+// most 1 GiB, which is 2^28 pixels of 8-bit RGBA; deeper samples allow fewer pixels.
+inline constexpr int64_t kMaxFittedDataBytes = int64_t{1} << 30;
 // The memory that decoding a fitted picture may use beyond its result.
 inline constexpr int64_t kMaxDecodeScratchBytes = int64_t{64} << 20;
 // A progressive JPEG's scans: real encoders write about ten; more is refused.

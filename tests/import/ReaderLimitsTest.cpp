@@ -57,6 +57,13 @@ TEST(ReaderLimits, DeclaredSizesBeyondTheBudgetsOrTheDataAreRefusedAtOnce) {
     raw.interlaced = true;
     raw.rows.assign(8, std::vector<uint8_t>(24, 0x40));
     const std::vector<uint8_t> interlaced = test::EncodeRawPng(raw);
+    test::RawPng deep;
+    deep.width = 8;
+    deep.height = 8;
+    deep.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    deep.bitDepth = 16;
+    deep.rows.assign(8, std::vector<uint8_t>(64, 0x40));
+    const std::vector<uint8_t> rgba16 = test::EncodeRawPng(deep);
     const std::vector<uint8_t> jpeg = Jpeg(16, 16, false);
     const std::vector<uint8_t> progressive = Jpeg(16, 16, true);
     constexpr int64_t kPart = budget::kMaxPartPixels;
@@ -75,6 +82,9 @@ TEST(ReaderLimits, DeclaredSizesBeyondTheBudgetsOrTheDataAreRefusedAtOnce) {
         {"png 16385 x 16384 fitted", test::WithPngSize(png, 16385, 16384), true, cover, TooLarge(16385, 16384, kFitted)},
         {"png 16000 x 16000 fitted", test::WithPngSize(png, 16000, 16000), true, cover,
          TextFailure("the file is too short for a picture of 16000 x 16000 pixels")},
+        // 64 bits a pixel: the rows' 1 GiB of data holds 2^27 pixels.
+        {"16-bit RGBA png 16384 x 8193 fitted", test::WithPngSize(rgba16, 16384, 8193), true, cover,
+         TooLarge(16384, 8193, budget::kMaxFittedDataBytes / 8)},
         {"interlaced png 8193 x 8192 fitted", test::WithPngSize(interlaced, 8193, 8192), true, cover,
          TooLarge(8193, 8192, kPart)},
         {"jpeg 60000 x 60000", WithJpegSize(jpeg, 60000, 60000), false, cover, TooLarge(60000, 60000, kFitted)},
