@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace qv {
 
@@ -329,20 +330,84 @@ void WriteFileAtomically(const std::string& fileName, const std::function<void(T
     file.Commit();
 }
 
-TFolderLock::TFolderLock(const std::string& folder, FolderLockMode mode) {
+namespace {
+
+constexpr char kJournalPrefix[] = ".quorvane-set.";
+constexpr char kJournalSuffix[] = ".journal";
+
+bool IsJournal(const std::string& entry) {
+    const size_t prefix = sizeof kJournalPrefix - 1, suffix = sizeof kJournalSuffix - 1;
+    return entry.size() > prefix + suffix && entry.compare(0, prefix, kJournalPrefix) == 0 &&
+           entry.compare(entry.size() - suffix, suffix, kJournalSuffix) == 0;
+}
+
+// Finishes the sets whose writers were killed between their renames: every temporary that a
+// journal of the folder names and that is still there is renamed over its file. Called with
+// the folder locked exclusively, when no writer of a set is at work in it, so every journal
+// found is a dead writer's. Best effort: what cannot be read or renamed stays as it is.
+void FinishInterruptedSets(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    std::vector<std::string> journals;
+    std::vector<std::string> unfinished;  // journals' own temporaries: a kill while one was written
+    const std::string temporaryEnd = ".tmp";
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (IsJournal(name)) journals.push_back(name);
+        else if (name.compare(0, sizeof kJournalPrefix - 1, kJournalPrefix) == 0 && name.size() > temporaryEnd.size() &&
+                 name.compare(name.size() - temporaryEnd.size(), temporaryEnd.size(), temporaryEnd) == 0)
+            unfinished.push_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : unfinished) ::unlink((folder + "/" + name).c_str());
+    for (const std::string& journal : journals) {
+        const std::string path = folder + "/" + journal;
+        std::string text;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            char buffer[4096];
+            size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() < (size_t{1} << 20))
+                text.append(buffer, n);
+            std::fclose(f);
+        }
+        // Lines of "<temporary>/<file>": names within the folder, which hold no slash.
+        size_t start = 0;
+        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = text.substr(start, end - start);
+            const size_t slash = line.find('/');
+            if (slash == std::string::npos || slash == 0 || slash + 1 >= line.size()) continue;
+            const std::string temporary = folder + "/" + line.substr(0, slash);
+            const std::string file = folder + "/" + line.substr(slash + 1);
+            if (::access(temporary.c_str(), F_OK) == 0) (void)::rename(temporary.c_str(), file.c_str());
+        }
+        ::unlink(path.c_str());
+    }
+    if (!journals.empty()) SyncDirectory(folder);
+}
+
+}  // namespace
+
+TFolderLock::TFolderLock(const std::string& folder, FolderLockMode mode) : folder_(folder) {
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) throw EFileReplaceError(folder, errno);
-    while (::flock(fd_, mode == FolderLockMode::Shared ? LOCK_SH : LOCK_EX) != 0) {
-        if (errno == EINTR) continue;
-        const int error = errno;
-        ::close(fd_);
-        throw EFileReplaceError(folder, error);
-    }
+    const auto lock = [&](int operation) {
+        while (::flock(fd_, operation) != 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd_);
+            throw EFileReplaceError(folder, error);
+        }
+    };
+    // Exclusively first, so that a set a killed writer left half renamed is finished before
+    // anyone reads the folder; a reader then takes its shared lock.
+    lock(LOCK_EX);
+    FinishInterruptedSets(folder);
+    if (mode == FolderLockMode::Shared) lock(LOCK_SH);
 }
 
 TFolderLock::~TFolderLock() { ::close(fd_); }
 
-void WriteFileSetAtomically(const TFolderLock&, const std::vector<FileOfSet>& files, ReplaceOptions options) {
+void WriteFileSetAtomically(const TFolderLock& lock, const std::vector<FileOfSet>& files, ReplaceOptions options) {
     std::vector<std::unique_ptr<TAtomicFile>> written;
     written.reserve(files.size());
     for (const FileOfSet& f : files) {
@@ -350,8 +415,15 @@ void WriteFileSetAtomically(const TFolderLock&, const std::vector<FileOfSet>& fi
         f.write(written.back()->Stream());
         written.back()->Finish();
     }
-    // Every byte of the set is on the disk: a rename takes no space of its own.
+    // Every byte of the set is on the disk: a rename takes no space of its own. The journal
+    // goes first (whole or not at all), so that a kill between two renames can be finished.
+    std::string journal;
+    for (const auto& file : written)
+        journal += BaseNameOf(file->TemporaryPath()) + "/" + BaseNameOf(file->FinalPath()) + "\n";
+    const std::string journalName = lock.Folder() + "/" + kJournalPrefix + std::to_string(::getpid()) + kJournalSuffix;
+    WriteFileAtomically(journalName, std::vector<uint8_t>(journal.begin(), journal.end()), ReplaceOptions{true, false});
     for (const auto& file : written) file->Commit();
+    ::unlink(journalName.c_str());
 }
 
 }  // namespace qv

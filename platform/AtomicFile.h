@@ -99,7 +99,8 @@ void WriteFileAtomically(const std::string& fileName, const std::function<void(T
 // A lock of a folder for as long as it lives: flock on the folder's own descriptor, so that no
 // lock file is left in the folder (a killed process's lock ends with it). An exclusive lock
 // (a writer of a set) waits for every other lock of the folder; a shared one (a reader of a
-// set) waits only for an exclusive one.
+// set) waits only for an exclusive one. Taking either first completes a set whose writer was
+// killed between its renames (see WriteFileSetAtomically), so a holder sees a whole set.
 enum class FolderLockMode { Exclusive, Shared };
 class TFolderLock {
 public:
@@ -109,8 +110,11 @@ public:
     TFolderLock(const TFolderLock&) = delete;
     TFolderLock& operator=(const TFolderLock&) = delete;
 
+    const std::string& Folder() const { return folder_; }
+
 private:
     int fd_ = -1;
+    std::string folder_;
 };
 
 // One file of a set: its name and what writes its bytes.
@@ -123,7 +127,11 @@ struct FileOfSet {
 // flushed to the disk, and only when all are written are they renamed over the old ones, so a
 // failure while writing (a full disk, the size limit, a refused file) leaves every old file as
 // it was and no temporary. Holding the folder's lock across the check of what is there and
-// this write keeps two writers of one folder from mixing their sets.
+// this write keeps two writers of one folder from mixing their sets. The files are in the
+// locked folder. Before the renames a journal ".quorvane-set.<pid>.journal" in the folder lists
+// them; a writer killed between two renames leaves it, and the next lock of the folder
+// finishes the renames, so the folder goes from the old set to the new one for every reader
+// that locks it.
 void WriteFileSetAtomically(const TFolderLock& lock, const std::vector<FileOfSet>& files,
                             ReplaceOptions options = {});
 

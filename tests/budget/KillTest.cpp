@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "tests/support/ChildRun.h"
 #include "tests/support/TestFiles.h"
 
@@ -118,6 +120,10 @@ TEST(KillNine, EveryWritingCommandLeavesOldOrNewAndTheNextRunCleansUp) {
             const ChildResult r = RunChild(program, Expand(c.args, out), scratch / "kill.err", {}, {}, after);
             ASSERT_TRUE(r.signal == SIGKILL || r.Exited(0)) << r.Status() << ": " << r.err;
             size_t olds = 0, news = 0;
+            // A set is read as the tool's readers read it: under the folder's lock, whose taking
+            // finishes a set that the kill caught between two renames.
+            std::optional<qv::TFolderLock> reader;
+            if (c.outputs.size() > 1) reader.emplace((out / fs::path(c.outputs[0]).parent_path()).string(), qv::FolderLockMode::Shared);
             for (size_t i = 0; i < c.outputs.size(); ++i) {
                 const Bytes now = ReadFile((out / c.outputs[i]).string());
                 if (now == OldBytes(c.outputs[i])) ++olds;
@@ -129,9 +135,7 @@ TEST(KillNine, EveryWritingCommandLeavesOldOrNewAndTheNextRunCleansUp) {
             else if (news == c.outputs.size()) ++complete;
             else ++mixed;
         }
-        // Every file is old or new (checked above). A set is renamed into place file by file, so a
-        // kill between two of its renames leaves it part old, part new: the table shows how often.
-        // Completing such a set on the next run is not built yet, so the count is not held to 0.
+        EXPECT_EQ(mixed, 0) << "a set of outputs was found part old, part new";
         const int leftoverAfterKills = Leftovers(out, c.outputs);
 
         const ChildResult next = RunChild(program, Expand(c.args, out), scratch / "next.err");

@@ -429,5 +429,21 @@ TEST_F(AtomicFile, SetIsReplacedWholeOrNotAtAll) {
     EXPECT_EQ(Read(Path("outside")), Pattern(7, 7));
 }
 
+TEST_F(AtomicFile, SetCaughtBetweenItsRenamesIsFinishedByTheNextLockOfTheFolder) {
+    // What a writer killed after renaming part0 leaves: part0 new, part1 old with its new bytes
+    // in a temporary, the journal naming both, and a journal temporary of another killed run.
+    Write(Path("part0"), Pattern(10, 50));
+    Write(Path("part1"), Pattern(10, 1));
+    Write(Path(".part1.4000000.0badf00d.tmp"), Pattern(10, 51));
+    const std::string journal = ".part0.4000000.12345678.tmp/part0\n.part1.4000000.0badf00d.tmp/part1\n";
+    Write(Path(".quorvane-set.4000000.journal"), Bytes(journal.begin(), journal.end()));
+    Write(Path(".quorvane-set.4000001.journal.4000001.00000000.tmp"), Pattern(3, 3));
+
+    const TFolderLock reader(dir_, FolderLockMode::Shared);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"part0", "part1"}));
+    EXPECT_EQ(Read(Path("part0")), Pattern(10, 50));
+    EXPECT_EQ(Read(Path("part1")), Pattern(10, 51));
+}
+
 }  // namespace
 }  // namespace qv
