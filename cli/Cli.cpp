@@ -343,7 +343,10 @@ void LoadNamed(ClockDesign& design, PartSlot slot, const std::string& file, cons
     try {
         design.LoadPart(slot, file, fit);
     } catch (const Exception& e) {
-        throw InputFailure{(label.empty() ? "" : label + " ") + file + ": ", e.Data()};
+        // A failure that names its file already (a pipe, a file too large) is not led by it again.
+        std::string lead = label;
+        if (e.Data().file.empty()) lead += (lead.empty() ? "" : " ") + file;
+        throw InputFailure{lead.empty() ? "" : lead + ": ", e.Data()};
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <zlib.h>
@@ -145,6 +146,12 @@ TEST(CliPicture, MessagesNameTheOptionAndTheFile) {
     r = RunTool({"png", dir / "photo.bmp", dir / "p.png"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, kPrefix + (dir / "photo.bmp") + ": TGA picture: only BMP, PNG and JPEG pictures load.\n");
+    // A failure that names the file itself is not led by the name a second time.
+    const std::string pipe = dir / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string refusal = pipe + " is not a file that can be read (a folder, a device or a pipe): name a file.\n";
+    EXPECT_EQ(RunTool({"png", pipe, dir / "p.png"}).err, kPrefix + refusal);
+    EXPECT_EQ(RunTool({"preview", dir / "p.png", "--background", pipe}).err, kPrefix + "--background: " + refusal);
 }
 
 // ---- Limits, measured on the tool in a child process ----
