@@ -279,8 +279,9 @@ TEST(Cli, UnreadableInputsAndUnwritableOutputsGiveStatusOneAndTheSystemsMessage)
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
-        {{"png", missing, dir / "o.png"}, missing + ": " + cannotOpen},
-        {{"build", dir / "o.scl", "--date-slash", missing}, "--date-slash " + missing + ": " + cannotOpen},
+        // The failure names the file; only the option leads it.
+        {{"png", missing, dir / "o.png"}, cannotOpen},
+        {{"build", dir / "o.scl", "--date-slash", missing}, "--date-slash: " + cannotOpen},
         {{"preview", dir / "o.png", "--parts", noDir},
          "Cannot open the file " + FullPathName(noDir) + ": there is no such file or folder."},
         {{"build", dir / "o.scl", "--parts", dir / "in.bmp"},
