@@ -13,6 +13,7 @@
 #include "clock/PartLoader.h"
 #include "dib/NkDIB.h"
 #include "platform/Graphics.h"
+#include "text/TextStrip.h"
 
 namespace qv {
 
@@ -52,6 +53,36 @@ struct Point {
     friend bool operator==(const Point&, const Point&) = default;
 };
 
+// A part made from a font: the font as asked for (a fontconfig name or a font file) and the
+// strip's kind and style. What a project keeps so that the part can be made again or changed.
+struct TextRecipe {
+    std::string font;
+    StripKind kind = StripKind::TimeDigits;
+    StripStyle style;
+};
+
+// How a part's picture was made. A project keeps this (not only the pixels): the bytes of the
+// picture the person gave, as they came, with the fitting asked for; or the text recipe.
+struct PartSource {
+    enum class Kind {
+        None,       // a fresh part, or a picture given as pixels with no file behind it
+        Picture,    // a picture file: bytes (the whole file) and fit
+        Text,       // made from a font: text
+        ClockFile,  // a part of an opened clock file: bytes (the part's PNG stream)
+    };
+    Kind kind = Kind::None;
+    // Picture, ClockFile: the bytes as given. Shared and never changed in place.
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    // Picture: the file's name without its folder (what the project's entry is named after).
+    std::string name;
+    import::FitMode fit = import::FitMode::None;
+    // Text: the recipe. Shared and never changed in place.
+    std::shared_ptr<const TextRecipe> text;
+
+    // Bytes and recipes compare by identity, as the pictures do.
+    friend bool operator==(const PartSource&, const PartSource&) = default;
+};
+
 // One part of the design.
 struct DesignPart {
     // Never null and never changed in place: a change puts a new picture here, so copies of
@@ -67,6 +98,8 @@ struct DesignPart {
     // when the transparent colour changes; null when there are none. Shared and never changed
     // in place, like the picture, so that copying a design (an undo step) copies no pixels.
     std::shared_ptr<const std::vector<uint8_t>> keyMask;
+    // How the picture was made (what a project keeps and makes the part from again).
+    PartSource source;
 
     // Pictures and key masks compare by identity: two parts are equal when they hold the same
     // shared ones. Every change makes new ones, so a copy compares equal exactly while nothing

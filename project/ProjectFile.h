@@ -1,0 +1,61 @@
+// The project file (.quorvane): the document the editor saves and opens, beside the clock file
+// it exports. A ZIP container:
+// - `mimetype` first, stored uncompressed: "application/x-quorvane-project", so the type is known
+//   from the bytes (as OpenDocument and OpenRaster do);
+// - `face.json`: the design described in a small versioned schema ("format": 1): the key colour
+//   and whether it was chosen, the offsets, the preview time choice, and each part's source;
+// - the bytes of every picture the person gave, as they came;
+// - the parts made from text (and those of an opened clock file) as the PNGs the clock file
+//   would hold, so that a project opens to the same pixels without the font;
+// - `thumbnail.png`: the preview.
+// The same project gives the same bytes (fixed entry times, fixed order); a project read and
+// written again is unchanged, and exports to the clock file it exported before.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "clock/ClockDesign.h"
+
+namespace qv::project {
+
+inline constexpr char kMimeType[] = "application/x-quorvane-project";
+// The schema this build writes, and the newest it reads.
+inline constexpr int32_t kFormat = 1;
+inline constexpr char kExtension[] = ".quorvane";
+
+// What the preview shows while the face is made (the editor's choice, kept in the project).
+struct PreviewChoice {
+    enum class Mode { Sample, Now, At };
+    Mode mode = Mode::Sample;
+    // Mode::At: the date and time shown.
+    int32_t year = 2027, month = 12, day = 31, hour = 23, minute = 59;
+    friend bool operator==(const PreviewChoice&, const PreviewChoice&) = default;
+};
+
+// Everything a project file holds.
+struct Project {
+    ClockDesign design;
+    PreviewChoice preview;
+    friend bool operator==(const Project&, const Project&) = default;
+};
+
+// The project file's bytes.
+std::vector<uint8_t> WriteProject(const Project& project);
+
+// The project the bytes hold. Raises an Exception whose Failure says what is wrong (a project
+// failure kind; the file field empty) for bytes it refuses; reads nothing outside the bytes.
+Project ReadProject(const std::vector<uint8_t>& bytes);
+
+// True when the bytes start as a project file does (a ZIP whose first entry is `mimetype`
+// holding kMimeType): how a file is told apart from a clock file by its bytes, not its name.
+bool IsProjectData(const std::vector<uint8_t>& bytes);
+
+// Reads the file and its project; every failure names the file (as OpenClockFile does).
+Project OpenProject(const std::string& fileName);
+
+// Writes the project to the file through the one file replace (platform/AtomicFile).
+void SaveProject(const Project& project, const std::string& fileName, bool force = false);
+
+}  // namespace qv::project
