@@ -36,7 +36,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     if (argc == 3) {
-        if (!form.OpenClock(argv[2])) return 1;
+        if (!form.OpenFile(argv[2])) return 1;
         form.PlacementPage->Image3->SelectGroup(qv::Group::Time);
     }
     for (int i = 0; i < form.PageControl1->count(); ++i) {
