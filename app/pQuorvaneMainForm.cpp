@@ -384,20 +384,21 @@ void TForm1::LoadPartClick(PartSlot slot) {
     const std::optional<std::string> fileName =
         dialogs_.OpenPicture(this, ToQtNameFilters(OpenPictureFilter));
     if (fileName) {
-        if (!LoadPartShowingErrors(slot, *fileName, import::FitMode::None)) return;
+        const std::string& file = *fileName;
+        if (!LoadPartShowingErrors(slot, file, [&] { return Design.LoadPart(slot, file); })) return;
         PartsPage->SelectPart(slot);
         ListBox1Click(PartsPage->ListBox1);
     }
     UpdatePreview();
 }
 
-bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName, import::FitMode fit) {
+bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName,
+                                   const std::function<PartLoadReport()>& load) {
     const QString part = Translated(kPartCaptions[static_cast<size_t>(slot)].listLine);
     const QString file = QString::fromStdString(fileName);
     PartLoadReport report;
     try {
-        ChangeDesign(QCoreApplication::translate("Captions", "パーツの読み込み"),
-                     [&] { report = Design.LoadPart(slot, fileName, fit); });
+        ChangeDesign(QCoreApplication::translate("Captions", "パーツの読み込み"), [&] { report = load(); });
     } catch (const std::exception& error) {
         ShowException(error, part, file);
         return false;
@@ -413,12 +414,15 @@ bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName, i
 }
 
 void TForm1::FitBackgroundClick(import::FitMode mode) {
-    const std::string& file = Design.Part(Background).file;
-    if (file.empty()) {
+    // Fitted again from the picture's bytes as the part kept them: also when the file has gone
+    // since, or the part came from a project.
+    const DesignPart& background = Design.Part(Background);
+    if (background.source.kind != PartSource::Kind::Picture || !background.source.bytes) {
         ShowError(QCoreApplication::translate("Captions", "背景画像を読み込んでから合わせてください。"));
         return;
     }
-    if (!LoadPartShowingErrors(Background, std::string(file), mode)) return;
+    const std::string file = background.file.empty() ? background.source.name : background.file;
+    if (!LoadPartShowingErrors(Background, file, [&] { return Design.Refit(Background, mode); })) return;
     PartsPage->SelectPart(Background);
     ListBox1Click(PartsPage->ListBox1);
     UpdatePreview();
@@ -544,13 +548,8 @@ void TForm1::Button10Click(QObject*) {
     if (dialog.exec() != QDialog::Accepted || !dialog.HasStrip()) return;
     LastStripSettings = dialog.Settings();
     ChangeDesign(QCoreApplication::translate("Captions", "パーツの読み込み"), [&] {
-        Design.LoadPart(*slot, dialog.Strip());
         // The part keeps how it was made, so that a project keeps the text as text.
-        DesignPart part = Design.Part(*slot);
-        part.source = PartSource{};
-        part.source.kind = PartSource::Kind::Text;
-        part.source.text = std::make_shared<const TextRecipe>(dialog.Recipe());
-        Design.SetPart(*slot, std::move(part));
+        Design.LoadPart(*slot, dialog.Strip(), std::make_shared<const TextRecipe>(dialog.Recipe()));
         if (!Design.TransparentChosen) Design.TransparentColor = dialog.Key();
     });
     ListBox1Click(PartsPage->ListBox1);

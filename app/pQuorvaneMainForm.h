@@ -102,7 +102,8 @@ public:
     // Opens the dialog that makes the selected part's strip from a font; OK puts the strip
     // into the part as if it had been loaded.
     void Button10Click(QObject* Sender);
-    // Reloads the background's file fitted to the screen in the given way.
+    // Fits the background's picture (from the bytes it was loaded from) to the screen in the
+    // given way.
     void FitBackgroundClick(import::FitMode mode);
 
     // Shows the design on every page: the offsets, the preview and the swatch, the viewer and
@@ -173,9 +174,11 @@ protected:
 
 private:
     void WireEvents();
-    // Loads a part; a refusal shows the error box naming the part and the file, and gives
-    // false. Warns when the user's transparent colour is in the new picture.
-    bool LoadPartShowingErrors(PartSlot slot, const std::string& fileName, import::FitMode fit);
+    // Loads a part by load() as one undo step; a refusal shows the error box naming the part
+    // and the file, and gives false. Warns when the user's transparent colour is in the new
+    // picture.
+    bool LoadPartShowingErrors(PartSlot slot, const std::string& fileName,
+                               const std::function<PartLoadReport()>& load);
     // Writes the design and the preview choice as a project to the file; it is the document's
     // file from then on, the design clean, and the file first among the recent ones.
     void WriteDocument(const std::string& fileName);

@@ -45,6 +45,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
     void Key(int key, Qt::KeyboardModifiers modifiers) {
+        // The shortcuts act in the active window (a dialog shown before may have taken it).
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         QTest::keyClick(form.get(), static_cast<Qt::Key>(key), modifiers);
     }
     // Ctrl+S (or Ctrl+Shift+S), the save dialog answered with the file in the folder when it asks.
@@ -65,6 +68,9 @@ protected:
     void Drop(const std::string& file) {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(form.get(), &drop);
         QCoreApplication::processEvents();
@@ -374,6 +380,27 @@ TEST_F(DocumentTest, RecentListHoldsTheLastFiveNewestFirst) {
     EXPECT_EQ(RecentLines(later)[0], (std::pair<QString, bool>{Line(1, dir / "d.quorvane"), true}));
     menu->hide();
     EXPECT_TRUE(laterDialogs.errors.empty());
+}
+
+// A photo in a project reopened is fitted to the screen from the bytes the project kept, also
+// when the photo's file has gone.
+TEST_F(DocumentTest, PhotoOfAReopenedProjectFitsWithoutItsFile) {
+    dialogs.openAnswers.push_back(WriteBmp24("photo.bmp", 480, 480, [](int32_t x, int32_t) {
+        return x < 240 ? kRed : kBlue;
+    }));
+    QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
+    SaveWithKeys("photo.quorvane");
+    std::filesystem::remove(dir / "photo.bmp");
+    form->Dispatch([this] { form->FormCreate(form.get()); });
+    dialogs.openAnswers.push_back(dir / "photo.quorvane");
+    QTest::mouseClick(form->TypePage->OpenButton, Qt::LeftButton);
+    ASSERT_EQ(form->Design.Picture(Background).GetWidth(), 480);
+
+    form->PartsPage->FitCoverAction->trigger();
+    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 240);
+    EXPECT_EQ(form->Design.Picture(Background).GetHeight(), 320);
+    EXPECT_TRUE(form->isWindowModified());
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.errors[0].text.toStdString();
 }
 
 // A clock file opened is an untitled document made from it: Save asks for a name, proposing a
