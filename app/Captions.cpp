@@ -8,7 +8,7 @@
 namespace qv {
 
 // clang-format off
-const std::array<ControlCaption, 36> kControlCaptions = {{
+const std::array<ControlCaption, 40> kControlCaptions = {{
     {"TabSheet1", QT_TRANSLATE_NOOP("Captions", "Step1 : 時計タイプ選択")},
     {"TabSheet3", QT_TRANSLATE_NOOP("Captions", "Step2 : パーツ設定")},
     {"TabSheet4", QT_TRANSLATE_NOOP("Captions", "Step3 : 配置設定")},
@@ -42,7 +42,11 @@ const std::array<ControlCaption, 36> kControlCaptions = {{
     {"Label13", QT_TRANSLATE_NOOP("Captions", "Presented by")},
     {"Button10", QT_TRANSLATE_NOOP("Captions", "文字から作る…")},
     {"Button11", QT_TRANSLATE_NOOP("Captions", "画面に合わせる")},
-    {"OpenClockButton", QT_TRANSLATE_NOOP("Captions", "時計ファイルを開く…")},
+    {"OpenButton", QT_TRANSLATE_NOOP("Captions", "開く…")},
+    {"SaveButton", QT_TRANSLATE_NOOP("Captions", "保存")},
+    {"SaveAsButton", QT_TRANSLATE_NOOP("Captions", "名前を付けて保存…")},
+    {"ExportSaveButton", QT_TRANSLATE_NOOP("Captions", "保存")},
+    {"ExportSaveAsButton", QT_TRANSLATE_NOOP("Captions", "名前を付けて保存…")},
     {"CentreTimeButton", QT_TRANSLATE_NOOP("Captions", "中央")},
     {"CentreDateButton", QT_TRANSLATE_NOOP("Captions", "中央")},
 }};
@@ -60,6 +64,11 @@ const std::array<PartCaption, kPartSlotCount> kPartCaptions = {{
 // The texts outside the tables, marked for the translation tools.
 const char* const kClockFileFilter =
     QT_TRANSLATE_NOOP("Captions", "時計ファイル(*.scl)|*.scl");
+const char* const kProjectFileFilter =
+    QT_TRANSLATE_NOOP("Captions", "Quorvane プロジェクト(*.quorvane)|*.quorvane");
+const char* const kOpenableFilesCaption =
+    QT_TRANSLATE_NOOP("Captions", "プロジェクトと時計ファイル");
+const char* const kUntitledName = QT_TRANSLATE_NOOP("Captions", "無題");
 const char* const kAllPicturesCaption = QT_TRANSLATE_NOOP("Captions", "すべてのファイル");
 
 const char* const kPictureFormatDescription = QT_TRANSLATE_NOOP("Captions", "%1 画像");

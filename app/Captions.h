@@ -26,6 +26,12 @@ inline constexpr const char* kOffsetLabelX = "X : ";
 inline constexpr const char* kOffsetLabelY = "Y : ";
 // The save dialog's filter, "description|patterns".
 extern const char* const kClockFileFilter;
+// The save dialog's filter of projects, "description|patterns".
+extern const char* const kProjectFileFilter;
+// The open dialog's first filter entry, the one with the patterns of projects and clock files.
+extern const char* const kOpenableFilesCaption;
+// The name of a document that has none yet (in the title and the question before it is lost).
+extern const char* const kUntitledName;
 // Caption of the open-picture dialog's first filter entry, the one with every format's pattern.
 extern const char* const kAllPicturesCaption;
 // The open-picture dialog's description of a format, "%1" its name ("PNG").
@@ -41,7 +47,7 @@ struct ControlCaption {
     const char* control;
     const char* text;
 };
-extern const std::array<ControlCaption, 36> kControlCaptions;
+extern const std::array<ControlCaption, 40> kControlCaptions;
 
 // The caption of the named control; a name missing from the table is a programming error and
 // throws std::out_of_range.

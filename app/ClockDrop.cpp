@@ -3,17 +3,23 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "project/ProjectFile.h"
+
 namespace qv {
 
-std::optional<std::string> DroppedClockFile(const QMimeData* data) {
+std::optional<std::string> DroppedDocument(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return std::nullopt;
     const QUrl url = data->urls().first();
     if (!url.isLocalFile()) return std::nullopt;
     const QString file = url.toLocalFile();
-    if (!file.endsWith(QStringLiteral(".") + QLatin1String(kClockFileSuffix), Qt::CaseInsensitive)) {
-        return std::nullopt;
+    const QString suffixes[] = {QStringLiteral(".") + QLatin1String(kClockFileSuffix),
+                                QLatin1String(project::kExtension)};
+    for (const QString& suffix : suffixes) {
+        if (file.endsWith(suffix, Qt::CaseInsensitive)) {
+            return file.toStdString();
+        }
     }
-    return file.toStdString();
+    return std::nullopt;
 }
 
 }  // namespace qv

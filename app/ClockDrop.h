@@ -1,4 +1,4 @@
-// What the window takes from a drop: a clock file to open.
+// What the window takes from a drop: a project or a clock file to open.
 #pragma once
 
 #include <optional>
@@ -11,8 +11,9 @@ namespace qv {
 // The clock files' suffix, without the dot.
 inline constexpr const char* kClockFileSuffix = "scl";
 
-// The local clock file among dragged data (UTF-8): exactly one file whose name ends in ".scl",
-// in any case; nothing for any other data.
-std::optional<std::string> DroppedClockFile(const QMimeData* data);
+// The local file among dragged data (UTF-8): exactly one file whose name ends in ".quorvane" or
+// ".scl", in any case; nothing for any other data. (What the file holds is told by its bytes
+// when it is opened.)
+std::optional<std::string> DroppedDocument(const QMimeData* data);
 
 }  // namespace qv

@@ -114,10 +114,10 @@ std::optional<std::string> QtDialogProvider::OpenPicture(QWidget* parent,
     return files.first().toStdString();
 }
 
-std::optional<std::string> QtDialogProvider::SaveClockFile(QWidget* parent,
-                                                           const QStringList& nameFilters,
-                                                           const QString& defaultSuffix,
-                                                           const QString& proposedFile) {
+std::optional<std::string> QtDialogProvider::SaveFile(QWidget* parent,
+                                                      const QStringList& nameFilters,
+                                                      const QString& defaultSuffix,
+                                                      const QString& proposedFile) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -174,11 +174,11 @@ size_t AskWithButtons(QWidget* parent, QMessageBox::Icon icon, const QString& ca
 
 UnsavedChoice QtDialogProvider::AskUnsavedChanges(QWidget* parent, const QString& caption,
                                                  const QString& text) {
-    static constexpr UnsavedChoice kChoices[] = {UnsavedChoice::Export, UnsavedChoice::Discard,
+    static constexpr UnsavedChoice kChoices[] = {UnsavedChoice::Save, UnsavedChoice::Discard,
                                                  UnsavedChoice::Cancel};
     const size_t clicked = AskWithButtons(
         parent, QMessageBox::Question, caption, text,
-        {{QCoreApplication::translate("Captions", "書き出す"), QMessageBox::AcceptRole},
+        {{QCoreApplication::translate("Captions", "保存"), QMessageBox::AcceptRole},
          {QCoreApplication::translate("Captions", "破棄"), QMessageBox::DestructiveRole},
          {QCoreApplication::translate("Captions", "キャンセル"), QMessageBox::RejectRole}},
         0, 2);

@@ -16,8 +16,8 @@ class QWidget;
 
 namespace qv {
 
-// What the user wants done with changes that were not exported.
-enum class UnsavedChoice { Export, Discard, Cancel };
+// What the user wants done with changes that were neither saved nor exported.
+enum class UnsavedChoice { Save, Discard, Cancel };
 
 class DialogProvider {
 public:
@@ -26,13 +26,12 @@ public:
     // name (UTF-8; it need not exist) or nothing when cancelled.
     virtual std::optional<std::string> OpenPicture(QWidget* parent,
                                                    const QStringList& nameFilters) = 0;
-    // The save dialog: the suffix is added to a name typed without one; an existing file is
+    // The save dialog (for projects and clock files alike): the suffix is added to a name typed without one; an existing file is
     // only chosen after the user agreed to overwrite it. proposedFile (when not empty) is the
     // file the dialog starts with.
-    virtual std::optional<std::string> SaveClockFile(QWidget* parent,
-                                                     const QStringList& nameFilters,
-                                                     const QString& defaultSuffix,
-                                                     const QString& proposedFile) = 0;
+    virtual std::optional<std::string> SaveFile(QWidget* parent, const QStringList& nameFilters,
+                                                const QString& defaultSuffix,
+                                                const QString& proposedFile) = 0;
     // A modal box with the error icon and an OK button.
     virtual void ShowError(QWidget* parent, const QString& caption, const QString& text) = 0;
     // A modal box with the warning icon and an OK button; by default the error box.
@@ -41,7 +40,7 @@ public:
     }
     // Starts the program with the arguments, detached; waits for nothing, reports nothing.
     virtual void StartDetached(const QString& program, const QStringList& arguments) = 0;
-    // Asks whether changes that were not exported are to be exported first, discarded, or
+    // Asks whether changes that were neither saved nor exported are to be saved first, discarded, or
     // whether the action that would lose them is cancelled (also when the box is closed).
     virtual UnsavedChoice AskUnsavedChanges(QWidget* parent, const QString& caption,
                                             const QString& text) = 0;
@@ -56,9 +55,9 @@ class QtDialogProvider : public DialogProvider {
 public:
     std::optional<std::string> OpenPicture(QWidget* parent,
                                            const QStringList& nameFilters) override;
-    std::optional<std::string> SaveClockFile(QWidget* parent, const QStringList& nameFilters,
-                                             const QString& defaultSuffix,
-                                             const QString& proposedFile) override;
+    std::optional<std::string> SaveFile(QWidget* parent, const QStringList& nameFilters,
+                                        const QString& defaultSuffix,
+                                        const QString& proposedFile) override;
     void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
     void ShowWarning(QWidget* parent, const QString& caption, const QString& text) override;
     void StartDetached(const QString& program, const QStringList& arguments) override;

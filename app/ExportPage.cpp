@@ -16,6 +16,13 @@ namespace qv {
 
 TExportPage::TExportPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabSheet2"));
+    ExportSaveButton = Place(new QPushButton(Caption("ExportSaveButton"), this), "ExportSaveButton",
+                             131, 32, 81, 25);
+    ExportSaveButton->setToolTip(QCoreApplication::translate("Captions", "プロジェクトを保存します (Ctrl+S)"));
+    ExportSaveAsButton = Place(new QPushButton(Caption("ExportSaveAsButton"), this),
+                               "ExportSaveAsButton", 220, 32, 137, 25);
+    ExportSaveAsButton->setToolTip(QCoreApplication::translate(
+        "Captions", "プロジェクトを別の名前で保存します (Ctrl+Shift+S)"));
     Button1 = Place(new QPushButton(Caption("Button1"), this), "Button1", 160, 72, 161, 25);
     ExportResultLabel = Place(new QLabel(this), "ExportResultLabel", 16, 104, 457, 16);
     ExportResultLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -38,6 +45,11 @@ TExportPage::TExportPage(QWidget* parent) : QWidget(parent) {
                             QColor(GetRValue(clNavy), GetGValue(clNavy), GetBValue(clNavy)));
     BrellwickURL->setPalette(addressPalette);
 
+    QWidget::setTabOrder(ExportSaveButton, ExportSaveAsButton);
+    QWidget::setTabOrder(ExportSaveAsButton, Button1);
+
+    connect(ExportSaveButton, &QPushButton::clicked, this, &TExportPage::SaveRequested);
+    connect(ExportSaveAsButton, &QPushButton::clicked, this, &TExportPage::SaveAsRequested);
     connect(Button1, &QPushButton::clicked, this, &TExportPage::ExportRequested);
     connect(Brellwick, &TImage::Click, this, [this] { emit AddressClicked(BrellwickURL->text()); });
 }

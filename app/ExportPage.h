@@ -1,4 +1,4 @@
-// The window's fourth page (TabSheet2): the export button, where the last export went, how to
+// The window's fourth page (TabSheet2): the project's save buttons, the export button, where the last export went, how to
 // copy the file to the handset, and the presenter's logo and address (a click opens it).
 #pragma once
 
@@ -18,6 +18,9 @@ class TExportPage : public QWidget {
 public:
     explicit TExportPage(QWidget* parent = nullptr);
 
+    // Save the project, and save it under another name (as on the first page).
+    QPushButton* ExportSaveButton = nullptr;
+    QPushButton* ExportSaveAsButton = nullptr;
     QPushButton* Button1 = nullptr;
     // Where the last export went and its size.
     QLabel* ExportResultLabel = nullptr;
@@ -35,6 +38,8 @@ public:
     void ClearExported();
 
 signals:
+    void SaveRequested();
+    void SaveAsRequested();
     void ExportRequested();
     // The presenter's logo was clicked: open this address.
     void AddressClicked(const QString& address);

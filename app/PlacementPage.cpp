@@ -163,6 +163,33 @@ PreviewTime TPlacementPage::ShownTime() const {
     return PreviewTimeAt(date.year(), date.month(), date.day(), time.hour(), time.minute());
 }
 
+project::PreviewChoice TPlacementPage::Preview() const {
+    using Mode = project::PreviewChoice::Mode;
+    project::PreviewChoice choice;
+    switch (PreviewTimeBox->currentIndex()) {
+        case ShowCurrentTime: choice.mode = Mode::Now; break;
+        case ShowTypedTime: choice.mode = Mode::At; break;
+        default: choice.mode = Mode::Sample; break;
+    }
+    const QDateTime typed = PreviewTimeEdit->dateTime();
+    choice.year = typed.date().year();
+    choice.month = typed.date().month();
+    choice.day = typed.date().day();
+    choice.hour = typed.time().hour();
+    choice.minute = typed.time().minute();
+    return choice;
+}
+
+void TPlacementPage::ShowPreview(const project::PreviewChoice& choice) {
+    using Mode = project::PreviewChoice::Mode;
+    const QDate date(choice.year, choice.month, choice.day);
+    const QTime time(choice.hour, choice.minute);
+    if (date.isValid() && time.isValid()) PreviewTimeEdit->setDateTime(QDateTime(date, time));
+    PreviewTimeBox->setCurrentIndex(choice.mode == Mode::Now  ? ShowCurrentTime
+                                    : choice.mode == Mode::At ? ShowTypedTime
+                                                              : ShowSample);
+}
+
 void TPlacementPage::MinuteTick() {
     if (PreviewTimeBox->currentIndex() != ShowCurrentTime) return;
     emit PreviewTimeChanged();

@@ -20,6 +20,7 @@
 #include "app/PlacementView.h"
 #include "clock/ClockDesign.h"
 #include "clock/Preview.h"
+#include "project/ProjectFile.h"
 
 class QComboBox;
 class QDateTimeEdit;
@@ -83,6 +84,12 @@ public:
     enum PreviewTimeChoice { ShowSample = 0, ShowCurrentTime = 1, ShowTypedTime = 2 };
     // The date and time the preview shows now.
     PreviewTime ShownTime() const;
+    // The preview's choice as a project keeps it: the mode, and the typed date and time (kept
+    // also while another mode is chosen).
+    project::PreviewChoice Preview() const;
+    // Sets the choice and the typed date and time (a date or time that does not exist leaves
+    // the typed one as it is).
+    void ShowPreview(const project::PreviewChoice& choice);
     // The minute timer's tick: asks for a redraw with the current time and waits for the next
     // minute.
     void MinuteTick();

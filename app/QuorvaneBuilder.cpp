@@ -1,5 +1,5 @@
-// Quorvane: the editor for clock faces. Opens the clock file named on its command line, if
-// any; reads no settings.
+// Quorvane: the editor for clock faces. Opens the project or clock file named on its command
+// line, if any; its settings hold the files last used.
 #include <QApplication>
 
 #include <iostream>

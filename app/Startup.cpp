@@ -14,12 +14,13 @@
 namespace qv {
 
 std::string EditorHelpText() {
-    return "Usage: quorvane [FILE.scl]\n"
+    return "Usage: quorvane [FILE.quorvane | FILE.scl]\n"
            "       quorvane --help | --version\n"
            "\n"
            "The editor for clock faces (.scl files): load six part pictures, pick the\n"
-           "transparent colour, place the time and the date, and export the clock file.\n"
-           "FILE.scl, when given, opens that clock file to go on editing it.\n"
+           "transparent colour, place the time and the date, save the face as a project\n"
+           "(.quorvane) and export the clock file.\n"
+           "FILE, when given, opens that project or clock file to go on editing it.\n"
            "\n"
            "  --help     print this text and exit\n"
            "  --version  print the version and exit\n"
@@ -44,7 +45,7 @@ void OpenFileArgument(TForm1& form, const std::vector<std::string>& arguments) {
     const std::optional<std::string> file = FileArgument(arguments);
     if (!file) return;
     QTimer::singleShot(0, &form, [&form, name = *file] {
-        form.Dispatch([&form, &name] { form.OpenClock(name); });
+        form.Dispatch([&form, &name] { form.OpenFile(name); });
     });
 }
 

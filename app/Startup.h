@@ -12,12 +12,12 @@ namespace qv {
 // and the exit status comes back. Nothing when the arguments hold neither (the first one wins).
 std::optional<int> AnswerInfoOption(const std::vector<std::string>& args, std::ostream& out);
 
-// The clock file named on the command line (after Qt took its own options): the first
+// The project or clock file named on the command line (after Qt took its own options): the first
 // argument after the program's name that is not an option, or after "--" any argument.
 std::optional<std::string> FileArgument(const std::vector<std::string>& arguments);
 
 class TForm1;
-// Opens the clock file named among the program's arguments (FileArgument) in the window as soon
+// Opens the project or clock file named among the program's arguments (FileArgument) in the window as soon
 // as the event loop runs, so that the window is on screen and an error box stands in front of it.
 void OpenFileArgument(TForm1& form, const std::vector<std::string>& arguments);
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "clock/ClockDesign.h"
 #include "platform/Graphics.h"
 #include "text/TextStrip.h"
 
@@ -51,6 +52,9 @@ public:
     bool HasStrip() const { return hasStrip_; }
     // The colour around the glyphs.
     TColor Key() const { return style_.key; }
+    // How the strip was made: the font as chosen, the kind and the style (valid when
+    // HasStrip()), what the part keeps so that a project keeps the text as text.
+    TextRecipe Recipe() const { return TextRecipe{fontFamily_, kind_, style_}; }
 
     // The controls, by name, for the window tests.
     QComboBox* FontBox = nullptr;

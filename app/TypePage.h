@@ -1,11 +1,14 @@
-// The window's first page (TabSheet1): the clock type, and the button that opens a clock file
-// to go on editing it.
+// The window's first page (TabSheet1): the clock type, and the document's buttons: open a
+// project or a clock file (with a drop-down of the files last used), save and save as.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
+class QMenu;
 class QPushButton;
 class QRadioButton;
+class QToolButton;
 
 namespace qv {
 
@@ -17,11 +20,24 @@ public:
     // Only the digital clock can be built; the analogue one is shown disabled.
     QRadioButton* RadioButton1 = nullptr;
     QRadioButton* RadioButton2 = nullptr;
-    // Opens a clock file in place of the design.
-    QPushButton* OpenClockButton = nullptr;
+    // Opens a project or a clock file in place of the design; its arrow drops down RecentMenu.
+    QToolButton* OpenButton = nullptr;
+    QMenu* RecentMenu = nullptr;
+    QPushButton* SaveButton = nullptr;
+    QPushButton* SaveAsButton = nullptr;
+
+    // Fills the drop-down with the files, newest first: each line shows the file's full path;
+    // a file that is no longer there is shown disabled. An empty list shows one disabled line.
+    void ShowRecentFiles(const QStringList& files);
 
 signals:
-    void OpenClockRequested();
+    void OpenRequested();
+    // A file of the drop-down was chosen.
+    void RecentFileRequested(const QString& file);
+    void SaveRequested();
+    void SaveAsRequested();
+    // The drop-down is about to show: fill it (ShowRecentFiles).
+    void RecentFilesWanted();
 };
 
 }  // namespace qv

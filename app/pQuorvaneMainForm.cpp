@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -14,13 +16,18 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QUndoStack>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "app/Artwork.h"
@@ -29,6 +36,7 @@
 #include "app/DesignUndo.h"
 #include "app/ExportWarnings.h"
 #include "app/PageLayout.h"
+#include "app/RecentFiles.h"
 #include "clock/ClockFile.h"
 #include "clock/ClockFileDesign.h"
 #include "clock/Preview.h"
@@ -51,6 +59,28 @@ public:
 private:
     static constexpr int kTabSidePadding = 6;
 };
+
+// How many of a file's first bytes tell a project from a clock file.
+constexpr std::streamsize kProjectHeadBytes = 4096;
+
+// Whether the file starts as a project does. False for anything that is not a regular file or
+// cannot be read: the clock file reader then says why.
+bool HoldsProject(const std::string& fileName) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fileName, error)) return false;
+    std::ifstream in(fileName, std::ios::binary);
+    std::vector<uint8_t> head(static_cast<size_t>(kProjectHeadBytes));
+    in.read(reinterpret_cast<char*>(head.data()), kProjectHeadBytes);
+    head.resize(static_cast<size_t>(in.gcount()));
+    return project::IsProjectData(head);
+}
+
+// The file's name with its extension replaced by suffix (".quorvane"), in the same folder:
+// where a project made from a clock file, or a clock file exported from a project, is proposed.
+QString BesideWithSuffix(const std::string& file, const QString& suffix) {
+    const QFileInfo info(QString::fromStdString(file));
+    return info.dir().filePath(info.completeBaseName() + suffix);
+}
 
 }  // namespace
 
@@ -96,10 +126,17 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
     RedoAction = new QAction(QCoreApplication::translate("Captions", "やり直す"), this);
     RedoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
                               QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    for (QAction* action : {UndoAction, RedoAction}) {
+    OpenAction = new QAction(Caption("OpenButton"), this);
+    OpenAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    SaveAction = new QAction(Caption("SaveButton"), this);
+    SaveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    SaveAsAction = new QAction(Caption("SaveAsButton"), this);
+    SaveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    for (QAction* action : {UndoAction, RedoAction, OpenAction, SaveAction, SaveAsAction}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
+    Settings = EditorSettings();
 
     WireEvents();
     Dispatch([this] { FormCreate(this); });
@@ -115,8 +152,23 @@ void TForm1::WireEvents() {
     connect(UndoAction, &QAction::triggered, this, [this] { Dispatch([this] { UndoStack->undo(); }); });
     connect(RedoAction, &QAction::triggered, this, [this] { Dispatch([this] { UndoStack->redo(); }); });
 
-    connect(TypePage, &TTypePage::OpenClockRequested, this,
-            handle([this] { OpenClockButtonClick(TypePage->OpenClockButton); }));
+    // The document: open, save and save as from the buttons of the first and the last page and
+    // from the shortcuts; the title follows the undo stack's clean state.
+    connect(TypePage, &TTypePage::OpenRequested, this, handle([this] { OpenButtonClick(TypePage->OpenButton); }));
+    connect(OpenAction, &QAction::triggered, this,
+            [open = handle([this] { OpenButtonClick(OpenAction); })] { open(); });
+    connect(TypePage, &TTypePage::RecentFilesWanted, this,
+            [this] { TypePage->ShowRecentFiles(RecentFiles(*Settings)); });
+    connect(TypePage, &TTypePage::RecentFileRequested, this,
+            handle([this](const QString& file) { OpenFile(file.toStdString()); }));
+    for (auto* saving : {SaveAction, SaveAsAction}) {
+        const bool as = saving == SaveAsAction;
+        const auto save = handle([this, as] { as ? SaveDocumentAs() : SaveDocument(); });
+        connect(saving, &QAction::triggered, this, [save] { save(); });
+        connect(TypePage, as ? &TTypePage::SaveAsRequested : &TTypePage::SaveRequested, this, save);
+        connect(ExportPage, as ? &TExportPage::SaveAsRequested : &TExportPage::SaveRequested, this, save);
+    }
+    connect(UndoStack, &QUndoStack::cleanChanged, this, [this] { ShowTitle(); });
 
     connect(PartsPage, &TPartsPage::LoadRequested, this,
             handle([this](int slot) { LoadPartClick(static_cast<PartSlot>(slot)); }));
@@ -179,8 +231,10 @@ void TForm1::FormCreate(QObject*) {
     Design = ClockDesign();
     PlacementPage->Repeat = ArrowRepeat();
     UndoStack->clear();
+    ProjectFileName.clear();
     ShowOffsets();
     PartsPage->ColourField->ShowColour(Design.TransparentColor);
+    ShowTitle();
 }
 
 void TForm1::ShowOffsets() {
@@ -218,18 +272,62 @@ bool TForm1::MayDiscardChanges() {
     if (!IsModified()) return true;
     const UnsavedChoice choice = dialogs_.AskUnsavedChanges(
         this, QGuiApplication::applicationDisplayName(),
-        QCoreApplication::translate("Captions", "時計の変更が書き出されていません。書き出しますか?"));
+        QCoreApplication::translate("Captions", "「%1」の変更は保存も書き出しもされていません。保存しますか?")
+            .arg(DocumentName()));
     switch (choice) {
         case UnsavedChoice::Discard: return true;
         case UnsavedChoice::Cancel: return false;
-        case UnsavedChoice::Export: break;
+        case UnsavedChoice::Save: break;
     }
     try {
-        return ExportDesign();
+        return SaveDocument();
     } catch (const std::exception& error) {
         ShowException(error);
         return false;
     }
+}
+
+// ---- The document: title, save ----
+
+QString TForm1::DocumentName() const {
+    if (ProjectFileName.empty()) return Translated(kUntitledName);
+    return QFileInfo(QString::fromStdString(ProjectFileName)).fileName();
+}
+
+void TForm1::ShowTitle() {
+    // "[*]" in a name would be taken for the mark: Qt reads "[*][*]" as the text "[*]".
+    QString name = DocumentName();
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowFilePath(QString::fromStdString(ProjectFileName));
+    setWindowTitle(QStringLiteral("%1[*] \u2014 %2").arg(name, QString::fromUtf8(kApplicationTitle)));
+    setWindowModified(IsModified());
+}
+
+bool TForm1::SaveDocument() {
+    if (ProjectFileName.empty()) return SaveDocumentAs();
+    WriteDocument(std::string(ProjectFileName));
+    return true;
+}
+
+bool TForm1::SaveDocumentAs() {
+    // Proposed: the project's own file; for one made from a clock file, a project of the same
+    // name beside it.
+    QString proposed = QString::fromStdString(ProjectFileName);
+    if (proposed.isEmpty() && !ClockFileName.empty()) proposed = BesideWithSuffix(ClockFileName, QLatin1String(project::kExtension));
+    const std::optional<std::string> fileName = dialogs_.SaveFile(
+        this, ToQtNameFilters(Translated(kProjectFileFilter).toStdString()),
+        QString::fromLatin1(project::kExtension + 1), proposed);
+    if (!fileName) return false;
+    WriteDocument(*fileName);
+    return true;
+}
+
+void TForm1::WriteDocument(const std::string& fileName) {
+    project::SaveProject(project::Project{Design, PlacementPage->Preview()}, fileName);
+    ProjectFileName = fileName;
+    AddRecentFile(*Settings, QString::fromStdString(fileName));
+    UndoStack->setClean();
+    ShowTitle();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -286,20 +384,21 @@ void TForm1::LoadPartClick(PartSlot slot) {
     const std::optional<std::string> fileName =
         dialogs_.OpenPicture(this, ToQtNameFilters(OpenPictureFilter));
     if (fileName) {
-        if (!LoadPartShowingErrors(slot, *fileName, import::FitMode::None)) return;
+        const std::string& file = *fileName;
+        if (!LoadPartShowingErrors(slot, file, [&] { return Design.LoadPart(slot, file); })) return;
         PartsPage->SelectPart(slot);
         ListBox1Click(PartsPage->ListBox1);
     }
     UpdatePreview();
 }
 
-bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName, import::FitMode fit) {
+bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName,
+                                   const std::function<PartLoadReport()>& load) {
     const QString part = Translated(kPartCaptions[static_cast<size_t>(slot)].listLine);
     const QString file = QString::fromStdString(fileName);
     PartLoadReport report;
     try {
-        ChangeDesign(QCoreApplication::translate("Captions", "パーツの読み込み"),
-                     [&] { report = Design.LoadPart(slot, fileName, fit); });
+        ChangeDesign(QCoreApplication::translate("Captions", "パーツの読み込み"), [&] { report = load(); });
     } catch (const std::exception& error) {
         ShowException(error, part, file);
         return false;
@@ -315,12 +414,15 @@ bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName, i
 }
 
 void TForm1::FitBackgroundClick(import::FitMode mode) {
-    const std::string& file = Design.Part(Background).file;
-    if (file.empty()) {
+    // Fitted again from the picture's bytes as the part kept them: also when the file has gone
+    // since, or the part came from a project.
+    const DesignPart& background = Design.Part(Background);
+    if (background.source.kind != PartSource::Kind::Picture || !background.source.bytes) {
         ShowError(QCoreApplication::translate("Captions", "背景画像を読み込んでから合わせてください。"));
         return;
     }
-    if (!LoadPartShowingErrors(Background, std::string(file), mode)) return;
+    const std::string file = background.file.empty() ? background.source.name : background.file;
+    if (!LoadPartShowingErrors(Background, file, [&] { return Design.Refit(Background, mode); })) return;
     PartsPage->SelectPart(Background);
     ListBox1Click(PartsPage->ListBox1);
     UpdatePreview();
@@ -357,42 +459,55 @@ void TForm1::Button1Click(QObject*) {
     ExportDesign();
 }
 
-bool TForm1::OpenClock(const std::string& fileName) {
+bool TForm1::OpenFile(const std::string& fileName) {
     if (!MayDiscardChanges()) return false;
-    ClockDesign opened;
+    const bool isProject = HoldsProject(fileName);
+    project::Project opened;
     try {
-        opened = OpenClockFile(fileName);
+        if (isProject) {
+            opened = project::OpenProject(fileName);
+        } else {
+            opened.design = OpenClockFile(fileName);
+        }
     } catch (const std::exception& error) {
         ShowException(error);
         return false;
     }
     PlacementPage->Repeat.Cancel();
-    Design = std::move(opened);
+    Design = std::move(opened.design);
+    if (isProject) PlacementPage->ShowPreview(opened.preview);
     UndoStack->clear();
-    ClockFileName = fileName;
+    ProjectFileName = isProject ? fileName : std::string();
+    ClockFileName = isProject ? std::string() : fileName;
+    AddRecentFile(*Settings, QString::fromStdString(fileName));
     ExportPage->ClearExported();
     ShowDesign();
+    ShowTitle();
     PageControl1->setCurrentWidget(PlacementPage);
     return true;
 }
 
-void TForm1::OpenClockButtonClick(QObject*) {
-    const std::optional<std::string> fileName =
-        dialogs_.OpenPicture(this, ToQtNameFilters(Translated(kClockFileFilter).toStdString()));
-    if (fileName) OpenClock(*fileName);
+void TForm1::OpenButtonClick(QObject*) {
+    const std::string projects = Translated(kProjectFileFilter).toStdString();
+    const std::string clocks = Translated(kClockFileFilter).toStdString();
+    const std::string patterns = "*" + std::string(project::kExtension) + ";*." + kClockFileSuffix;
+    const std::string filter = Translated(kOpenableFilesCaption).toStdString() + " (" + patterns + ")|" +
+                               patterns + "|" + projects + "|" + clocks;
+    const std::optional<std::string> fileName = dialogs_.OpenPicture(this, ToQtNameFilters(filter));
+    if (fileName) OpenFile(*fileName);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    if (DroppedClockFile(event->mimeData())) event->acceptProposedAction();
+    if (DroppedDocument(event->mimeData())) event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-    const std::optional<std::string> file = DroppedClockFile(event->mimeData());
+    const std::optional<std::string> file = DroppedDocument(event->mimeData());
     if (!file) return;
     event->acceptProposedAction();
     const std::string fileName = *file;
     // Opened once the drop has finished, so that questions and errors are not shown inside it.
-    QTimer::singleShot(0, this, [this, fileName] { Dispatch([this, fileName] { OpenClock(fileName); }); });
+    QTimer::singleShot(0, this, [this, fileName] { Dispatch([this, fileName] { OpenFile(fileName); }); });
 }
 
 bool TForm1::ExportDesign() {
@@ -401,9 +516,14 @@ bool TForm1::ExportDesign() {
         !dialogs_.ConfirmExport(this, QGuiApplication::applicationDisplayName(), warnings)) {
         return false;
     }
-    const std::optional<std::string> fileName = dialogs_.SaveClockFile(
+    // Proposed: the clock file last opened or exported; else one named after the project.
+    QString proposed = QString::fromStdString(ClockFileName);
+    if (proposed.isEmpty() && !ProjectFileName.empty()) {
+        proposed = BesideWithSuffix(ProjectFileName, QStringLiteral(".") + QLatin1String(kClockFileSuffix));
+    }
+    const std::optional<std::string> fileName = dialogs_.SaveFile(
         this, ToQtNameFilters(Translated(kClockFileFilter).toStdString()),
-        QString::fromLatin1(kClockFileSuffix), QString::fromStdString(ClockFileName));
+        QString::fromLatin1(kClockFileSuffix), proposed);
     if (!fileName) return false;
     WriteClockFile(Design, *fileName);
     UndoStack->setClean();
@@ -428,7 +548,8 @@ void TForm1::Button10Click(QObject*) {
     if (dialog.exec() != QDialog::Accepted || !dialog.HasStrip()) return;
     LastStripSettings = dialog.Settings();
     ChangeDesign(QCoreApplication::translate("Captions", "パーツの読み込み"), [&] {
-        Design.LoadPart(*slot, dialog.Strip());
+        // The part keeps how it was made, so that a project keeps the text as text.
+        Design.LoadPart(*slot, dialog.Strip(), std::make_shared<const TextRecipe>(dialog.Recipe()));
         if (!Design.TransparentChosen) Design.TransparentColor = dialog.Key();
     });
     ListBox1Click(PartsPage->ListBox1);

@@ -1,5 +1,5 @@
 // The editor's main window: a wizard of four pages (clock type, parts, layout, export) around
-// one clock design. The pages build and show their controls and ask for changes through their
+// one clock design, the document that is saved as a project and exported as a clock file. The pages build and show their controls and ask for changes through their
 // signals; the window holds the design, changes it (one undo step per change or gesture),
 // refreshes the pages from it, and shows every error in one error display. Every control
 // carries its design name as its Qt object name.
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/ArrowRepeat.h"
@@ -27,8 +28,10 @@
 #include "app/TypePage.h"
 #include "clock/ClockDesign.h"
 #include "clock/Preview.h"
+#include "project/ProjectFile.h"
 
 class QAction;
+class QSettings;
 class QTabWidget;
 class QUndoStack;
 
@@ -60,16 +63,25 @@ public:
     TExportPage* ExportPage = nullptr;
 
     // Every change of the design, for undo and redo; clean when the design equals the one last
-    // exported or opened.
+    // saved, exported or opened.
     QUndoStack* UndoStack = nullptr;
     QAction* UndoAction = nullptr;
     QAction* RedoAction = nullptr;
+    // The document's commands as window shortcuts: Ctrl+O, Ctrl+S, Ctrl+Shift+S.
+    QAction* OpenAction = nullptr;
+    QAction* SaveAction = nullptr;
+    QAction* SaveAsAction = nullptr;
+    // The user's settings of the editor (the files last used).
+    std::unique_ptr<QSettings> Settings;
 
     // The font dialog's settings of the last strip made, offered again for the next one.
     StripDialogSettings LastStripSettings;
     // The clock file the design was last opened from or exported to (UTF-8); the save dialog
     // proposes it. Empty for a fresh design.
     std::string ClockFileName;
+    // The project file the document was last opened from or saved to (UTF-8); Save writes it.
+    // Empty for an untitled document (a fresh design, or one opened from a clock file).
+    std::string ProjectFileName;
     // The open-picture dialog's filter, "description|patterns|...", made from the picture
     // formats registered when the window was created.
     std::string OpenPictureFilter;
@@ -90,7 +102,8 @@ public:
     // Opens the dialog that makes the selected part's strip from a font; OK puts the strip
     // into the part as if it had been loaded.
     void Button10Click(QObject* Sender);
-    // Reloads the background's file fitted to the screen in the given way.
+    // Fits the background's picture (from the bytes it was loaded from) to the screen in the
+    // given way.
     void FitBackgroundClick(import::FitMode mode);
 
     // Shows the design on every page: the offsets, the preview and the swatch, the viewer and
@@ -110,18 +123,30 @@ public:
     void MoveGroup(Group group, Point from, int dx, int dy, int64_t gesture);
     // Centres the group horizontally on the background, as the gesture.
     void CentreGroup(Group group, int64_t gesture);
-    // Whether the design changed since it was last opened, exported or started fresh.
+    // Whether the design changed since it was last opened, saved, exported or started fresh.
     bool IsModified() const;
-    // Asks what to do with changes that were not exported (export, discard, cancel) and does
-    // it; true when the design may be replaced or the window closed. No question without
-    // changes.
+    // Asks what to do with changes that were neither saved nor exported (save, discard,
+    // cancel) and does it; true when the design may be replaced or the window closed. No
+    // question without such changes. Save on an untitled document asks for a name.
     bool MayDiscardChanges();
-    // Opens the clock file in place of the design, after asking about unexported changes, and
-    // shows it on the placement page; true when it was opened. A file that cannot be read
-    // leaves the design as it was, and the error box says why.
-    bool OpenClock(const std::string& fileName);
-    // The button on the first page: the open dialog for clock files, then OpenClock.
-    void OpenClockButtonClick(QObject* Sender);
+    // Opens a project or a clock file (told apart by the file's bytes) in place of the design,
+    // after asking about unsaved changes, and shows it on the placement page; true when it was
+    // opened. A project brings back its preview choice and is the document from then on; a
+    // clock file gives an untitled document made from it. A file that cannot be read leaves
+    // the design as it was, and the error box says why.
+    bool OpenFile(const std::string& fileName);
+    // The open button and Ctrl+O: the open dialog for projects and clock files, then OpenFile.
+    void OpenButtonClick(QObject* Sender);
+    // Save (Ctrl+S): writes the project to its file, or asks for a name when it has none;
+    // true when it was written.
+    bool SaveDocument();
+    // Save As (Ctrl+Shift+S): asks for the project's file name and writes it there; true when
+    // it was written.
+    bool SaveDocumentAs();
+    // The document's name as a person reads it: the project file's name, or "untitled".
+    QString DocumentName() const;
+    // The title: the document's name and the modified mark, "face.quorvane[*] — Quorvane".
+    void ShowTitle();
 
     // Shows what looks wrong (if anything) and lets the user go back; then asks for a file name
     // and writes the clock file; true when it was written.
@@ -143,15 +168,20 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // A clock file dragged onto the window opens it.
+    // A project or a clock file dragged onto the window opens it.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     void WireEvents();
-    // Loads a part; a refusal shows the error box naming the part and the file, and gives
-    // false. Warns when the user's transparent colour is in the new picture.
-    bool LoadPartShowingErrors(PartSlot slot, const std::string& fileName, import::FitMode fit);
+    // Loads a part by load() as one undo step; a refusal shows the error box naming the part
+    // and the file, and gives false. Warns when the user's transparent colour is in the new
+    // picture.
+    bool LoadPartShowingErrors(PartSlot slot, const std::string& fileName,
+                               const std::function<PartLoadReport()>& load);
+    // Writes the design and the preview choice as a project to the file; it is the document's
+    // file from then on, the design clean, and the file first among the recent ones.
+    void WriteDocument(const std::string& fileName);
 
     DialogProvider& dialogs_;
 };

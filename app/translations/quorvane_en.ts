@@ -264,10 +264,6 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <translation>%1 × %2 pixels</translation>
     </message>
     <message>
-        <source>書き出す</source>
-        <translation>Export</translation>
-    </message>
-    <message>
         <source>破棄</source>
         <translation>Discard</translation>
     </message>
@@ -282,10 +278,6 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
     <message>
         <source>やり直す</source>
         <translation>Redo</translation>
-    </message>
-    <message>
-        <source>時計の変更が書き出されていません。書き出しますか?</source>
-        <translation>The clock&apos;s changes have not been exported. Export them?</translation>
     </message>
     <message>
         <source>パーツの読み込み</source>
@@ -376,12 +368,48 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <translation>Export anyway?</translation>
     </message>
     <message>
-        <source>時計ファイルを開く…</source>
-        <translation>Open clock file…</translation>
+        <source>開く…</source>
+        <translation>Open…</translation>
     </message>
     <message>
-        <source>書き出した時計ファイル (.scl) を開いて続きを編集します</source>
-        <translation>Opens an exported clock file (.scl) to go on editing it</translation>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存…</source>
+        <translation>Save As…</translation>
+    </message>
+    <message>
+        <source>Quorvane プロジェクト(*.quorvane)|*.quorvane</source>
+        <translation>Quorvane projects (*.quorvane)|*.quorvane</translation>
+    </message>
+    <message>
+        <source>プロジェクトと時計ファイル</source>
+        <translation>Projects and clock files</translation>
+    </message>
+    <message>
+        <source>無題</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <source>プロジェクトを保存します (Ctrl+S)</source>
+        <translation>Saves the project (Ctrl+S)</translation>
+    </message>
+    <message>
+        <source>プロジェクトを別の名前で保存します (Ctrl+Shift+S)</source>
+        <translation>Saves the project under another name (Ctrl+Shift+S)</translation>
+    </message>
+    <message>
+        <source>プロジェクト (.quorvane) か書き出した時計ファイル (.scl) を開きます (Ctrl+O)</source>
+        <translation>Opens a project (.quorvane) or an exported clock file (.scl) (Ctrl+O)</translation>
+    </message>
+    <message>
+        <source>最近使ったファイルはありません</source>
+        <translation>No recent files</translation>
+    </message>
+    <message>
+        <source>「%1」の変更は保存も書き出しもされていません。保存しますか?</source>
+        <translation>The changes to “%1” have been neither saved nor exported. Save them?</translation>
     </message>
 </context>
 </TS>

@@ -11,7 +11,9 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
+#include <QSettings>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -43,14 +45,22 @@ public:
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         app_ = std::make_unique<QApplication>(argc_, argv_);
         SetUpApplication();
+        // The editor's settings (the files last used) in a folder of the run's own, never the
+        // user's.
+        settings_ = std::make_unique<QTemporaryDir>();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_->path());
     }
-    void TearDown() override { app_.reset(); }
+    void TearDown() override {
+        app_.reset();
+        settings_.reset();
+    }
 
 private:
     int argc_ = 1;
     char name_[9] = "AppTests";
     char* argv_[2] = {name_, nullptr};
     std::unique_ptr<QApplication> app_;
+    std::unique_ptr<QTemporaryDir> settings_;
 };
 
 [[maybe_unused]] const auto* const kEnvironment =
@@ -68,9 +78,9 @@ std::optional<std::string> FakeDialogs::OpenPicture(QWidget*, const QStringList&
     return answer;
 }
 
-std::optional<std::string> FakeDialogs::SaveClockFile(QWidget*, const QStringList& nameFilters,
-                                                      const QString& defaultSuffix,
-                                                      const QString& proposedFile) {
+std::optional<std::string> FakeDialogs::SaveFile(QWidget*, const QStringList& nameFilters,
+                                                 const QString& defaultSuffix,
+                                                 const QString& proposedFile) {
     saveRequests.push_back({nameFilters, defaultSuffix, proposedFile});
     if (saveAnswers.empty()) return std::nullopt;
     auto answer = saveAnswers.front();

@@ -70,9 +70,9 @@ public:
 
     std::optional<std::string> OpenPicture(QWidget* parent,
                                            const QStringList& nameFilters) override;
-    std::optional<std::string> SaveClockFile(QWidget* parent, const QStringList& nameFilters,
-                                             const QString& defaultSuffix,
-                                             const QString& proposedFile) override;
+    std::optional<std::string> SaveFile(QWidget* parent, const QStringList& nameFilters,
+                                        const QString& defaultSuffix,
+                                        const QString& proposedFile) override;
     void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
     void StartDetached(const QString& program, const QStringList& arguments) override;
     UnsavedChoice AskUnsavedChanges(QWidget* parent, const QString& caption,

@@ -68,9 +68,9 @@ TEST_F(WindowInEnglish, ErrorBoxesSpeakEnglish) {
     }
     const std::string missing = dir / "missing.scl";
     dialogs.openAnswers.push_back(cutFile);
-    QTest::mouseClick(form->TypePage->OpenClockButton, Qt::LeftButton);
+    QTest::mouseClick(form->TypePage->OpenButton, Qt::LeftButton);
     dialogs.openAnswers.push_back(missing);
-    QTest::mouseClick(form->TypePage->OpenClockButton, Qt::LeftButton);
+    QTest::mouseClick(form->TypePage->OpenButton, Qt::LeftButton);
     const std::string missingPicture = dir / "missing.bmp";
     dialogs.openAnswers.push_back(missingPicture);
     form->Dispatch([this] { form->LoadPartClick(Background); });

@@ -84,9 +84,10 @@ protected:
 TEST_F(OpenClockTest, ButtonOnTheFirstPageOpensAFileAndShowsItOnThePlacementPage) {
     const std::string file = WriteNightFile();
     dialogs.openAnswers.push_back(file);
-    QTest::mouseClick(form->TypePage->OpenClockButton, Qt::LeftButton);
+    QTest::mouseClick(form->TypePage->OpenButton, Qt::LeftButton);
     ASSERT_EQ(dialogs.openRequests.size(), 1u);
-    EXPECT_EQ(dialogs.openRequests[0], QStringList{U("時計ファイル(*.scl)")});
+    EXPECT_EQ(dialogs.openRequests[0], (QStringList{U("プロジェクトと時計ファイル (*.quorvane *.scl)"),
+                                                    U("Quorvane プロジェクト(*.quorvane)"), U("時計ファイル(*.scl)")}));
     EXPECT_TRUE(dialogs.errors.empty());
     ExpectShowsNight(file);
     EXPECT_TRUE(dialogs.exportWarnings.size() == 1u);  // parts never loaded in the file: 1 x 1 ones
@@ -150,7 +151,7 @@ TEST_F(OpenClockTest, FileThatCannotBeReadLeavesTheDesignAndSaysWhy) {
     for (const Case& c : cases) {
         dialogs.errors.clear();
         dialogs.openAnswers.push_back(c.file);
-        QTest::mouseClick(form->TypePage->OpenClockButton, Qt::LeftButton);
+        QTest::mouseClick(form->TypePage->OpenButton, Qt::LeftButton);
         ASSERT_EQ(dialogs.errors.size(), 1u) << c.file;
         EXPECT_TRUE(dialogs.errors[0].text.contains(QString::fromStdString(c.file))) << dialogs.errors[0].text.toStdString();
         EXPECT_TRUE(dialogs.errors[0].text.contains(U(c.reason)));
@@ -169,14 +170,14 @@ TEST_F(OpenClockTest, UnexportedChangesAreAskedAboutFirst) {
 
     dialogs.openAnswers.push_back(file);
     dialogs.unsavedAnswers.push_back(UnsavedChoice::Cancel);
-    QTest::mouseClick(form->TypePage->OpenClockButton, Qt::LeftButton);
+    QTest::mouseClick(form->TypePage->OpenButton, Qt::LeftButton);
     EXPECT_EQ(dialogs.unsavedQuestions.size(), 1u);
     EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 4);
     EXPECT_TRUE(form->IsModified());
 
     dialogs.openAnswers.push_back(file);
     dialogs.unsavedAnswers.push_back(UnsavedChoice::Discard);
-    QTest::mouseClick(form->TypePage->OpenClockButton, Qt::LeftButton);
+    QTest::mouseClick(form->TypePage->OpenButton, Qt::LeftButton);
     EXPECT_EQ(dialogs.unsavedQuestions.size(), 2u);
     EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 60);
     EXPECT_FALSE(form->IsModified());

@@ -1,13 +1,17 @@
-// quorvane-screenshots OUTDIR [FILE.scl]: starts the editor window as the program does (with the
-// clock file opened and its time selected, when one is given), shows each of its pages in turn
-// and saves what the window shows as OUTDIR/page1.png, page2.png, ... Pictures
+// quorvane-screenshots OUTDIR [FILE]: starts the editor window as the program does (with the
+// project or clock file opened and its time selected, when one is given), shows each of its
+// pages in turn and saves what the window shows as OUTDIR/page1.png, page2.png, ...; then makes
+// a change and closes the window, saving the question about the unsaved change as
+// OUTDIR/question.png (answered "cancel"). Pictures
 // for people to look at (scripts/screenshots runs it under Xvfb); the window tests check what
 // the pages hold.
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -36,7 +40,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     if (argc == 3) {
-        if (!form.OpenClock(argv[2])) return 1;
+        if (!form.OpenFile(argv[2])) return 1;
         form.PlacementPage->Image3->SelectGroup(qv::Group::Time);
     }
     for (int i = 0; i < form.PageControl1->count(); ++i) {
@@ -49,5 +53,20 @@ int main(int argc, char* argv[]) {
         }
         std::printf("%s\n", qPrintable(file));
     }
+    // One step of the time to the right, then a close: the question box as a person sees it.
+    form.MoveGroup(qv::Group::Time, form.Design.Time, 1, 0, form.PlacementPage->NewGesture());
+    const QString question = out.filePath(QStringLiteral("question.png"));
+    bool saved = false;
+    QTimer::singleShot(0, &form, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        saved = box->grab().save(question);
+        box->reject();
+    });
+    if (form.close() || !saved) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(question));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(question));
     return 0;
 }

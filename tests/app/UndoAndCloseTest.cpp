@@ -1,5 +1,5 @@
-// Undo and redo over loads, colour choices and moves, and the question before unexported
-// changes are lost.
+// Undo and redo over loads, colour choices and moves, and the question before changes that
+// were neither saved nor exported are lost.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -13,6 +13,7 @@
 
 #include "app/DesignUndo.h"
 #include "clock/PartLoader.h"
+#include "project/ProjectFile.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace qv::test {
@@ -119,7 +120,7 @@ TEST_F(UndoTest, NewChangeAfterUndoDropsTheRedo) {
     EXPECT_EQ(form->Design.Date.y, 1);
 }
 
-// ---- Unexported changes ----
+// ---- Unsaved changes ----
 
 struct CloseCase {
     const char* name;
@@ -127,7 +128,7 @@ struct CloseCase {
     std::optional<UnsavedChoice> answer;  // the answer to the question; none: no question
     std::optional<std::string> saveAs;    // the save dialog's answer (relative to the folder)
     bool closes;
-    bool written;
+    bool written;                         // the project night.quorvane written
 };
 
 void PrintTo(const CloseCase& c, std::ostream* out) {
@@ -141,9 +142,9 @@ const CloseCase kCloseCases[] = {
     {"NoChangeClosesWithoutAsking", false, std::nullopt, std::nullopt, true, false},
     {"CancelKeepsTheWindow", true, UnsavedChoice::Cancel, std::nullopt, false, false},
     {"DiscardCloses", true, UnsavedChoice::Discard, std::nullopt, true, false},
-    {"ExportWritesThenCloses", true, UnsavedChoice::Export, "night.scl", true, true},
-    {"ExportCancelledInTheSaveDialogKeepsTheWindow", true, UnsavedChoice::Export, std::nullopt, false, false},
-    {"ExportFailingKeepsTheWindow", true, UnsavedChoice::Export, "no-such-folder/night.scl", false, false},
+    {"SaveAsksForANameWritesThenCloses", true, UnsavedChoice::Save, "night.quorvane", true, true},
+    {"SaveCancelledInTheSaveDialogKeepsTheWindow", true, UnsavedChoice::Save, std::nullopt, false, false},
+    {"SaveFailingKeepsTheWindow", true, UnsavedChoice::Save, "no-such-folder/night.quorvane", false, false},
 };
 // clang-format on
 
@@ -164,13 +165,23 @@ TEST_P(CloseTest, AsksBeforeChangesAreLost) {
     EXPECT_EQ(form->isVisible(), !c.closes);
     EXPECT_EQ(dialogs.unsavedQuestions.size(), c.answer ? 1u : 0u);
     if (c.answer && !dialogs.unsavedQuestions.empty()) {
-        EXPECT_EQ(dialogs.unsavedQuestions[0], U("時計の変更が書き出されていません。書き出しますか?"));
+        EXPECT_EQ(dialogs.unsavedQuestions[0], U("「無題」の変更は保存も書き出しもされていません。保存しますか?"));
+    }
+    // Saving the untitled document asks for a project's name.
+    EXPECT_EQ(dialogs.saveRequests.size(), c.answer == UnsavedChoice::Save ? 1u : 0u);
+    for (const FakeDialogs::SaveRequest& request : dialogs.saveRequests) {
+        EXPECT_EQ(request.nameFilters, QStringList{U("Quorvane プロジェクト(*.quorvane)")});
+        EXPECT_EQ(request.defaultSuffix, QStringLiteral("quorvane"));
     }
     EXPECT_EQ(dialogs.errors.size(), c.saveAs && !c.written ? 1u : 0u);
-    EXPECT_EQ(QFileInfo::exists(QString::fromStdString(dir / "night.scl")), c.written);
+    const std::string project = dir / "night.quorvane";
+    EXPECT_EQ(QFileInfo::exists(QString::fromStdString(project)), c.written);
     if (c.written) {
+        EXPECT_TRUE(project::IsProjectData(ReadFile(project)));
         EXPECT_FALSE(form->IsModified());
     }
+    // Whatever was answered, the design is the one the person left.
+    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), c.change ? 4 : 1);
 }
 
 std::string CloseCaseName(const ::testing::TestParamInfo<CloseCase>& test) {
@@ -228,7 +239,7 @@ TEST_F(WindowTest, QuestionBoxesAnswerByTheButtonClicked) {
     const struct {
         const char* button;
         UnsavedChoice expected;
-    } unsaved[] = {{"書き出す", UnsavedChoice::Export},
+    } unsaved[] = {{"保存", UnsavedChoice::Save},
                    {"破棄", UnsavedChoice::Discard},
                    {"キャンセル", UnsavedChoice::Cancel},
                    {nullptr, UnsavedChoice::Cancel}};

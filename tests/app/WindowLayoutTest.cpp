@@ -43,7 +43,11 @@ struct ControlRow {
 const ControlRow kControls[] = {
     {"RadioButton1", "TabSheet1", "デジタル時計", -1},
     {"RadioButton2", "TabSheet1", "アナログ時計", -1},
-    {"OpenClockButton", "TabSheet1", "時計ファイルを開く…", -1},
+    {"OpenButton", "TabSheet1", "開く…", -1},
+    {"SaveButton", "TabSheet1", "保存", -1},
+    {"SaveAsButton", "TabSheet1", "名前を付けて保存…", -1},
+    {"ExportSaveButton", "TabSheet2", "保存", -1},
+    {"ExportSaveAsButton", "TabSheet2", "名前を付けて保存…", -1},
     {"Button9", "TabSheet3", "背景画像", 0},
     {"Label1", "TabSheet3", "時間表示", -1},
     {"Button4", "TabSheet3", "「0～9 , ＿ 」 画像", 1},
@@ -144,7 +148,8 @@ TEST_F(WindowTest, PagesAndSettings) {
     }
     EXPECT_EQ(form->PageControl1->currentIndex(), 0);
 
-    EXPECT_EQ(form->windowTitle(), U("Quorvane"));
+    EXPECT_EQ(form->windowTitle(), U("無題[*] — Quorvane"));
+    EXPECT_FALSE(form->isWindowModified());
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), U("Quorvane"));
     EXPECT_EQ(form->size(), QSize(489, 407));
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
@@ -236,9 +241,9 @@ TEST_F(WindowTest, StartsWithTheDesignDefaults) {
 
 TEST_F(WindowTest, TabOrderFollowsDesign) {
     const std::vector<std::vector<std::string>> orders = {
-        {"RadioButton1", "RadioButton2"},
+        {"RadioButton1", "RadioButton2", "OpenButton", "SaveButton", "SaveAsButton"},
         {"Button4", "Button5", "Button6", "Button7", "Button8", "ListBox1", "Button9"},
-        {"Button1"},
+        {"ExportSaveButton", "ExportSaveAsButton", "Button1"},
     };
     for (const auto& expected : orders) {
         std::vector<std::string> seen;
