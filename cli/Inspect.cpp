@@ -1,8 +1,10 @@
 #include "cli/Inspect.h"
 
 #include <cstdio>
+#include <sstream>
 
 #include "clock/ClockFileLayout.h"
+#include "import/Fit.h"
 #include "platform/Colour.h"
 #include "platform/TextEncoding.h"
 
@@ -23,6 +25,116 @@ const char* SlotName(int32_t group, size_t index) {
 
 std::string ColourHex(const ClockFileInfo& info) {
     return ColourText(info.red, info.green, info.blue);
+}
+
+// ---- projects ----
+
+// "none", "cover" or "contain": the spelling the fit mode is read from.
+std::string FitName(import::FitMode mode) {
+    for (const char* name : {"none", "cover", "contain"})
+        if (import::ParseFitMode(name) == mode) return name;
+    return "?";
+}
+
+std::string StripKindName(StripKind kind) {
+    for (const StripKindInfo& k : kStripKinds)
+        if (k.kind == kind) return k.name;
+    return "?";
+}
+
+int64_t ByteCount(const std::shared_ptr<const std::vector<uint8_t>>& bytes) {
+    return bytes ? static_cast<int64_t>(bytes->size()) : 0;
+}
+
+const char* SourceKindName(PartSource::Kind kind) {
+    switch (kind) {
+        case PartSource::Kind::None: return "none";
+        case PartSource::Kind::Picture: return "picture";
+        case PartSource::Kind::Text: return "text";
+        case PartSource::Kind::ClockFile: return "clock-file";
+    }
+    return "?";
+}
+
+const char* PreviewModeName(project::PreviewChoice::Mode mode) {
+    switch (mode) {
+        case project::PreviewChoice::Mode::Sample: return "sample";
+        case project::PreviewChoice::Mode::Now: return "now";
+        case project::PreviewChoice::Mode::At: return "at";
+    }
+    return "?";
+}
+
+// "2027-12-31 23:59"
+std::string PreviewAt(const project::PreviewChoice& p) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", static_cast<int>(p.year), static_cast<int>(p.month),
+                  static_cast<int>(p.day), static_cast<int>(p.hour), static_cast<int>(p.minute));
+    return text;
+}
+
+std::string NamesList(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& n : names) list += (list.empty() ? "" : ",") + n;
+    return list;
+}
+
+// How the part was made, on the part's line.
+std::string SourceText(const DesignPart& part) {
+    const PartSource& s = part.source;
+    std::ostringstream t;
+    switch (s.kind) {
+        case PartSource::Kind::None: t << (part.loaded ? "no source kept" : "not loaded"); break;
+        case PartSource::Kind::Picture:
+            t << "picture " << JsonString(s.name) << ", " << ByteCount(s.bytes) << " bytes, fit " << FitName(s.fit);
+            break;
+        case PartSource::Kind::ClockFile: t << "part of a clock file, PNG " << ByteCount(s.bytes) << " bytes"; break;
+        case PartSource::Kind::Text: {
+            if (!s.text) {
+                t << "text";
+                break;
+            }
+            const StripStyle& style = s.text->style;
+            t << "text: font " << JsonString(s.text->font) << ", strip " << StripKindName(s.text->kind) << ", size "
+              << style.sizePx << " px, colour " << ColourText(style.fill) << ", outline ";
+            if (style.outlineWidth > 0)
+                t << ColourText(style.outline) << " " << style.outlineWidth << " px";
+            else
+                t << "none";
+            t << ", key " << ColourText(style.key) << ", edges "
+              << (style.matte ? "smoothed toward " + ColourText(*style.matte) : std::string("crisp")) << ", names "
+              << (style.names.empty() ? std::string("default") : JsonString(NamesList(style.names))) << ", eleventh "
+              << JsonString(style.eleventh);
+            break;
+        }
+    }
+    return t.str();
+}
+
+// The part's source as members of its object, named as the project's face.json names them.
+void PrintSourceJson(const DesignPart& part, std::ostream& out) {
+    const PartSource& s = part.source;
+    out << ",\"source\":\"" << SourceKindName(s.kind) << "\"";
+    switch (s.kind) {
+        case PartSource::Kind::None: break;
+        case PartSource::Kind::Picture:
+            out << ",\"name\":" << JsonString(s.name) << ",\"size\":" << ByteCount(s.bytes) << ",\"fit\":\""
+                << FitName(s.fit) << "\"";
+            break;
+        case PartSource::Kind::ClockFile: out << ",\"size\":" << ByteCount(s.bytes); break;
+        case PartSource::Kind::Text: {
+            if (!s.text) break;
+            const StripStyle& style = s.text->style;
+            out << ",\"font\":" << JsonString(s.text->font) << ",\"kind\":\"" << StripKindName(s.text->kind)
+                << "\",\"style\":{\"sizePx\":" << style.sizePx << ",\"fill\":\"" << ColourText(style.fill)
+                << "\",\"outlineWidth\":" << style.outlineWidth << ",\"outline\":\"" << ColourText(style.outline)
+                << "\",\"key\":\"" << ColourText(style.key) << "\",\"matte\":"
+                << (style.matte ? "\"" + ColourText(*style.matte) + "\"" : std::string("null")) << ",\"names\":[";
+            for (size_t i = 0; i < style.names.size(); ++i) out << (i ? "," : "") << JsonString(style.names[i]);
+            out << "],\"eleventh\":" << JsonString(style.eleventh) << "}";
+            break;
+        }
+    }
 }
 
 }  // namespace
@@ -109,6 +221,46 @@ void PrintClockFileJson(const ClockFileInfo& info, std::ostream& out) {
         out << "]}";
     }
     out << "]}\n";
+}
+
+void PrintProjectText(const project::Project& project, int64_t fileSize, std::ostream& out) {
+    const ClockDesign& d = project.design;
+    out << "file size: " << fileSize << " bytes\n";
+    out << "type: " << project::kMimeType << "\n";
+    for (const PartSlotInfo& slot : kPartSlots) {
+        const DesignPart& part = d.Part(slot.slot);
+        const int bits = part.picture->Header().biBitCount;
+        out << "part " << slot.name << ": " << part.picture->GetWidth() << " x " << part.picture->GetHeight() << ", "
+            << bits << (bits == 1 ? " bit" : " bits") << "; " << SourceText(part) << "\n";
+    }
+    out << "transparent colour: " << ColourText(d.TransparentColor) << (d.TransparentChosen ? ", chosen" : ", not chosen")
+        << "\n";
+    out << "time: " << d.Time.x << "," << d.Time.y << "\n";
+    out << "date: " << d.Date.x << "," << d.Date.y << "\n";
+    out << "preview: " << PreviewModeName(project.preview.mode)
+        << (project.preview.mode == project::PreviewChoice::Mode::At ? " " + PreviewAt(project.preview) : std::string())
+        << "\n";
+    out << "style: none\n";
+}
+
+void PrintProjectJson(const project::Project& project, int64_t fileSize, std::ostream& out) {
+    const ClockDesign& d = project.design;
+    const project::PreviewChoice& preview = project.preview;
+    out << "{\"size\":" << fileSize << ",\"type\":\"" << project::kMimeType << "\",\"parts\":[";
+    for (const PartSlotInfo& slot : kPartSlots) {
+        const DesignPart& part = d.Part(slot.slot);
+        out << (&slot == &kPartSlots.front() ? "" : ",") << "{\"slot\":\"" << slot.name
+            << "\",\"width\":" << part.picture->GetWidth() << ",\"height\":" << part.picture->GetHeight()
+            << ",\"bitDepth\":" << part.picture->Header().biBitCount << ",\"loaded\":" << (part.loaded ? "true" : "false");
+        PrintSourceJson(part, out);
+        out << "}";
+    }
+    out << "],\"key\":{\"colour\":\"" << ColourText(d.TransparentColor)
+        << "\",\"chosen\":" << (d.TransparentChosen ? "true" : "false") << "},\"time\":{\"x\":" << d.Time.x
+        << ",\"y\":" << d.Time.y << "},\"date\":{\"x\":" << d.Date.x << ",\"y\":" << d.Date.y
+        << "},\"preview\":{\"mode\":\"" << PreviewModeName(preview.mode) << "\",\"year\":" << preview.year
+        << ",\"month\":" << preview.month << ",\"day\":" << preview.day << ",\"hour\":" << preview.hour
+        << ",\"minute\":" << preview.minute << "},\"style\":null}\n";
 }
 
 }  // namespace qv
