@@ -222,41 +222,35 @@ struct InspectedProject {
     Bytes photo, dateBmp, colonPng;
 };
 
+// Gives the part the source, as a loading path would (the part loaded).
+void SetSource(ClockDesign& d, PartSlot slot, PartSource source) {
+    DesignPart part = d.Part(slot);
+    part.loaded = true;
+    part.source = std::move(source);
+    d.SetPart(slot, std::move(part));
+}
+
+// Loads the picture file into the slot, fitted, and keeps its bytes as the part's source.
+void LoadPicture(ClockDesign& d, PartSlot slot, const ScratchDir& dir, const std::string& name, const Bytes& bytes,
+                 import::FitMode fit) {
+    WriteFile(dir / name, bytes);
+    d.LoadPart(slot, dir / name, fit);
+    SetSource(d, slot, {.kind = PartSource::Kind::Picture, .bytes = std::make_shared<const Bytes>(bytes), .name = name,
+                        .fit = fit, .text = nullptr});
+}
+
 InspectedProject MakeInspectedProject(const ScratchDir& dir) {
     InspectedProject ip;
     ClockDesign& d = ip.project.design;
     ip.photo = EncodePng(300, 420, Pattern, false);
-    WriteFile(dir / "photo.png", ip.photo);
-    d.LoadPart(Background, dir / "photo.png", import::FitMode::Cover);
-    DesignPart bg = d.Part(Background);
-    bg.source = PartSource{.kind = PartSource::Kind::Picture,
-                           .bytes = std::make_shared<const Bytes>(ip.photo),
-                           .name = "photo.png",
-                           .fit = import::FitMode::Cover,
-                           .text = nullptr};
-    d.SetPart(Background, bg);
-
+    LoadPicture(d, Background, dir, "photo.png", ip.photo, import::FitMode::Cover);
     ip.dateBmp = MakeBmp(44, 7, 24, Pattern);
-    WriteFile(dir / "date.bmp", ip.dateBmp);
-    d.LoadPart(DateDigits, dir / "date.bmp");
-    DesignPart date = d.Part(DateDigits);
-    date.source = PartSource{.kind = PartSource::Kind::Picture,
-                             .bytes = std::make_shared<const Bytes>(ip.dateBmp),
-                             .name = "date.bmp",
-                             .fit = import::FitMode::None,
-                             .text = nullptr};
-    d.SetPart(DateDigits, date);
+    LoadPicture(d, DateDigits, dir, "date.bmp", ip.dateBmp, import::FitMode::None);
 
     const auto text = [&d](PartSlot slot, int32_t width, TextRecipe recipe) {
         LoadPattern(Into(d, slot), width, 9, 24, 0, static_cast<uint32_t>(slot));
-        DesignPart part = d.Part(slot);
-        part.loaded = true;
-        part.source = PartSource{.kind = PartSource::Kind::Text,
-                                 .bytes = nullptr,
-                                 .name = {},
-                                 .fit = import::FitMode::None,
-                                 .text = std::make_shared<const TextRecipe>(std::move(recipe))};
-        d.SetPart(slot, part);
+        SetSource(d, slot, {.kind = PartSource::Kind::Text, .bytes = nullptr, .name = {},
+                            .fit = import::FitMode::None, .text = std::make_shared<const TextRecipe>(std::move(recipe))});
     };
     TextRecipe digits{.font = "DejaVu Sans:style=Bold", .kind = StripKind::TimeDigits, .style = {}};
     digits.style.sizePx = 40;
@@ -273,15 +267,9 @@ InspectedProject MakeInspectedProject(const ScratchDir& dir) {
     text(Weekday, 64, weekday);
 
     LoadPattern(Into(d, TimeColon), 3, 9, 8, 5, 11);
-    DesignPart colon = d.Part(TimeColon);
-    colon.loaded = true;
     ip.colonPng = EncodePartAsPng(d, TimeColon);
-    colon.source = PartSource{.kind = PartSource::Kind::ClockFile,
-                              .bytes = std::make_shared<const Bytes>(ip.colonPng),
-                              .name = {},
-                              .fit = import::FitMode::None,
-                              .text = nullptr};
-    d.SetPart(TimeColon, colon);
+    SetSource(d, TimeColon, {.kind = PartSource::Kind::ClockFile, .bytes = std::make_shared<const Bytes>(ip.colonPng),
+                             .name = {}, .fit = import::FitMode::None, .text = nullptr});
 
     d.TransparentColor = RGB(0x12, 0x34, 0x56);
     d.TransparentChosen = true;
