@@ -6,6 +6,7 @@
 #include "clock/ClockFileLayout.h"
 #include "import/Fit.h"
 #include "platform/Colour.h"
+#include "platform/Json.h"
 #include "platform/TextEncoding.h"
 
 namespace qv {
@@ -28,13 +29,6 @@ std::string ColourHex(const ClockFileInfo& info) {
 }
 
 // ---- projects ----
-
-// "none", "cover" or "contain": the spelling the fit mode is read from.
-std::string FitName(import::FitMode mode) {
-    for (const char* name : {"none", "cover", "contain"})
-        if (import::ParseFitMode(name) == mode) return name;
-    return "?";
-}
 
 std::string StripKindName(StripKind kind) {
     for (const StripKindInfo& k : kStripKinds)
@@ -86,7 +80,7 @@ std::string SourceText(const DesignPart& part) {
     switch (s.kind) {
         case PartSource::Kind::None: t << (part.loaded ? "no source kept" : "not loaded"); break;
         case PartSource::Kind::Picture:
-            t << "picture " << JsonString(s.name) << ", " << ByteCount(s.bytes) << " bytes, fit " << FitName(s.fit);
+            t << "picture " << JsonString(s.name) << ", " << ByteCount(s.bytes) << " bytes, fit " << import::FitModeName(s.fit);
             break;
         case PartSource::Kind::ClockFile: t << "part of a clock file, PNG " << ByteCount(s.bytes) << " bytes"; break;
         case PartSource::Kind::Text: {
@@ -111,56 +105,53 @@ std::string SourceText(const DesignPart& part) {
     return t.str();
 }
 
-// The part's source as members of its object, named as the project's face.json names them.
-void PrintSourceJson(const DesignPart& part, std::ostream& out) {
+// The text recipe's style, named as the project's face.json names it.
+json::Value StyleJson(const StripStyle& style) {
+    json::Value v = json::Value::MakeObject();
+    v.Set("sizePx", style.sizePx);
+    v.Set("fill", ColourText(style.fill));
+    v.Set("outlineWidth", style.outlineWidth);
+    v.Set("outline", ColourText(style.outline));
+    v.Set("key", ColourText(style.key));
+    v.Set("matte", style.matte ? json::Value(ColourText(*style.matte)) : json::Value());
+    json::Value names = json::Value::MakeArray();
+    for (const std::string& name : style.names) names.Append(json::ValidUtf8(name));
+    v.Set("names", std::move(names));
+    v.Set("eleventh", json::ValidUtf8(style.eleventh));
+    return v;
+}
+
+// The part: its picture, and its source as members named as the project's face.json names them.
+json::Value PartJson(const PartSlotInfo& slot, const DesignPart& part) {
+    json::Value v = json::Value::MakeObject();
+    v.Set("slot", slot.name);
+    v.Set("width", part.picture->GetWidth());
+    v.Set("height", part.picture->GetHeight());
+    v.Set("bitDepth", static_cast<int32_t>(part.picture->Header().biBitCount));
+    v.Set("loaded", part.loaded);
     const PartSource& s = part.source;
-    out << ",\"source\":\"" << SourceKindName(s.kind) << "\"";
+    v.Set("source", SourceKindName(s.kind));
     switch (s.kind) {
         case PartSource::Kind::None: break;
         case PartSource::Kind::Picture:
-            out << ",\"name\":" << JsonString(s.name) << ",\"size\":" << ByteCount(s.bytes) << ",\"fit\":\""
-                << FitName(s.fit) << "\"";
+            v.Set("name", json::ValidUtf8(s.name));
+            v.Set("size", ByteCount(s.bytes));
+            v.Set("fit", import::FitModeName(s.fit));
             break;
-        case PartSource::Kind::ClockFile: out << ",\"size\":" << ByteCount(s.bytes); break;
-        case PartSource::Kind::Text: {
+        case PartSource::Kind::ClockFile: v.Set("size", ByteCount(s.bytes)); break;
+        case PartSource::Kind::Text:
             if (!s.text) break;
-            const StripStyle& style = s.text->style;
-            out << ",\"font\":" << JsonString(s.text->font) << ",\"kind\":\"" << StripKindName(s.text->kind)
-                << "\",\"style\":{\"sizePx\":" << style.sizePx << ",\"fill\":\"" << ColourText(style.fill)
-                << "\",\"outlineWidth\":" << style.outlineWidth << ",\"outline\":\"" << ColourText(style.outline)
-                << "\",\"key\":\"" << ColourText(style.key) << "\",\"matte\":"
-                << (style.matte ? "\"" + ColourText(*style.matte) + "\"" : std::string("null")) << ",\"names\":[";
-            for (size_t i = 0; i < style.names.size(); ++i) out << (i ? "," : "") << JsonString(style.names[i]);
-            out << "],\"eleventh\":" << JsonString(style.eleventh) << "}";
+            v.Set("font", json::ValidUtf8(s.text->font));
+            v.Set("kind", StripKindName(s.text->kind));
+            v.Set("style", StyleJson(s.text->style));
             break;
-        }
     }
+    return v;
 }
 
 }  // namespace
 
-std::string JsonString(const std::string& text) {
-    std::string s = "\"";
-    for (const char ch : text) {
-        const auto b = static_cast<unsigned char>(ch);
-        switch (ch) {
-            case '"': s += "\\\""; break;
-            case '\\': s += "\\\\"; break;
-            case '\n': s += "\\n"; break;
-            case '\r': s += "\\r"; break;
-            case '\t': s += "\\t"; break;
-            default:
-                if (b < 0x20 || b == 0x7F) {
-                    char esc[8];
-                    std::snprintf(esc, sizeof esc, "\\u%04X", b);
-                    s += esc;
-                } else {
-                    s += ch;
-                }
-        }
-    }
-    return s + "\"";
-}
+std::string JsonString(const std::string& text) { return json::Quote(text); }
 
 void PrintClockFileText(const ClockFileInfo& info, std::ostream& out) {
     out << "file size: " << info.fileSize << " bytes\n";
@@ -246,21 +237,32 @@ void PrintProjectText(const project::Project& project, int64_t fileSize, std::os
 void PrintProjectJson(const project::Project& project, int64_t fileSize, std::ostream& out) {
     const ClockDesign& d = project.design;
     const project::PreviewChoice& preview = project.preview;
-    out << "{\"size\":" << fileSize << ",\"type\":\"" << project::kMimeType << "\",\"parts\":[";
-    for (const PartSlotInfo& slot : kPartSlots) {
-        const DesignPart& part = d.Part(slot.slot);
-        out << (&slot == &kPartSlots.front() ? "" : ",") << "{\"slot\":\"" << slot.name
-            << "\",\"width\":" << part.picture->GetWidth() << ",\"height\":" << part.picture->GetHeight()
-            << ",\"bitDepth\":" << part.picture->Header().biBitCount << ",\"loaded\":" << (part.loaded ? "true" : "false");
-        PrintSourceJson(part, out);
-        out << "}";
+    json::Value root = json::Value::MakeObject();
+    root.Set("size", fileSize);
+    root.Set("type", project::kMimeType);
+    json::Value parts = json::Value::MakeArray();
+    for (const PartSlotInfo& slot : kPartSlots) parts.Append(PartJson(slot, d.Part(slot.slot)));
+    root.Set("parts", std::move(parts));
+    json::Value key = json::Value::MakeObject();
+    key.Set("colour", ColourText(d.TransparentColor));
+    key.Set("chosen", d.TransparentChosen);
+    root.Set("key", std::move(key));
+    for (const Group group : {Group::Time, Group::Date}) {
+        json::Value offset = json::Value::MakeObject();
+        offset.Set("x", d.Offset(group).x);
+        offset.Set("y", d.Offset(group).y);
+        root.Set(group == Group::Time ? "time" : "date", std::move(offset));
     }
-    out << "],\"key\":{\"colour\":\"" << ColourText(d.TransparentColor)
-        << "\",\"chosen\":" << (d.TransparentChosen ? "true" : "false") << "},\"time\":{\"x\":" << d.Time.x
-        << ",\"y\":" << d.Time.y << "},\"date\":{\"x\":" << d.Date.x << ",\"y\":" << d.Date.y
-        << "},\"preview\":{\"mode\":\"" << PreviewModeName(preview.mode) << "\",\"year\":" << preview.year
-        << ",\"month\":" << preview.month << ",\"day\":" << preview.day << ",\"hour\":" << preview.hour
-        << ",\"minute\":" << preview.minute << "},\"style\":null}\n";
+    json::Value choice = json::Value::MakeObject();
+    choice.Set("mode", PreviewModeName(preview.mode));
+    choice.Set("year", preview.year);
+    choice.Set("month", preview.month);
+    choice.Set("day", preview.day);
+    choice.Set("hour", preview.hour);
+    choice.Set("minute", preview.minute);
+    root.Set("preview", std::move(choice));
+    root.Set("style", json::Value());  // faces have no style yet
+    out << json::Write(root) << "\n";
 }
 
 }  // namespace qv
