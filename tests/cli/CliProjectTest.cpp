@@ -402,6 +402,41 @@ TEST(CliProject, InspectTextNamesEachPartsSourceAndTheDesign) {
     EXPECT_EQ(LineStarting(r.out, "part Weekday:").find("outline 0"), std::string::npos);
 }
 
+// A project changed from the command line keeps what it cannot make itself: the text recipes,
+// the clock file part, the preview choice; only what the options name changes.
+TEST(CliProject, BuildFromAProjectKeepsTheSourcesItDoesNotChange) {
+    ScratchDir dir;
+    const InspectedProject ip = MakeInspectedProject(dir);
+    WriteFile(dir / "face.quorvane", project::WriteProject(ip.project));
+    const CliResult r = RunTool({"build", dir / "moved.quorvane", "--from", dir / "face.quorvane", "--date", "1,2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const project::Project moved = project::ReadProject(ReadFile(dir / "moved.quorvane"));
+    EXPECT_EQ(moved.design.Date, (Point{1, 2}));
+    EXPECT_EQ(moved.design.Time, ip.project.design.Time);
+    EXPECT_EQ(moved.preview, ip.project.preview);
+    for (const PartSlotInfo& slot : kPartSlots) {
+        SCOPED_TRACE(slot.name);
+        const PartSource& was = ip.project.design.Part(slot.slot).source;
+        const PartSource& is = moved.design.Part(slot.slot).source;
+        EXPECT_EQ(is.kind, was.kind);
+        EXPECT_EQ(is.name, was.name);
+        EXPECT_EQ(is.fit, was.fit);
+        EXPECT_EQ(is.bytes == nullptr, was.bytes == nullptr);
+        if (is.bytes && was.bytes) {
+            EXPECT_EQ(*is.bytes, *was.bytes);
+        }
+        ASSERT_EQ(is.text == nullptr, was.text == nullptr);
+        if (is.text) {
+            EXPECT_EQ(is.text->font, was.text->font);
+            EXPECT_EQ(is.text->kind, was.text->kind);
+            EXPECT_EQ(is.text->style.sizePx, was.text->style.sizePx);
+            EXPECT_EQ(is.text->style.fill, was.text->style.fill);
+            EXPECT_EQ(is.text->style.matte, was.text->style.matte);
+            EXPECT_EQ(is.text->style.names, was.text->style.names);
+        }
+    }
+}
+
 // A damaged project (cut short after its `mimetype` entry) is refused by every command that reads
 // it, naming the file; nothing is printed or written.
 TEST(CliProject, ADamagedProjectIsRefusedNamingTheFile) {
