@@ -176,9 +176,15 @@ EClockWriteError::EClockWriteError(const std::string& fileName, const Failure& c
 
 void WriteClockFile(const ClockDesign& design, const std::string& fileName,
                     const PartEncoder& encoder, ReplaceOptions options) {
+    WriteNamedFile(
+        fileName, [&](TStream& stream) { WriteClockStream(stream, design, fileName, encoder); }, options);
+}
+
+void WriteNamedFile(const std::string& fileName, const std::function<void(TStream&)>& write,
+                    ReplaceOptions options) {
     try {
         TAtomicFile file(fileName, options);
-        WriteClockStream(file.Stream(), design, fileName, encoder);
+        write(file.Stream());
         file.Commit();
     } catch (const EReadOnlyFile&) {
         throw;  // refused before anything was written: said as it is

@@ -50,6 +50,11 @@ public:
 void WriteClockFile(const ClockDesign& design, const std::string& fileName,
                     const PartEncoder& encoder = EncodePartAsPng, ReplaceOptions options = {});
 
+// Replaces the file with what write puts into its stream, as WriteClockFile does (the same
+// failures, named the same way): for every document the core writes (a clock file, a project).
+void WriteNamedFile(const std::string& fileName, const std::function<void(TStream&)>& write,
+                    ReplaceOptions options = {});
+
 // ---- Reading back (the command-line tool's "inspect") ----
 
 struct PngInfo {

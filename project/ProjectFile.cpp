@@ -685,18 +685,13 @@ Project OpenProject(const std::string& fileName) {
 void SaveProject(const Project& project, const std::string& fileName, bool force) {
     ReplaceOptions options;
     options.force = force;
-    try {
-        const Bytes bytes = WriteProject(project);
-        WriteFileAtomically(fileName, bytes, options);
-    } catch (const EReadOnlyFile&) {
-        throw;  // refused before anything was written: said as it is
-    } catch (const EFileReplaceError& e) {
-        throw EClockWriteError(fileName, e.Error());
-    } catch (const Exception& e) {
-        throw EClockWriteError(fileName, e.Data());
-    } catch (const std::bad_alloc&) {
-        throw EClockWriteError(fileName, Failure(FailureKind::OutOfMemory));
-    }
+    WriteNamedFile(
+        fileName,
+        [&](TStream& stream) {
+            const Bytes bytes = WriteProject(project);
+            stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+        },
+        options);
 }
 
 }  // namespace qv::project

@@ -5,6 +5,7 @@
 
 #include <zip.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "clock/ClockFileDesign.h"
 #include "clock/PartLoader.h"
 #include "clock/Preview.h"
+#include "platform/AtomicFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/Json.h"
 #include "project/ProjectFile.h"
@@ -327,6 +329,26 @@ TEST(ProjectFile, SavedAndOpenedThroughTheFile) {
         EXPECT_EQ(opened.design.Part(slot.slot).file, slot.slot == DateSlash ? "" : path) << slot.name;
     EXPECT_EQ(files.dir.List(), (std::vector<std::string>{"IMG_0042.JPG", "digits with alpha.png", "face.quorvane", "weekday.bmp"}))
         << "no temporary left";
+}
+
+TEST(ProjectFile, SaveFailuresNameTheFileAndLeaveWhatWasThere) {
+    test::ScratchDir dir;
+    const std::string missing = dir / "no such folder/face.quorvane";
+    try {
+        SaveProject(Project{}, missing);
+        ADD_FAILURE() << "saved";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Data().kind, FailureKind::CannotWriteFile);
+        EXPECT_EQ(e.Data().file, missing);
+    }
+    const std::string readOnly = dir / "kept.quorvane";
+    test::WriteFile(readOnly, {1, 2, 3});
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
+    EXPECT_THROW(SaveProject(Project{}, readOnly), EReadOnlyFile);
+    EXPECT_EQ(test::ReadFile(readOnly), (Bytes{1, 2, 3}));
+    SaveProject(Project{}, readOnly, true);
+    EXPECT_EQ(test::ReadFile(readOnly), WriteProject(Project{}));
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"kept.quorvane"});
 }
 
 }  // namespace
