@@ -7,7 +7,9 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <new>
@@ -37,6 +39,7 @@
 #include "platform/BmpFile.h"
 #include "platform/Colour.h"
 #include "png/pngimage.h"
+#include "project/ProjectFile.h"
 #include "QuorvaneVersion.h"
 #include "text/TextStrip.h"
 #include "words/CliWords.h"
@@ -370,9 +373,33 @@ void CheckOffset(const ClockDesign& design, const std::optional<Point>& p, const
                      .height = design.Picture(Background).GetHeight()};
 }
 
-// The design that the options describe: the --from file's design or a fresh one, the parts
-// given loaded over it in slot order, the offsets given checked against the background.
-void MakeDesign(const CommandLine& line, ClockDesign& design) {
+// True when the file starts as a project does (told by its bytes, whatever its name); false
+// for anything else, also for a file that cannot be read or is no regular file (its opener then
+// says why).
+bool IsProjectFile(const std::string& fileName) {
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // The `mimetype` entry's local header, its name and its content come first; the rest is room
+    // for what a writer may put between them.
+    std::vector<uint8_t> head(4096);
+    std::ifstream file(fileName, std::ios::binary);
+    file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+    return project::IsProjectData(head);
+}
+
+// A clock file or a project, told apart by its bytes: the project as it is, or the clock file's
+// design in a project of its own (the preview's sample time). Failures name the file.
+project::Project OpenFaceFile(const std::string& fileName) {
+    if (IsProjectFile(fileName)) return project::OpenProject(fileName);
+    return project::Project{.design = OpenClockFile(fileName), .preview = {}};
+}
+
+// The design that the options describe: the --from file's design (and a project's preview
+// choice) or a fresh one, the parts given loaded over it in slot order, the offsets given
+// checked against the background.
+void MakeDesign(const CommandLine& line, project::Project& project) {
+    ClockDesign& design = project.design;
     // The --parts folder is read as one set: an extract into it finishes before or after.
     std::optional<TFolderLock> partsLock;
     if (const auto partsDir = line.Get<std::string>("--parts")) {
@@ -383,7 +410,7 @@ void MakeDesign(const CommandLine& line, ClockDesign& design) {
         }
     }
     const auto files = PartFiles(line);
-    if (const auto from = line.Get<std::string>("--from")) design = OpenClockFile(*from);
+    if (const auto from = line.Get<std::string>("--from")) project = OpenFaceFile(*from);
     ChooseGivenColour(line, design);
     for (const PartOption& p : kPartOptions) {
         if (const auto& file = files[static_cast<size_t>(p.slot)])
@@ -442,9 +469,9 @@ std::vector<std::string> InputFiles(const CommandLine& line) {
 }
 
 // Refuses, as a usage error, an output whose extension is that of another format the tool
-// writes than `extension`, and an output that is one of the command's own inputs (the same
-// file, by device and inode, whatever name reaches it).
-void CheckOutput(const CommandLine& line, const std::string& output, const char* extension) {
+// writes than the command's `extensions`, and an output that is one of the command's own inputs
+// (the same file, by device and inode, whatever name reaches it).
+void CheckOutput(const CommandLine& line, const std::string& output, std::initializer_list<std::string_view> extensions) {
     struct stat out {};
     if (::stat(output.c_str(), &out) == 0) {  // every input exists
         for (const std::string& input : InputFiles(line)) {
@@ -455,13 +482,16 @@ void CheckOutput(const CommandLine& line, const std::string& output, const char*
         }
     }
     const std::string given = LowerExtension(output);
-    if (given != extension &&
-        std::find(kWrittenExtensions.begin(), kWrittenExtensions.end(), given) != kWrittenExtensions.end())
+    if (std::find(extensions.begin(), extensions.end(), given) == extensions.end() &&
+        std::find(kWrittenExtensions.begin(), kWrittenExtensions.end(), given) != kWrittenExtensions.end()) {
+        std::string forms;
+        for (const std::string_view e : extensions) forms += (forms.empty() ? "" : " ") + std::string(e);
         throw UsageError{.kind = UsageProblemKind::OutputExtension,
                          .command = line.Command().name,
                          .value = output,
-                         .form = extension,
+                         .form = forms,
                          .detail = given};
+    }
 }
 
 ReplaceOptions ReplaceOf(const CommandLine& line) { return ReplaceOptions{.force = line.Has("--force")}; }
@@ -487,7 +517,7 @@ void PrintWarnings(const ClockDesign& design, const CommandLine& line, std::ostr
 
 // png INPUT OUTPUT.png: the PNG stream a clock file carries for the picture.
 int RunPng(const CommandLine& line, std::ostream&, std::ostream&) {
-    CheckOutput(line, line.operands[1], ".png");
+    CheckOutput(line, line.operands[1], {".png"});
     ClockDesign design;
     ChooseGivenColour(line, design);
     LoadNamed(design, Background, line.operands[0], "", FitOf(line));
@@ -496,36 +526,53 @@ int RunPng(const CommandLine& line, std::ostream&, std::ostream&) {
     return kExitSuccess;
 }
 
-// build OUTPUT.scl: the clock file, then what the window would ask about before the export.
+// build OUTPUT: a project for OUTPUT.quorvane (a document, not an export: nothing to warn
+// about); else the clock file, then what the window would ask about before the export.
 int RunBuild(const CommandLine& line, std::ostream&, std::ostream& err) {
-    CheckOutput(line, line.operands[0], ".scl");
-    ClockDesign design;
-    MakeDesign(line, design);
-    WriteClockFile(design, line.operands[0], EncodePartAsPng, ReplaceOf(line));
-    PrintWarnings(design, line, err);
+    const std::string& output = line.operands[0];
+    CheckOutput(line, output, {".scl", project::kExtension});
+    project::Project project;
+    MakeDesign(line, project);
+    if (LowerExtension(output) == project::kExtension) {
+        project::SaveProject(project, output, line.Has("--force"));
+        return kExitSuccess;
+    }
+    WriteClockFile(project.design, output, EncodePartAsPng, ReplaceOf(line));
+    PrintWarnings(project.design, line, err);
     return kExitSuccess;
 }
 
 // preview OUTPUT.png: the layout as the handset shows it. It warns about nothing: the picture
 // shows the layout, and the window too asks only before an export.
 int RunPreview(const CommandLine& line, std::ostream&, std::ostream&) {
-    CheckOutput(line, line.operands[0], ".png");
-    ClockDesign design;
-    MakeDesign(line, design);
-    WriteFileAtomically(line.operands[0], PreviewPng(design, line.Get<PreviewTime>("--at").value_or(kSampleTime)),
+    CheckOutput(line, line.operands[0], {".png"});
+    project::Project project;
+    MakeDesign(line, project);
+    WriteFileAtomically(line.operands[0], PreviewPng(project.design, line.Get<PreviewTime>("--at").value_or(kSampleTime)),
                         ReplaceOf(line));
     return kExitSuccess;
 }
 
-// inspect FILE.scl: the structure, printed whole only after the file has read back without a
-// fault.
+// inspect FILE: the structure of a clock file, or what a project holds, printed whole only
+// after the file has read back without a fault.
 int RunInspect(const CommandLine& line, std::ostream& out, std::ostream&) {
-    const ClockFileInfo info = InspectClockFile(line.operands[0]);
+    const std::string& file = line.operands[0];
+    const bool json = line.Has("--json");
     std::ostringstream text;
-    if (line.Has("--json"))
-        PrintClockFileJson(info, text);
-    else
-        PrintClockFileText(info, text);
+    if (IsProjectFile(file)) {
+        const project::Project project = project::OpenProject(file);
+        const auto size = static_cast<int64_t>(std::filesystem::file_size(file));
+        if (json)
+            PrintProjectJson(project, size, text);
+        else
+            PrintProjectText(project, size, text);
+    } else {
+        const ClockFileInfo info = InspectClockFile(file);
+        if (json)
+            PrintClockFileJson(info, text);
+        else
+            PrintClockFileText(info, text);
+    }
     out << text.str();
     return kExitSuccess;
 }
@@ -541,7 +588,7 @@ int RunStrip(const CommandLine& line, std::ostream&, std::ostream&) {
     const auto names = line.Get<std::vector<std::string>>("--names");
     if (names && (*kind == StripKind::TimeDigits || *kind == StripKind::TimeColon))
         throw UsageError{.kind = UsageProblemKind::NamesNotForStrip};
-    CheckOutput(line, line.operands[1], ".bmp");
+    CheckOutput(line, line.operands[1], {".bmp"});
     StripStyle style;
     style.sizePx = *line.Get<int32_t>("--size");
     if (const auto colour = line.Get<TColor>("--colour")) style.fill = *colour;
@@ -556,8 +603,9 @@ int RunStrip(const CommandLine& line, std::ostream&, std::ostream&) {
     return kExitSuccess;
 }
 
-// extract FILE.scl DIR: the six parts as BMP files under the names --parts DIR looks for, and
-// the line of options that builds the file again from them. The six are written as one set
+// extract FILE DIR: the six parts of a clock file or a project (the pictures it exports) as BMP
+// files under the names --parts DIR looks for, and the line of options that builds the clock
+// file again from them. The six are written as one set
 // under the folder's lock: the folder holds the old set or the new one, never a mixture.
 int RunExtract(const CommandLine& line, std::ostream& out, std::ostream&) {
     namespace fs = std::filesystem;
@@ -566,9 +614,9 @@ int RunExtract(const CommandLine& line, std::ostream& out, std::ostream&) {
     std::array<std::string, kPartSlotCount> names;
     for (const PartOption& p : kPartOptions) {
         names[static_cast<size_t>(p.slot)] = (dir / (std::string(p.fileStem) + ".bmp")).string();
-        CheckOutput(line, names[static_cast<size_t>(p.slot)], ".bmp");
+        CheckOutput(line, names[static_cast<size_t>(p.slot)], {".bmp"});
     }
-    const ClockDesign design = OpenClockFile(line.operands[0]);
+    const ClockDesign design = OpenFaceFile(line.operands[0]).design;
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir))
@@ -634,18 +682,24 @@ const std::vector<CommandRow>& CommandTable() {
         return std::vector<CommandRow>{
             {"png", kPng, "INPUT OUTPUT.png", "write the PNG stream that a clock file carries for the part picture INPUT",
              RunPng},
-            {"build", kBuild, "OUTPUT.scl",
-             "write a clock file; its name and title are OUTPUT's base name. Then warn about what the editor "
-             "asks before an export: parts not loaded, a background that is not " + ScreenSize() + ", ...",
+            {"build", kBuild, "OUTPUT",
+             "write a clock file, or for OUTPUT" + std::string(project::kExtension) +
+                 " a project file: the design with the picture files as given, to open in the editor or build "
+                 "from again. A clock file's name and title are OUTPUT's base name; after writing one, warn about "
+                 "what the editor asks before an export: parts not loaded, a background that is not " +
+                 ScreenSize() + ", ...",
              RunBuild},
             {"preview", kPreview, "OUTPUT.png",
              "draw the " + ScreenSize() + " layout preview and write it as a PNG file", RunPreview},
-            {"inspect", kInspect, "FILE.scl", "print the structure of a clock file, or with --json as a JSON object",
+            {"inspect", kInspect, "FILE",
+             "print the structure of a clock file, or what a project file holds (each part's picture and how it "
+             "was made, the transparent colour, the offsets, the preview), or with --json as a JSON object",
              RunInspect},
-            {"extract", kExtract, "FILE.scl DIR",
-             "write the six parts of a clock file into DIR as BMP files under the names --parts looks for (DIR is "
-             "made when missing; existing files are replaced only with --force), and print the options that build "
-             "the file again from them: build NEW.scl --parts DIR <the printed options>",
+            {"extract", kExtract, "FILE DIR",
+             "write the six parts of a clock file or a project file (the pictures its clock file holds) into DIR "
+             "as BMP files under the names --parts looks for (DIR is made when missing; existing files are "
+             "replaced only with --force), and print the options that build the clock file again from them: "
+             "build NEW.scl --parts DIR <the printed options>",
              RunExtract},
             {"strip", kStrip, "KIND OUTPUT.bmp",
              "draw a part strip from a font and write it as a 24-bit BMP file; KIND is " + Listed(kinds, "or"),
@@ -694,9 +748,10 @@ const std::vector<OptionRow>& OptionTable() {
                      "the parts found in DIR under the names " + Listed(stems, "and") + ", or with " +
                          Listed(others, "or") + " for .bmp (the options above win)",
                      TextValue()),
-            Valued("--from", "FILE.scl", design,
-                     "start from the design of a clock file: its parts, transparent colour and offsets; the other "
-                     "options change what they name",
+            Valued("--from", "FILE", design,
+                     "start from the design of a clock file or a project file (told apart by their contents): "
+                     "its parts, transparent colour and offsets, and a project's preview choice and how each part "
+                     "was made; the other options change what they name",
                      TextValue()),
             Valued("--time", "X,Y", design,
                      "top-left corner of the time on the background (default 0,0); X runs from 0 to the "

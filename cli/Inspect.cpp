@@ -1,6 +1,10 @@
 #include "cli/Inspect.h"
 
+#include <cstdio>
+#include <sstream>
+
 #include "clock/ClockFileLayout.h"
+#include "import/Fit.h"
 #include "platform/Colour.h"
 #include "platform/Json.h"
 #include "platform/TextEncoding.h"
@@ -22,6 +26,127 @@ const char* SlotName(int32_t group, size_t index) {
 
 std::string ColourHex(const ClockFileInfo& info) {
     return ColourText(info.red, info.green, info.blue);
+}
+
+// ---- projects ----
+
+std::string StripKindName(StripKind kind) {
+    for (const StripKindInfo& k : kStripKinds)
+        if (k.kind == kind) return k.name;
+    return "?";
+}
+
+int64_t ByteCount(const std::shared_ptr<const std::vector<uint8_t>>& bytes) {
+    return bytes ? static_cast<int64_t>(bytes->size()) : 0;
+}
+
+const char* SourceKindName(PartSource::Kind kind) {
+    switch (kind) {
+        case PartSource::Kind::None: return "none";
+        case PartSource::Kind::Picture: return "picture";
+        case PartSource::Kind::Text: return "text";
+        case PartSource::Kind::ClockFile: return "clock-file";
+    }
+    return "?";
+}
+
+const char* PreviewModeName(project::PreviewChoice::Mode mode) {
+    switch (mode) {
+        case project::PreviewChoice::Mode::Sample: return "sample";
+        case project::PreviewChoice::Mode::Now: return "now";
+        case project::PreviewChoice::Mode::At: return "at";
+    }
+    return "?";
+}
+
+// "2027-12-31 23:59"
+std::string PreviewAt(const project::PreviewChoice& p) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", static_cast<int>(p.year), static_cast<int>(p.month),
+                  static_cast<int>(p.day), static_cast<int>(p.hour), static_cast<int>(p.minute));
+    return text;
+}
+
+std::string NamesList(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& n : names) list += (list.empty() ? "" : ",") + n;
+    return list;
+}
+
+// How the part was made, on the part's line.
+std::string SourceText(const DesignPart& part) {
+    const PartSource& s = part.source;
+    std::ostringstream t;
+    switch (s.kind) {
+        case PartSource::Kind::None: t << (part.loaded ? "no source kept" : "not loaded"); break;
+        case PartSource::Kind::Picture:
+            t << "picture " << JsonString(s.name) << ", " << ByteCount(s.bytes) << " bytes, fit " << import::FitModeName(s.fit);
+            break;
+        case PartSource::Kind::ClockFile: t << "part of a clock file, PNG " << ByteCount(s.bytes) << " bytes"; break;
+        case PartSource::Kind::Text: {
+            if (!s.text) {
+                t << "text";
+                break;
+            }
+            const StripStyle& style = s.text->style;
+            t << "text: font " << JsonString(s.text->font) << ", strip " << StripKindName(s.text->kind) << ", size "
+              << style.sizePx << " px, colour " << ColourText(style.fill) << ", outline ";
+            if (style.outlineWidth > 0)
+                t << ColourText(style.outline) << " " << style.outlineWidth << " px";
+            else
+                t << "none";
+            t << ", key " << ColourText(style.key) << ", edges "
+              << (style.matte ? "smoothed toward " + ColourText(*style.matte) : std::string("crisp")) << ", names "
+              << (style.names.empty() ? std::string("default") : JsonString(NamesList(style.names))) << ", eleventh "
+              << JsonString(style.eleventh);
+            break;
+        }
+    }
+    return t.str();
+}
+
+// The text recipe's style, named as the project's face.json names it.
+json::Value StyleJson(const StripStyle& style) {
+    json::Value v = json::Value::MakeObject();
+    v.Set("sizePx", style.sizePx);
+    v.Set("fill", ColourText(style.fill));
+    v.Set("outlineWidth", style.outlineWidth);
+    v.Set("outline", ColourText(style.outline));
+    v.Set("key", ColourText(style.key));
+    v.Set("matte", style.matte ? json::Value(ColourText(*style.matte)) : json::Value());
+    json::Value names = json::Value::MakeArray();
+    for (const std::string& name : style.names) names.Append(json::ValidUtf8(name));
+    v.Set("names", std::move(names));
+    v.Set("eleventh", json::ValidUtf8(style.eleventh));
+    return v;
+}
+
+// The part: its picture, and its source as members named as the project's face.json names them.
+json::Value PartJson(const PartSlotInfo& slot, const DesignPart& part) {
+    json::Value v = json::Value::MakeObject();
+    v.Set("slot", slot.name);
+    v.Set("width", part.picture->GetWidth());
+    v.Set("height", part.picture->GetHeight());
+    v.Set("bitDepth", static_cast<int32_t>(part.picture->Header().biBitCount));
+    v.Set("loaded", part.loaded);
+    const PartSource& s = part.source;
+    v.Set("source", SourceKindName(s.kind));
+    switch (s.kind) {
+        case PartSource::Kind::None: break;
+        case PartSource::Kind::Picture:
+            v.Set("name", json::ValidUtf8(s.name));
+            v.Set("size", ByteCount(s.bytes));
+            v.Set("fit", import::FitModeName(s.fit));
+            break;
+        case PartSource::Kind::ClockFile: v.Set("size", ByteCount(s.bytes)); break;
+        case PartSource::Kind::Text:
+            if (!s.text) break;
+            v.Set("font", json::ValidUtf8(s.text->font));
+            v.Set("kind", StripKindName(s.text->kind));
+            v.Set("style", StyleJson(s.text->style));
+            break;
+    }
+    return v;
 }
 
 }  // namespace
@@ -87,6 +212,57 @@ void PrintClockFileJson(const ClockFileInfo& info, std::ostream& out) {
         out << "]}";
     }
     out << "]}\n";
+}
+
+void PrintProjectText(const project::Project& project, int64_t fileSize, std::ostream& out) {
+    const ClockDesign& d = project.design;
+    out << "file size: " << fileSize << " bytes\n";
+    out << "type: " << project::kMimeType << "\n";
+    for (const PartSlotInfo& slot : kPartSlots) {
+        const DesignPart& part = d.Part(slot.slot);
+        const int bits = part.picture->Header().biBitCount;
+        out << "part " << slot.name << ": " << part.picture->GetWidth() << " x " << part.picture->GetHeight() << ", "
+            << bits << (bits == 1 ? " bit" : " bits") << "; " << SourceText(part) << "\n";
+    }
+    out << "transparent colour: " << ColourText(d.TransparentColor) << (d.TransparentChosen ? ", chosen" : ", not chosen")
+        << "\n";
+    out << "time: " << d.Time.x << "," << d.Time.y << "\n";
+    out << "date: " << d.Date.x << "," << d.Date.y << "\n";
+    out << "preview: " << PreviewModeName(project.preview.mode)
+        << (project.preview.mode == project::PreviewChoice::Mode::At ? " " + PreviewAt(project.preview) : std::string())
+        << "\n";
+    out << "style: none\n";
+}
+
+void PrintProjectJson(const project::Project& project, int64_t fileSize, std::ostream& out) {
+    const ClockDesign& d = project.design;
+    const project::PreviewChoice& preview = project.preview;
+    json::Value root = json::Value::MakeObject();
+    root.Set("size", fileSize);
+    root.Set("type", project::kMimeType);
+    json::Value parts = json::Value::MakeArray();
+    for (const PartSlotInfo& slot : kPartSlots) parts.Append(PartJson(slot, d.Part(slot.slot)));
+    root.Set("parts", std::move(parts));
+    json::Value key = json::Value::MakeObject();
+    key.Set("colour", ColourText(d.TransparentColor));
+    key.Set("chosen", d.TransparentChosen);
+    root.Set("key", std::move(key));
+    for (const Group group : {Group::Time, Group::Date}) {
+        json::Value offset = json::Value::MakeObject();
+        offset.Set("x", d.Offset(group).x);
+        offset.Set("y", d.Offset(group).y);
+        root.Set(group == Group::Time ? "time" : "date", std::move(offset));
+    }
+    json::Value choice = json::Value::MakeObject();
+    choice.Set("mode", PreviewModeName(preview.mode));
+    choice.Set("year", preview.year);
+    choice.Set("month", preview.month);
+    choice.Set("day", preview.day);
+    choice.Set("hour", preview.hour);
+    choice.Set("minute", preview.minute);
+    root.Set("preview", std::move(choice));
+    root.Set("style", json::Value());  // faces have no style yet
+    out << json::Write(root) << "\n";
 }
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #include "words/CliWords.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "clock/ClockDesign.h"
 #include "clock/Screen.h"
@@ -12,6 +13,24 @@ namespace {
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 std::string N(int64_t n) { return std::to_string(n); }
 std::string Size(int64_t width, int64_t height) { return N(width) + " x " + N(height); }
+
+// The words of a list separated by blanks as alternatives: "a", "a or b", "a, b or c" (Japanese:
+// "a か b", "a、b か c").
+std::string Alternatives(const std::string& list, Language language) {
+    std::vector<std::string> items;
+    for (size_t start = 0; start < list.size();) {
+        const size_t blank = std::min(list.find(' ', start), list.size());
+        if (blank > start) items.push_back(list.substr(start, blank - start));
+        start = blank + 1;
+    }
+    const bool japanese = language == Language::Japanese;
+    std::string s;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) s += i + 1 == items.size() ? (japanese ? " か " : " or ") : (japanese ? "、" : ", ");
+        s += items[i];
+    }
+    return s;
+}
 
 const char* const kEnglishDateForm = ": expected \"YYYY-MM-DD HH:MM\" (24 hours), for example \"2027-01-05 03:07\"";
 
@@ -48,7 +67,7 @@ std::string EnglishUsage(const UsageProblem& p) {
                    "; name another output file";
         case UsageProblemKind::OutputExtension:
             return "the output " + Quoted(p.value) + " has the extension " + p.detail + " of another format; " +
-                   p.command + " writes " + p.form;
+                   p.command + " writes " + Alternatives(p.form, Language::English);
     }
     return {};
 }
@@ -89,7 +108,7 @@ std::string JapaneseUsage(const UsageProblem& p) {
             return "出力 " + Quoted(p.value) + " は " + p.command + " の入力でもあります。別の出力ファイルを指定してください";
         case UsageProblemKind::OutputExtension:
             return "出力 " + Quoted(p.value) + " の拡張子 " + p.detail + " は別の形式のものです。" + p.command +
-                   " が書き出すのは " + p.form + " です";
+                   " が書き出すのは " + Alternatives(p.form, Language::Japanese) + " です";
     }
     return {};
 }

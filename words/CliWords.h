@@ -30,7 +30,8 @@ enum class UsageProblemKind {
     UnknownStripKind,    // value: the kind given; form: the kinds, separated by ", "
     NamesNotForStrip,    // the weekday names given for a strip of the time line
     OutputIsInput,       // command; value: the output, the same file as one of the command's inputs
-    OutputExtension,     // command; value: the output; detail: its extension, another format's; form: the command's
+    OutputExtension,     // command; value: the output; detail: its extension, another format's; form: the command's,
+                         // separated by blanks
 };
 
 // What was wrong with a command line; the fields each kind uses are named above.

@@ -115,6 +115,7 @@ TEST(CliOutputNames, AnOutputThatIsAnInputOrNamesAnotherFormatIsAUsageError) {
     ASSERT_EQ(RunTool({"build", dir / "in.scl", "--background", dir / "bg.bmp"}).status, 0);
     ASSERT_EQ(::link((dir / "bg.bmp").c_str(), (dir / "hard").c_str()), 0);
     ASSERT_EQ(::symlink("in.scl", (dir / "to-in").c_str()), 0);
+    ASSERT_EQ(::symlink("in.scl", (dir / "to-in.quorvane").c_str()), 0);
     const auto same = [&](const std::string& output, const char* command) {
         return "the output \"" + output + "\" is one of the inputs of " + command + "; name another output file";
     };
@@ -134,10 +135,15 @@ TEST(CliOutputNames, AnOutputThatIsAnInputOrNamesAnotherFormatIsAUsageError) {
         {{"extract", dir / "in.scl", dir.Path().string()}, same(dir / "background.bmp", "extract")},
         {{"png", dir / "bg.bmp", "out.scl"}, other("out.scl", ".scl", "png", ".png")},
         {{"png", dir / "bg.bmp", "out.BMP"}, other("out.BMP", ".bmp", "png", ".png")},
-        {{"build", "face.Png"}, other("face.Png", ".png", "build", ".scl")},
-        {{"build", "face.quorvane"}, other("face.quorvane", ".quorvane", "build", ".scl")},
+        {{"build", "face.Png"}, other("face.Png", ".png", "build", ".scl or .quorvane")},
+        {{"build", "face.bmp"}, other("face.bmp", ".bmp", "build", ".scl or .quorvane")},
         {{"preview", "face.SCL"}, other("face.SCL", ".scl", "preview", ".png")},
+        {{"preview", "face.Quorvane"}, other("face.Quorvane", ".quorvane", "preview", ".png")},
+        {{"png", dir / "bg.bmp", "out.quorvane"}, other("out.quorvane", ".quorvane", "png", ".png")},
         {{"strip", "weekday", "w.png", "--font", "x", "--size", "9"}, other("w.png", ".png", "strip", ".bmp")},
+        {{"strip", "weekday", "w.quorvane", "--font", "x", "--size", "9"},
+         other("w.quorvane", ".quorvane", "strip", ".bmp")},
+        {{"build", dir / "to-in.quorvane", "--from", dir / "in.scl"}, same(dir / "to-in.quorvane", "build")},
     };
     // extract's input named as one of its outputs: the clock file under a part's name.
     fs::copy_file(dir / "in.scl", dir / "background.bmp");
@@ -157,11 +163,19 @@ TEST(CliOutputNames, AnOutputThatIsAnInputOrNamesAnotherFormatIsAUsageError) {
 }
 
 TEST(CliOutputNames, JapaneseWordsForTheOutputUsageErrors) {
-    ScratchDir dir;
-    const CliResult r = RunBuiltTool({"LANG=ja_JP.UTF-8"}, {"build", "face.png"});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, kPrefix + "出力 \"face.png\" の拡張子 .png は別の形式のものです。build が書き出すのは .scl です\n" +
-                         "詳しくは 'quorvane-cli --help' を見てください。\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"build", "face.png"}, "出力 \"face.png\" の拡張子 .png は別の形式のものです。build が書き出すのは .scl か .quorvane です"},
+        {{"preview", "face.quorvane"},
+         "出力 \"face.quorvane\" の拡張子 .quorvane は別の形式のものです。preview が書き出すのは .png です"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = RunBuiltTool({"LANG=ja_JP.UTF-8"}, c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, kPrefix + c.message + "\n詳しくは 'quorvane-cli --help' を見てください。\n");
+    }
 }
 
 // A file without write permission is kept (also for root, who may write anyway: no one has a

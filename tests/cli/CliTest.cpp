@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"png", "BG"}, "png needs INPUT OUTPUT.png"},
         UsageCase{{"png", "BG", "OUT", "extra"}, "unexpected argument \"extra\" for png"},
         UsageCase{{"png", "BG", "OUT", "--time", "1,1"}, "unknown option \"--time\" for png"},
-        UsageCase{{"build"}, "build needs OUTPUT.scl"},
+        UsageCase{{"build"}, "build needs OUTPUT"},
         UsageCase{{"build", "OUT", "--bogus"}, "unknown option \"--bogus\" for build"},
         UsageCase{{"build", "OUT", "-x"}, "unknown option \"-x\" for build"},
         UsageCase{{"build", "OUT", "--json"}, "unknown option \"--json\" for build"},
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"preview", "OUT", "--at", "2027-01-05 03:07", "--at", "2027-01-05 03:07"},
                   "option --at is given twice"},
         UsageCase{{"build", "OUT", "--at", "2027-01-05 03:07"}, "unknown option \"--at\" for build"},
-        UsageCase{{"inspect"}, "inspect needs FILE.scl"},
+        UsageCase{{"inspect"}, "inspect needs FILE"},
         UsageCase{{"inspect", "OUT", "--json", "--json"}, "option --json is given twice"},
         UsageCase{{"inspect", "OUT", "--parts", "x"}, "unknown option \"--parts\" for inspect"},
         UsageCase{{"strip", "weekday", "OUT", "--size", "20"}, "strip needs --font FAMILY-or-FILE"},
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"strip", "hours", "OUT", "--font", "DejaVu Sans", "--size", "20"},
                   "unknown strip kind \"hours\": expected one of time-digits, time-colon, date-digits, date-slash, "
                   "weekday"},
-        UsageCase{{"extract", "OUT"}, "extract needs FILE.scl DIR"}),
+        UsageCase{{"extract", "OUT"}, "extract needs FILE DIR"}),
     // Named by the row and its arguments' letters and digits, so that the names stay the same
     // from run to run.
     [](const ::testing::TestParamInfo<UsageCase>& row) {
