@@ -412,6 +412,43 @@ bool TForm1::ExportDesign() {
     return true;
 }
 
+// ---- Autosave hooks ----
+
+project::Project TForm1::CurrentProject() const {
+    project::Project current{Design, {}};
+    using Mode = project::PreviewChoice::Mode;
+    switch (PlacementPage->PreviewTimeBox->currentIndex()) {
+        case TPlacementPage::ShowCurrentTime: current.preview.mode = Mode::Now; break;
+        case TPlacementPage::ShowTypedTime: current.preview.mode = Mode::At; break;
+        default: current.preview.mode = Mode::Sample; break;
+    }
+    // The typed date and time are kept whichever is shown, as the page keeps them.
+    const QDateTime typed = PlacementPage->PreviewTimeEdit->dateTime();
+    current.preview.year = typed.date().year();
+    current.preview.month = typed.date().month();
+    current.preview.day = typed.date().day();
+    current.preview.hour = typed.time().hour();
+    current.preview.minute = typed.time().minute();
+    return current;
+}
+
+void TForm1::TakeRestoredWork(const project::Project& restored) {
+    PlacementPage->Repeat.Cancel();
+    Design = restored.design;
+    const project::PreviewChoice& preview = restored.preview;
+    PlacementPage->PreviewTimeEdit->setDateTime(
+        QDateTime(QDate(preview.year, preview.month, preview.day), QTime(preview.hour, preview.minute)));
+    using Mode = project::PreviewChoice::Mode;
+    PlacementPage->PreviewTimeBox->setCurrentIndex(preview.mode == Mode::Now  ? TPlacementPage::ShowCurrentTime
+                                                   : preview.mode == Mode::At ? TPlacementPage::ShowTypedTime
+                                                                              : TPlacementPage::ShowSample);
+    UndoStack->clear();
+    UndoStack->resetClean();  // modified: nothing on disk holds it but the autosave
+    ClockFileName.clear();
+    ExportPage->ClearExported();
+    ShowDesign();
+}
+
 // ---- Parts from a font ----
 
 void TForm1::Button10Click(QObject*) {

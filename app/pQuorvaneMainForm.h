@@ -27,6 +27,7 @@
 #include "app/TypePage.h"
 #include "clock/ClockDesign.h"
 #include "clock/Preview.h"
+#include "project/ProjectFile.h"
 
 class QAction;
 class QTabWidget;
@@ -140,6 +141,12 @@ public:
     // when they are given.
     void ShowException(const std::exception& error, const QString& part = QString(),
                        const QString& file = QString());
+
+    // ---- Autosave hooks (app/Autosave.h) ----
+    // The document as a project: the design and the preview's choice of time.
+    project::Project CurrentProject() const;
+    // Makes restored work the document: untitled and modified until it is saved.
+    void TakeRestoredWork(const project::Project& restored);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

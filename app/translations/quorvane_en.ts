@@ -383,5 +383,27 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <source>書き出した時計ファイル (.scl) を開いて続きを編集します</source>
         <translation>Opens an exported clock file (.scl) to go on editing it</translation>
     </message>
+    <message>
+        <source>自動保存された作業を読み込めません。ファイルは %1 に残してあります。
+%2</source>
+        <translation>The autosaved work cannot be read. The file is kept as %1.
+%2</translation>
+    </message>
+    <message>
+        <source>%1 の保存されていない作業を復元しますか?</source>
+        <translation>Restore the unsaved work from %1?</translation>
+    </message>
+    <message>
+        <source>yyyy年M月d日 H:mm</source>
+        <translation>MMMM d, yyyy h:mm AP</translation>
+    </message>
+    <message>
+        <source>復元</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>後で</source>
+        <translation>Later</translation>
+    </message>
 </context>
 </TS>

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "app/Startup.h"
+#include "project/ProjectFile.h"
 #include "tests/support/TestBmp.h"
 
 void PrintTo(const QString& text, std::ostream* out) {
@@ -102,6 +103,14 @@ bool FakeDialogs::ConfirmExport(QWidget*, const QString&, const QString& text) {
     return answer;
 }
 
+RestoreChoice FakeDialogs::AskRestoreWork(QWidget*, const QString&, const QString& text) {
+    restoreQuestions.push_back(text);
+    if (restoreAnswers.empty()) return RestoreChoice::Later;
+    const RestoreChoice answer = restoreAnswers.front();
+    restoreAnswers.pop_front();
+    return answer;
+}
+
 void FakeDialogs::ShowError(QWidget*, const QString& caption, const QString& text) {
     if (onError) onError();
     errors.push_back({caption, text});
@@ -109,6 +118,15 @@ void FakeDialogs::ShowError(QWidget*, const QString& caption, const QString& tex
 
 void FakeDialogs::StartDetached(const QString& program, const QStringList& arguments) {
     launches.push_back({program, arguments});
+}
+
+bool ProjectFilesAreWritten() {
+    try {
+        (void)project::WriteProject(project::Project{});
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // ---- WindowTest ----
