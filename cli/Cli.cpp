@@ -506,20 +506,6 @@ int RunBuild(const CommandLine& line, std::ostream&, std::ostream& err) {
     return kExitSuccess;
 }
 
-std::vector<uint8_t> PreviewPng(const ClockDesign& design, const PreviewTime& time) {
-    TBitmap swatch;
-    swatch.SetSize(kSwatchSize, kSwatchSize);
-    TBitmap preview;
-    preview.SetPixelFormat(TPixelFormat::pf24bit);
-    preview.SetSize(kScreenWidth, kScreenHeight);
-    UpdatePreview(design, swatch, preview, time);
-    TPNGObject png;
-    png.Assign(preview);
-    TMemoryStream stream;
-    png.SaveToStream(stream);
-    return stream.Release();
-}
-
 // preview OUTPUT.png: the layout as the handset shows it. It warns about nothing: the picture
 // shows the layout, and the window too asks only before an export.
 int RunPreview(const CommandLine& line, std::ostream&, std::ostream&) {

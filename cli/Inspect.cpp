@@ -1,9 +1,8 @@
 #include "cli/Inspect.h"
 
-#include <cstdio>
-
 #include "clock/ClockFileLayout.h"
 #include "platform/Colour.h"
+#include "platform/Json.h"
 #include "platform/TextEncoding.h"
 
 namespace qv {
@@ -27,28 +26,7 @@ std::string ColourHex(const ClockFileInfo& info) {
 
 }  // namespace
 
-std::string JsonString(const std::string& text) {
-    std::string s = "\"";
-    for (const char ch : text) {
-        const auto b = static_cast<unsigned char>(ch);
-        switch (ch) {
-            case '"': s += "\\\""; break;
-            case '\\': s += "\\\\"; break;
-            case '\n': s += "\\n"; break;
-            case '\r': s += "\\r"; break;
-            case '\t': s += "\\t"; break;
-            default:
-                if (b < 0x20 || b == 0x7F) {
-                    char esc[8];
-                    std::snprintf(esc, sizeof esc, "\\u%04X", b);
-                    s += esc;
-                } else {
-                    s += ch;
-                }
-        }
-    }
-    return s + "\"";
-}
+std::string JsonString(const std::string& text) { return json::Quote(text); }
 
 void PrintClockFileText(const ClockFileInfo& info, std::ostream& out) {
     out << "file size: " << info.fileSize << " bytes\n";

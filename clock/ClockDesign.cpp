@@ -76,7 +76,7 @@ PartLoadReport ClockDesign::LoadPart(PartSlot slot, const std::string& fileName,
     return LoadPartFile(*this, slot, fileName, fit);
 }
 
-PartLoadReport ClockDesign::LoadPart(PartSlot slot, const TBitmap& bitmap) {
+PartLoadReport ClockDesign::LoadPart(PartSlot slot, const TBitmap& bitmap, std::shared_ptr<const TextRecipe> recipe) {
     TBitmap converted;
     const TBitmap* source = &bitmap;
     int32_t bits = BitsPerPixel(bitmap.PixelFormat());
@@ -93,7 +93,25 @@ PartLoadReport ClockDesign::LoadPart(PartSlot slot, const TBitmap& bitmap) {
                             [&](int32_t y, uint8_t* row) {
                                 std::memcpy(row, source->ScanLine(y), static_cast<size_t>(rowBytes));
                             });
-    return LoadPartPicture(*this, slot, std::move(picture), std::string());
+    const PartLoadReport report = LoadPartPicture(*this, slot, std::move(picture), std::string());
+    if (recipe) {
+        DesignPart part = Part(slot);
+        part.source.kind = PartSource::Kind::Text;
+        part.source.text = std::move(recipe);
+        SetPart(slot, std::move(part));
+    }
+    return report;
+}
+
+PartLoadReport ClockDesign::Refit(PartSlot slot, import::FitMode fit) {
+    const DesignPart& part = Part(slot);
+    Assert(part.source.kind == PartSource::Kind::Picture && part.source.bytes != nullptr,
+           "ClockDesign::Refit: the part is not a picture file");
+    PartSource source = part.source;
+    source.fit = fit;
+    const std::string file = part.file;
+    const std::shared_ptr<const std::vector<uint8_t>> bytes = source.bytes;
+    return LoadPartSource(*this, slot, *bytes, std::move(source), file);
 }
 
 std::unique_ptr<TNkDIB> SharedPicture(const TNkDIB& picture) {

@@ -150,8 +150,14 @@ public:
                             import::FitMode fit = import::FitMode::None);
     // Puts the bitmap's picture into the slot, with the same pixels and picture layout as
     // loading it from a BMP file of the bitmap would give (1, 4 and 8 bits keep the colour
-    // table; 24 and 32 bits become 24 bits), as loaded, no file.
-    PartLoadReport LoadPart(PartSlot slot, const TBitmap& picture);
+    // table; 24 and 32 bits become 24 bits), as loaded, no file. With a recipe (the bitmap was
+    // drawn from a font) the part's source is that recipe (kind Text); without, kind None.
+    PartLoadReport LoadPart(PartSlot slot, const TBitmap& picture,
+                            std::shared_ptr<const TextRecipe> recipe = nullptr);
+    // Fits the slot's picture file again, from the bytes the part kept (no file is read), as
+    // asked; the part keeps its file name. Only for a part whose source is a picture file
+    // (EAssertionFailed otherwise); on failure the design is unchanged.
+    PartLoadReport Refit(PartSlot slot, import::FitMode fit);
 
     friend bool operator==(const ClockDesign&, const ClockDesign&) = default;
 

@@ -32,9 +32,12 @@ void LoadPartRecord(ClockDesign& design, const Bytes& file, const PartSlotInfo& 
                               label + " of " + std::to_string(record.png.width) + " x " +
                                   std::to_string(record.png.height) + " pixels is larger than the " +
                                   std::to_string(budget::kMaxPartPixels) + " pixels a part may have");
-    TReadOnlyMemoryStream stream(file.data() + pngAt, record.pngSize);
+    PartSource source;
+    source.kind = PartSource::Kind::ClockFile;
+    source.bytes = std::make_shared<const std::vector<uint8_t>>(file.begin() + pngAt, file.begin() + pngAt + record.pngSize);
+    const std::vector<uint8_t>& png = *source.bytes;
     try {
-        LoadPartStream(design, slot.slot, stream, std::string(), import::FitMode::None);
+        LoadPartSource(design, slot.slot, png, std::move(source), std::string());
     } catch (const import::EPictureError& e) {
         throw EClockFileError(pngAt, label + ": " + e.Message());
     }
@@ -70,24 +73,6 @@ ClockDesign ReadClockDesign(const std::vector<uint8_t>& file) {
 
 EClockReadError::EClockReadError(const std::string& fileName, const Failure& cause)
     : Exception(FileFailure(FailureKind::CannotReadFile, FullPathName(fileName), cause)) {}
-
-namespace {
-
-// What read(bytes) gives from the file's bytes; every failure names the file.
-template <class Read>
-auto ReadNamedFile(const std::string& fileName, Read read) {
-    try {
-        return read(ReadWholeFile(fileName));
-    } catch (const EFOpenError&) {
-        throw;  // names the file and why it is not read already
-    } catch (const Exception& e) {
-        throw EClockReadError(fileName, e.Data());
-    } catch (const std::bad_alloc&) {
-        throw EClockReadError(fileName, Failure(FailureKind::OutOfMemory));
-    }
-}
-
-}  // namespace
 
 ClockDesign OpenClockFile(const std::string& fileName) {
     ClockDesign design = ReadNamedFile(fileName, [](const Bytes& file) { return ReadClockDesign(file); });

@@ -1,6 +1,7 @@
 #include "clock/PartLoader.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -125,7 +126,8 @@ bool HasKeyMasks(const ClockDesign& design, int32_t except) {
 
 // Puts the decoded picture into the slot: its key mask from alpha, and the transparent colour
 // chosen so that the transparency reaches the clock file (see PartLoader.h).
-PartLoadReport Put(ClockDesign& design, PartSlot slot, Decoded d, const std::string& fileName) {
+PartLoadReport Put(ClockDesign& design, PartSlot slot, Decoded d, const std::string& fileName,
+                   PartSource source = {}) {
     PartLoadReport report;
 
     std::vector<uint8_t> mask;
@@ -170,6 +172,7 @@ PartLoadReport Put(ClockDesign& design, PartSlot slot, Decoded d, const std::str
     if (!mask.empty()) part.keyMask = std::make_shared<const std::vector<uint8_t>>(std::move(mask));
     part.file = fileName;
     part.loaded = true;
+    part.source = std::move(source);
     design.SetPart(slot, std::move(part));
     if (keyMatters && !design.TransparentChosen) design.TransparentColor = key;
     if (rekeyOthers) {
@@ -224,8 +227,22 @@ import::Picture PartPixels(const TNkDIB& dib) {
 
 PartLoadReport LoadPartFile(ClockDesign& design, PartSlot slot, const std::string& fileName,
                             import::FitMode fit) {
-    TFileStream stream(fileName, FileMode::OpenRead);
-    return LoadPartStream(design, slot, stream, fileName, fit);
+    // Read once, whole: the part keeps the file's bytes, so that it can be fitted again or
+    // saved in a project without the file.
+    PartSource source;
+    source.kind = PartSource::Kind::Picture;
+    source.bytes = std::make_shared<const std::vector<uint8_t>>(ReadWholeFile(fileName));
+    source.name = std::filesystem::path(fileName).filename().string();
+    source.fit = fit;
+    const std::vector<uint8_t>& bytes = *source.bytes;
+    return LoadPartSource(design, slot, bytes, std::move(source), fileName);
+}
+
+PartLoadReport LoadPartSource(ClockDesign& design, PartSlot slot, const std::vector<uint8_t>& bytes,
+                              PartSource source, const std::string& fileName) {
+    TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+    Decoded d = Decode(stream, source.fit);
+    return Put(design, slot, std::move(d), fileName, std::move(source));
 }
 
 PartLoadReport LoadPartStream(ClockDesign& design, PartSlot slot, TStream& stream,

@@ -27,6 +27,7 @@ namespace qv {
 class ClockDesign;
 class TNkDIB;
 enum PartSlot : int32_t;
+struct PartSource;
 
 
 // The automatic transparent colours, in the order they are tried.
@@ -50,11 +51,21 @@ import::Picture PartPixels(const TNkDIB& dib);
 import::Picture DecodePictureFile(const std::string& fileName, import::FitMode fit);
 
 // Loads the file into the slot's picture through the one path; on failure the design is
-// unchanged and the reader's exception passes on.
+// unchanged and the reader's exception passes on. The file is read once, whole
+// (ReadWholeFile: a regular file within the input budget); the part keeps its bytes, its leaf
+// name and the fit as its source (kind Picture).
 PartLoadReport LoadPartFile(ClockDesign& design, PartSlot slot, const std::string& fileName,
                             import::FitMode fit);
 
-// The same from the stream's current position; fileName is what the design remembers.
+// Loads the picture that the bytes hold (a whole picture file, or a part's PNG), fitted as the
+// source says, into the slot through the same path; the part keeps the source as given (for
+// a picture file or a clock file's part, source.bytes are these bytes). fileName is what the
+// design remembers. On failure the design is unchanged.
+PartLoadReport LoadPartSource(ClockDesign& design, PartSlot slot, const std::vector<uint8_t>& bytes,
+                              PartSource source, const std::string& fileName);
+
+// The same from the stream's current position, with no source kept (kind None); fileName is
+// what the design remembers.
 PartLoadReport LoadPartStream(ClockDesign& design, PartSlot slot, TStream& stream,
                               const std::string& fileName, import::FitMode fit);
 

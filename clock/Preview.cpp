@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/Exceptions.h"
+#include "platform/Streams.h"
+#include "png/pngimage.h"
 
 
 namespace qv {
@@ -244,6 +246,20 @@ bool CentreGroup(ClockDesign& design, Group group) {
     if (x == offset.x) return false;
     offset.x = x;
     return true;
+}
+
+std::vector<uint8_t> PreviewPng(const ClockDesign& design, const PreviewTime& time) {
+    TBitmap swatch;
+    swatch.SetSize(kSwatchSize, kSwatchSize);
+    TBitmap preview;
+    preview.SetPixelFormat(TPixelFormat::pf24bit);
+    preview.SetSize(kScreenWidth, kScreenHeight);
+    UpdatePreview(design, swatch, preview, time);
+    TPNGObject png;
+    png.Assign(preview);
+    TMemoryStream stream;
+    png.SaveToStream(stream);
+    return stream.Release();
 }
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "clock/ClockDesign.h"
 #include "clock/Screen.h"
@@ -40,6 +41,10 @@ PreviewTime PreviewTimeAt(int32_t year, int32_t month, int32_t day, int32_t hour
 // month 1..12, day 1..31, weekday 0..6) before drawing anything.
 void UpdatePreview(const ClockDesign& design, TBitmap& swatch, TBitmap& preview,
                    const PreviewTime& time = kSampleTime);
+
+// The preview of the design at the time (UpdatePreview on a 240 x 320 picture) as a PNG stream:
+// what the command line's preview writes and a project keeps as its thumbnail.
+std::vector<uint8_t> PreviewPng(const ClockDesign& design, const PreviewTime& time = kSampleTime);
 
 // The area a group's glyph cells take on the 240 x 320 preview (preview coordinates, right and
 // bottom exclusive; the background centred as the preview draws it): from the group's offset,

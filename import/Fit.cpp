@@ -11,6 +11,15 @@
 
 namespace qv::import {
 
+const char* FitModeName(FitMode mode) {
+    switch (mode) {
+        case FitMode::None: return "none";
+        case FitMode::Cover: return "cover";
+        case FitMode::Contain: return "contain";
+    }
+    return "none";
+}
+
 std::optional<FitMode> ParseFitMode(const std::string& text) {
     if (text == "none") return FitMode::None;
     if (text == "cover") return FitMode::Cover;

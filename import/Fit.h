@@ -17,6 +17,8 @@ enum class FitMode { None, Cover, Contain };
 
 // "none", "cover", "contain"; nullopt for anything else.
 std::optional<FitMode> ParseFitMode(const std::string& text);
+// The spelling ParseFitMode reads: "none", "cover", "contain".
+const char* FitModeName(FitMode mode);
 
 struct FitRequest {
     FitMode mode = FitMode::None;

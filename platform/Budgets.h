@@ -19,6 +19,8 @@ inline constexpr int64_t kMaxFittedPixels = int64_t{1} << 28;
 inline constexpr int64_t kMaxFittedDataBytes = int64_t{1} << 30;
 // The memory that decoding a fitted picture may use beyond its result.
 inline constexpr int64_t kMaxDecodeScratchBytes = int64_t{64} << 20;
+// A project's description (face.json): at most 1 MB, far beyond any face's.
+inline constexpr int64_t kMaxDescriptionBytes = int64_t{1} << 20;
 // A progressive JPEG's scans: real encoders write about ten; more is refused.
 inline constexpr int kMaxJpegScans = 256;
 

@@ -17,6 +17,9 @@ constexpr const char* kKindNames[] = {
     "FontSizeOutOfRange", "OutlineOutOfRange", "FillIsKey",   "OutlineIsKey",
     "MatteIsKey",     "StripNoInk",         "StripTooLarge",      "UnsupportedPicture",
     "NotRegularFile", "InputTooLarge",      "PictureTooLarge", "ReadOnlyFile",
+    "BadJson", "ProjectNotZip", "ProjectZipDamaged", "ProjectWrongType", "ProjectNewerFormat",
+    "ProjectBadEntryName", "ProjectLinkEntry", "ProjectDuplicateEntry", "ProjectEncryptedEntry",
+    "ProjectEntryTooLarge", "ProjectMissingEntry", "ProjectEntryDamaged", "ProjectSchema",
 };
 static_assert(std::size(kKindNames) == static_cast<size_t>(kLastFailureKind) + 1);
 

@@ -45,9 +45,22 @@ enum class FailureKind {
     InputTooLarge,         // file holds number bytes, more than the limit an input may have
     PictureTooLarge,       // a picture of number x second pixels, more than limit pixels
     ReadOnlyFile,          // file is read-only and is not replaced without being forced
+    BadJson,               // the JSON text is not valid at offset (detail: what is wrong)
+    ProjectNotZip,         // the data is no project file: not a ZIP container at all
+    ProjectZipDamaged,     // the project's ZIP container is cut short or damaged (detail: how)
+    ProjectWrongType,      // a ZIP container that does not start with the project's `mimetype`
+    ProjectNewerFormat,    // the project's format number is newer than limit, the newest read
+    ProjectBadEntryName,   // an entry named value: absolute, "..", a backslash or a drive letter
+    ProjectLinkEntry,      // the entry value is a symbolic link
+    ProjectDuplicateEntry, // two entries are named value
+    ProjectEncryptedEntry, // the entry value is encrypted
+    ProjectEntryTooLarge,  // the entry value unpacks to number bytes, more than limit
+    ProjectMissingEntry,   // the entry value that the description names is not there
+    ProjectEntryDamaged,   // the entry value cannot be read: cause (or detail)
+    ProjectSchema,         // face.json at value is not as it must be (detail: what is due)
 };
 // The last kind, for loops over every kind.
-inline constexpr FailureKind kLastFailureKind = FailureKind::ReadOnlyFile;
+inline constexpr FailureKind kLastFailureKind = FailureKind::ProjectSchema;
 
 // What failed. Only the fields a kind names are set.
 struct Failure {

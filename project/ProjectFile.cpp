@@ -1,14 +1,702 @@
 #include "project/ProjectFile.h"
 
-#include "platform/Exceptions.h"
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <new>
+#include <set>
+#include <utility>
+
+#include "clock/ClockFile.h"
+#include "clock/ClockFileDesign.h"
+#include "clock/PartLoader.h"
+#include "clock/Preview.h"
+#include "import/PictureFormats.h"
+#include "platform/AtomicFile.h"
+#include "platform/Budgets.h"
+#include "platform/ByteOrder.h"
+#include "platform/Colour.h"
+#include "platform/Json.h"
+#include "platform/Streams.h"
 
 namespace qv::project {
 
-// Placeholders until the container is written: every call refuses.
-std::vector<uint8_t> WriteProject(const Project&) { throw Exception("project files are not written yet"); }
-Project ReadProject(const std::vector<uint8_t>&) { throw Exception("project files are not read yet"); }
-bool IsProjectData(const std::vector<uint8_t>&) { return false; }
-Project OpenProject(const std::string&) { throw Exception("project files are not read yet"); }
-void SaveProject(const Project&, const std::string&, bool) { throw Exception("project files are not written yet"); }
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr char kMimeEntry[] = "mimetype";
+constexpr char kDescriptionEntry[] = "face.json";
+constexpr char kThumbnailEntry[] = "thumbnail.png";
+
+// Every entry's time: 1980-01-01 00:00, the first an entry can hold (MS-DOS date and time), so
+// that the bytes never depend on when or where they were written.
+constexpr zip_uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
+constexpr zip_uint16_t kDosTime = 0;
+
+// The local file header of the first entry: signature, method at 8, sizes at 18 and 22, the
+// name's and the extra field's lengths at 26 and 28, the name at 30.
+constexpr size_t kLocalHeaderSize = 30;
+
+struct SourceKindName {
+    PartSource::Kind kind;
+    const char* name;
+};
+constexpr SourceKindName kSourceKinds[] = {
+    {PartSource::Kind::None, "none"},
+    {PartSource::Kind::Picture, "picture"},
+    {PartSource::Kind::Text, "text"},
+    {PartSource::Kind::ClockFile, "clock-file"},
+};
+
+struct PreviewModeName {
+    PreviewChoice::Mode mode;
+    const char* name;
+};
+constexpr PreviewModeName kPreviewModes[] = {
+    {PreviewChoice::Mode::Sample, "sample"},
+    {PreviewChoice::Mode::Now, "now"},
+    {PreviewChoice::Mode::At, "at"},
+};
+
+// The slot's name in entry names: "background", "timedigits", ...
+std::string SlotKey(const PartSlotInfo& slot) {
+    std::string key = slot.name;
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+[[noreturn]] void Refuse(FailureKind kind, const std::string& entry) {
+    Failure f(kind);
+    f.value = entry;
+    throw Exception(std::move(f));
+}
+
+// ---- Writing ----
+
+// A ZIP archive written into memory. Every entry gets the fixed time and no extra field; the
+// entries stand in the order they are added.
+class ZipWriter {
+public:
+    ZipWriter() {
+        zip_error_t error;
+        zip_error_init(&error);
+        buffer_ = zip_source_buffer_create(nullptr, 0, 0, &error);
+        if (buffer_ != nullptr) archive_ = zip_open_from_source(buffer_, ZIP_TRUNCATE, &error);
+        if (archive_ == nullptr) {
+            const std::string what = zip_error_strerror(&error);
+            zip_error_fini(&error);
+            if (buffer_ != nullptr) zip_source_free(buffer_);
+            throw Exception("cannot start a ZIP container in memory: " + what);
+        }
+        zip_error_fini(&error);
+        zip_source_keep(buffer_);  // the archive's close writes into it; it is read afterwards
+    }
+    ~ZipWriter() {
+        if (archive_ != nullptr) zip_discard(archive_);
+        if (buffer_ != nullptr) zip_source_free(buffer_);
+    }
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+
+    void Add(const std::string& name, Bytes data, bool deflate) {
+        kept_.push_back(std::move(data));
+        const Bytes& bytes = kept_.back();
+        zip_source_t* source = zip_source_buffer(archive_, bytes.data(), bytes.size(), 0);
+        if (source == nullptr) Fail();
+        const zip_int64_t index = zip_file_add(archive_, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            Fail();
+        }
+        const auto at = static_cast<zip_uint64_t>(index);
+        if (zip_set_file_compression(archive_, at, deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, deflate ? 9 : 0) != 0 ||
+            zip_file_set_dostime(archive_, at, kDosTime, kDosDate, 0) != 0)
+            Fail();
+    }
+
+    Bytes Finish() {
+        if (zip_close(archive_) != 0) Fail();
+        archive_ = nullptr;
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_source_stat(buffer_, &stat) != 0 || zip_source_open(buffer_) != 0)
+            throw Exception("cannot read the ZIP container back from memory");
+        Bytes out(static_cast<size_t>(stat.size));
+        const zip_int64_t read = zip_source_read(buffer_, out.data(), out.size());
+        zip_source_close(buffer_);
+        if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size)
+            throw Exception("cannot read the ZIP container back from memory");
+        return out;
+    }
+
+private:
+    [[noreturn]] void Fail() { throw Exception(std::string("cannot write the ZIP container: ") + zip_strerror(archive_)); }
+
+    zip_source_t* buffer_ = nullptr;
+    zip_t* archive_ = nullptr;
+    std::deque<Bytes> kept_;  // the entries' bytes, alive until the archive is closed
+};
+
+json::Value ColourValue(TColor colour) { return json::Value(ColourText(colour)); }
+
+json::Value StyleValue(const StripStyle& style) {
+    json::Value v = json::Value::MakeObject();
+    v.Set("sizePx", style.sizePx);
+    v.Set("fill", ColourValue(style.fill));
+    v.Set("outlineWidth", style.outlineWidth);
+    v.Set("outline", ColourValue(style.outline));
+    v.Set("key", ColourValue(style.key));
+    v.Set("matte", style.matte ? ColourValue(*style.matte) : json::Value());
+    json::Value names = json::Value::MakeArray();
+    for (const std::string& name : style.names) names.Append(json::ValidUtf8(name));
+    v.Set("names", std::move(names));
+    v.Set("eleventh", json::ValidUtf8(style.eleventh));
+    return v;
+}
+
+const char* StripKindName(StripKind kind) {
+    for (const StripKindInfo& info : kStripKinds)
+        if (info.kind == kind) return info.name;
+    return "";
+}
+
+// The format of picture bytes kept as they came; nullptr when they are no picture known.
+const import::PictureFormat* FormatOf(const Bytes& bytes) {
+    return import::SniffPicture(bytes.data(), std::min(bytes.size(), import::kSniffSize));
+}
+
+PreviewTime ThumbnailTime(const PreviewChoice& preview) {
+    // The clock's own time would make the bytes depend on when they were written.
+    if (preview.mode != PreviewChoice::Mode::At) return kSampleTime;
+    try {
+        return PreviewTimeAt(preview.year, preview.month, preview.day, preview.hour, preview.minute);
+    } catch (const Exception&) {
+        return kSampleTime;
+    }
+}
+
+}  // namespace
+
+std::vector<uint8_t> WriteProject(const Project& project) {
+    const ClockDesign& design = project.design;
+    json::Value root = json::Value::MakeObject();
+    root.Set("format", kFormat);
+    json::Value key = json::Value::MakeObject();
+    key.Set("colour", ColourValue(design.TransparentColor));
+    key.Set("chosen", design.TransparentChosen);
+    root.Set("key", std::move(key));
+    for (const Group group : {Group::Time, Group::Date}) {
+        json::Value offset = json::Value::MakeObject();
+        offset.Set("x", design.Offset(group).x);
+        offset.Set("y", design.Offset(group).y);
+        root.Set(group == Group::Time ? "time" : "date", std::move(offset));
+    }
+    json::Value preview = json::Value::MakeObject();
+    for (const PreviewModeName& m : kPreviewModes)
+        if (m.mode == project.preview.mode) preview.Set("mode", m.name);
+    preview.Set("year", project.preview.year);
+    preview.Set("month", project.preview.month);
+    preview.Set("day", project.preview.day);
+    preview.Set("hour", project.preview.hour);
+    preview.Set("minute", project.preview.minute);
+    root.Set("preview", std::move(preview));
+    // The face style's place; faces have none yet.
+    root.Set("style", json::Value());
+
+    struct Entry {
+        std::string name;
+        Bytes bytes;
+        bool deflate;
+    };
+    std::vector<Entry> entries;
+    json::Value parts = json::Value::MakeObject();
+    for (const PartSlotInfo& slot : kPartSlots) {
+        const DesignPart& part = design.Part(slot.slot);
+        const PartSource& source = part.source;
+        PartSource::Kind kind = source.kind;
+        // A source that lacks what its kind needs is kept as its pixels.
+        if ((kind == PartSource::Kind::Picture && !source.bytes) || (kind == PartSource::Kind::Text && !source.text))
+            kind = PartSource::Kind::None;
+        json::Value v = json::Value::MakeObject();
+        for (const SourceKindName& k : kSourceKinds)
+            if (k.kind == kind) v.Set("source", k.name);
+        if (kind == PartSource::Kind::Picture) {
+            // The picture as it came, under a name of the slot (never the person's file name).
+            const import::PictureFormat* format = FormatOf(*source.bytes);
+            const std::string extension = format != nullptr ? format->extensions.front() : "bin";
+            std::string name = "pictures/" + SlotKey(slot) + "." + extension;
+            // PNG and JPEG are compressed already; anything else is deflated.
+            const bool deflate = format == nullptr || (std::strcmp(format->name, "PNG") != 0 && std::strcmp(format->name, "JPEG") != 0);
+            v.Set("entry", name);
+            v.Set("name", json::ValidUtf8(source.name));
+            v.Set("fit", import::FitModeName(source.fit));
+            entries.push_back({std::move(name), *source.bytes, deflate});
+        } else if (kind == PartSource::Kind::None && !part.loaded) {
+            v.Set("entry", json::Value());
+        } else {
+            // The part as the clock file holds it: it opens to the same pixels without the
+            // font or the clock file.
+            std::string name = "parts/" + SlotKey(slot) + ".png";
+            v.Set("entry", name);
+            if (kind == PartSource::Kind::Text) {
+                v.Set("font", json::ValidUtf8(source.text->font));
+                v.Set("kind", StripKindName(source.text->kind));
+                v.Set("style", StyleValue(source.text->style));
+            }
+            entries.push_back({std::move(name), EncodePartAsPng(design, slot.slot), false});
+        }
+        parts.Set(slot.name, std::move(v));
+    }
+    root.Set("parts", std::move(parts));
+
+    ZipWriter zip;
+    zip.Add(kMimeEntry, Bytes(kMimeType, kMimeType + std::strlen(kMimeType)), false);
+    const std::string description = json::Write(root, true);
+    zip.Add(kDescriptionEntry, Bytes(description.begin(), description.end()), true);
+    for (Entry& e : entries) zip.Add(e.name, std::move(e.bytes), e.deflate);
+    zip.Add(kThumbnailEntry, PreviewPng(design, ThumbnailTime(project.preview)), false);
+    return zip.Finish();
+}
+
+bool IsProjectData(const std::vector<uint8_t>& bytes) {
+    const size_t nameLength = std::strlen(kMimeEntry);
+    const size_t typeLength = std::strlen(kMimeType);
+    if (bytes.size() < kLocalHeaderSize + nameLength + typeLength) return false;
+    const uint8_t* p = bytes.data();
+    return std::memcmp(p, "PK\3\4", 4) == 0 && GetLE16(p + 8) == 0 && GetLE32(p + 18) == typeLength &&
+           GetLE32(p + 22) == typeLength && GetLE16(p + 26) == nameLength && GetLE16(p + 28) == 0 &&
+           std::memcmp(p + kLocalHeaderSize, kMimeEntry, nameLength) == 0 &&
+           std::memcmp(p + kLocalHeaderSize + nameLength, kMimeType, typeLength) == 0;
+}
+
+namespace {
+
+// ---- Reading ----
+
+// An archive opened for reading from memory (nothing else is ever opened).
+class ZipReader {
+public:
+    // Opens the bytes (which must outlive the reader); on failure Archive() is null and
+    // ErrorCode() and ErrorText() say why.
+    ZipReader(const Bytes& bytes, int flags) {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+        if (source != nullptr) {
+            archive_ = zip_open_from_source(source, flags | ZIP_RDONLY, &error);
+            if (archive_ == nullptr) zip_source_free(source);
+        }
+        if (archive_ == nullptr) {
+            code_ = zip_error_code_zip(&error);
+            text_ = zip_error_strerror(&error);
+        }
+        zip_error_fini(&error);
+    }
+    ~ZipReader() {
+        if (archive_ != nullptr) zip_discard(archive_);
+    }
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+
+    zip_t* Archive() const { return archive_; }
+    int ErrorCode() const { return code_; }
+    const std::string& ErrorText() const { return text_; }
+
+    zip_uint64_t Count() const { return static_cast<zip_uint64_t>(zip_get_num_entries(archive_, 0)); }
+    // The entry's name as stored.
+    std::string Name(zip_uint64_t index) const {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive_, index, ZIP_FL_ENC_RAW, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)) return {};
+        return stat.name;
+    }
+
+private:
+    zip_t* archive_ = nullptr;
+    int code_ = 0;
+    std::string text_;
+};
+
+// Names that could lead outside a folder the entries were put in, or mean another place on
+// another system: absolute, a drive letter, a backslash, a ".." component, control characters.
+bool SafeEntryName(const std::string& name) {
+    if (name.empty() || name.front() == '/') return false;
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) return false;
+    for (const char c : name)
+        if (c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+    size_t start = 0;
+    for (;;) {
+        const size_t slash = name.find('/', start);
+        const std::string component = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (component == "..") return false;
+        if (slash == std::string::npos) return true;
+        start = slash + 1;
+    }
+}
+
+class ProjectReader {
+public:
+    explicit ProjectReader(const Bytes& bytes) : bytes_(bytes) {}
+
+    Project Read() {
+        if (bytes_.size() < 4 || std::memcmp(bytes_.data(), "PK\3\4", 4) != 0) throw Exception(Failure(FailureKind::ProjectNotZip));
+        zip_ = std::make_unique<ZipReader>(bytes_, ZIP_CHECKCONS);
+        if (zip_->Archive() == nullptr) {
+            // libzip refuses two entries of one name only when it checks consistency: name it.
+            if (zip_->ErrorCode() == ZIP_ER_EXISTS) {
+                ZipReader lenient(bytes_, 0);
+                if (lenient.Archive() != nullptr) CheckNames(lenient);
+            }
+            Failure f(FailureKind::ProjectZipDamaged);
+            f.detail = zip_->ErrorText();
+            throw Exception(std::move(f));
+        }
+        if (!IsProjectData(bytes_) || zip_->Count() == 0 || zip_->Name(0) != kMimeEntry)
+            throw Exception(Failure(FailureKind::ProjectWrongType));
+        CheckNames(*zip_);
+        const Bytes type = ReadEntry(0, kMimeEntry, 64);
+        if (std::string(type.begin(), type.end()) != kMimeType) throw Exception(Failure(FailureKind::ProjectWrongType));
+
+        const Bytes text = ReadNamed(kDescriptionEntry, budget::kMaxDescriptionBytes);
+        json::Value root;
+        try {
+            json::Limits limits;
+            limits.maxBytes = static_cast<size_t>(budget::kMaxDescriptionBytes);
+            root = json::Parse(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), limits);
+        } catch (const json::EJsonError& e) {
+            Damaged(kDescriptionEntry, e.Data());
+        }
+        return Describe(root);
+    }
+
+private:
+    // Every entry's name, kind and encryption, before any is read.
+    static void CheckNames(const ZipReader& zip) {
+        std::set<std::string> seen;
+        for (zip_uint64_t i = 0; i < zip.Count(); ++i) {
+            const std::string name = zip.Name(i);
+            if (!SafeEntryName(name)) Refuse(FailureKind::ProjectBadEntryName, name);
+            if (!seen.insert(name).second) Refuse(FailureKind::ProjectDuplicateEntry, name);
+            zip_uint8_t system = 0;
+            zip_uint32_t attributes = 0;
+            if (zip_file_get_external_attributes(zip.Archive(), i, 0, &system, &attributes) == 0 &&
+                system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK)
+                Refuse(FailureKind::ProjectLinkEntry, name);
+            zip_stat_t stat;
+            zip_stat_init(&stat);
+            if (zip_stat_index(zip.Archive(), i, 0, &stat) == 0 && (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+                stat.encryption_method != ZIP_EM_NONE)
+                Refuse(FailureKind::ProjectEncryptedEntry, name);
+        }
+    }
+
+    [[noreturn]] static void Damaged(const std::string& entry, const Failure& cause) {
+        Failure f(FailureKind::ProjectEntryDamaged);
+        f.value = entry;
+        f.cause = std::make_shared<const Failure>(cause);
+        throw Exception(std::move(f));
+    }
+    [[noreturn]] static void Damaged(const std::string& entry, const std::string& what) {
+        Damaged(entry, TextFailure(what));
+    }
+
+    Bytes ReadNamed(const std::string& name, int64_t limit) {
+        const zip_int64_t index = zip_name_locate(zip_->Archive(), name.c_str(), ZIP_FL_ENC_RAW);
+        if (index < 0) Refuse(FailureKind::ProjectMissingEntry, name);
+        return ReadEntry(static_cast<zip_uint64_t>(index), name, limit);
+    }
+
+    // The entry's bytes: its declared size is checked against the limit (and what is left of
+    // the budget of the whole project) before anything is unpacked, and no more than that size
+    // and one byte is ever unpacked, so that an entry that lies about its size stops there.
+    Bytes ReadEntry(zip_uint64_t index, const std::string& name, int64_t limit) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(zip_->Archive(), index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+            Damaged(name, zip_strerror(zip_->Archive()));
+        // The entry's own limit first; then what is left of the whole project's budget.
+        const int64_t allowed = stat.size > static_cast<zip_uint64_t>(limit) ? limit : budget::kMaxInputBytes - used_;
+        if (stat.size > static_cast<zip_uint64_t>(allowed)) {
+            Failure f(FailureKind::ProjectEntryTooLarge);
+            f.value = name;
+            f.number = stat.size > static_cast<zip_uint64_t>(std::numeric_limits<int64_t>::max())
+                           ? std::numeric_limits<int64_t>::max()
+                           : static_cast<int64_t>(stat.size);
+            f.limit = allowed;
+            throw Exception(std::move(f));
+        }
+        if ((stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE)
+            Damaged(name, "compression method " + std::to_string(stat.comp_method) + " is not one a project uses");
+        zip_file_t* file = zip_fopen_index(zip_->Archive(), index, 0);
+        if (file == nullptr) Damaged(name, zip_strerror(zip_->Archive()));
+        const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, zip_fclose);
+        Bytes out(static_cast<size_t>(stat.size) + 1);
+        zip_uint64_t got = 0;
+        while (got < out.size()) {
+            const zip_int64_t n = zip_fread(file, out.data() + got, out.size() - got);
+            if (n < 0) Damaged(name, zip_file_strerror(file));
+            if (n == 0) break;
+            got += static_cast<zip_uint64_t>(n);
+        }
+        if (got > stat.size) Damaged(name, "it unpacks to more than the " + std::to_string(stat.size) + " bytes it declares");
+        if (got < stat.size) Damaged(name, "it ends after " + std::to_string(got) + " of the " + std::to_string(stat.size) + " bytes it declares");
+        out.resize(static_cast<size_t>(got));
+        used_ += static_cast<int64_t>(got);
+        return out;
+    }
+
+    // ---- The description ----
+
+    // The place of a member: "key.colour", "parts.Background.fit".
+    static std::string Path(const std::string& where, const std::string& key) {
+        return where.empty() ? key : where + "." + key;
+    }
+
+    [[noreturn]] static void Schema(const std::string& where, const std::string& what) {
+        Failure f(FailureKind::ProjectSchema);
+        f.value = where;
+        f.detail = what;
+        throw Exception(std::move(f));
+    }
+
+    static const json::Value& Object(const json::Value& v, const std::string& where) {
+        if (v.GetType() != json::Value::Type::Object) Schema(where, "must be an object");
+        return v;
+    }
+    // The member; the object must have it.
+    static const json::Value& Member(const json::Value& object, const std::string& where, const char* key) {
+        const json::Value* v = object.Find(key);
+        if (v == nullptr) Schema(Path(where, key), "is missing");
+        return *v;
+    }
+    // Members other than these are refused: a description this build does not understand is
+    // not read as if it did.
+    static void OnlyKeys(const json::Value& object, const std::string& where, std::initializer_list<const char*> keys) {
+        for (const json::Value::Member& m : object.Members()) {
+            bool known = false;
+            for (const char* k : keys) known = known || m.first == k;
+            if (!known) Schema(Path(where, m.first), "is not a member it may have");
+        }
+    }
+    static int32_t Int(const json::Value& object, const std::string& where, const char* key) {
+        const json::Value& v = Member(object, where, key);
+        if (v.GetType() != json::Value::Type::Integer || v.AsInteger() < std::numeric_limits<int32_t>::min() ||
+            v.AsInteger() > std::numeric_limits<int32_t>::max())
+            Schema(Path(where, key), "must be a whole number from -2147483648 to 2147483647");
+        return static_cast<int32_t>(v.AsInteger());
+    }
+    static const std::string& String(const json::Value& object, const std::string& where, const char* key) {
+        const json::Value& v = Member(object, where, key);
+        if (v.GetType() != json::Value::Type::String) Schema(Path(where, key), "must be a string");
+        return v.AsString();
+    }
+    static bool Bool(const json::Value& object, const std::string& where, const char* key) {
+        const json::Value& v = Member(object, where, key);
+        if (v.GetType() != json::Value::Type::Bool) Schema(Path(where, key), "must be true or false");
+        return v.AsBool();
+    }
+    static TColor Colour(const json::Value& object, const std::string& where, const char* key) {
+        const json::Value& v = Member(object, where, key);
+        const std::optional<TColor> colour =
+            v.GetType() == json::Value::Type::String && v.AsString().size() == 6 ? ParseColour(v.AsString()) : std::nullopt;
+        if (!colour) Schema(Path(where, key), "must be a colour written RRGGBB");
+        return *colour;
+    }
+
+    static Point Offset(const json::Value& root, const char* key) {
+        const json::Value& v = Object(Member(root, "", key), key);
+        OnlyKeys(v, key, {"x", "y"});
+        return {Int(v, key, "x"), Int(v, key, "y")};
+    }
+
+    static StripStyle Style(const json::Value& v, const std::string& where) {
+        Object(v, where);
+        OnlyKeys(v, where, {"sizePx", "fill", "outlineWidth", "outline", "key", "matte", "names", "eleventh"});
+        StripStyle style;
+        style.sizePx = Int(v, where, "sizePx");
+        style.fill = Colour(v, where, "fill");
+        style.outlineWidth = Int(v, where, "outlineWidth");
+        style.outline = Colour(v, where, "outline");
+        style.key = Colour(v, where, "key");
+        if (!Member(v, where, "matte").IsNull()) style.matte = Colour(v, where, "matte");
+        const json::Value& names = Member(v, where, "names");
+        if (names.GetType() != json::Value::Type::Array) Schema(where + ".names", "must be a list of strings");
+        for (const json::Value& name : names.Items()) {
+            if (name.GetType() != json::Value::Type::String) Schema(where + ".names", "must be a list of strings");
+            style.names.push_back(name.AsString());
+        }
+        style.eleventh = String(v, where, "eleventh");
+        return style;
+    }
+
+    // What the description says of one part, checked whole before anything is loaded.
+    struct PartPlan {
+        const PartSlotInfo* slot = nullptr;
+        PartSource source;
+        std::string entry;  // empty: the fresh part
+    };
+
+    static PartPlan Part(const json::Value& v, const PartSlotInfo& slot) {
+        const std::string where = std::string("parts.") + slot.name;
+        Object(v, where);
+        PartPlan plan;
+        plan.slot = &slot;
+        const std::string& kind = String(v, where, "source");
+        bool known = false;
+        for (const SourceKindName& k : kSourceKinds) {
+            if (kind == k.name) {
+                plan.source.kind = k.kind;
+                known = true;
+            }
+        }
+        if (!known) Schema(where + ".source", "must be one of none, picture, text, clock-file");
+        const json::Value& entry = Member(v, where, "entry");
+        if (entry.IsNull() && plan.source.kind != PartSource::Kind::None) Schema(where + ".entry", "must be a string");
+        if (!entry.IsNull()) {
+            if (entry.GetType() != json::Value::Type::String) Schema(where + ".entry", "must be a string or null");
+            plan.entry = entry.AsString();
+            if (!SafeEntryName(plan.entry)) Refuse(FailureKind::ProjectBadEntryName, plan.entry);
+        }
+        switch (plan.source.kind) {
+            case PartSource::Kind::None:
+            case PartSource::Kind::ClockFile: OnlyKeys(v, where, {"source", "entry"}); break;
+            case PartSource::Kind::Picture: {
+                OnlyKeys(v, where, {"source", "entry", "name", "fit"});
+                plan.source.name = String(v, where, "name");
+                const std::optional<import::FitMode> fit = import::ParseFitMode(String(v, where, "fit"));
+                if (!fit) Schema(where + ".fit", "must be one of none, cover, contain");
+                plan.source.fit = *fit;
+                break;
+            }
+            case PartSource::Kind::Text: {
+                OnlyKeys(v, where, {"source", "entry", "font", "kind", "style"});
+                auto recipe = std::make_shared<TextRecipe>();
+                recipe->font = String(v, where, "font");
+                const std::optional<StripKind> strip = StripKindFromName(String(v, where, "kind"));
+                if (!strip) Schema(where + ".kind", "must be a strip kind (time-digits, time-colon, date-digits, date-slash, weekday)");
+                recipe->kind = *strip;
+                recipe->style = Style(Member(v, where, "style"), where + ".style");
+                plan.source.text = std::move(recipe);
+                break;
+            }
+        }
+        return plan;
+    }
+
+    Project Describe(const json::Value& root) {
+        Object(root, "the whole");
+        // The format first: a newer description is refused as newer, whatever else it holds.
+        const json::Value& format = Member(root, "", "format");
+        if (format.GetType() != json::Value::Type::Integer || format.AsInteger() < 1)
+            Schema("format", "must be a whole number, 1 or more");
+        if (format.AsInteger() > kFormat) {
+            Failure f(FailureKind::ProjectNewerFormat);
+            f.number = format.AsInteger();
+            f.limit = kFormat;
+            throw Exception(std::move(f));
+        }
+        OnlyKeys(root, "", {"format", "key", "time", "date", "preview", "style", "parts"});
+
+        const json::Value& key = Object(Member(root, "", "key"), "key");
+        OnlyKeys(key, "key", {"colour", "chosen"});
+        const TColor keyColour = Colour(key, "key", "colour");
+        const bool chosen = Bool(key, "key", "chosen");
+
+        Project project;
+        project.design.Time = Offset(root, "time");
+        project.design.Date = Offset(root, "date");
+
+        const json::Value& preview = Object(Member(root, "", "preview"), "preview");
+        OnlyKeys(preview, "preview", {"mode", "year", "month", "day", "hour", "minute"});
+        const std::string& mode = String(preview, "preview", "mode");
+        bool knownMode = false;
+        for (const PreviewModeName& m : kPreviewModes) {
+            if (mode == m.name) {
+                project.preview.mode = m.mode;
+                knownMode = true;
+            }
+        }
+        if (!knownMode) Schema("preview.mode", "must be one of sample, now, at");
+        project.preview.year = Int(preview, "preview", "year");
+        project.preview.month = Int(preview, "preview", "month");
+        project.preview.day = Int(preview, "preview", "day");
+        project.preview.hour = Int(preview, "preview", "hour");
+        project.preview.minute = Int(preview, "preview", "minute");
+
+        if (!Member(root, "", "style").IsNull()) Schema("style", "must be null: faces have no style yet");
+
+        const json::Value& parts = Object(Member(root, "", "parts"), "parts");
+        std::vector<PartPlan> plans;
+        for (const json::Value::Member& m : parts.Members()) {
+            bool known = false;
+            for (const PartSlotInfo& slot : kPartSlots) known = known || m.first == slot.name;
+            if (!known) Schema("parts." + m.first, "is not a part (Background, TimeDigits, TimeColon, DateDigits, DateSlash, Weekday)");
+        }
+        for (const PartSlotInfo& slot : kPartSlots) plans.push_back(Part(Member(parts, "parts", slot.name), slot));
+
+        // The parts in the stored key colour as if it were chosen, so that loading keeps it;
+        // then the stored choice.
+        ClockDesign& design = project.design;
+        design.TransparentColor = keyColour;
+        design.TransparentChosen = true;
+        for (PartPlan& plan : plans) {
+            if (plan.entry.empty()) continue;
+            const auto kept = std::make_shared<const Bytes>(ReadNamed(plan.entry, budget::kMaxInputBytes));
+            if (plan.source.kind == PartSource::Kind::Picture || plan.source.kind == PartSource::Kind::ClockFile)
+                plan.source.bytes = kept;
+            try {
+                LoadPartSource(design, plan.slot->slot, *kept, std::move(plan.source), std::string());
+            } catch (const Exception& e) {
+                Damaged(plan.entry, e.Data());
+            }
+        }
+        design.TransparentChosen = chosen;
+        return project;
+    }
+
+    const Bytes& bytes_;
+    std::unique_ptr<ZipReader> zip_;
+    int64_t used_ = 0;  // bytes unpacked so far
+};
+
+}  // namespace
+
+Project ReadProject(const std::vector<uint8_t>& bytes) { return ProjectReader(bytes).Read(); }
+
+Project OpenProject(const std::string& fileName) {
+    Project project = ReadNamedFile(fileName, [](const Bytes& bytes) { return ReadProject(bytes); });
+    // Every part that holds a picture was loaded from this file, as a clock file's parts are.
+    for (const PartSlotInfo& slot : kPartSlots) {
+        if (!project.design.Part(slot.slot).loaded) continue;
+        DesignPart part = project.design.Part(slot.slot);
+        part.file = fileName;
+        project.design.SetPart(slot.slot, std::move(part));
+    }
+    return project;
+}
+
+void SaveProject(const Project& project, const std::string& fileName, bool force) {
+    ReplaceOptions options;
+    options.force = force;
+    try {
+        const Bytes bytes = WriteProject(project);
+        WriteFileAtomically(fileName, bytes, options);
+    } catch (const EReadOnlyFile&) {
+        throw;  // refused before anything was written: said as it is
+    } catch (const EFileReplaceError& e) {
+        throw EClockWriteError(fileName, e.Error());
+    } catch (const Exception& e) {
+        throw EClockWriteError(fileName, e.Data());
+    } catch (const std::bad_alloc&) {
+        throw EClockWriteError(fileName, Failure(FailureKind::OutOfMemory));
+    }
+}
 
 }  // namespace qv::project

@@ -135,6 +135,35 @@ std::string English(const Failure& f) {
             return "the picture is " + N(f.number) + " x " + N(f.second) + " pixels, more than the " +
                    N(f.limit) + " pixels it may have";
         case FailureKind::ReadOnlyFile: return "the file " + f.file + " is read-only";
+        case FailureKind::BadJson: return "the JSON text is not valid at byte " + N(f.offset) + ": " + f.detail;
+        case FailureKind::ProjectNotZip: return "it is not a project file: the data is not a ZIP container";
+        case FailureKind::ProjectZipDamaged:
+            return "the project's ZIP container is cut short or damaged (" + f.detail + ")";
+        case FailureKind::ProjectWrongType:
+            return "the ZIP container is not a Quorvane project: it does not start with the entry "
+                   "\"mimetype\", stored, holding application/x-quorvane-project";
+        case FailureKind::ProjectNewerFormat:
+            return "the project is of format " + N(f.number) + ", newer than format " + N(f.limit) +
+                   ", the newest this version reads";
+        case FailureKind::ProjectBadEntryName:
+            return "the project holds an entry named " + Quoted(f.value) +
+                   ": an absolute name, \"..\", a backslash or a drive letter is not allowed";
+        case FailureKind::ProjectLinkEntry:
+            return "the entry " + Quoted(f.value) + " of the project is a symbolic link: a project holds only files";
+        case FailureKind::ProjectDuplicateEntry:
+            return "the project holds two entries named " + Quoted(f.value);
+        case FailureKind::ProjectEncryptedEntry:
+            return "the entry " + Quoted(f.value) + " of the project is encrypted";
+        case FailureKind::ProjectEntryTooLarge:
+            return "the entry " + Quoted(f.value) + " of the project unpacks to " + N(f.number) +
+                   " bytes, more than the " + N(f.limit) + " bytes it may have";
+        case FailureKind::ProjectMissingEntry:
+            return "the entry " + Quoted(f.value) + " that the project names is missing";
+        case FailureKind::ProjectEntryDamaged:
+            return "the entry " + Quoted(f.value) + " of the project cannot be read: " +
+                   (f.cause ? English(*f.cause) : f.detail);
+        case FailureKind::ProjectSchema:
+            return "the project's face.json does not describe a face: " + f.value + " " + f.detail;
     }
     return Summary(f);
 }
@@ -194,6 +223,35 @@ std::string Japanese(const Failure& f) {
             return "画像が " + N(f.number) + " × " + N(f.second) + " ピクセルあり、上限の " + N(f.limit) +
                    " ピクセルを超えます";
         case FailureKind::ReadOnlyFile: return "ファイル " + f.file + " は読み込み専用です";
+        case FailureKind::BadJson: return "JSON として正しくありません（" + N(f.offset) + " バイト目: " + f.detail + "）";
+        case FailureKind::ProjectNotZip: return "プロジェクトファイルではありません（ZIP 形式ではありません）";
+        case FailureKind::ProjectZipDamaged:
+            return "プロジェクトの ZIP が途中で切れているか壊れています（" + f.detail + "）";
+        case FailureKind::ProjectWrongType:
+            return "Quorvane のプロジェクトではありません（先頭に application/x-quorvane-project を無圧縮で収めた "
+                   "\"mimetype\" がありません）";
+        case FailureKind::ProjectNewerFormat:
+            return "プロジェクトの形式 " + N(f.number) + " は新しすぎます（この版が読めるのは形式 " + N(f.limit) +
+                   " までです）";
+        case FailureKind::ProjectBadEntryName:
+            return "プロジェクトに使えない名前の項目 " + Quoted(f.value) +
+                   " があります（絶対パス、\"..\"、バックスラッシュ、ドライブ名は使えません）";
+        case FailureKind::ProjectLinkEntry:
+            return "プロジェクトの項目 " + Quoted(f.value) + " はシンボリックリンクです（プロジェクトに入れられるのはファイルだけです）";
+        case FailureKind::ProjectDuplicateEntry:
+            return "プロジェクトに同じ名前の項目 " + Quoted(f.value) + " が二つあります";
+        case FailureKind::ProjectEncryptedEntry:
+            return "プロジェクトの項目 " + Quoted(f.value) + " は暗号化されています";
+        case FailureKind::ProjectEntryTooLarge:
+            return "プロジェクトの項目 " + Quoted(f.value) + " は展開すると " + N(f.number) + " バイトになり、上限の " +
+                   N(f.limit) + " バイトを超えます";
+        case FailureKind::ProjectMissingEntry:
+            return "プロジェクトが指す項目 " + Quoted(f.value) + " がありません";
+        case FailureKind::ProjectEntryDamaged:
+            return "プロジェクトの項目 " + Quoted(f.value) + " を読み込めません。" +
+                   (f.cause ? Japanese(*f.cause) : f.detail);
+        case FailureKind::ProjectSchema:
+            return "face.json の " + f.value + " が正しくありません（" + f.detail + "）";
     }
     return Summary(f);
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -66,6 +67,19 @@ std::vector<WordsCase> Cases() {
     readOnly.file = "/out/face.scl";
     tooLarge.second = 40;
     const Failure damaged = Damaged(128, "SCLD block length 147473 does not match");
+    Failure json(FailureKind::BadJson);
+    json.offset = 14;
+    json.detail = "expected a key in double quotes";
+    Failure zipDamaged(FailureKind::ProjectZipDamaged);
+    zipDamaged.detail = "Not a zip archive";
+    Failure newer = With(FailureKind::ProjectNewerFormat, "", 2, 1);
+    Failure entryTooLarge = With(FailureKind::ProjectEntryTooLarge, "face.json", 2097152, 1048576);
+    Failure entryDamaged = With(FailureKind::ProjectEntryDamaged, "face.json");
+    entryDamaged.cause = std::make_shared<const Failure>(json);
+    Failure entryText = With(FailureKind::ProjectEntryDamaged, "pictures/background.png");
+    entryText.detail = "CRC error";
+    Failure schema = With(FailureKind::ProjectSchema, "parts.Background.fit");
+    schema.detail = "must be one of none, cover, contain";
     return {
         // The fixed texts of the picture and PNG classes stay as they are, in either language.
         {"Text", TextFailure("TNkInternalDIB.LoadFromStream: Invalid BitCout"),
@@ -156,6 +170,46 @@ std::vector<WordsCase> Cases() {
         {"ReadOnly", readOnly, "ファイル /out/face.scl は読み込み専用です", "The file /out/face.scl is read-only."},
         {"NotAPicture", Unsupported(""), "画像ではありません。読み込めるのは BMP、PNG、JPEG の画像です",
          "Not a picture: only BMP, PNG and JPEG pictures load."},
+        {"BadJson", json, "JSON として正しくありません（14 バイト目: expected a key in double quotes）",
+         "The JSON text is not valid at byte 14: expected a key in double quotes."},
+        {"ProjectNotZip", Failure(FailureKind::ProjectNotZip), "プロジェクトファイルではありません（ZIP 形式ではありません）",
+         "It is not a project file: the data is not a ZIP container."},
+        {"ProjectZipDamaged", zipDamaged, "プロジェクトの ZIP が途中で切れているか壊れています（Not a zip archive）",
+         "The project's ZIP container is cut short or damaged (Not a zip archive)."},
+        {"ProjectWrongType", Failure(FailureKind::ProjectWrongType),
+         "Quorvane のプロジェクトではありません（先頭に application/x-quorvane-project を無圧縮で収めた \"mimetype\" "
+         "がありません）",
+         "The ZIP container is not a Quorvane project: it does not start with the entry \"mimetype\", stored, holding "
+         "application/x-quorvane-project."},
+        {"ProjectNewerFormat", newer, "プロジェクトの形式 2 は新しすぎます（この版が読めるのは形式 1 までです）",
+         "The project is of format 2, newer than format 1, the newest this version reads."},
+        {"ProjectBadEntryName", With(FailureKind::ProjectBadEntryName, "../evil"),
+         "プロジェクトに使えない名前の項目 \"../evil\" があります（絶対パス、\"..\"、バックスラッシュ、ドライブ名は使えません）",
+         "The project holds an entry named \"../evil\": an absolute name, \"..\", a backslash or a drive letter is not "
+         "allowed."},
+        {"ProjectLinkEntry", With(FailureKind::ProjectLinkEntry, "pictures/link"),
+         "プロジェクトの項目 \"pictures/link\" はシンボリックリンクです（プロジェクトに入れられるのはファイルだけです）",
+         "The entry \"pictures/link\" of the project is a symbolic link: a project holds only files."},
+        {"ProjectDuplicateEntry", With(FailureKind::ProjectDuplicateEntry, "face.json"),
+         "プロジェクトに同じ名前の項目 \"face.json\" が二つあります", "The project holds two entries named \"face.json\"."},
+        {"ProjectEncryptedEntry", With(FailureKind::ProjectEncryptedEntry, "face.json"),
+         "プロジェクトの項目 \"face.json\" は暗号化されています", "The entry \"face.json\" of the project is encrypted."},
+        {"ProjectEntryTooLarge", entryTooLarge,
+         "プロジェクトの項目 \"face.json\" は展開すると 2097152 バイトになり、上限の 1048576 バイトを超えます",
+         "The entry \"face.json\" of the project unpacks to 2097152 bytes, more than the 1048576 bytes it may have."},
+        {"ProjectMissingEntry", With(FailureKind::ProjectMissingEntry, "pictures/background.png"),
+         "プロジェクトが指す項目 \"pictures/background.png\" がありません",
+         "The entry \"pictures/background.png\" that the project names is missing."},
+        {"ProjectEntryDamaged", entryDamaged,
+         "プロジェクトの項目 \"face.json\" を読み込めません。JSON として正しくありません（14 バイト目: expected a key in "
+         "double quotes）",
+         "The entry \"face.json\" of the project cannot be read: the JSON text is not valid at byte 14: expected a key "
+         "in double quotes."},
+        {"ProjectEntryDamagedText", entryText, "プロジェクトの項目 \"pictures/background.png\" を読み込めません。CRC error",
+         "The entry \"pictures/background.png\" of the project cannot be read: CRC error."},
+        {"ProjectSchema", schema,
+         "face.json の parts.Background.fit が正しくありません（must be one of none, cover, contain）",
+         "The project's face.json does not describe a face: parts.Background.fit must be one of none, cover, contain."},
     };
 }
 

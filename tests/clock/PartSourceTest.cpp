@@ -1,0 +1,127 @@
+// Every loading path keeps how the part was made: a picture file's whole bytes, leaf name and
+// fit; a clock file part's PNG stream; a font's recipe. A picture part is fitted again from its
+// kept bytes without its file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clock/ClockDesign.h"
+#include "clock/ClockFile.h"
+#include "clock/ClockFileDesign.h"
+#include "clock/PartLoader.h"
+#include "tests/support/JpegEncode.h"
+#include "tests/support/PngEncode.h"
+#include "tests/support/TestBmp.h"
+#include "tests/support/TestDesign.h"
+#include "tests/support/TestFiles.h"
+
+namespace qv {
+namespace {
+
+uint32_t Pattern(int32_t x, int32_t y) { return test::PatternPixel(x, y, 0xC0FFEE); }
+
+// Every pixel of the part as it shows (RGB), top row first.
+std::vector<uint8_t> Pixels(const ClockDesign& design, PartSlot slot) { return PartPixels(design.Picture(slot)).pixels; }
+
+TEST(PartSource, PictureFilesKeepTheirWholeBytesLeafNameAndFit) {
+    test::ScratchDir dir;
+    struct Case {
+        std::string file;
+        std::vector<uint8_t> bytes;
+        import::FitMode fit;
+    } cases[] = {
+        {"photo.jpg", test::EncodeJpeg(300, 200, Pattern), import::FitMode::Cover},
+        {"alpha.png", test::EncodePng(9, 4, [](int32_t x, int32_t y) { return (x ? 0xFF000000u : 0u) | Pattern(x, y); }),
+         import::FitMode::None},
+        {"palette.bmp", test::MakeBmp(8, 3, 4, [](int32_t x, int32_t) { return static_cast<uint32_t>(x % 3); }, test::GreyTable(3)),
+         import::FitMode::Contain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        test::WriteFile(dir / c.file, c.bytes);
+        ClockDesign design;
+        design.LoadPart(Background, dir / c.file, c.fit);
+        const PartSource& source = design.Part(Background).source;
+        EXPECT_EQ(source.kind, PartSource::Kind::Picture);
+        ASSERT_TRUE(source.bytes);
+        EXPECT_EQ(*source.bytes, c.bytes);
+        EXPECT_EQ(source.name, c.file);
+        EXPECT_EQ(source.fit, c.fit);
+        EXPECT_FALSE(source.text);
+        EXPECT_EQ(design.Part(Background).file, dir / c.file);
+    }
+}
+
+TEST(PartSource, RefitUsesTheKeptBytesNotTheFile) {
+    test::ScratchDir dir;
+    const std::string file = dir / "photo.jpg";
+    test::WriteFile(file, test::EncodeJpeg(480, 200, Pattern, 90));
+    ClockDesign expected;
+    expected.LoadPart(Background, file, import::FitMode::Cover);
+    ClockDesign design;
+    design.LoadPart(Background, file, import::FitMode::None);
+    const auto bytes = design.Part(Background).source.bytes;
+    std::filesystem::remove(file);
+
+    design.Refit(Background, import::FitMode::Cover);
+    EXPECT_EQ(design.Picture(Background).GetWidth(), 240);
+    EXPECT_EQ(design.Picture(Background).GetHeight(), 320);
+    EXPECT_EQ(Pixels(design, Background), Pixels(expected, Background));
+    EXPECT_EQ(design.Part(Background).source.fit, import::FitMode::Cover);
+    EXPECT_EQ(design.Part(Background).source.bytes, bytes) << "the same bytes, shared";
+    EXPECT_EQ(design.Part(Background).file, file);
+
+    design.Refit(Background, import::FitMode::None);
+    EXPECT_EQ(design.Picture(Background).GetWidth(), 480);
+}
+
+TEST(PartSource, RefitIsOnlyForPictureFiles) {
+    ClockDesign design;
+    TBitmap strip;
+    strip.SetPixelFormat(TPixelFormat::pf24bit);
+    strip.SetSize(11, 2);
+    design.LoadPart(TimeDigits, strip);
+    const ClockDesign before = design;
+    EXPECT_THROW(design.Refit(TimeDigits, import::FitMode::Cover), EAssertionFailed);
+    EXPECT_THROW(design.Refit(Background, import::FitMode::Cover), EAssertionFailed);
+    EXPECT_EQ(design, before);
+}
+
+TEST(PartSource, BitmapsKeepTheirRecipeOrNone) {
+    TBitmap strip;
+    strip.SetPixelFormat(TPixelFormat::pf24bit);
+    strip.SetSize(22, 5);
+    auto recipe = std::make_shared<TextRecipe>();
+    recipe->font = "DejaVu Sans";
+    recipe->kind = StripKind::DateDigits;
+    ClockDesign design;
+    design.LoadPart(DateDigits, strip, recipe);
+    design.LoadPart(TimeDigits, strip);
+    EXPECT_EQ(design.Part(DateDigits).source.kind, PartSource::Kind::Text);
+    EXPECT_EQ(design.Part(DateDigits).source.text, recipe);
+    EXPECT_FALSE(design.Part(DateDigits).source.bytes);
+    EXPECT_EQ(design.Part(TimeDigits).source.kind, PartSource::Kind::None);
+    EXPECT_FALSE(design.Part(TimeDigits).source.text);
+    EXPECT_EQ(design.Part(Weekday).source.kind, PartSource::Kind::None) << "a fresh part";
+}
+
+TEST(PartSource, ClockFilePartsKeepTheirPngStreams) {
+    ClockDesign original;
+    for (const PartSlotInfo& slot : kPartSlots)
+        test::LoadPattern(test::Into(original, slot.slot), 11 * 3, 4 + slot.slot,
+                          static_cast<uint16_t>(slot.slot % 2 ? 8 : 24), 7, 5u * static_cast<uint32_t>(slot.slot));
+    const ClockDesign design = ReadClockDesign(BuildClockFile(original, "face.scl"));
+    for (const PartSlotInfo& slot : kPartSlots) {
+        SCOPED_TRACE(slot.name);
+        const PartSource& source = design.Part(slot.slot).source;
+        EXPECT_EQ(source.kind, PartSource::Kind::ClockFile);
+        ASSERT_TRUE(source.bytes);
+        EXPECT_EQ(*source.bytes, EncodePartAsPng(original, slot.slot)) << "the stream the file holds";
+    }
+}
+
+}  // namespace
+}  // namespace qv

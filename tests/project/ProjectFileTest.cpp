@@ -1,0 +1,333 @@
+// The project file: a design written, read and written again gives the same bytes; the pictures
+// are kept byte for byte; a reopened project exports the clock file the design exported; the
+// container is laid out as stated (mimetype first and stored, fixed entry order and times).
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clock/ClockFile.h"
+#include "clock/ClockFileDesign.h"
+#include "clock/PartLoader.h"
+#include "clock/Preview.h"
+#include "platform/ByteOrder.h"
+#include "platform/Json.h"
+#include "project/ProjectFile.h"
+#include "tests/support/JpegEncode.h"
+#include "tests/support/PngDecode.h"
+#include "tests/support/PngEncode.h"
+#include "tests/support/TestBmp.h"
+#include "tests/support/TestFiles.h"
+
+namespace qv::project {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The entries of a ZIP archive in memory, in their order, read by libzip directly.
+struct ZipEntry {
+    std::string name;
+    Bytes bytes;
+    int32_t method = -1;
+    uint16_t dosTime = 0, dosDate = 0;
+};
+
+std::vector<ZipEntry> Entries(const Bytes& archive) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
+    zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+    zip_error_fini(&error);
+    if (zip == nullptr) {
+        if (source) zip_source_free(source);
+        ADD_FAILURE() << "libzip does not open the project";
+        return {};
+    }
+    std::vector<ZipEntry> entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        zip_stat_t stat;
+        zip_stat_index(zip, index, 0, &stat);
+        ZipEntry e;
+        e.name = stat.name;
+        e.method = static_cast<int32_t>(stat.comp_method);
+        e.bytes.resize(static_cast<size_t>(stat.size));
+        zip_file_t* file = zip_fopen_index(zip, index, 0);
+        EXPECT_EQ(zip_fread(file, e.bytes.data(), e.bytes.size()), static_cast<zip_int64_t>(stat.size)) << e.name;
+        zip_fclose(file);
+        entries.push_back(std::move(e));
+    }
+    zip_discard(zip);
+    return entries;
+}
+
+const ZipEntry* Find(const std::vector<ZipEntry>& entries, const std::string& name) {
+    for (const ZipEntry& e : entries)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+uint32_t Pattern(int32_t x, int32_t y) { return test::PatternPixel(x, y, 0x5EED); }
+
+// A text strip as the font dialog would hand it over: 24 bits, the key colour around the ink.
+void LoadStrip(ClockDesign& design, PartSlot slot, int32_t width, int32_t height,
+               std::shared_ptr<const TextRecipe> recipe = nullptr) {
+    TBitmap strip;
+    strip.SetPixelFormat(TPixelFormat::pf24bit);
+    strip.SetSize(width, height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            strip.Canvas().SetPixel(x, y, (x / 3 + y) % 2 ? RGB(255, 0, 255) : RGB(0, 0, static_cast<uint8_t>(20 * y)));
+    design.LoadPart(slot, strip, std::move(recipe));
+}
+
+std::shared_ptr<const TextRecipe> Recipe() {
+    auto recipe = std::make_shared<TextRecipe>();
+    recipe->font = "DejaVu Sans:style=Bold";
+    recipe->kind = StripKind::Weekday;
+    recipe->style.sizePx = 31;
+    recipe->style.fill = RGB(0x12, 0x34, 0x56);
+    recipe->style.outlineWidth = 2;
+    recipe->style.outline = RGB(0xFE, 0xDC, 0xBA);
+    recipe->style.key = RGB(0, 255, 0);
+    recipe->style.matte = RGB(1, 2, 3);
+    recipe->style.names = {"日", "月", "火", "水", "木", "金", "土", "\"\\\n"};
+    recipe->style.eleventh = "-";
+    return recipe;
+}
+
+// The picture files a person gives, written into a scratch folder.
+struct PictureFiles {
+    test::ScratchDir dir;
+    std::string jpeg, png, bmp;
+    Bytes jpegBytes, pngBytes, bmpBytes;
+    PictureFiles() {
+        jpegBytes = test::EncodeJpeg(400, 300, Pattern, 90);
+        // Alpha below 128 in a corner: those pixels become the key colour.
+        pngBytes = test::EncodePng(33, 9, [](int32_t x, int32_t y) {
+            return (x < 5 && y < 3 ? 0x10000000u : 0xFF000000u) | (Pattern(x, y) & 0xFFFFFFu);
+        });
+        bmpBytes = test::MakeBmp(24, 7, 8, [](int32_t x, int32_t y) { return static_cast<uint32_t>(x + y) % 5; },
+                                 test::GreyTable(5));
+        jpeg = dir / "IMG_0042.JPG";
+        png = dir / "digits with alpha.png";
+        bmp = dir / "weekday.bmp";
+        test::WriteFile(jpeg, jpegBytes);
+        test::WriteFile(png, pngBytes);
+        test::WriteFile(bmp, bmpBytes);
+    }
+};
+
+struct DesignCase {
+    const char* label;
+    std::function<Project(const PictureFiles&)> make;
+};
+
+Project FromPictures(const PictureFiles& files) {
+    Project p;
+    p.design.LoadPart(Background, files.jpeg, import::FitMode::Cover);
+    p.design.LoadPart(TimeDigits, files.png, import::FitMode::None);
+    p.design.LoadPart(Weekday, files.bmp, import::FitMode::None);
+    LoadStrip(p.design, DateDigits, 44, 12, Recipe());
+    LoadStrip(p.design, TimeColon, 4, 9);  // pixels with no file and no recipe
+    p.design.Time = {17, 203};
+    p.design.Date = {5, 2147483647};
+    p.preview.mode = PreviewChoice::Mode::At;
+    p.preview.year = 2031;
+    p.preview.month = 2;
+    p.preview.day = 28;
+    p.preview.hour = 7;
+    p.preview.minute = 5;
+    return p;
+}
+
+std::vector<DesignCase> DesignCases() {
+    return {
+        {"fresh", [](const PictureFiles&) { return Project{}; }},
+        {"pictures, a text part, pixels, automatic key", FromPictures},
+        {"pictures with the key chosen",
+         [](const PictureFiles& files) {
+             Project p;
+             ChooseTransparentColour(p.design, RGB(0x20, 0x40, 0x60));
+             p.design.LoadPart(TimeDigits, files.png, import::FitMode::None);
+             p.design.LoadPart(Background, files.bmp, import::FitMode::Contain);
+             p.preview.mode = PreviewChoice::Mode::Now;
+             return p;
+         }},
+        {"a clock file opened",
+         [](const PictureFiles& files) {
+             Project p;
+             p.design = ReadClockDesign(BuildClockFile(FromPictures(files).design, "face.scl"));
+             return p;
+         }},
+    };
+}
+
+TEST(ProjectFile, WrittenReadAndWrittenAgainIsTheSameBytesAndExportsTheSameClockFile) {
+    const PictureFiles files;
+    for (const DesignCase& c : DesignCases()) {
+        SCOPED_TRACE(c.label);
+        const Project project = c.make(files);
+        const Bytes first = WriteProject(project);
+        EXPECT_EQ(WriteProject(project), first) << "the same project gives the same bytes";
+        EXPECT_TRUE(IsProjectData(first));
+        const Project reopened = ReadProject(first);
+        EXPECT_EQ(WriteProject(reopened), first);
+        EXPECT_EQ(BuildClockFile(reopened.design, "face.scl"), BuildClockFile(project.design, "face.scl"));
+        EXPECT_EQ(reopened.preview, project.preview);
+        EXPECT_EQ(reopened.design.TransparentColor, project.design.TransparentColor);
+        EXPECT_EQ(reopened.design.TransparentChosen, project.design.TransparentChosen);
+        EXPECT_EQ(reopened.design.Time, project.design.Time);
+        EXPECT_EQ(reopened.design.Date, project.design.Date);
+        for (const PartSlotInfo& slot : kPartSlots) {
+            SCOPED_TRACE(slot.name);
+            const PartSource& was = project.design.Part(slot.slot).source;
+            const PartSource& is = reopened.design.Part(slot.slot).source;
+            EXPECT_EQ(is.kind, was.kind);
+            EXPECT_EQ(is.name, was.name);
+            EXPECT_EQ(is.fit, was.fit);
+            EXPECT_EQ(reopened.design.Part(slot.slot).loaded, project.design.Part(slot.slot).loaded);
+            if (was.kind == PartSource::Kind::Picture) {
+                EXPECT_EQ(*is.bytes, *was.bytes);
+            }
+            if (was.kind == PartSource::Kind::Text) {
+                ASSERT_TRUE(is.text);
+                EXPECT_EQ(is.text->font, was.text->font);
+                EXPECT_EQ(is.text->kind, was.text->kind);
+                const StripStyle &a = is.text->style, &b = was.text->style;
+                EXPECT_EQ(a.sizePx, b.sizePx);
+                EXPECT_EQ(a.fill, b.fill);
+                EXPECT_EQ(a.outlineWidth, b.outlineWidth);
+                EXPECT_EQ(a.outline, b.outline);
+                EXPECT_EQ(a.key, b.key);
+                EXPECT_EQ(a.matte, b.matte);
+                EXPECT_EQ(a.names, b.names);
+                EXPECT_EQ(a.eleventh, b.eleventh);
+            }
+        }
+    }
+}
+
+TEST(ProjectFile, PicturesAreKeptByteForByteUnderNamesOfTheirSlots) {
+    const PictureFiles files;
+    const Project project = FromPictures(files);
+    const std::vector<ZipEntry> entries = Entries(WriteProject(project));
+    std::vector<std::string> names;
+    for (const ZipEntry& e : entries) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"mimetype", "face.json", "pictures/background.jpg",
+                                               "pictures/timedigits.png", "parts/timecolon.png",
+                                               "parts/datedigits.png", "pictures/weekday.bmp", "thumbnail.png"}));
+    ASSERT_EQ(entries.size(), names.size());
+    EXPECT_EQ(Find(entries, "pictures/background.jpg")->bytes, files.jpegBytes);
+    EXPECT_EQ(Find(entries, "pictures/timedigits.png")->bytes, files.pngBytes);
+    EXPECT_EQ(Find(entries, "pictures/weekday.bmp")->bytes, files.bmpBytes);
+    // Compressed pictures are stored; the rest is deflated.
+    const std::map<std::string, int32_t> methods = {
+        {"mimetype", ZIP_CM_STORE},           {"face.json", ZIP_CM_DEFLATE},     {"pictures/background.jpg", ZIP_CM_STORE},
+        {"pictures/timedigits.png", ZIP_CM_STORE}, {"parts/timecolon.png", ZIP_CM_STORE},
+        {"parts/datedigits.png", ZIP_CM_STORE}, {"pictures/weekday.bmp", ZIP_CM_DEFLATE}, {"thumbnail.png", ZIP_CM_STORE}};
+    for (const ZipEntry& e : entries) EXPECT_EQ(e.method, methods.at(e.name)) << e.name;
+
+    // The parts made from pixels are the PNGs the clock file holds for them.
+    EXPECT_EQ(Find(entries, "parts/datedigits.png")->bytes, EncodePartAsPng(project.design, DateDigits));
+    EXPECT_EQ(Find(entries, "parts/timecolon.png")->bytes, EncodePartAsPng(project.design, TimeColon));
+
+    // The thumbnail shows the preview at the time chosen, as an independent decoder sees it.
+    const test::DecodedPng thumbnail = test::DecodePng(Find(entries, "thumbnail.png")->bytes);
+    ASSERT_TRUE(thumbnail.ok) << thumbnail.message;
+    TBitmap swatch, preview;
+    swatch.SetSize(kSwatchSize, kSwatchSize);
+    preview.SetPixelFormat(TPixelFormat::pf24bit);
+    preview.SetSize(240, 320);
+    UpdatePreview(project.design, swatch, preview, PreviewTimeAt(2031, 2, 28, 7, 5));
+    ASSERT_EQ(thumbnail.width, 240u);
+    ASSERT_EQ(thumbnail.height, 320u);
+    int32_t differing = 0;
+    for (int32_t y = 0; y < 320; ++y)
+        for (int32_t x = 0; x < 240; ++x)
+            differing += thumbnail.At(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) != (preview.Canvas().GetPixel(x, y) & 0xFFFFFF);
+    EXPECT_EQ(differing, 0);
+}
+
+TEST(ProjectFile, MimetypeIsTheFirstEntryStoredWithFixedTimes) {
+    const Bytes bytes = WriteProject(Project{});
+    const std::string type = kMimeType;
+    ASSERT_GT(bytes.size(), 38 + type.size());
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "PK\3\4");
+    EXPECT_EQ(GetLE16(&bytes[8]), 0) << "stored";
+    EXPECT_EQ(GetLE16(&bytes[10]), 0) << "time 00:00";
+    EXPECT_EQ(GetLE16(&bytes[12]), (1 << 5) | 1) << "date 1980-01-01";
+    EXPECT_EQ(GetLE32(&bytes[18]), type.size());
+    EXPECT_EQ(GetLE32(&bytes[22]), type.size());
+    EXPECT_EQ(GetLE16(&bytes[26]), 8);
+    EXPECT_EQ(GetLE16(&bytes[28]), 0) << "no extra field";
+    EXPECT_EQ(std::string(bytes.begin() + 30, bytes.begin() + 38), "mimetype");
+    EXPECT_EQ(std::string(bytes.begin() + 38, bytes.begin() + 38 + static_cast<std::ptrdiff_t>(type.size())), type);
+
+    // Every local header: the fixed time, no extra field, no data descriptor.
+    size_t headers = 0;
+    for (size_t at = 0; at + 30 <= bytes.size(); ++at) {
+        if (std::memcmp(&bytes[at], "PK\3\4", 4) != 0) continue;
+        ++headers;
+        EXPECT_EQ(GetLE16(&bytes[at + 6]) & 8, 0) << at;
+        EXPECT_EQ(GetLE16(&bytes[at + 10]), 0) << at;
+        EXPECT_EQ(GetLE16(&bytes[at + 12]), 0x21) << at;
+        EXPECT_EQ(GetLE16(&bytes[at + 28]), 0) << at;
+    }
+    EXPECT_EQ(headers, Entries(bytes).size());
+}
+
+TEST(ProjectFile, DescriptionSaysHowEachPartWasMade) {
+    const PictureFiles files;
+    const std::vector<ZipEntry> entries = Entries(WriteProject(FromPictures(files)));
+    const ZipEntry* face = Find(entries, "face.json");
+    ASSERT_NE(face, nullptr);
+    const json::Value root = json::Parse(std::string(face->bytes.begin(), face->bytes.end()));
+    EXPECT_EQ(root.Find("format")->AsInteger(), 1);
+    // The automatic key of the PNG with alpha: the first that no opaque pixel uses (the strips
+    // hold FF00FF).
+    EXPECT_EQ(root.Find("key")->Find("colour")->AsString(), "00FF00");
+    EXPECT_FALSE(root.Find("key")->Find("chosen")->AsBool());
+    EXPECT_EQ(root.Find("time")->Find("y")->AsInteger(), 203);
+    EXPECT_EQ(root.Find("date")->Find("y")->AsInteger(), 2147483647);
+    EXPECT_EQ(root.Find("preview")->Find("mode")->AsString(), "at");
+    EXPECT_TRUE(root.Find("style")->IsNull());
+    const json::Value& parts = *root.Find("parts");
+    std::vector<std::string> slots;
+    for (const auto& m : parts.Members()) slots.push_back(m.first);
+    EXPECT_EQ(slots, (std::vector<std::string>{"Background", "TimeDigits", "TimeColon", "DateDigits", "DateSlash", "Weekday"}));
+    const json::Value& background = *parts.Find("Background");
+    EXPECT_EQ(background.Find("source")->AsString(), "picture");
+    EXPECT_EQ(background.Find("name")->AsString(), "IMG_0042.JPG");
+    EXPECT_EQ(background.Find("fit")->AsString(), "cover");
+    EXPECT_EQ(parts.Find("TimeDigits")->Find("name")->AsString(), "digits with alpha.png");
+    EXPECT_EQ(parts.Find("TimeColon")->Find("source")->AsString(), "none");
+    EXPECT_TRUE(parts.Find("DateSlash")->Find("entry")->IsNull());
+    const json::Value& text = *parts.Find("DateDigits");
+    EXPECT_EQ(text.Find("source")->AsString(), "text");
+    EXPECT_EQ(text.Find("kind")->AsString(), "weekday");
+    EXPECT_EQ(text.Find("style")->Find("matte")->AsString(), "010203");
+    EXPECT_EQ(text.Find("style")->Find("outline")->AsString(), "FEDCBA");
+}
+
+TEST(ProjectFile, SavedAndOpenedThroughTheFile) {
+    const PictureFiles files;
+    const Project project = FromPictures(files);
+    const std::string path = files.dir / "face.quorvane";
+    SaveProject(project, path);
+    EXPECT_EQ(test::ReadFile(path), WriteProject(project));
+    const Project opened = OpenProject(path);
+    EXPECT_EQ(BuildClockFile(opened.design, "face.scl"), BuildClockFile(project.design, "face.scl"));
+    for (const PartSlotInfo& slot : kPartSlots)
+        EXPECT_EQ(opened.design.Part(slot.slot).file, slot.slot == DateSlash ? "" : path) << slot.name;
+    EXPECT_EQ(files.dir.List(), (std::vector<std::string>{"IMG_0042.JPG", "digits with alpha.png", "face.quorvane", "weekday.bmp"}))
+        << "no temporary left";
+}
+
+}  // namespace
+}  // namespace qv::project

@@ -1,0 +1,323 @@
+// Hostile and damaged projects, made here from a valid one: each is refused with the failure
+// that says what is wrong, quickly, and opening one from a file names the file and leaves
+// nothing behind. With QV_WRITE_HOSTILE_PROJECTS=FOLDER the fixtures are written there too
+// (how the fuzz regression folder got its files).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Budgets.h"
+#include "platform/ByteOrder.h"
+#include "project/ProjectFile.h"
+#include "tests/support/PngEncode.h"
+#include "tests/support/TestFiles.h"
+#include "words/Words.h"
+
+namespace qv::project {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Entry {
+    std::string name;
+    Bytes bytes;
+    bool deflate = false;
+    bool link = false;
+};
+
+Bytes AsBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+std::string AsText(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// The entries as a ZIP archive written by libzip, in their order.
+Bytes Zip(const std::vector<Entry>& entries) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* zip = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    zip_error_fini(&error);
+    zip_source_keep(buffer);
+    for (const Entry& e : entries) {
+        zip_source_t* source = zip_source_buffer(zip, e.bytes.data(), e.bytes.size(), 0);
+        const zip_int64_t index = zip_file_add(zip, e.name.c_str(), source, ZIP_FL_ENC_RAW);
+        EXPECT_GE(index, 0) << e.name << ": " << zip_strerror(zip);
+        const auto at = static_cast<zip_uint64_t>(index);
+        zip_set_file_compression(zip, at, e.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        if (e.link) zip_file_set_external_attributes(zip, at, 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
+    }
+    EXPECT_EQ(zip_close(zip), 0);
+    zip_stat_t stat;
+    zip_source_stat(buffer, &stat);
+    Bytes out(static_cast<size_t>(stat.size));
+    zip_source_open(buffer);
+    zip_source_read(buffer, out.data(), out.size());
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    return out;
+}
+
+// The entries of a valid project: mimetype, face.json, a PNG background, the thumbnail.
+std::vector<Entry> ValidEntries() {
+    Project p;
+    test::ScratchDir dir;
+    test::WriteFile(dir / "b.png", test::EncodePng(12, 8, [](int32_t x, int32_t y) { return 0xFF000000u | static_cast<uint32_t>(x * 20 + y); }));
+    p.design.LoadPart(Background, dir / "b.png", import::FitMode::None);
+    const Bytes project = WriteProject(p);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(project.data(), project.size(), 0, &error);
+    zip_t* zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+    zip_error_fini(&error);
+    std::vector<Entry> entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &stat);
+        Entry e{stat.name, Bytes(static_cast<size_t>(stat.size)), stat.comp_method == ZIP_CM_DEFLATE};
+        zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
+        zip_fread(file, e.bytes.data(), e.bytes.size());
+        zip_fclose(file);
+        entries.push_back(std::move(e));
+    }
+    zip_discard(zip);
+    return entries;
+}
+
+// The valid project with one change to its entries.
+Bytes Changed(const std::function<void(std::vector<Entry>&)>& change) {
+    std::vector<Entry> entries = ValidEntries();
+    change(entries);
+    return Zip(entries);
+}
+
+Entry& Named(std::vector<Entry>& entries, const std::string& name) {
+    for (Entry& e : entries)
+        if (e.name == name) return e;
+    throw std::runtime_error("no entry " + name);
+}
+
+// The valid project with face.json's text changed: `from` replaced by `to` (once).
+Bytes Described(const std::string& from, const std::string& to) {
+    return Changed([&](std::vector<Entry>& entries) {
+        std::string text = AsText(Named(entries, "face.json").bytes);
+        const size_t at = text.find(from);
+        if (at == std::string::npos) throw std::runtime_error("face.json holds no " + from);
+        text.replace(at, from.size(), to);
+        Named(entries, "face.json").bytes = AsBytes(text);
+    });
+}
+
+// Every occurrence of a name in the archive (local and central headers) replaced by another
+// of the same length.
+Bytes Renamed(Bytes zip, const std::string& from, const std::string& to) {
+    for (size_t at = 0; at + from.size() <= zip.size(); ++at)
+        if (std::memcmp(&zip[at], from.data(), from.size()) == 0) std::memcpy(&zip[at], to.data(), to.size());
+    return zip;
+}
+
+// The central directory record of the entry and its local header, changed by change(central,
+// local): pointers to the records' first bytes.
+Bytes Patched(Bytes zip, const std::string& name, const std::function<void(uint8_t*, uint8_t*)>& change) {
+    size_t end = zip.size() - 22;
+    while (std::memcmp(&zip[end], "PK\5\6", 4) != 0) --end;
+    size_t at = GetLE32(&zip[end + 16]);
+    for (uint16_t i = 0; i < GetLE16(&zip[end + 10]); ++i) {
+        const uint16_t nameLength = GetLE16(&zip[at + 28]);
+        if (std::string(zip.begin() + static_cast<std::ptrdiff_t>(at + 46), zip.begin() + static_cast<std::ptrdiff_t>(at + 46 + nameLength)) == name) {
+            change(&zip[at], &zip[GetLE32(&zip[at + 42])]);
+            return zip;
+        }
+        at += 46 + nameLength + GetLE16(&zip[at + 30]) + GetLE16(&zip[at + 32]);
+    }
+    throw std::runtime_error("no entry " + name);
+}
+
+Failure Kind(FailureKind kind, const std::string& value = "") {
+    Failure f(kind);
+    f.value = value;
+    return f;
+}
+
+struct HostileCase {
+    const char* name;
+    std::function<Bytes()> make;
+    Failure expected;             // kind and value
+    FailureKind cause = FailureKind::Text;  // ProjectEntryDamaged: the cause's kind
+};
+
+std::vector<HostileCase> Cases() {
+    const Bytes valid = Zip(ValidEntries());
+    return {
+        {"empty", [] { return Bytes(); }, Kind(FailureKind::ProjectNotZip)},
+        {"a PNG, not a ZIP", [] { return test::EncodePng(2, 2, [](int32_t, int32_t) { return 0xFF000000u; }); },
+         Kind(FailureKind::ProjectNotZip)},
+        {"cut short to half", [valid] { return Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(valid.size() / 2)); },
+         Kind(FailureKind::ProjectZipDamaged)},
+        {"cut short by one byte", [valid] { return Bytes(valid.begin(), valid.end() - 1); }, Kind(FailureKind::ProjectZipDamaged)},
+        {"a plain ZIP", [] { return Zip({{"readme.txt", AsBytes("hello")}}); }, Kind(FailureKind::ProjectWrongType)},
+        {"mimetype missing", [] { return Changed([](auto& e) { e.erase(e.begin()); }); }, Kind(FailureKind::ProjectWrongType)},
+        {"mimetype not first", [] { return Changed([](auto& e) { std::swap(e[0], e[1]); }); }, Kind(FailureKind::ProjectWrongType)},
+        {"mimetype of another type",
+         [] { return Changed([](auto& e) { e[0].bytes = AsBytes("application/vnd.oasis.opendocument.text"); }); },
+         Kind(FailureKind::ProjectWrongType)},
+        {"mimetype deflated", [] { return Changed([](auto& e) { e[0].deflate = true; }); }, Kind(FailureKind::ProjectWrongType)},
+        {"face.json missing", [] { return Changed([](auto& e) { e.erase(e.begin() + 1); }); },
+         Kind(FailureKind::ProjectMissingEntry, "face.json")},
+        {"face.json not JSON", [] { return Changed([](auto& e) { Named(e, "face.json").bytes = AsBytes("{\"format\": 1,}"); }); },
+         Kind(FailureKind::ProjectEntryDamaged, "face.json"), FailureKind::BadJson},
+        {"face.json nested 100000 deep",
+         [] { return Changed([](auto& e) { Named(e, "face.json").bytes = AsBytes(std::string(100000, '[')); }); },
+         Kind(FailureKind::ProjectEntryDamaged, "face.json"), FailureKind::BadJson},
+        {"face.json over 1 MB",
+         [] {
+             return Changed([](auto& e) {
+                 Entry& face = Named(e, "face.json");
+                 face.bytes.insert(face.bytes.begin(), size_t{1} << 20, ' ');
+                 face.deflate = true;
+             });
+         },
+         Kind(FailureKind::ProjectEntryTooLarge, "face.json")},
+        {"a newer format", [] { return Described("\"format\": 1", "\"format\": 2"); }, Kind(FailureKind::ProjectNewerFormat)},
+        {"format as text", [] { return Described("\"format\": 1", "\"format\": \"1\""); }, Kind(FailureKind::ProjectSchema, "format")},
+        {"an unknown slot", [] { return Described("\"Weekday\"", "\"Clock\""); }, Kind(FailureKind::ProjectSchema, "parts.Clock")},
+        {"an offset beyond int", [] { return Described("\"x\": 0", "\"x\": 2147483648"); }, Kind(FailureKind::ProjectSchema, "time.x")},
+        {"the key's choice as text", [] { return Described("\"chosen\": false", "\"chosen\": \"no\""); },
+         Kind(FailureKind::ProjectSchema, "key.chosen")},
+        {"an unknown fit", [] { return Described("\"fit\": \"none\"", "\"fit\": \"stretch\""); },
+         Kind(FailureKind::ProjectSchema, "parts.Background.fit")},
+        {"a part's entry climbing out",
+         [] { return Described("\"entry\": \"pictures/background.png\"", "\"entry\": \"../background.png\""); },
+         Kind(FailureKind::ProjectBadEntryName, "../background.png")},
+        {"a picture entry missing", [] { return Changed([](auto& e) { e.erase(e.begin() + 2); }); },
+         Kind(FailureKind::ProjectMissingEntry, "pictures/background.png")},
+        {"a picture entry that is no picture",
+         [] { return Changed([](auto& e) { Named(e, "pictures/background.png").bytes = AsBytes("#!/bin/sh\nrm -rf ~\n"); }); },
+         Kind(FailureKind::ProjectEntryDamaged, "pictures/background.png"), FailureKind::UnsupportedPicture},
+        {"a picture declaring 2^32 pixels",
+         [] {
+             return Changed([](auto& e) {
+                 Entry& picture = Named(e, "pictures/background.png");
+                 picture.bytes = test::WithPngSize(picture.bytes, 65536, 65536);
+             });
+         },
+         Kind(FailureKind::ProjectEntryDamaged, "pictures/background.png"), FailureKind::PictureTooLarge},
+        {"an entry named ../evil", [] { return Changed([](auto& e) { e.push_back({"../evil", AsBytes("x")}); }); },
+         Kind(FailureKind::ProjectBadEntryName, "../evil")},
+        {"an absolute entry", [] { return Changed([](auto& e) { e.push_back({"/etc/cron.d/evil", AsBytes("x")}); }); },
+         Kind(FailureKind::ProjectBadEntryName, "/etc/cron.d/evil")},
+        {"a backslash", [] { return Changed([](auto& e) { e.push_back({"pictures\\..\\..\\evil", AsBytes("x")}); }); },
+         Kind(FailureKind::ProjectBadEntryName, "pictures\\..\\..\\evil")},
+        {"a drive letter", [] { return Changed([](auto& e) { e.push_back({"C:evil", AsBytes("x")}); }); },
+         Kind(FailureKind::ProjectBadEntryName, "C:evil")},
+        {"a symbolic link", [] { return Changed([](auto& e) { e.push_back({"pictures/link", AsBytes("/etc/passwd"), false, true}); }); },
+         Kind(FailureKind::ProjectLinkEntry, "pictures/link")},
+        {"two entries of one name",
+         [] { return Renamed(Changed([](auto& e) { e.push_back({"face.jsoX", AsBytes("{}")}); }), "face.jsoX", "face.json"); },
+         Kind(FailureKind::ProjectDuplicateEntry, "face.json")},
+        {"an encrypted entry",
+         [valid] {
+             return Patched(valid, "face.json", [](uint8_t* central, uint8_t* local) {
+                 central[8] |= 1;
+                 local[6] |= 1;
+             });
+         },
+         Kind(FailureKind::ProjectEncryptedEntry, "face.json")},
+        {"a bomb: declares 4 GB",
+         [valid] {
+             return Patched(valid, "pictures/background.png", [](uint8_t* central, uint8_t* local) {
+                 PutLE32(central + 24, 0xFFFFFFF0u);
+                 PutLE32(local + 22, 0xFFFFFFF0u);
+             });
+         },
+         Kind(FailureKind::ProjectEntryTooLarge, "pictures/background.png")},
+        {"a bomb: 64 MB of zeros declaring 100 bytes",
+         [] {
+             const Bytes zip = Changed([](auto& e) {
+                 Entry& picture = Named(e, "pictures/background.png");
+                 picture.bytes.assign(size_t{64} << 20, 0);
+                 picture.deflate = true;
+             });
+             return Patched(zip, "pictures/background.png", [](uint8_t* central, uint8_t* local) {
+                 PutLE32(central + 24, 100);
+                 PutLE32(local + 22, 100);
+             });
+         },
+         Kind(FailureKind::ProjectEntryDamaged, "pictures/background.png"), FailureKind::Text},
+        {"a damaged CRC",
+         [valid] {
+             return Patched(valid, "pictures/background.png", [](uint8_t* central, uint8_t* local) {
+                 central[16] ^= 1;
+                 local[14] ^= 1;
+             });
+         },
+         Kind(FailureKind::ProjectEntryDamaged, "pictures/background.png"), FailureKind::Text},
+    };
+}
+
+TEST(ProjectHostile, EachIsRefusedWithWhatIsWrongQuickly) {
+    const char* folder = std::getenv("QV_WRITE_HOSTILE_PROJECTS");
+    if (folder != nullptr) test::WriteFile(std::string(folder) + "/valid.quorvane", Zip(ValidEntries()));
+    for (const HostileCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = c.make();
+        if (folder != nullptr) {
+            std::string file = c.name;
+            for (char& ch : file)
+                if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '-';
+            test::WriteFile(std::string(folder) + "/" + file + ".quorvane", bytes);
+        }
+        const std::clock_t start = std::clock();
+        try {
+            ReadProject(bytes);
+            ADD_FAILURE() << "read";
+        } catch (const Exception& e) {
+            const Failure& f = e.Data();
+            EXPECT_EQ(f.kind, c.expected.kind) << Summary(f);
+            if (!c.expected.value.empty()) {
+                EXPECT_EQ(f.value, c.expected.value) << Summary(f);
+            }
+            if (c.expected.kind == FailureKind::ProjectEntryDamaged) {
+                ASSERT_TRUE(f.cause) << Summary(f);
+                EXPECT_EQ(f.cause->kind, c.cause) << Summary(f);
+            }
+            std::printf("%-44s %-22s %s\n", c.name, Summary(Failure(f.kind)).c_str(),
+                        Describe(f, Language::English).c_str());
+        }
+        const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        EXPECT_LT(seconds, 1.0);
+    }
+}
+
+TEST(ProjectHostile, OpeningOneNamesTheFileAndLeavesNothing) {
+    test::ScratchDir dir;
+    const std::string path = dir / "evil.quorvane";
+    test::WriteFile(path, Changed([](auto& e) { e.push_back({"../evil", AsBytes("x")}); }));
+    try {
+        OpenProject(path);
+        ADD_FAILURE() << "opened";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Data().kind, FailureKind::CannotReadFile);
+        EXPECT_EQ(e.Data().file, path);
+        ASSERT_TRUE(e.Data().cause);
+        EXPECT_EQ(e.Data().cause->kind, FailureKind::ProjectBadEntryName);
+        EXPECT_EQ(Describe(e.Data(), Language::English),
+                  "Cannot read the file " + path +
+                      ": the project holds an entry named \"../evil\": an absolute name, \"..\", a backslash or a "
+                      "drive letter is not allowed.");
+    }
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"evil.quorvane"});
+    EXPECT_FALSE(std::filesystem::exists(dir.Path().parent_path() / "evil"));
+}
+
+}  // namespace
+}  // namespace qv::project
