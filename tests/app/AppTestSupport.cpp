@@ -16,7 +16,6 @@
 #include <QTimer>
 
 #include "app/Startup.h"
-#include "project/ProjectFile.h"
 #include "tests/support/TestBmp.h"
 
 void PrintTo(const QString& text, std::ostream* out) {
@@ -118,15 +117,6 @@ void FakeDialogs::ShowError(QWidget*, const QString& caption, const QString& tex
 
 void FakeDialogs::StartDetached(const QString& program, const QStringList& arguments) {
     launches.push_back({program, arguments});
-}
-
-bool ProjectFilesAreWritten() {
-    try {
-        (void)project::WriteProject(project::Project{});
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 // ---- WindowTest ----

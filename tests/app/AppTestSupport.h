@@ -129,10 +129,6 @@ protected:
     ScratchDir dir;
 };
 
-// Whether this build writes project files (the autosave writes its work as one); until it
-// does, the autosave tests have nothing to look at and are skipped.
-bool ProjectFilesAreWritten();
-
 // The window as a person sees it, on every page, in whatever language it speaks: all tabs side
 // by side with their texts whole; every control inside the window, inside its page and inside
 // the control that holds it; no two controls of a page overlapping (a control and the ones it

@@ -46,7 +46,6 @@ bool Exists(const std::string& path) {
 class AutosaveTest : public WindowTest {
 protected:
     void SetUp() override {
-        if (!ProjectFilesAreWritten()) GTEST_SKIP() << "project files are not written in this build yet";
         WindowTest::SetUp();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -320,7 +319,6 @@ TEST(DISABLED_AutosaveChild, EditsUntilKilled) {
 }
 
 TEST(AutosaveAfterKill, TheWorkBeforeAKillIsOfferedAndRestored) {
-    if (!ProjectFilesAreWritten()) GTEST_SKIP() << "project files are not written in this build yet";
     ScratchDir scratch;
     const std::string state = scratch / "state";
     const std::string report = scratch / "report";
@@ -369,7 +367,16 @@ TEST(AutosaveAfterKill, TheWorkBeforeAKillIsOfferedAndRestored) {
     std::cout << "from the last change to the autosave on disk: " << delay << " ms\n";
     RecordProperty("autosave_delay_ms", delay);
     EXPECT_LT(delay, TAutosave::kLongestWaitMs + 1000);
-    const project::Project before = project::ReadProject(test::ReadFile(report + ".project"));
+    // The child's design before the kill, as project bytes (the same project always gives the
+    // same bytes; pictures compare by identity, so bytes are how two processes compare): the
+    // autosave it left holds exactly that.
+    const Bytes before = test::ReadFile(report + ".project");
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(state))
+        if (e.is_regular_file()) left.push_back(e.path().string());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(fs::path(left[0]).filename(), project::kAutosaveFileName);
+    EXPECT_EQ(test::ReadFile(left[0]), before);
 
     // The next start, as the editor starts: the real question over the window, answered with
     // its restore button.
@@ -395,7 +402,7 @@ TEST(AutosaveAfterKill, TheWorkBeforeAKillIsOfferedAndRestored) {
     EXPECT_TRUE(question.endsWith(QCoreApplication::translate("Captions", "%1 の保存されていない作業を復元しますか?")
                                       .section(QStringLiteral("%1"), 1)))
         << question.toStdString();
-    EXPECT_EQ(form.CurrentProject(), before);
+    EXPECT_EQ(project::WriteProject(form.CurrentProject()), before);
     EXPECT_TRUE(form.IsModified());
     EXPECT_EQ(form.PlacementPage->Label5->text(), QStringLiteral("X : 3"));
     if (shots != nullptr) {

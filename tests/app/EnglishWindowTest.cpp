@@ -98,7 +98,6 @@ TEST_F(WindowInEnglish, ErrorBoxesSpeakEnglish) {
 // The offer of autosaved work and its box: the question, its date and its buttons in English,
 // and the report of an autosave that cannot be read.
 TEST_F(WindowInEnglish, TheOfferOfAutosavedWorkSpeaksEnglish) {
-    if (!ProjectFilesAreWritten()) GTEST_SKIP() << "project files are not written in this build yet";
     const std::string root = dir / "autosave";
     TAutosave autosave(*form, dialogs, root);
     std::string left;
