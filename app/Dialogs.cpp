@@ -195,6 +195,18 @@ bool QtDialogProvider::ConfirmExport(QWidget* parent, const QString& caption,
     return clicked == 0;
 }
 
+RestoreChoice QtDialogProvider::AskRestoreWork(QWidget* parent, const QString& caption, const QString& text) {
+    static constexpr RestoreChoice kChoices[] = {RestoreChoice::Restore, RestoreChoice::Discard,
+                                                 RestoreChoice::Later};
+    const size_t clicked = AskWithButtons(
+        parent, QMessageBox::Question, caption, text,
+        {{QCoreApplication::translate("Captions", "復元"), QMessageBox::AcceptRole},
+         {QCoreApplication::translate("Captions", "破棄"), QMessageBox::DestructiveRole},
+         {QCoreApplication::translate("Captions", "後で"), QMessageBox::RejectRole}},
+        0, 2);
+    return kChoices[clicked];
+}
+
 std::optional<TColor> QtDialogProvider::ChooseColour(QWidget* parent, TColor initial) {
     const QColor chosen = QColorDialog::getColor(
         QColor(GetRValue(initial), GetGValue(initial), GetBValue(initial)), parent,

@@ -18,6 +18,9 @@ namespace qv {
 
 // What the user wants done with changes that were neither saved nor exported.
 enum class UnsavedChoice { Save, Discard, Cancel };
+// What the user wants done with the work an editor left unsaved when it ended: take it back now,
+// throw it away, or decide at the next start.
+enum class RestoreChoice { Restore, Discard, Later };
 
 class DialogProvider {
 public:
@@ -48,6 +51,9 @@ public:
     virtual std::optional<TColor> ChooseColour(QWidget* parent, TColor initial) = 0;
     // Shows what looks wrong before an export; true to export anyway, false to go back.
     virtual bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // Asks whether autosaved work is restored, discarded or kept for later (also when the box is
+    // closed).
+    virtual RestoreChoice AskRestoreWork(QWidget* parent, const QString& caption, const QString& text) = 0;
 };
 
 // The real dialogs: QFileDialog, QMessageBox, QColorDialog and QProcess::startDetached.
@@ -65,6 +71,7 @@ public:
                                     const QString& text) override;
     std::optional<TColor> ChooseColour(QWidget* parent, TColor initial) override;
     bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) override;
+    RestoreChoice AskRestoreWork(QWidget* parent, const QString& caption, const QString& text) override;
 };
 
 // One format in the open-picture dialog: its description as shown and its extensions (lower

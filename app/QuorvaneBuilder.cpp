@@ -1,14 +1,18 @@
 // Quorvane: the editor for clock faces. Opens the project or clock file named on its command
-// line, if any; its settings hold the files last used.
+// line, if any; its settings hold the files last used. Autosaves the unsaved work, and offers
+// back what an editor that ended without saving left.
 #include <QApplication>
+#include <QTimer>
 
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/Autosave.h"
 #include "app/Dialogs.h"
 #include "app/Startup.h"
 #include "app/pQuorvaneMainForm.h"
+#include "project/Autosave.h"
 
 int main(int argc, char* argv[]) {
     // --help and --version answer without a display.
@@ -24,5 +28,10 @@ int main(int argc, char* argv[]) {
     std::vector<std::string> arguments;
     for (const QString& argument : QApplication::arguments()) arguments.push_back(argument.toStdString());
     qv::OpenFileArgument(form, arguments);
-    return QApplication::exec();
+    qv::TAutosave autosave(form, dialogs, qv::project::AutosaveFolder());
+    // Asked once the window is on screen, after the file of the command line was opened.
+    QTimer::singleShot(0, &form, [&] { form.Dispatch([&] { autosave.OfferLeftWork(); }); });
+    const int status = QApplication::exec();
+    autosave.Closed();
+    return status;
 }

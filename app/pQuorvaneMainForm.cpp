@@ -23,8 +23,6 @@
 #include <QToolButton>
 #include <QUndoStack>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -59,21 +57,6 @@ public:
 private:
     static constexpr int kTabSidePadding = 6;
 };
-
-// How many of a file's first bytes tell a project from a clock file.
-constexpr std::streamsize kProjectHeadBytes = 4096;
-
-// Whether the file starts as a project does. False for anything that is not a regular file or
-// cannot be read: the clock file reader then says why.
-bool HoldsProject(const std::string& fileName) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(fileName, error)) return false;
-    std::ifstream in(fileName, std::ios::binary);
-    std::vector<uint8_t> head(static_cast<size_t>(kProjectHeadBytes));
-    in.read(reinterpret_cast<char*>(head.data()), kProjectHeadBytes);
-    head.resize(static_cast<size_t>(in.gcount()));
-    return project::IsProjectData(head);
-}
 
 // The file's name with its extension replaced by suffix (".quorvane"), in the same folder:
 // where a project made from a clock file, or a clock file exported from a project, is proposed.
@@ -323,7 +306,7 @@ bool TForm1::SaveDocumentAs() {
 }
 
 void TForm1::WriteDocument(const std::string& fileName) {
-    project::SaveProject(project::Project{Design, PlacementPage->Preview()}, fileName);
+    project::SaveProject(CurrentProject(), fileName);
     ProjectFileName = fileName;
     AddRecentFile(*Settings, QString::fromStdString(fileName));
     UndoStack->setClean();
@@ -461,21 +444,17 @@ void TForm1::Button1Click(QObject*) {
 
 bool TForm1::OpenFile(const std::string& fileName) {
     if (!MayDiscardChanges()) return false;
-    const bool isProject = HoldsProject(fileName);
-    project::Project opened;
+    project::OpenedFace opened;
     try {
-        if (isProject) {
-            opened = project::OpenProject(fileName);
-        } else {
-            opened.design = OpenClockFile(fileName);
-        }
+        opened = project::OpenFaceFile(fileName);
     } catch (const std::exception& error) {
         ShowException(error);
         return false;
     }
+    const bool isProject = opened.isProject;
     PlacementPage->Repeat.Cancel();
-    Design = std::move(opened.design);
-    if (isProject) PlacementPage->ShowPreview(opened.preview);
+    Design = std::move(opened.project.design);
+    if (isProject) PlacementPage->ShowPreview(opened.project.preview);
     UndoStack->clear();
     ProjectFileName = isProject ? fileName : std::string();
     ClockFileName = isProject ? std::string() : fileName;
@@ -530,6 +509,25 @@ bool TForm1::ExportDesign() {
     ClockFileName = *fileName;
     ExportPage->ShowExported(*fileName);
     return true;
+}
+
+// ---- Autosave hooks ----
+
+project::Project TForm1::CurrentProject() const {
+    return project::Project{Design, PlacementPage->Preview()};
+}
+
+void TForm1::TakeRestoredWork(const project::Project& restored) {
+    PlacementPage->Repeat.Cancel();
+    Design = restored.design;
+    PlacementPage->ShowPreview(restored.preview);
+    UndoStack->clear();
+    UndoStack->resetClean();  // modified: nothing on disk holds it but the autosave
+    ProjectFileName.clear();
+    ClockFileName.clear();
+    ExportPage->ClearExported();
+    ShowDesign();
+    ShowTitle();
 }
 
 // ---- Parts from a font ----

@@ -166,6 +166,12 @@ public:
     void ShowException(const std::exception& error, const QString& part = QString(),
                        const QString& file = QString());
 
+    // ---- Autosave hooks (app/Autosave.h) ----
+    // The document as a project: the design and the preview's choice of time.
+    project::Project CurrentProject() const;
+    // Makes restored work the document: untitled and modified until it is saved.
+    void TakeRestoredWork(const project::Project& restored);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     // A project or a clock file dragged onto the window opens it.

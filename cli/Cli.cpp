@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -373,28 +372,6 @@ void CheckOffset(const ClockDesign& design, const std::optional<Point>& p, const
                      .height = design.Picture(Background).GetHeight()};
 }
 
-// True when the file starts as a project does (told by its bytes, whatever its name); false
-// for anything else, also for a file that cannot be read or is no regular file (its opener then
-// says why).
-bool IsProjectFile(const std::string& fileName) {
-    struct stat st {};
-    if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    // The `mimetype` entry's local header, its name and its content come first; the rest is room
-    // for what a writer may put between them.
-    std::vector<uint8_t> head(4096);
-    std::ifstream file(fileName, std::ios::binary);
-    file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(std::max<std::streamsize>(file.gcount(), 0)));
-    return project::IsProjectData(head);
-}
-
-// A clock file or a project, told apart by its bytes: the project as it is, or the clock file's
-// design in a project of its own (the preview's sample time). Failures name the file.
-project::Project OpenFaceFile(const std::string& fileName) {
-    if (IsProjectFile(fileName)) return project::OpenProject(fileName);
-    return project::Project{.design = OpenClockFile(fileName), .preview = {}};
-}
-
 // The design that the options describe: the --from file's design (and a project's preview
 // choice) or a fresh one, the parts given loaded over it in slot order, the offsets given
 // checked against the background.
@@ -410,7 +387,7 @@ void MakeDesign(const CommandLine& line, project::Project& project) {
         }
     }
     const auto files = PartFiles(line);
-    if (const auto from = line.Get<std::string>("--from")) project = OpenFaceFile(*from);
+    if (const auto from = line.Get<std::string>("--from")) project = project::OpenFaceFile(*from).project;
     ChooseGivenColour(line, design);
     for (const PartOption& p : kPartOptions) {
         if (const auto& file = files[static_cast<size_t>(p.slot)])
@@ -559,7 +536,7 @@ int RunInspect(const CommandLine& line, std::ostream& out, std::ostream&) {
     const std::string& file = line.operands[0];
     const bool json = line.Has("--json");
     std::ostringstream text;
-    if (IsProjectFile(file)) {
+    if (project::IsProjectFile(file)) {
         const project::Project project = project::OpenProject(file);
         const auto size = static_cast<int64_t>(std::filesystem::file_size(file));
         if (json)
@@ -616,7 +593,7 @@ int RunExtract(const CommandLine& line, std::ostream& out, std::ostream&) {
         names[static_cast<size_t>(p.slot)] = (dir / (std::string(p.fileStem) + ".bmp")).string();
         CheckOutput(line, names[static_cast<size_t>(p.slot)], {".bmp"});
     }
-    const ClockDesign design = OpenFaceFile(line.operands[0]).design;
+    const ClockDesign design = project::OpenFaceFile(line.operands[0]).project.design;
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir))

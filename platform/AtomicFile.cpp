@@ -405,6 +405,20 @@ TFolderLock::TFolderLock(const std::string& folder, FolderLockMode mode) : folde
     if (mode == FolderLockMode::Shared) lock(LOCK_SH);
 }
 
+std::unique_ptr<TFolderLock> TFolderLock::TryExclusive(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw EFileReplaceError(folder, errno);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) return nullptr;
+        throw EFileReplaceError(folder, error);
+    }
+    FinishInterruptedSets(folder);
+    return std::unique_ptr<TFolderLock>(new TFolderLock(fd, folder));
+}
+
 TFolderLock::~TFolderLock() { ::close(fd_); }
 
 void WriteFileSetAtomically(const TFolderLock& lock, const std::vector<FileOfSet>& files, ReplaceOptions options) {

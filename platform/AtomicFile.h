@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Exceptions.h"
@@ -107,12 +108,18 @@ public:
     // Raises EFileReplaceError naming the folder when it cannot be opened or locked.
     explicit TFolderLock(const std::string& folder, FolderLockMode mode = FolderLockMode::Exclusive);
     ~TFolderLock();
+    // The folder's exclusive lock when no one else holds a lock of it, without waiting: nothing
+    // while another holder has it (a process that still runs, since a killed one's lock ends
+    // with it). Raises as the constructor does when the folder cannot be opened.
+    static std::unique_ptr<TFolderLock> TryExclusive(const std::string& folder);
     TFolderLock(const TFolderLock&) = delete;
     TFolderLock& operator=(const TFolderLock&) = delete;
 
     const std::string& Folder() const { return folder_; }
 
 private:
+    TFolderLock(int fd, std::string folder) : fd_(fd), folder_(std::move(folder)) {}
+
     int fd_ = -1;
     std::string folder_;
 };

@@ -670,16 +670,52 @@ private:
 
 Project ReadProject(const std::vector<uint8_t>& bytes) { return ProjectReader(bytes).Read(); }
 
+namespace {
+
+// Every part that holds a picture was loaded from the file, as a clock file's parts are.
+void NameLoadedParts(ClockDesign& design, const std::string& fileName) {
+    for (const PartSlotInfo& slot : kPartSlots) {
+        if (!design.Part(slot.slot).loaded) continue;
+        DesignPart part = design.Part(slot.slot);
+        part.file = fileName;
+        design.SetPart(slot.slot, std::move(part));
+    }
+}
+
+}  // namespace
+
 Project OpenProject(const std::string& fileName) {
     Project project = ReadNamedFile(fileName, [](const Bytes& bytes) { return ReadProject(bytes); });
-    // Every part that holds a picture was loaded from this file, as a clock file's parts are.
-    for (const PartSlotInfo& slot : kPartSlots) {
-        if (!project.design.Part(slot.slot).loaded) continue;
-        DesignPart part = project.design.Part(slot.slot);
-        part.file = fileName;
-        project.design.SetPart(slot.slot, std::move(part));
-    }
+    NameLoadedParts(project.design, fileName);
     return project;
+}
+
+bool IsProjectFile(const std::string& fileName) {
+    // The `mimetype` entry's local header, its name and its content come first.
+    constexpr int64_t kHeadBytes = 4096;
+    try {
+        TFileStream stream(fileName, FileMode::OpenRead);
+        Bytes head(static_cast<size_t>(kHeadBytes));
+        head.resize(static_cast<size_t>(stream.Read(head.data(), kHeadBytes)));
+        return IsProjectData(head);
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+OpenedFace OpenFaceFile(const std::string& fileName) {
+    OpenedFace face = ReadNamedFile(fileName, [](const Bytes& bytes) {
+        OpenedFace read;
+        read.isProject = IsProjectData(bytes);
+        if (read.isProject) {
+            read.project = ReadProject(bytes);
+        } else {
+            read.project.design = ReadClockDesign(bytes);
+        }
+        return read;
+    });
+    NameLoadedParts(face.project.design, fileName);
+    return face;
 }
 
 void SaveProject(const Project& project, const std::string& fileName, bool force) {

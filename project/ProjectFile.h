@@ -55,6 +55,20 @@ bool IsProjectData(const std::vector<uint8_t>& bytes);
 // Reads the file and its project; every failure names the file (as OpenClockFile does).
 Project OpenProject(const std::string& fileName);
 
+// True when the file starts as a project does (its first bytes, whatever its name); false for
+// anything else, also for a file that cannot be read or is no regular file (its opener then
+// says why).
+bool IsProjectFile(const std::string& fileName);
+
+// A file that the editor or the command line opens as a face: a project, or a clock file taken
+// as a project of its own (the preview's defaults), told apart by the bytes and not the name.
+struct OpenedFace {
+    Project project;
+    bool isProject = false;  // false: the file is a clock file
+};
+// Reads the file once; every failure names the file (as OpenProject and OpenClockFile do).
+OpenedFace OpenFaceFile(const std::string& fileName);
+
 // Writes the project to the file through the one file replace (platform/AtomicFile).
 void SaveProject(const Project& project, const std::string& fileName, bool force = false);
 

@@ -411,5 +411,27 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <source>「%1」の変更は保存も書き出しもされていません。保存しますか?</source>
         <translation>The changes to “%1” have been neither saved nor exported. Save them?</translation>
     </message>
+    <message>
+        <source>自動保存された作業を読み込めません。ファイルは %1 に残してあります。
+%2</source>
+        <translation>The autosaved work cannot be read. The file is kept as %1.
+%2</translation>
+    </message>
+    <message>
+        <source>%1 の保存されていない作業を復元しますか?</source>
+        <translation>Restore the unsaved work from %1?</translation>
+    </message>
+    <message>
+        <source>yyyy年M月d日 H:mm</source>
+        <translation>MMMM d, yyyy h:mm AP</translation>
+    </message>
+    <message>
+        <source>復元</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>後で</source>
+        <translation>Later</translation>
+    </message>
 </context>
 </TS>

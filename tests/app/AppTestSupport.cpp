@@ -112,6 +112,14 @@ bool FakeDialogs::ConfirmExport(QWidget*, const QString&, const QString& text) {
     return answer;
 }
 
+RestoreChoice FakeDialogs::AskRestoreWork(QWidget*, const QString&, const QString& text) {
+    restoreQuestions.push_back(text);
+    if (restoreAnswers.empty()) return RestoreChoice::Later;
+    const RestoreChoice answer = restoreAnswers.front();
+    restoreAnswers.pop_front();
+    return answer;
+}
+
 void FakeDialogs::ShowError(QWidget*, const QString& caption, const QString& text) {
     if (onError) onError();
     errors.push_back({caption, text});

@@ -65,6 +65,9 @@ public:
     // Answers to the export warnings (empty: export anyway) and the warnings' texts.
     std::deque<bool> exportAnswers;
     std::vector<QString> exportWarnings;
+    // Answers to the question about autosaved work (empty: later) and the questions' texts.
+    std::deque<RestoreChoice> restoreAnswers;
+    std::vector<QString> restoreQuestions;
     // Runs when an error box would appear, before it is recorded.
     std::function<void()> onError;
 
@@ -79,6 +82,7 @@ public:
                                     const QString& text) override;
     std::optional<TColor> ChooseColour(QWidget* parent, TColor initial) override;
     bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) override;
+    RestoreChoice AskRestoreWork(QWidget* parent, const QString& caption, const QString& text) override;
 };
 
 // A shown main window with scripted dialogs, its timer stopped so that the tests drive the

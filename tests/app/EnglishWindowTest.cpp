@@ -1,13 +1,23 @@
 // The window in English: run in a process of its own whose UI language is English (see
 // CMakeLists.txt). No Japanese text is left anywhere a person reads, every caption fits its
 // control, and a screenshot of each page is saved.
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
+#include <utime.h>
+
 #include <vector>
+
+#include "app/Autosave.h"
+#include "project/Autosave.h"
 
 #include "clock/ClockFile.h"
 #include "clock/ClockFileDesign.h"
@@ -83,6 +93,48 @@ TEST_F(WindowInEnglish, ErrorBoxesSpeakEnglish) {
         missingPicture + "\nCannot open the file " + missingPicture + ": there is no such file or folder.")))
         << dialogs.errors[2].text.toStdString();
     for (const FakeDialogs::Error& e : dialogs.errors) EXPECT_FALSE(HasJapanese(e.text)) << e.text.toStdString();
+}
+
+// The offer of autosaved work and its box: the question, its date and its buttons in English,
+// and the report of an autosave that cannot be read.
+TEST_F(WindowInEnglish, TheOfferOfAutosavedWorkSpeaksEnglish) {
+    const std::string root = dir / "autosave";
+    TAutosave autosave(*form, dialogs, root);
+    std::string left;
+    {
+        project::AutosaveWriter gone(root);
+        project::Project work;
+        work.design.Time.x = 9;
+        gone.Write(work);
+        gone.Wait();
+        left = gone.FileName();
+    }
+    const QDateTime at(QDate(2026, 3, 4), QTime(17, 6));
+    const utimbuf times{at.toSecsSinceEpoch(), at.toSecsSinceEpoch()};
+    ASSERT_EQ(::utime(left.c_str(), &times), 0);
+    autosave.OfferLeftWork();
+    ASSERT_EQ(dialogs.restoreQuestions.size(), 1u);
+    EXPECT_EQ(dialogs.restoreQuestions[0], QStringLiteral("Restore the unsaved work from March 4, 2026 5:06 PM?"));
+
+    WriteText(left.substr(dir.Path().string().size() + 1), "not a project");
+    autosave.OfferLeftWork();
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_TRUE(dialogs.errors[0].text.startsWith(QStringLiteral("The autosaved work cannot be read. The file is kept as ")))
+        << dialogs.errors[0].text.toStdString();
+    EXPECT_FALSE(HasJapanese(dialogs.errors[0].text)) << dialogs.errors[0].text.toStdString();
+
+    QtDialogProvider provider;
+    QStringList captions;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* b : box->buttons()) captions << b->text();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(provider.AskRestoreWork(form.get(), QStringLiteral("Quorvane"), dialogs.restoreQuestions[0]),
+              RestoreChoice::Later);
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Discard"), QStringLiteral("Later"), QStringLiteral("Restore")}));
 }
 
 TEST_F(WindowInEnglish, LayoutAsSeen) {

@@ -445,5 +445,34 @@ TEST_F(AtomicFile, SetCaughtBetweenItsRenamesIsFinishedByTheNextLockOfTheFolder)
     EXPECT_EQ(Read(Path("part1")), Pattern(10, 51));
 }
 
+// A lock held by a running process is refused without waiting; the lock of a process that was
+// killed is free, since the kernel ends it with the process.
+TEST_F(AtomicFile, TryExclusiveLockSeesWhetherTheHolderStillRuns) {
+    {
+        const TFolderLock held(dir_);
+        EXPECT_EQ(TFolderLock::TryExclusive(dir_), nullptr);
+    }
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const TFolderLock held(dir_);
+        (void)!::write(ready[1], "x", 1);
+        for (;;) ::pause();
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(TFolderLock::TryExclusive(dir_), nullptr);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    const auto taken = TFolderLock::TryExclusive(dir_);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->Folder(), dir_);
+    EXPECT_EQ(TFolderLock::TryExclusive(dir_), nullptr);
+}
+
 }  // namespace
 }  // namespace qv

@@ -1,0 +1,135 @@
+#include "app/Autosave.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "app/Dialogs.h"
+#include "app/Language.h"
+#include "app/pQuorvaneMainForm.h"
+#include "project/Autosave.h"
+#include "words/Words.h"
+
+namespace qv {
+
+namespace {
+
+// When the work was left, in local time, as the window's language writes a date and a time (a
+// format of QDateTime's, translated with the window's texts).
+QString LeftAt(int64_t seconds) {
+    const QLocale locale(CurrentWindowLanguage() == Language::Japanese ? QLocale::Japanese : QLocale::English,
+                         CurrentWindowLanguage() == Language::Japanese ? QLocale::Japan : QLocale::UnitedStates);
+    return locale.toString(QDateTime::fromSecsSinceEpoch(seconds),
+                           QCoreApplication::translate("Captions", "yyyy年M月d日 H:mm"));
+}
+
+}  // namespace
+
+TAutosave::TAutosave(TForm1& form, DialogProvider& dialogs, const std::string& root, QObject* parent)
+    : QObject(parent), form_(form), dialogs_(dialogs), root_(root) {
+    try {
+        writer_ = std::make_unique<project::AutosaveWriter>(root, [this](const std::optional<Failure>& failure) {
+            QMetaObject::invokeMethod(this, [this, failure] {
+                if (failure && !lastFailure_)
+                    std::fprintf(stderr, "quorvane: autosave: %s\n", Describe(*failure, Language::English).c_str());
+                lastFailure_ = failure;
+                emit Written();
+            }, Qt::QueuedConnection);
+        });
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "quorvane: no autosave: %s\n", DescribeException(error, Language::English).c_str());
+    }
+    quiet_.setSingleShot(true);
+    connect(&quiet_, &QTimer::timeout, this, &TAutosave::WriteWaitingChange);
+    connect(form_.UndoStack, &QUndoStack::indexChanged, this, &TAutosave::DocumentChanged);
+    connect(form_.UndoStack, &QUndoStack::cleanChanged, this, &TAutosave::DocumentChanged);
+    connect(form_.PlacementPage, &TPlacementPage::PreviewTimeChanged, this, &TAutosave::DocumentChanged);
+}
+
+TAutosave::~TAutosave() = default;
+
+std::string TAutosave::FileName() const {
+    return writer_ ? writer_->FileName() : std::string();
+}
+
+void TAutosave::DocumentChanged() {
+    if (!writer_) return;
+    if (!form_.IsModified()) {
+        Remove();
+        return;
+    }
+    if (!waiting_.isValid()) waiting_.start();
+    const qint64 left = kLongestWaitMs - waiting_.elapsed();
+    quiet_.start(static_cast<int>(std::clamp<qint64>(left, 0, kQuietMs)));
+}
+
+void TAutosave::WriteWaitingChange() {
+    waiting_.invalidate();
+    if (!writer_) return;
+    if (!form_.IsModified()) {
+        Remove();
+        return;
+    }
+    writer_->Write(form_.CurrentProject());
+}
+
+void TAutosave::WriteNow() {
+    if (quiet_.isActive()) {
+        quiet_.stop();
+        WriteWaitingChange();
+    }
+    if (writer_) writer_->Wait();
+}
+
+void TAutosave::Remove() {
+    quiet_.stop();
+    waiting_.invalidate();
+    if (writer_) writer_->Remove();
+}
+
+void TAutosave::Saved() { Remove(); }
+void TAutosave::Discarded() { Remove(); }
+void TAutosave::Closed() { Remove(); }
+
+void TAutosave::OfferLeftWork() {
+    if (!writer_) return;
+    std::vector<project::LeftAutosave> left = project::ClaimLeftAutosaves(root_);
+    const QString caption = QGuiApplication::applicationDisplayName();
+    for (project::LeftAutosave& work : left) {
+        project::Project restored;
+        try {
+            restored = project::OpenProject(work.file);
+        } catch (const std::exception& error) {
+            QString kept = QString::fromStdString(work.file);
+            try {
+                kept = QString::fromStdString(project::SetAsideLeftAutosave(work));
+            } catch (const std::exception&) {
+                // Left where it is, and offered again at the next start.
+            }
+            form_.ShowError(QCoreApplication::translate("Captions", "自動保存された作業を読み込めません。"
+                                                                    "ファイルは %1 に残してあります。\n%2")
+                                .arg(kept, ErrorText(error)));
+            continue;
+        }
+        const RestoreChoice choice = dialogs_.AskRestoreWork(
+            &form_, caption,
+            QCoreApplication::translate("Captions", "%1 の保存されていない作業を復元しますか?").arg(LeftAt(work.modifiedSeconds)));
+        switch (choice) {
+            case RestoreChoice::Restore:
+                // The window first: making it the document removes what this editor had saved.
+                form_.TakeRestoredWork(restored);
+                writer_->Adopt(work);
+                return;  // the others stay for the next start
+            case RestoreChoice::Discard: project::DiscardLeftAutosave(work); break;
+            case RestoreChoice::Later: work.lock.reset(); break;
+        }
+    }
+}
+
+}  // namespace qv

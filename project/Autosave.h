@@ -1,0 +1,105 @@
+// The editors' autosaves. Each running editor keeps its unsaved work as a project file in a
+// folder of its own under the autosave folder, and holds that folder's lock (TFolderLock) for as
+// long as it runs. The kernel ends a lock with its process, a crash or a kill -9 included, so a
+// folder whose lock is free belongs to an editor that is gone: its work is offered back at the
+// next start. Process ids are never trusted for this; they are reused.
+//
+//   <root>/editor-XXXXXX/autosave.quorvane   the work of one editor (running or gone)
+//   <root>/editor-XXXXXX/damaged.quorvane    a left autosave that could not be read, kept
+#pragma once
+
+#include <cstdint>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/AtomicFile.h"
+#include "platform/Exceptions.h"
+#include "project/ProjectFile.h"
+
+namespace qv::project {
+
+inline constexpr char kAutosaveFileName[] = "autosave.quorvane";
+inline constexpr char kDamagedAutosaveFileName[] = "damaged.quorvane";
+
+// $XDG_STATE_HOME/quorvane/autosave, where XDG_STATE_HOME unset, empty or not an absolute path
+// counts as $HOME/.local/state (the XDG base directory rules).
+std::string AutosaveFolder();
+
+// An autosave whose editor is gone, claimed by this process: its folder's lock is held, so an
+// editor starting at the same time does not offer it too. Releasing the lock (destroying it)
+// leaves the autosave for the next start.
+struct LeftAutosave {
+    std::string folder;
+    std::string file;                   // folder/autosave.quorvane
+    int64_t modifiedSeconds = 0;        // when it was last written, seconds since 1970 (UTC)
+    std::unique_ptr<TFolderLock> lock;
+};
+
+// The autosaves under root whose editors are gone, newest first, each claimed. The folders of
+// gone editors that hold nothing are removed on the way; a folder that cannot be looked at is
+// passed over. No root: none.
+std::vector<LeftAutosave> ClaimLeftAutosaves(const std::string& root);
+
+// Removes the left autosave and its folder.
+void DiscardLeftAutosave(LeftAutosave& left);
+
+// Keeps a left autosave that cannot be read out of the way: renamed to damaged.quorvane in its
+// folder, where it is no longer offered. Returns its new name. Raises EFileReplaceError when the
+// rename fails.
+std::string SetAsideLeftAutosave(LeftAutosave& left);
+
+// One editor's autosave, written in the background. Write hands over a copy of the project (the
+// design's pictures are shared, so the copy is cheap); a worker thread makes the file's bytes
+// and replaces the autosave through the one file replace. A write not yet begun is replaced by
+// a newer one. Remove takes the autosave away at once and drops every write asked for before it,
+// also one in progress.
+class AutosaveWriter {
+public:
+    // What a finished write reports, on the worker thread: nothing, or why it failed.
+    using Written = std::function<void(const std::optional<Failure>&)>;
+
+    // Makes the editor's folder under root (root too, readable only by the user, when missing)
+    // and locks it. Raises EFileReplaceError naming the folder that cannot be made or locked.
+    explicit AutosaveWriter(const std::string& root, Written written = {});
+    // Drops a write not yet begun and waits for the one in progress. The autosave stays as it
+    // is (as after a crash) unless it was removed; the folder goes when nothing is left in it.
+    ~AutosaveWriter();
+    AutosaveWriter(const AutosaveWriter&) = delete;
+    AutosaveWriter& operator=(const AutosaveWriter&) = delete;
+
+    void Write(Project project);
+    void Remove();
+    // Makes a left autosave this editor's own (after its work was restored): its file is
+    // renamed over this editor's autosave and its folder removed. Writes asked for before are
+    // dropped. Raises EFileReplaceError when the rename fails.
+    void Adopt(LeftAutosave& left);
+    // Returns when no write is waiting or in progress.
+    void Wait();
+
+    const std::string& Folder() const { return folder_; }
+    const std::string& FileName() const { return file_; }
+
+private:
+    void Run();
+
+    std::string folder_, file_;
+    std::unique_ptr<TFolderLock> lock_;
+    Written written_;
+
+    std::mutex mutex_;  // guards the fields below
+    std::condition_variable wake_, idle_;
+    std::optional<Project> pending_;
+    uint64_t generation_ = 0;  // raised by Remove and Adopt: writes of an older one are dropped
+    bool busy_ = false, stop_ = false;
+
+    std::mutex fileMutex_;  // held while the autosave file is replaced, removed or adopted
+    std::thread worker_;
+};
+
+}  // namespace qv::project
