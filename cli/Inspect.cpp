@@ -30,33 +30,8 @@ std::string ColourHex(const ClockFileInfo& info) {
 
 // ---- projects ----
 
-std::string StripKindName(StripKind kind) {
-    for (const StripKindInfo& k : kStripKinds)
-        if (k.kind == kind) return k.name;
-    return "?";
-}
-
 int64_t ByteCount(const std::shared_ptr<const std::vector<uint8_t>>& bytes) {
     return bytes ? static_cast<int64_t>(bytes->size()) : 0;
-}
-
-const char* SourceKindName(PartSource::Kind kind) {
-    switch (kind) {
-        case PartSource::Kind::None: return "none";
-        case PartSource::Kind::Picture: return "picture";
-        case PartSource::Kind::Text: return "text";
-        case PartSource::Kind::ClockFile: return "clock-file";
-    }
-    return "?";
-}
-
-const char* PreviewModeName(project::PreviewChoice::Mode mode) {
-    switch (mode) {
-        case project::PreviewChoice::Mode::Sample: return "sample";
-        case project::PreviewChoice::Mode::Now: return "now";
-        case project::PreviewChoice::Mode::At: return "at";
-    }
-    return "?";
 }
 
 // "2027-12-31 23:59"
@@ -105,22 +80,6 @@ std::string SourceText(const DesignPart& part) {
     return t.str();
 }
 
-// The text recipe's style, named as the project's face.json names it.
-json::Value StyleJson(const StripStyle& style) {
-    json::Value v = json::Value::MakeObject();
-    v.Set("sizePx", style.sizePx);
-    v.Set("fill", ColourText(style.fill));
-    v.Set("outlineWidth", style.outlineWidth);
-    v.Set("outline", ColourText(style.outline));
-    v.Set("key", ColourText(style.key));
-    v.Set("matte", style.matte ? json::Value(ColourText(*style.matte)) : json::Value());
-    json::Value names = json::Value::MakeArray();
-    for (const std::string& name : style.names) names.Append(json::ValidUtf8(name));
-    v.Set("names", std::move(names));
-    v.Set("eleventh", json::ValidUtf8(style.eleventh));
-    return v;
-}
-
 // The part: its picture, and its source as members named as the project's face.json names them.
 json::Value PartJson(const PartSlotInfo& slot, const DesignPart& part) {
     json::Value v = json::Value::MakeObject();
@@ -130,7 +89,7 @@ json::Value PartJson(const PartSlotInfo& slot, const DesignPart& part) {
     v.Set("bitDepth", static_cast<int32_t>(part.picture->Header().biBitCount));
     v.Set("loaded", part.loaded);
     const PartSource& s = part.source;
-    v.Set("source", SourceKindName(s.kind));
+    v.Set("source", project::SourceKindName(s.kind));
     switch (s.kind) {
         case PartSource::Kind::None: break;
         case PartSource::Kind::Picture:
@@ -143,7 +102,7 @@ json::Value PartJson(const PartSlotInfo& slot, const DesignPart& part) {
             if (!s.text) break;
             v.Set("font", json::ValidUtf8(s.text->font));
             v.Set("kind", StripKindName(s.text->kind));
-            v.Set("style", StyleJson(s.text->style));
+            v.Set("style", project::StyleJson(s.text->style));
             break;
     }
     return v;
@@ -228,7 +187,7 @@ void PrintProjectText(const project::Project& project, int64_t fileSize, std::os
         << "\n";
     out << "time: " << d.Time.x << "," << d.Time.y << "\n";
     out << "date: " << d.Date.x << "," << d.Date.y << "\n";
-    out << "preview: " << PreviewModeName(project.preview.mode)
+    out << "preview: " << project::PreviewModeName(project.preview.mode)
         << (project.preview.mode == project::PreviewChoice::Mode::At ? " " + PreviewAt(project.preview) : std::string())
         << "\n";
     out << "style: none\n";
@@ -236,32 +195,13 @@ void PrintProjectText(const project::Project& project, int64_t fileSize, std::os
 
 void PrintProjectJson(const project::Project& project, int64_t fileSize, std::ostream& out) {
     const ClockDesign& d = project.design;
-    const project::PreviewChoice& preview = project.preview;
     json::Value root = json::Value::MakeObject();
     root.Set("size", fileSize);
     root.Set("type", project::kMimeType);
     json::Value parts = json::Value::MakeArray();
     for (const PartSlotInfo& slot : kPartSlots) parts.Append(PartJson(slot, d.Part(slot.slot)));
     root.Set("parts", std::move(parts));
-    json::Value key = json::Value::MakeObject();
-    key.Set("colour", ColourText(d.TransparentColor));
-    key.Set("chosen", d.TransparentChosen);
-    root.Set("key", std::move(key));
-    for (const Group group : {Group::Time, Group::Date}) {
-        json::Value offset = json::Value::MakeObject();
-        offset.Set("x", d.Offset(group).x);
-        offset.Set("y", d.Offset(group).y);
-        root.Set(group == Group::Time ? "time" : "date", std::move(offset));
-    }
-    json::Value choice = json::Value::MakeObject();
-    choice.Set("mode", PreviewModeName(preview.mode));
-    choice.Set("year", preview.year);
-    choice.Set("month", preview.month);
-    choice.Set("day", preview.day);
-    choice.Set("hour", preview.hour);
-    choice.Set("minute", preview.minute);
-    root.Set("preview", std::move(choice));
-    root.Set("style", json::Value());  // faces have no style yet
+    project::SetFaceMembers(project, root);
     out << json::Write(root) << "\n";
 }
 

@@ -44,22 +44,22 @@ constexpr zip_uint16_t kDosTime = 0;
 // name's and the extra field's lengths at 26 and 28, the name at 30.
 constexpr size_t kLocalHeaderSize = 30;
 
-struct SourceKindName {
+struct SourceKindEntry {
     PartSource::Kind kind;
     const char* name;
 };
-constexpr SourceKindName kSourceKinds[] = {
+constexpr SourceKindEntry kSourceKinds[] = {
     {PartSource::Kind::None, "none"},
     {PartSource::Kind::Picture, "picture"},
     {PartSource::Kind::Text, "text"},
     {PartSource::Kind::ClockFile, "clock-file"},
 };
 
-struct PreviewModeName {
+struct PreviewModeEntry {
     PreviewChoice::Mode mode;
     const char* name;
 };
-constexpr PreviewModeName kPreviewModes[] = {
+constexpr PreviewModeEntry kPreviewModes[] = {
     {PreviewChoice::Mode::Sample, "sample"},
     {PreviewChoice::Mode::Now, "now"},
     {PreviewChoice::Mode::At, "at"},
@@ -146,27 +146,6 @@ private:
 
 json::Value ColourValue(TColor colour) { return json::Value(ColourText(colour)); }
 
-json::Value StyleValue(const StripStyle& style) {
-    json::Value v = json::Value::MakeObject();
-    v.Set("sizePx", style.sizePx);
-    v.Set("fill", ColourValue(style.fill));
-    v.Set("outlineWidth", style.outlineWidth);
-    v.Set("outline", ColourValue(style.outline));
-    v.Set("key", ColourValue(style.key));
-    v.Set("matte", style.matte ? ColourValue(*style.matte) : json::Value());
-    json::Value names = json::Value::MakeArray();
-    for (const std::string& name : style.names) names.Append(json::ValidUtf8(name));
-    v.Set("names", std::move(names));
-    v.Set("eleventh", json::ValidUtf8(style.eleventh));
-    return v;
-}
-
-const char* StripKindName(StripKind kind) {
-    for (const StripKindInfo& info : kStripKinds)
-        if (info.kind == kind) return info.name;
-    return "";
-}
-
 // The format of picture bytes kept as they came; nullptr when they are no picture known.
 const import::PictureFormat* FormatOf(const Bytes& bytes) {
     return import::SniffPicture(bytes.data(), std::min(bytes.size(), import::kSniffSize));
@@ -184,10 +163,35 @@ PreviewTime ThumbnailTime(const PreviewChoice& preview) {
 
 }  // namespace
 
-std::vector<uint8_t> WriteProject(const Project& project) {
+const char* SourceKindName(PartSource::Kind kind) {
+    for (const SourceKindEntry& k : kSourceKinds)
+        if (k.kind == kind) return k.name;
+    return "?";
+}
+
+const char* PreviewModeName(PreviewChoice::Mode mode) {
+    for (const PreviewModeEntry& m : kPreviewModes)
+        if (m.mode == mode) return m.name;
+    return "?";
+}
+
+json::Value StyleJson(const StripStyle& style) {
+    json::Value v = json::Value::MakeObject();
+    v.Set("sizePx", style.sizePx);
+    v.Set("fill", ColourValue(style.fill));
+    v.Set("outlineWidth", style.outlineWidth);
+    v.Set("outline", ColourValue(style.outline));
+    v.Set("key", ColourValue(style.key));
+    v.Set("matte", style.matte ? ColourValue(*style.matte) : json::Value());
+    json::Value names = json::Value::MakeArray();
+    for (const std::string& name : style.names) names.Append(json::ValidUtf8(name));
+    v.Set("names", std::move(names));
+    v.Set("eleventh", json::ValidUtf8(style.eleventh));
+    return v;
+}
+
+void SetFaceMembers(const Project& project, json::Value& root) {
     const ClockDesign& design = project.design;
-    json::Value root = json::Value::MakeObject();
-    root.Set("format", kFormat);
     json::Value key = json::Value::MakeObject();
     key.Set("colour", ColourValue(design.TransparentColor));
     key.Set("chosen", design.TransparentChosen);
@@ -199,8 +203,7 @@ std::vector<uint8_t> WriteProject(const Project& project) {
         root.Set(group == Group::Time ? "time" : "date", std::move(offset));
     }
     json::Value preview = json::Value::MakeObject();
-    for (const PreviewModeName& m : kPreviewModes)
-        if (m.mode == project.preview.mode) preview.Set("mode", m.name);
+    preview.Set("mode", PreviewModeName(project.preview.mode));
     preview.Set("year", project.preview.year);
     preview.Set("month", project.preview.month);
     preview.Set("day", project.preview.day);
@@ -209,6 +212,13 @@ std::vector<uint8_t> WriteProject(const Project& project) {
     root.Set("preview", std::move(preview));
     // The face style's place; faces have none yet.
     root.Set("style", json::Value());
+}
+
+std::vector<uint8_t> WriteProject(const Project& project) {
+    const ClockDesign& design = project.design;
+    json::Value root = json::Value::MakeObject();
+    root.Set("format", kFormat);
+    SetFaceMembers(project, root);
 
     struct Entry {
         std::string name;
@@ -225,7 +235,7 @@ std::vector<uint8_t> WriteProject(const Project& project) {
         if ((kind == PartSource::Kind::Picture && !source.bytes) || (kind == PartSource::Kind::Text && !source.text))
             kind = PartSource::Kind::None;
         json::Value v = json::Value::MakeObject();
-        for (const SourceKindName& k : kSourceKinds)
+        for (const SourceKindEntry& k : kSourceKinds)
             if (k.kind == kind) v.Set("source", k.name);
         if (kind == PartSource::Kind::Picture) {
             // The picture as it came, under a name of the slot (never the person's file name).
@@ -248,7 +258,7 @@ std::vector<uint8_t> WriteProject(const Project& project) {
             if (kind == PartSource::Kind::Text) {
                 v.Set("font", json::ValidUtf8(source.text->font));
                 v.Set("kind", StripKindName(source.text->kind));
-                v.Set("style", StyleValue(source.text->style));
+                v.Set("style", StyleJson(source.text->style));
             }
             entries.push_back({std::move(name), EncodePartAsPng(design, slot.slot), false});
         }
@@ -550,7 +560,7 @@ private:
         plan.slot = &slot;
         const std::string& kind = String(v, where, "source");
         bool known = false;
-        for (const SourceKindName& k : kSourceKinds) {
+        for (const SourceKindEntry& k : kSourceKinds) {
             if (kind == k.name) {
                 plan.source.kind = k.kind;
                 known = true;
@@ -617,7 +627,7 @@ private:
         OnlyKeys(preview, "preview", {"mode", "year", "month", "day", "hour", "minute"});
         const std::string& mode = String(preview, "preview", "mode");
         bool knownMode = false;
-        for (const PreviewModeName& m : kPreviewModes) {
+        for (const PreviewModeEntry& m : kPreviewModes) {
             if (mode == m.name) {
                 project.preview.mode = m.mode;
                 knownMode = true;

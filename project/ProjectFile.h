@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "clock/ClockDesign.h"
+#include "platform/Json.h"
 
 namespace qv::project {
 
@@ -40,6 +41,16 @@ struct Project {
     PreviewChoice preview;
     friend bool operator==(const Project&, const Project&) = default;
 };
+
+// The names face.json gives to part sources and preview modes (and what `inspect` prints).
+const char* SourceKindName(PartSource::Kind kind);
+const char* PreviewModeName(PreviewChoice::Mode mode);
+// A text recipe's style as face.json writes it.
+json::Value StyleJson(const StripStyle& style);
+// The members of face.json that describe the face apart from its parts and the format, in
+// their order: key, time, date, preview, style. Set on the object (the inspected project's
+// description shares them).
+void SetFaceMembers(const Project& project, json::Value& object);
 
 // The project file's bytes.
 std::vector<uint8_t> WriteProject(const Project& project);

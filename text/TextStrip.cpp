@@ -44,6 +44,12 @@ std::optional<StripKind> StripKindFromName(const std::string& name) {
     return std::nullopt;
 }
 
+const char* StripKindName(StripKind kind) {
+    for (const StripKindInfo& k : kStripKinds)
+        if (k.kind == kind) return k.name;
+    return "?";
+}
+
 std::vector<std::string> StripGlyphTexts(StripKind kind, const StripStyle& style) {
     switch (kind) {
         case StripKind::TimeDigits:

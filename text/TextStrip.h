@@ -25,6 +25,8 @@ struct StripKindInfo {
 extern const std::vector<StripKindInfo> kStripKinds;
 // The kind spelled so; nullopt for any other text.
 std::optional<StripKind> StripKindFromName(const std::string& name);
+// The kind's name ("time-digits", ...).
+const char* StripKindName(StripKind kind);
 
 inline constexpr TColor kDefaultStripKey = RGB(0xFF, 0x00, 0xFF);
 inline constexpr int32_t kMaxStripFontSize = 1000;
