@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <new>
@@ -15,6 +16,7 @@
 
 #include "clock/ClockFile.h"
 #include "clock/ClockFileDesign.h"
+#include "clock/ClockFileLayout.h"
 #include "clock/PartLoader.h"
 #include "clock/Preview.h"
 #include "import/PictureFormats.h"
@@ -700,6 +702,28 @@ Project OpenProject(const std::string& fileName) {
     return project;
 }
 
+namespace {
+
+// Whether a file whose first bytes are `head` is read as a project: one that starts as a project
+// does, and also a ZIP or a file named as a project that is no clock file, so that a damaged or
+// foreign project is refused as a project ("the mimetype entry is missing") and not as a clock
+// file with the wrong magic.
+bool TakenAsProject(const Bytes& head, const std::string& fileName) {
+    if (IsProjectData(head)) return true;
+    if (head.size() >= static_cast<size_t>(clockfile::kMagicSize) &&
+        std::memcmp(head.data(), clockfile::kMagic, static_cast<size_t>(clockfile::kMagicSize)) == 0)
+        return false;
+    if (head.size() >= 4 && std::memcmp(head.data(), "PK", 2) == 0) return true;
+    const std::string name = std::filesystem::path(fileName).filename().string();
+    const size_t length = std::strlen(kExtension);
+    if (name.size() <= length) return false;
+    std::string extension = name.substr(name.size() - length);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == kExtension;
+}
+
+}  // namespace
+
 bool IsProjectFile(const std::string& fileName) {
     // The `mimetype` entry's local header, its name and its content come first.
     constexpr int64_t kHeadBytes = 4096;
@@ -707,16 +731,16 @@ bool IsProjectFile(const std::string& fileName) {
         TFileStream stream(fileName, FileMode::OpenRead);
         Bytes head(static_cast<size_t>(kHeadBytes));
         head.resize(static_cast<size_t>(stream.Read(head.data(), kHeadBytes)));
-        return IsProjectData(head);
+        return TakenAsProject(head, fileName);
     } catch (const Exception&) {
         return false;
     }
 }
 
 OpenedFace OpenFaceFile(const std::string& fileName) {
-    OpenedFace face = ReadNamedFile(fileName, [](const Bytes& bytes) {
+    OpenedFace face = ReadNamedFile(fileName, [&fileName](const Bytes& bytes) {
         OpenedFace read;
-        read.isProject = IsProjectData(bytes);
+        read.isProject = TakenAsProject(bytes, fileName);
         if (read.isProject) {
             read.project = ReadProject(bytes);
         } else {

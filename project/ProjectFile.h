@@ -66,13 +66,14 @@ bool IsProjectData(const std::vector<uint8_t>& bytes);
 // Reads the file and its project; every failure names the file (as OpenClockFile does).
 Project OpenProject(const std::string& fileName);
 
-// True when the file starts as a project does (its first bytes, whatever its name); false for
-// anything else, also for a file that cannot be read or is no regular file (its opener then
-// says why).
+// True when the file is read as a project: it starts as a project does (whatever its name), or
+// it is no clock file and is a ZIP or named *.quorvane (so that a damaged project is refused
+// as a project). False for anything else, also for a file that cannot be read or is no regular
+// file (its opener then says why).
 bool IsProjectFile(const std::string& fileName);
 
 // A file that the editor or the command line opens as a face: a project, or a clock file taken
-// as a project of its own (the preview's defaults), told apart by the bytes and not the name.
+// as a project of its own (the preview's defaults), told apart as IsProjectFile does.
 struct OpenedFace {
     Project project;
     bool isProject = false;  // false: the file is a clock file

@@ -319,5 +319,41 @@ TEST(ProjectHostile, OpeningOneNamesTheFileAndLeavesNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir.Path().parent_path() / "evil"));
 }
 
+// What opens a face file (the editor and the command line) reads a damaged or foreign project as a
+// project, so that the failure says what is wrong with it, not that a clock file's magic is
+// missing: a ZIP whatever its name, anything named *.quorvane that is no clock file.
+TEST(ProjectHostile, AFaceFileThatIsNoClockFileIsRefusedAsAProject) {
+    test::ScratchDir dir;
+    const Bytes plainZip = Zip({{"readme.txt", AsBytes("hello")}});
+    const Bytes noMimetype = Changed([](auto& e) { e.erase(e.begin()); });
+    const struct {
+        const char* file;
+        Bytes bytes;
+        FailureKind cause;
+    } cases[] = {
+        {"plain.zip", plainZip, FailureKind::ProjectWrongType},
+        {"plain.scl", plainZip, FailureKind::ProjectWrongType},
+        {"no-mimetype.quorvane", noMimetype, FailureKind::ProjectWrongType},
+        {"text.QUORVANE", AsBytes("not a project"), FailureKind::ProjectNotZip},
+        {"empty.quorvane", Bytes(), FailureKind::ProjectNotZip},
+        // Anything else that is no project is a clock file that is damaged.
+        {"text.scl", AsBytes("not a clock file"), FailureKind::ClockFileDamaged},
+        {"text", AsBytes("not a clock file"), FailureKind::ClockFileDamaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = dir / c.file;
+        test::WriteFile(path, c.bytes);
+        try {
+            OpenFaceFile(path);
+            ADD_FAILURE() << "opened";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Data().file, path) << Summary(e.Data());
+            ASSERT_TRUE(e.Data().cause) << Summary(e.Data());
+            EXPECT_EQ(e.Data().cause->kind, c.cause) << Summary(e.Data());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv::project
