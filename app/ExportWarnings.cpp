@@ -37,6 +37,9 @@ QString ExportWarningsText(const ClockDesign& design) {
                 lines << QCoreApplication::translate("Captions", "・%1 が背景からはみ出しています。")
                              .arg(Caption(w.group == Group::Time ? "GroupBox1" : "GroupBox2"));
                 break;
+            case DesignWarningKind::LowContrast:
+            case DesignWarningKind::LineHeightsDiffer:
+                break;
         }
     }
     if (lines.isEmpty()) return QString();

@@ -58,6 +58,7 @@ std::string SourceText(const DesignPart& part) {
             t << "picture " << JsonString(s.name) << ", " << ByteCount(s.bytes) << " bytes, fit " << import::FitModeName(s.fit);
             break;
         case PartSource::Kind::ClockFile: t << "part of a clock file, PNG " << ByteCount(s.bytes) << " bytes"; break;
+        case PartSource::Kind::Style: t << "made from the face style"; break;
         case PartSource::Kind::Text: {
             if (!s.text) {
                 t << "text";
@@ -91,7 +92,8 @@ json::Value PartJson(const PartSlotInfo& slot, const DesignPart& part) {
     const PartSource& s = part.source;
     v.Set("source", project::SourceKindName(s.kind));
     switch (s.kind) {
-        case PartSource::Kind::None: break;
+        case PartSource::Kind::None:
+        case PartSource::Kind::Style: break;
         case PartSource::Kind::Picture:
             v.Set("name", json::ValidUtf8(s.name));
             v.Set("size", ByteCount(s.bytes));

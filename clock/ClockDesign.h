@@ -7,9 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "clock/FaceStyle.h"
 #include "clock/PartLoader.h"
 #include "dib/NkDIB.h"
 #include "platform/Graphics.h"
@@ -69,6 +71,7 @@ struct PartSource {
         Picture,    // a picture file: bytes (the whole file) and fit
         Text,       // made from a font: text
         ClockFile,  // a part of an opened clock file: bytes (the part's PNG stream)
+        Style,      // made from the design's face style (ClockDesign::Style)
     };
     Kind kind = Kind::None;
     // Picture, ClockFile: the bytes as given. Shared and never changed in place.
@@ -126,6 +129,9 @@ public:
     bool TransparentChosen = false;
     Point Time;
     Point Date;
+    // The face style the text parts were last made from (ApplyFaceStyle); none for a design
+    // whose text parts were all given as pictures or made one by one.
+    std::optional<FaceStyle> Style;
 
     // The offset of the time or the date (any other group: the time's).
     Point& Offset(Group group) { return group == Group::Date ? Date : Time; }

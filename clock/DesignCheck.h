@@ -15,6 +15,8 @@ enum class DesignWarningKind {
     ColumnsDropped,           // a strip's width is no multiple of its glyph count
     BackgroundNotScreenSize,  // the background is not kScreenWidth x kScreenHeight
     GroupOutside,             // the time or the date reaches beyond the background
+    LowContrast,              // text without outline or shadow hard to read on the background
+    LineHeightsDiffer,        // the parts of one line (time or date) differ in height
 };
 
 struct DesignWarning {
@@ -32,12 +34,21 @@ struct DesignWarning {
     // GroupOutside: the group's cells relative to the background's top-left corner
     // (GroupAreaOnBackground), which reach beyond 0, 0, width, height.
     TRect area{};
+    // LowContrast: the text's fill colour, the lowest contrast ratio found under its glyph cells
+    // (WCAG, 1 .. 21) and the share of the group's glyph cells under 3:1 (0 .. 1).
+    // LineHeightsDiffer: the group (Group::Time or Group::Date).
+    TColor fill = clBlack;
+    double contrast = 0;
+    double share = 0;
 };
 
 // The warnings of the design, in this order: parts not loaded (slot order); strips with dropped
 // columns (slot order, loaded parts only); the background's size (when it is loaded); groups
 // drawn partly outside the background (time, then date; only when the background is loaded and
-// for a group that draws something). Empty when nothing looks wrong.
+// for a group that draws something); text hard to read (time, then date: a style or text
+// recipe's fill without outline or shadow, under 3:1 against the background under a notable
+// share of the group's glyph cells); lines whose parts differ in height (time, then date).
+// Empty when nothing looks wrong.
 std::vector<DesignWarning> CheckDesign(const ClockDesign& design);
 
 }  // namespace qv

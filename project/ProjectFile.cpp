@@ -55,6 +55,7 @@ constexpr SourceKindEntry kSourceKinds[] = {
     {PartSource::Kind::Picture, "picture"},
     {PartSource::Kind::Text, "text"},
     {PartSource::Kind::ClockFile, "clock-file"},
+    {PartSource::Kind::Style, "style"},
 };
 
 struct PreviewModeEntry {
@@ -578,7 +579,8 @@ private:
         }
         switch (plan.source.kind) {
             case PartSource::Kind::None:
-            case PartSource::Kind::ClockFile: OnlyKeys(v, where, {"source", "entry"}); break;
+            case PartSource::Kind::ClockFile:
+            case PartSource::Kind::Style: OnlyKeys(v, where, {"source", "entry"}); break;
             case PartSource::Kind::Picture: {
                 OnlyKeys(v, where, {"source", "entry", "name", "fit"});
                 plan.source.name = String(v, where, "name");

@@ -674,3 +674,12 @@ void RenderStrip(const std::string& familyOrFile, StripKind kind, const StripSty
 }
 
 }  // namespace qv
+
+namespace qv {
+
+std::vector<std::string> FontStyles(const std::string&) {
+    // Filled in with the styles fontconfig lists for the family.
+    return {"Regular"};
+}
+
+}  // namespace qv

@@ -32,6 +32,17 @@ inline constexpr TColor kDefaultStripKey = RGB(0xFF, 0x00, 0xFF);
 inline constexpr int32_t kMaxStripFontSize = 1000;
 inline constexpr int32_t kMaxStripOutline = 100;
 
+// A drop shadow: the ink (with its outline) again, offset by dx, dy pixels (each
+// -kMaxStripShadow .. kMaxStripShadow), in the colour, under the text.
+struct TextShadow {
+    int32_t dx = 2;
+    int32_t dy = 2;
+    TColor colour = clBlack;
+    friend bool operator==(const TextShadow&, const TextShadow&) = default;
+};
+inline constexpr int32_t kMaxStripShadow = 20;
+inline constexpr int32_t kMaxStripGap = 100;
+
 struct StripStyle {
     int32_t sizePx = 48;              // font size: pixels per em, 1 .. kMaxStripFontSize
     TColor fill = clBlack;
@@ -43,6 +54,12 @@ struct StripStyle {
     // Weekday names, Sunday first: 7 (the eighth glyph blank) or 8; empty: SUN .. SAT.
     std::vector<std::string> names;
     std::string eleventh = "_";       // the digit strips' eleventh glyph
+    // A drop shadow under the ink and outline; none when unset.
+    std::optional<TextShadow> shadow;
+    // Weekday strips: blank pixels at the left of every cell (the gap between the date and the
+    // weekday name), 0 .. kMaxStripGap.
+    int32_t leadingGap = 0;
+    friend bool operator==(const StripStyle&, const StripStyle&) = default;
 };
 
 // The texts of the strip's glyphs, left to right (UTF-8). Raises EConvertError for a names list
@@ -66,6 +83,10 @@ FontLocation FindFont(const std::string& familyOrFile);
 // The families of the installed fonts (their English name where they have several), sorted,
 // each once.
 std::vector<std::string> FontFamilies();
+
+// The styles fontconfig offers for the family ("Regular", "Bold", "Oblique", ...), regular
+// first, each once; a style goes into the font's name as "Family:style=Bold".
+std::vector<std::string> FontStyles(const std::string& family);
 
 // Lets fontconfig free what it keeps for the whole process (its configuration and caches).
 // Call it at the end of a process that has looked fonts up and does not share fontconfig

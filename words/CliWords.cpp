@@ -138,6 +138,11 @@ std::string EnglishWarning(const DesignWarning& w, const std::string& part, bool
             return std::string(w.group == Group::Time ? "the time" : "the date") +
                    " reaches beyond the background: its glyphs cover " + N(w.area.Left) + "," + N(w.area.Top) +
                    " to " + N(w.area.Right) + "," + N(w.area.Bottom) + " of " + Size(w.width, w.height);
+        case DesignWarningKind::LowContrast:
+            return std::string(w.group == Group::Time ? "the time" : "the date") + " is hard to read on the background";
+        case DesignWarningKind::LineHeightsDiffer:
+            return std::string("the parts of ") + (w.group == Group::Time ? "the time" : "the date") +
+                   " differ in height";
     }
     return {};
 }
@@ -158,6 +163,10 @@ std::string JapaneseWarning(const DesignWarning& w, const std::string& part, boo
             return std::string(w.group == Group::Time ? "時刻" : "日付") + "が背景からはみ出しています。字は " +
                    N(w.area.Left) + "," + N(w.area.Top) + " から " + N(w.area.Right) + "," + N(w.area.Bottom) +
                    " までを占めます（背景は " + Size(w.width, w.height) + "）";
+        case DesignWarningKind::LowContrast:
+            return std::string(w.group == Group::Time ? "時刻" : "日付") + "が背景の上で読みにくくなっています";
+        case DesignWarningKind::LineHeightsDiffer:
+            return std::string(w.group == Group::Time ? "時刻" : "日付") + "の部品の高さがそろっていません";
     }
     return {};
 }

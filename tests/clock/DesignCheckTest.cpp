@@ -28,6 +28,8 @@ std::string Text(const DesignWarning& w) {
             return "outside group " + std::to_string(GroupNumber(w.group)) + " of " + size + ": " + std::to_string(w.area.Left) +
                    "," + std::to_string(w.area.Top) + "," + std::to_string(w.area.Right) + "," +
                    std::to_string(w.area.Bottom);
+        case DesignWarningKind::LowContrast: return "low contrast group " + std::to_string(GroupNumber(w.group));
+        case DesignWarningKind::LineHeightsDiffer: return "heights differ group " + std::to_string(GroupNumber(w.group));
     }
     return "?";
 }
