@@ -48,6 +48,25 @@ std::string NamesList(const std::vector<std::string>& names) {
     return list;
 }
 
+// The face style on one line.
+std::string FaceStyleText(const FaceStyle& style) {
+    std::ostringstream t;
+    t << "font " << JsonString(style.font) << ", time " << style.timeSize << " px, date " << style.dateSize
+      << " px, colour " << ColourText(style.fill) << ", outline ";
+    if (style.outlineWidth > 0)
+        t << ColourText(style.outline) << " " << style.outlineWidth << " px";
+    else
+        t << "none";
+    t << ", shadow ";
+    if (style.shadow)
+        t << style.shadow->dx << "," << style.shadow->dy << " " << ColourText(style.shadow->colour);
+    else
+        t << "none";
+    t << ", edges " << (style.matte ? "smoothed toward " + ColourText(*style.matte) : std::string("crisp")) << ", names "
+      << JsonString(NamesList(style.names)) << ", weekday gap " << style.weekdayGap << " px";
+    return t.str();
+}
+
 // How the part was made, on the part's line.
 std::string SourceText(const DesignPart& part) {
     const PartSource& s = part.source;
@@ -75,6 +94,9 @@ std::string SourceText(const DesignPart& part) {
               << (style.matte ? "smoothed toward " + ColourText(*style.matte) : std::string("crisp")) << ", names "
               << (style.names.empty() ? std::string("default") : JsonString(NamesList(style.names))) << ", eleventh "
               << JsonString(style.eleventh);
+            if (style.shadow)
+                t << ", shadow " << style.shadow->dx << "," << style.shadow->dy << " " << ColourText(style.shadow->colour);
+            if (style.leadingGap != 0) t << ", gap " << style.leadingGap << " px";
             break;
         }
     }
@@ -192,7 +214,7 @@ void PrintProjectText(const project::Project& project, int64_t fileSize, std::os
     out << "preview: " << project::PreviewModeName(project.preview.mode)
         << (project.preview.mode == project::PreviewChoice::Mode::At ? " " + PreviewAt(project.preview) : std::string())
         << "\n";
-    out << "style: none\n";
+    out << "style: " << (d.Style ? FaceStyleText(*d.Style) : std::string("none")) << "\n";
 }
 
 void PrintProjectJson(const project::Project& project, int64_t fileSize, std::ostream& out) {

@@ -74,7 +74,7 @@ const std::vector<FaceTemplate>& FaceTemplates() {
         FaceStyle japanese = DefaultFaceStyle(WeekdayNames::Japanese);
         japanese.font = "IPAGothic";
         japanese.fill = RGB(0xFF, 0xFF, 0xFF);
-        japanese.outline = RGB(0x20, 0x30, 0x80);
+        japanese.outline = RGB(0x10, 0x18, 0x40);
         t.push_back({"japanese", japanese});
         FaceStyle mono = DefaultFaceStyle(WeekdayNames::EnglishUpper);
         mono.font = "DejaVu Sans Mono:style=Bold";

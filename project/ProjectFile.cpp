@@ -149,6 +149,14 @@ private:
 
 json::Value ColourValue(TColor colour) { return json::Value(ColourText(colour)); }
 
+json::Value ShadowJson(const TextShadow& shadow) {
+    json::Value v = json::Value::MakeObject();
+    v.Set("dx", shadow.dx);
+    v.Set("dy", shadow.dy);
+    v.Set("colour", ColourValue(shadow.colour));
+    return v;
+}
+
 // The format of picture bytes kept as they came; nullptr when they are no picture known.
 const import::PictureFormat* FormatOf(const Bytes& bytes) {
     return import::SniffPicture(bytes.data(), std::min(bytes.size(), import::kSniffSize));
@@ -190,7 +198,39 @@ json::Value StyleJson(const StripStyle& style) {
     for (const std::string& name : style.names) names.Append(json::ValidUtf8(name));
     v.Set("names", std::move(names));
     v.Set("eleventh", json::ValidUtf8(style.eleventh));
+    // Written only when set, so that a recipe without them keeps the bytes of format 1.
+    if (style.shadow) v.Set("shadow", ShadowJson(*style.shadow));
+    if (style.leadingGap != 0) v.Set("leadingGap", style.leadingGap);
     return v;
+}
+
+json::Value FaceStyleJson(const FaceStyle& style) {
+    json::Value v = json::Value::MakeObject();
+    v.Set("font", json::ValidUtf8(style.font));
+    v.Set("timeSize", style.timeSize);
+    v.Set("dateSize", style.dateSize);
+    v.Set("fill", ColourValue(style.fill));
+    v.Set("outline", ColourValue(style.outline));
+    v.Set("outlineWidth", style.outlineWidth);
+    v.Set("shadow", style.shadow ? ShadowJson(*style.shadow) : json::Value());
+    v.Set("matte", style.matte ? ColourValue(*style.matte) : json::Value());
+    json::Value names = json::Value::MakeArray();
+    for (const std::string& name : style.names) names.Append(json::ValidUtf8(name));
+    v.Set("names", std::move(names));
+    v.Set("weekdayGap", style.weekdayGap);
+    return v;
+}
+
+int32_t FormatNeeded(const ClockDesign& design) {
+    if (design.Style) return 2;
+    for (const PartSlotInfo& slot : kPartSlots) {
+        const PartSource& source = design.Part(slot.slot).source;
+        if (source.kind == PartSource::Kind::Style) return 2;
+        if (source.kind == PartSource::Kind::Text && source.text &&
+            (source.text->style.shadow || source.text->style.leadingGap != 0))
+            return 2;
+    }
+    return 1;
 }
 
 void SetFaceMembers(const Project& project, json::Value& root) {
@@ -213,14 +253,13 @@ void SetFaceMembers(const Project& project, json::Value& root) {
     preview.Set("hour", project.preview.hour);
     preview.Set("minute", project.preview.minute);
     root.Set("preview", std::move(preview));
-    // The face style's place; faces have none yet.
-    root.Set("style", json::Value());
+    root.Set("style", design.Style ? FaceStyleJson(*design.Style) : json::Value());
 }
 
 std::vector<uint8_t> WriteProject(const Project& project) {
     const ClockDesign& design = project.design;
     json::Value root = json::Value::MakeObject();
-    root.Set("format", kFormat);
+    root.Set("format", FormatNeeded(design));
     SetFaceMembers(project, root);
 
     struct Entry {
@@ -516,11 +555,7 @@ private:
         return v.AsBool();
     }
     static TColor Colour(const json::Value& object, const std::string& where, const char* key) {
-        const json::Value& v = Member(object, where, key);
-        const std::optional<TColor> colour =
-            v.GetType() == json::Value::Type::String && v.AsString().size() == 6 ? ParseColour(v.AsString()) : std::nullopt;
-        if (!colour) Schema(Path(where, key), "must be a colour written RRGGBB");
-        return *colour;
+        return ColourOf(Member(object, where, key), Path(where, key));
     }
 
     static Point Offset(const json::Value& root, const char* key) {
@@ -529,9 +564,44 @@ private:
         return {Int(v, key, "x"), Int(v, key, "y")};
     }
 
-    static StripStyle Style(const json::Value& v, const std::string& where) {
+    static TColor ColourOf(const json::Value& v, const std::string& where) {
+        const std::optional<TColor> colour =
+            v.GetType() == json::Value::Type::String && v.AsString().size() == 6 ? ParseColour(v.AsString()) : std::nullopt;
+        if (!colour) Schema(where, "must be a colour written RRGGBB");
+        return *colour;
+    }
+    // A whole number within lo .. hi.
+    static int32_t Ranged(const json::Value& object, const std::string& where, const char* key, int32_t lo, int32_t hi) {
+        const json::Value& v = Member(object, where, key);
+        if (v.GetType() != json::Value::Type::Integer || v.AsInteger() < lo || v.AsInteger() > hi)
+            Schema(Path(where, key), "must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+        return static_cast<int32_t>(v.AsInteger());
+    }
+    static TextShadow Shadow(const json::Value& v, const std::string& where) {
         Object(v, where);
-        OnlyKeys(v, where, {"sizePx", "fill", "outlineWidth", "outline", "key", "matte", "names", "eleventh"});
+        OnlyKeys(v, where, {"dx", "dy", "colour"});
+        TextShadow shadow;
+        shadow.dx = Ranged(v, where, "dx", -kMaxStripShadow, kMaxStripShadow);
+        shadow.dy = Ranged(v, where, "dy", -kMaxStripShadow, kMaxStripShadow);
+        shadow.colour = Colour(v, where, "colour");
+        return shadow;
+    }
+    static std::vector<std::string> Names(const json::Value& v, const std::string& where) {
+        if (v.GetType() != json::Value::Type::Array) Schema(where, "must be a list of strings");
+        std::vector<std::string> names;
+        for (const json::Value& name : v.Items()) {
+            if (name.GetType() != json::Value::Type::String) Schema(where, "must be a list of strings");
+            names.push_back(name.AsString());
+        }
+        return names;
+    }
+
+    StripStyle Style(const json::Value& v, const std::string& where) const {
+        Object(v, where);
+        if (format_ >= 2)
+            OnlyKeys(v, where, {"sizePx", "fill", "outlineWidth", "outline", "key", "matte", "names", "eleventh", "shadow", "leadingGap"});
+        else
+            OnlyKeys(v, where, {"sizePx", "fill", "outlineWidth", "outline", "key", "matte", "names", "eleventh"});
         StripStyle style;
         style.sizePx = Int(v, where, "sizePx");
         style.fill = Colour(v, where, "fill");
@@ -539,13 +609,33 @@ private:
         style.outline = Colour(v, where, "outline");
         style.key = Colour(v, where, "key");
         if (!Member(v, where, "matte").IsNull()) style.matte = Colour(v, where, "matte");
-        const json::Value& names = Member(v, where, "names");
-        if (names.GetType() != json::Value::Type::Array) Schema(where + ".names", "must be a list of strings");
-        for (const json::Value& name : names.Items()) {
-            if (name.GetType() != json::Value::Type::String) Schema(where + ".names", "must be a list of strings");
-            style.names.push_back(name.AsString());
-        }
+        style.names = Names(Member(v, where, "names"), where + ".names");
         style.eleventh = String(v, where, "eleventh");
+        if (v.Find("shadow") != nullptr) style.shadow = Shadow(*v.Find("shadow"), where + ".shadow");
+        if (v.Find("leadingGap") != nullptr) style.leadingGap = Ranged(v, where, "leadingGap", 1, kMaxStripGap);
+        return style;
+    }
+
+    // The face style (format 2), every member checked against what a style can hold.
+    static FaceStyle Face(const json::Value& v) {
+        const std::string where = "style";
+        Object(v, where);
+        OnlyKeys(v, where, {"font", "timeSize", "dateSize", "fill", "outline", "outlineWidth", "shadow", "matte", "names", "weekdayGap"});
+        FaceStyle style;
+        style.font = String(v, where, "font");
+        if (style.font.empty()) Schema("style.font", "must name a font");
+        style.timeSize = Ranged(v, where, "timeSize", 1, kMaxStripFontSize);
+        style.dateSize = Ranged(v, where, "dateSize", 1, kMaxStripFontSize);
+        style.fill = Colour(v, where, "fill");
+        style.outline = Colour(v, where, "outline");
+        style.outlineWidth = Ranged(v, where, "outlineWidth", 0, kMaxStripOutline);
+        const json::Value& shadow = Member(v, where, "shadow");
+        if (!shadow.IsNull()) style.shadow = Shadow(shadow, "style.shadow");
+        const json::Value& matte = Member(v, where, "matte");
+        if (!matte.IsNull()) style.matte = ColourOf(matte, "style.matte");
+        style.names = Names(Member(v, where, "names"), "style.names");
+        if (style.names.size() != 7 && style.names.size() != 8) Schema("style.names", "must hold 7 or 8 names");
+        style.weekdayGap = Ranged(v, where, "weekdayGap", 0, kMaxStripGap);
         return style;
     }
 
@@ -556,7 +646,7 @@ private:
         std::string entry;  // empty: the fresh part
     };
 
-    static PartPlan Part(const json::Value& v, const PartSlotInfo& slot) {
+    PartPlan Part(const json::Value& v, const PartSlotInfo& slot) const {
         const std::string where = std::string("parts.") + slot.name;
         Object(v, where);
         PartPlan plan;
@@ -569,7 +659,11 @@ private:
                 known = true;
             }
         }
-        if (!known) Schema(where + ".source", "must be one of none, picture, text, clock-file");
+        if (!known || (plan.source.kind == PartSource::Kind::Style && format_ < 2))
+            Schema(where + ".source", format_ < 2 ? "must be one of none, picture, text, clock-file"
+                                                  : "must be one of none, picture, text, clock-file, style");
+        if (plan.source.kind == PartSource::Kind::Style && slot.slot == Background)
+            Schema(where + ".source", "must not be style: the face style makes text parts only");
         const json::Value& entry = Member(v, where, "entry");
         if (entry.IsNull() && plan.source.kind != PartSource::Kind::None) Schema(where + ".entry", "must be a string");
         if (!entry.IsNull()) {
@@ -616,6 +710,7 @@ private:
             f.limit = kFormat;
             throw Exception(std::move(f));
         }
+        format_ = static_cast<int32_t>(format.AsInteger());
         OnlyKeys(root, "", {"format", "key", "time", "date", "preview", "style", "parts"});
 
         const json::Value& key = Object(Member(root, "", "key"), "key");
@@ -644,7 +739,9 @@ private:
         project.preview.hour = Int(preview, "preview", "hour");
         project.preview.minute = Int(preview, "preview", "minute");
 
-        if (!Member(root, "", "style").IsNull()) Schema("style", "must be null: faces have no style yet");
+        const json::Value& style = Member(root, "", "style");
+        if (!style.IsNull() && format_ < 2) Schema("style", "must be null in format 1");
+        if (!style.IsNull()) project.design.Style = Face(style);
 
         const json::Value& parts = Object(Member(root, "", "parts"), "parts");
         std::vector<PartPlan> plans;
@@ -654,6 +751,10 @@ private:
             if (!known) Schema("parts." + m.first, "is not a part (Background, TimeDigits, TimeColon, DateDigits, DateSlash, Weekday)");
         }
         for (const PartSlotInfo& slot : kPartSlots) plans.push_back(Part(Member(parts, "parts", slot.name), slot));
+        for (const PartPlan& plan : plans) {
+            if (plan.source.kind == PartSource::Kind::Style && !project.design.Style)
+                Schema(std::string("parts.") + plan.slot->name + ".source", "is style, but the face has no style");
+        }
 
         // The parts in the stored key colour as if it were chosen, so that loading keeps it;
         // then the stored choice.
@@ -665,17 +766,22 @@ private:
             const auto kept = std::make_shared<const Bytes>(ReadNamed(plan.entry, budget::kMaxInputBytes));
             if (plan.source.kind == PartSource::Kind::Picture || plan.source.kind == PartSource::Kind::ClockFile)
                 plan.source.bytes = kept;
+            const bool styled = plan.source.kind == PartSource::Kind::Style;
             try {
                 LoadPartSource(design, plan.slot->slot, *kept, std::move(plan.source), std::string());
             } catch (const Exception& e) {
                 Damaged(plan.entry, e.Data());
             }
+            // Drawn on the key colour, as ApplyFaceStyle leaves them: their key pixels follow a
+            // change of the transparent colour.
+            if (styled) MaskKeyPixels(design, plan.slot->slot);
         }
         design.TransparentChosen = chosen;
         return project;
     }
 
     const Bytes& bytes_;
+    int32_t format_ = 1;
     std::unique_ptr<ZipReader> zip_;
     int64_t used_ = 0;  // bytes unpacked so far
 };

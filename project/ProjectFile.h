@@ -2,10 +2,11 @@
 // it exports. A ZIP container:
 // - `mimetype` first, stored uncompressed: "application/x-quorvane-project", so the type is known
 //   from the bytes (as OpenDocument and OpenRaster do);
-// - `face.json`: the design described in a small versioned schema ("format": 1): the key colour
-//   and whether it was chosen, the offsets, the preview time choice, and each part's source;
+// - `face.json`: the design described in a small versioned schema ("format": 1 or 2): the key
+//   colour and whether it was chosen, the offsets, the preview time choice, the face style (2),
+//   and each part's source;
 // - the bytes of every picture the person gave, as they came;
-// - the parts made from text (and those of an opened clock file) as the PNGs the clock file
+// - the parts made from text or the face style (and those of an opened clock file) as the PNGs the clock file
 //   would hold, so that a project opens to the same pixels without the font;
 // - `thumbnail.png`: the preview.
 // The same project gives the same bytes (fixed entry times, fixed order); a project read and
@@ -22,8 +23,10 @@
 namespace qv::project {
 
 inline constexpr char kMimeType[] = "application/x-quorvane-project";
-// The schema this build writes, and the newest it reads.
-inline constexpr int32_t kFormat = 1;
+// The newest schema this build reads and writes. A project whose face has no style and whose text
+// recipes have no shadow or weekday gap is written as format 1, with the bytes it had before
+// format 2 added the face style ("style" and parts made from it) and those recipe members.
+inline constexpr int32_t kFormat = 2;
 inline constexpr char kExtension[] = ".quorvane";
 
 // What the preview shows while the face is made (the editor's choice, kept in the project).
@@ -47,6 +50,11 @@ const char* SourceKindName(PartSource::Kind kind);
 const char* PreviewModeName(PreviewChoice::Mode mode);
 // A text recipe's style as face.json writes it.
 json::Value StyleJson(const StripStyle& style);
+// The face style as face.json writes it (the member "style").
+json::Value FaceStyleJson(const FaceStyle& style);
+// The format a project of the design is written in: 1 unless the face style or the recipe
+// members of format 2 are needed.
+int32_t FormatNeeded(const ClockDesign& design);
 // The members of face.json that describe the face apart from its parts and the format, in
 // their order: key, time, date, preview, style. Set on the object (the inspected project's
 // description shares them).

@@ -11,6 +11,7 @@
 
 #include "cli/Cli.h"
 #include "clock/ClockFile.h"
+#include "clock/FaceStyle.h"
 #include "project/ProjectFile.h"
 #include "tests/cli/CliTestSupport.h"
 #include "tests/support/PngEncode.h"
@@ -463,6 +464,39 @@ TEST(CliProject, ADamagedProjectIsRefusedNamingTheFile) {
         EXPECT_NE(r.err.find(dir / "cut.scl"), std::string::npos) << r.err;
         EXPECT_EQ(dir.List(), before);
     }
+}
+
+// A face made from the face style: inspect shows the style on its line and in the JSON's
+// "style", and the parts it made as such.
+TEST(CliProject, InspectShowsTheFaceStyle) {
+    ScratchDir dir;
+    project::Project p;
+    FaceStyle style = DefaultFaceStyle(WeekdayNames::EnglishTitle);
+    style.shadow = TextShadow{3, -2, RGB(0x44, 0x55, 0x66)};
+    style.matte = RGB(0x10, 0x20, 0x30);
+    style.weekdayGap = 7;
+    ApplyFaceStyle(p.design, style);
+    WriteFile(dir / "styled.quorvane", project::WriteProject(p));
+
+    const CliResult text = RunTool({"inspect", dir / "styled.quorvane"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    const std::string line = LineStarting(text.out, "style:");
+    for (const std::string v : {"\"DejaVu Sans:style=Bold\"", "time 48 px", "date 24 px", "colour FFFFFF",
+                                "outline 000000 2 px", "shadow 3,-2 445566", "smoothed toward 102030",
+                                "\"Sun,Mon,Tue,Wed,Thu,Fri,Sat,\"", "weekday gap 7 px"})
+        EXPECT_NE(line.find(v), std::string::npos) << v << " in " << line;
+    EXPECT_NE(LineStarting(text.out, "part DateSlash:").find("made from the face style"), std::string::npos) << text.out;
+
+    const CliResult json = RunTool({"inspect", "--json", dir / "styled.quorvane"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const Json j = ParseJson(json.out);
+    EXPECT_EQ(j["style"]["font"].string, "DejaVu Sans:style=Bold");
+    EXPECT_EQ(j["style"]["shadow"]["dx"].number, 3);
+    EXPECT_EQ(j["style"]["shadow"]["colour"].string, "445566");
+    EXPECT_EQ(j["style"]["matte"].string, "102030");
+    EXPECT_EQ(j["style"]["weekdayGap"].number, 7);
+    EXPECT_EQ(j["style"]["names"].array.size(), 8u);
+    EXPECT_EQ(j["parts"][5]["source"].string, "style");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "clock/ClockFile.h"
 #include "clock/ClockFileDesign.h"
+#include "clock/FaceStyle.h"
 #include "clock/PartLoader.h"
 #include "clock/Preview.h"
 #include "platform/AtomicFile.h"
@@ -161,6 +162,30 @@ std::vector<DesignCase> DesignCases() {
              p.preview.mode = PreviewChoice::Mode::Now;
              return p;
          }},
+        {"the face style around kept pictures",
+         [](const PictureFiles& files) {
+             Project p = FromPictures(files);
+             FaceStyle style = DefaultFaceStyle(WeekdayNames::EnglishTitle);
+             style.font = "DejaVu Serif:style=Bold";
+             style.timeSize = 40;
+             style.fill = RGB(0xF5, 0xF0, 0xE6);
+             style.outlineWidth = 1;
+             style.shadow = TextShadow{-2, 3, RGB(0x10, 0x20, 0x30)};
+             style.matte = RGB(0x40, 0x40, 0x40);
+             style.names = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
+             style.weekdayGap = 6;
+             ApplyFaceStyle(p.design, style);
+             return p;
+         }},
+        {"a text recipe with a shadow and a gap",
+         [](const PictureFiles&) {
+             Project p;
+             auto recipe = std::make_shared<TextRecipe>(*Recipe());
+             recipe->style.shadow = TextShadow{1, 1, clBlack};
+             recipe->style.leadingGap = 3;
+             LoadStrip(p.design, Weekday, 80, 12, std::move(recipe));
+             return p;
+         }},
         {"a clock file opened",
          [](const PictureFiles& files) {
              Project p;
@@ -186,6 +211,12 @@ TEST(ProjectFile, WrittenReadAndWrittenAgainIsTheSameBytesAndExportsTheSameClock
         EXPECT_EQ(reopened.design.TransparentChosen, project.design.TransparentChosen);
         EXPECT_EQ(reopened.design.Time, project.design.Time);
         EXPECT_EQ(reopened.design.Date, project.design.Date);
+        EXPECT_EQ(reopened.design.Style, project.design.Style);
+        // A transparent colour chosen afterwards recolours the same pixels in both.
+        ClockDesign rekeyed = project.design, rekeyedReopened = reopened.design;
+        ChooseTransparentColour(rekeyed, RGB(0x01, 0x02, 0x03));
+        ChooseTransparentColour(rekeyedReopened, RGB(0x01, 0x02, 0x03));
+        EXPECT_EQ(BuildClockFile(rekeyedReopened, "face.scl"), BuildClockFile(rekeyed, "face.scl"));
         for (const PartSlotInfo& slot : kPartSlots) {
             SCOPED_TRACE(slot.name);
             const PartSource& was = project.design.Part(slot.slot).source;
@@ -210,6 +241,8 @@ TEST(ProjectFile, WrittenReadAndWrittenAgainIsTheSameBytesAndExportsTheSameClock
                 EXPECT_EQ(a.matte, b.matte);
                 EXPECT_EQ(a.names, b.names);
                 EXPECT_EQ(a.eleventh, b.eleventh);
+                EXPECT_EQ(a.shadow, b.shadow);
+                EXPECT_EQ(a.leadingGap, b.leadingGap);
             }
         }
     }
@@ -315,6 +348,39 @@ TEST(ProjectFile, DescriptionSaysHowEachPartWasMade) {
     EXPECT_EQ(text.Find("kind")->AsString(), "weekday");
     EXPECT_EQ(text.Find("style")->Find("matte")->AsString(), "010203");
     EXPECT_EQ(text.Find("style")->Find("outline")->AsString(), "FEDCBA");
+}
+
+// Format 2 only where it is needed: the face style as its members, the parts it made as the
+// PNGs the clock file holds.
+TEST(ProjectFile, TheFaceStyleIsDescribedInFormat2) {
+    const PictureFiles files;
+    Project project = FromPictures(files);
+    const auto description = [](const Bytes& bytes) {
+        const std::vector<ZipEntry> entries = Entries(bytes);
+        const ZipEntry* face = Find(entries, "face.json");
+        return json::Parse(std::string(face->bytes.begin(), face->bytes.end()));
+    };
+    EXPECT_EQ(description(WriteProject(project)).Find("format")->AsInteger(), 1);
+    FaceStyle style = DefaultFaceStyle(WeekdayNames::EnglishUpper);
+    style.shadow = TextShadow{2, -1, RGB(0x11, 0x22, 0x33)};
+    ApplyFaceStyle(project.design, style);
+    const Bytes bytes = WriteProject(project);
+    const json::Value root = description(bytes);
+    EXPECT_EQ(root.Find("format")->AsInteger(), 2);
+    EXPECT_EQ(json::Write(*root.Find("style")),
+              "{\"font\":\"DejaVu Sans:style=Bold\",\"timeSize\":48,\"dateSize\":24,\"fill\":\"FFFFFF\","
+              "\"outline\":\"000000\",\"outlineWidth\":2,\"shadow\":{\"dx\":2,\"dy\":-1,\"colour\":\"112233\"},"
+              "\"matte\":null,\"names\":[\"SUN\",\"MON\",\"TUE\",\"WED\",\"THU\",\"FRI\",\"SAT\",\"\"],"
+              "\"weekdayGap\":4}");
+    const json::Value& parts = *root.Find("parts");
+    for (const char* slot : {"TimeColon", "DateDigits", "DateSlash"}) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(parts.Find(slot)->Find("source")->AsString(), "style");
+        EXPECT_EQ(parts.Find(slot)->Members().size(), 2u) << "source and entry only";
+    }
+    EXPECT_EQ(parts.Find("TimeDigits")->Find("source")->AsString(), "picture");
+    const std::vector<ZipEntry> entries = Entries(bytes);
+    EXPECT_EQ(Find(entries, "parts/dateslash.png")->bytes, EncodePartAsPng(project.design, DateSlash));
 }
 
 TEST(ProjectFile, SavedAndOpenedThroughTheFile) {

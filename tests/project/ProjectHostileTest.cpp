@@ -106,15 +106,28 @@ Entry& Named(std::vector<Entry>& entries, const std::string& name) {
     throw std::runtime_error("no entry " + name);
 }
 
-// The valid project with face.json's text changed: `from` replaced by `to` (once).
-Bytes Described(const std::string& from, const std::string& to) {
+// The valid project with face.json's text changed: each `from` replaced by its `to` (once).
+Bytes Described(const std::vector<std::pair<std::string, std::string>>& changes) {
     return Changed([&](std::vector<Entry>& entries) {
         std::string text = AsText(Named(entries, "face.json").bytes);
-        const size_t at = text.find(from);
-        if (at == std::string::npos) throw std::runtime_error("face.json holds no " + from);
-        text.replace(at, from.size(), to);
+        for (const auto& [from, to] : changes) {
+            const size_t at = text.find(from);
+            if (at == std::string::npos) throw std::runtime_error("face.json holds no " + from);
+            text.replace(at, from.size(), to);
+        }
         Named(entries, "face.json").bytes = AsBytes(text);
     });
+}
+Bytes Described(const std::string& from, const std::string& to) { return Described({{from, to}}); }
+
+// A face style as face.json writes it, with one member's text replaced.
+std::string StyleText(const std::string& from = "", const std::string& to = "") {
+    std::string text =
+        R"({"font": "DejaVu Sans", "timeSize": 48, "dateSize": 24, "fill": "FFFFFF", "outline": "000000",)"
+        R"( "outlineWidth": 2, "shadow": null, "matte": null, "names": ["a", "b", "c", "d", "e", "f", "g"],)"
+        R"( "weekdayGap": 4})";
+    if (!from.empty()) text.replace(text.find(from), from.size(), to);
+    return text;
 }
 
 // Every occurrence of a name in the archive (local and central headers) replaced by another
@@ -187,7 +200,21 @@ std::vector<HostileCase> Cases() {
              });
          },
          Kind(FailureKind::ProjectEntryTooLarge, "face.json")},
-        {"a newer format", [] { return Described("\"format\": 1", "\"format\": 2"); }, Kind(FailureKind::ProjectNewerFormat)},
+        {"a newer format", [] { return Described("\"format\": 1", "\"format\": 3"); }, Kind(FailureKind::ProjectNewerFormat)},
+        {"a face style in format 1", [] { return Described("\"style\": null", "\"style\": " + StyleText()); },
+         Kind(FailureKind::ProjectSchema, "style")},
+        {"a face style of 100000 px",
+         [] {
+             return Described({{"\"format\": 1", "\"format\": 2"},
+                               {"\"style\": null", "\"style\": " + StyleText("\"timeSize\": 48", "\"timeSize\": 100000")}});
+         },
+         Kind(FailureKind::ProjectSchema, "style.timeSize")},
+        {"a face style of nine weekday names",
+         [] {
+             return Described({{"\"format\": 1", "\"format\": 2"},
+                               {"\"style\": null", "\"style\": " + StyleText("\"g\"]", "\"g\", \"h\", \"i\"]")}});
+         },
+         Kind(FailureKind::ProjectSchema, "style.names")},
         {"format as text", [] { return Described("\"format\": 1", "\"format\": \"1\""); }, Kind(FailureKind::ProjectSchema, "format")},
         {"an unknown slot", [] { return Described("\"Weekday\"", "\"Clock\""); }, Kind(FailureKind::ProjectSchema, "parts.Clock")},
         {"an offset beyond int", [] { return Described("\"x\": 0", "\"x\": 2147483648"); }, Kind(FailureKind::ProjectSchema, "time.x")},
