@@ -90,7 +90,9 @@ void ApplyFaceStyle(ClockDesign& design, const FaceStyle& style) {
     ClockDesign made = design;
     const TColor key = made.TransparentChosen ? made.TransparentColor : kDefaultStripKey;
     made.TransparentColor = key;
-    StripFont font(FindFont(style.font));
+    // The font opened earlier under the same name, with the glyphs it keeps: a style changed
+    // in a window redraws without asking fontconfig or opening the file again.
+    const std::shared_ptr<StripFont> font = OpenStripFont(style.font);
     const std::pair<PartSlot, StripKind> slots[] = {
         {TimeDigits, StripKind::TimeDigits}, {TimeColon, StripKind::TimeColon},
         {DateDigits, StripKind::DateDigits}, {DateSlash, StripKind::DateSlash},
@@ -100,7 +102,7 @@ void ApplyFaceStyle(ClockDesign& design, const FaceStyle& style) {
         const PartSource::Kind source = made.Part(slot).source.kind;
         if (source == PartSource::Kind::Picture || source == PartSource::Kind::ClockFile) continue;
         TBitmap strip;
-        font.Render(kind, StripStyleOf(style, kind, key), strip);
+        font->Render(kind, StripStyleOf(style, kind, key), strip);
         made.LoadPart(slot, strip);
         DesignPart part = made.Part(slot);
         part.source = PartSource{};
