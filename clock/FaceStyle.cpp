@@ -131,12 +131,14 @@ void ApplyFaceStyle(ClockDesign& design, const FaceStyle& style) {
     }
 
     // Drawn first, all of them, so that an error leaves the design as it was.
-    StripFont font(FindFont(style.font));
+    // The font opened earlier under the same name, with the glyphs it keeps: a style changed
+    // in a window redraws without asking fontconfig or opening the file again.
+    const std::shared_ptr<StripFont> font = OpenStripFont(style.font);
     std::vector<std::pair<PartSlot, std::unique_ptr<TBitmap>>> strips;
     for (const auto& [slot, kind] : kTextSlots) {
         if (!StyleMakes(made, slot)) continue;
         auto strip = std::make_unique<TBitmap>();
-        font.Render(kind, StripStyleOf(style, kind, key), *strip);
+        font->Render(kind, StripStyleOf(style, kind, key), *strip);
         strips.emplace_back(slot, std::move(strip));
     }
 
