@@ -403,7 +403,8 @@ TEST(CliProject, InspectTextNamesEachPartsSourceAndTheDesign) {
 }
 
 // A project changed from the command line keeps what it cannot make itself: the text recipes,
-// the clock file part, the preview choice; only what the options name changes.
+// the clock file part, the preview choice; only what the options name changes, and the text part
+// it did not hold is made from the text style.
 TEST(CliProject, BuildFromAProjectKeepsTheSourcesItDoesNotChange) {
     ScratchDir dir;
     const InspectedProject ip = MakeInspectedProject(dir);
@@ -418,6 +419,10 @@ TEST(CliProject, BuildFromAProjectKeepsTheSourcesItDoesNotChange) {
         SCOPED_TRACE(slot.name);
         const PartSource& was = ip.project.design.Part(slot.slot).source;
         const PartSource& is = moved.design.Part(slot.slot).source;
+        if (!ip.project.design.Part(slot.slot).loaded && slot.slot != Background) {
+            EXPECT_EQ(is.kind, PartSource::Kind::Style);
+            continue;
+        }
         EXPECT_EQ(is.kind, was.kind);
         EXPECT_EQ(is.name, was.name);
         EXPECT_EQ(is.fit, was.fit);

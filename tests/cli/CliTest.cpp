@@ -41,7 +41,7 @@ struct UsageCase {
 };
 
 std::string BadPoint(const std::string& text, const std::string& option) {
-    return "bad number \"" + text + "\" for " + option + ": expected X,Y with decimal numbers 0 or more";
+    return "bad number \"" + text + "\" for " + option + ": expected X,Y with decimal numbers 0 or more or auto";
 }
 std::string BadColour(const std::string& text) {
     return "bad colour \"" + text + "\" for --transparent: expected six hexadecimal digits RRGGBB";
@@ -417,7 +417,9 @@ TEST(CliBuild, PartsFolderWithExplicitOverridesGivesTheEditorsFile) {
     std::filesystem::create_directory(dir.Path() / "parts");
     WriteSolidBmp(dir / "parts/background.bmp", 40, 30);
     WriteSolidBmp(dir / "parts/time-digits.bmp", 33, 10);  // overridden below
-    WriteSolidBmp(dir / "parts/weekday.bmp", 17, 6);
+    WriteSolidBmp(dir / "parts/time-colon.bmp", 1, 12);
+    WriteSolidBmp(dir / "parts/date-digits.bmp", 22, 7);
+    WriteSolidBmp(dir / "parts/weekday.bmp", 17, 7);
     WriteSolidBmp(dir / "parts/unrelated.bmp", 5, 5);
     WriteSolidBmp(dir / "digits.bmp", 45, 12, 0x00FFFF);
     WriteSolidBmp(dir / "slash.bmp", 5, 7, 0xFF0000);
@@ -429,10 +431,8 @@ TEST(CliBuild, PartsFolderWithExplicitOverridesGivesTheEditorsFile) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     // What the editor would ask about before exporting this design follows as warnings. The
-    // time: four digit cells 4 wide and the 1 x 1 colon from 40,30, as high as the digits.
+    // time: four digit cells 4 wide and the colon 1 wide from 40,30, as high as the digits.
     EXPECT_EQ(r.err,
-              "quorvane-cli: warning: the part time colon (--time-colon) is not loaded: it is a 1 x 1 black picture\n"
-              "quorvane-cli: warning: the part date digits (--date-digits) is not loaded: it is a 1 x 1 black picture\n"
               "quorvane-cli: warning: the width 45 of the part time digits (--time-digits) is no multiple of its 11 "
               "glyphs: the 1 rightmost column is not used\n"
               "quorvane-cli: warning: the width 17 of the part weekday (--weekday) is no multiple of its 8 glyphs: "
@@ -443,6 +443,8 @@ TEST(CliBuild, PartsFolderWithExplicitOverridesGivesTheEditorsFile) {
 
     ClockDesign ref = ReferenceDesign({{Background, dir / "parts/background.bmp"},
                                        {TimeDigits, dir / "digits.bmp"},
+                                       {TimeColon, dir / "parts/time-colon.bmp"},
+                                       {DateDigits, dir / "parts/date-digits.bmp"},
                                        {DateSlash, dir / "slash.bmp"},
                                        {Weekday, dir / "parts/weekday.bmp"}});
     ref.TransparentColor = RGB(0x12, 0xAB, 0x9F);
@@ -464,7 +466,7 @@ TEST(CliBuild, PartsFolderWithExplicitOverridesGivesTheEditorsFile) {
     EXPECT_EQ(info.groups[2].x, 3);
     EXPECT_EQ(info.groups[2].y, 4);
     // Glyph width and height of the six parts, slot order: explicit files won over the folder.
-    const int32_t expected[6][3] = {{40, 40, 30}, {45, 4, 12}, {1, 1, 1}, {1, 0, 1}, {5, 5, 7}, {17, 2, 6}};
+    const int32_t expected[6][3] = {{40, 40, 30}, {45, 4, 12}, {1, 1, 12}, {22, 2, 7}, {5, 5, 7}, {17, 2, 7}};
     size_t slot = 0;
     for (const GroupRecordInfo& g : info.groups)
         for (const PartRecordInfo& p : g.parts) {
@@ -481,7 +483,8 @@ TEST(CliBuild, PartsFolderWithExplicitOverridesGivesTheEditorsFile) {
     EXPECT_NE(text.out.find("name field at 32: \"夜のclock\"\n"), std::string::npos) << text.out;
 }
 
-// --transparent: red first, "#" before it allowed; white when left out.
+// --transparent: red first, "#" before it allowed; white when left out (the text parts given as
+// pictures, so that no text style chooses a colour).
 TEST(CliBuild, TransparentColourBytes) {
     const struct {
         std::optional<std::string> option;
@@ -494,8 +497,11 @@ TEST(CliBuild, TransparentColourBytes) {
                  {"#ab0C12", {0xAB, 0x0C, 0x12}},
                  {"000000", {0, 0, 0}}};
     ScratchDir dir;
+    std::filesystem::create_directory(dir.Path() / "text");
+    for (const char* part : {"time-digits", "time-colon", "date-digits", "date-slash", "weekday"})
+        WriteSolidBmp(dir / ("text/" + std::string(part) + ".bmp"), 88, 8);
     for (const auto& c : cases) {
-        std::vector<std::string> args = {"build", dir / "t.scl"};
+        std::vector<std::string> args = {"build", dir / "t.scl", "--parts", dir / "text"};
         if (c.option) args.insert(args.end(), {"--transparent", *c.option});
         ASSERT_EQ(RunTool(args).status, 0);
         const Bytes file = ReadFile(dir / "t.scl");
