@@ -695,14 +695,14 @@ int RunStrip(const CommandLine& line, std::ostream&, std::ostream&) {
     }
     const bool timeLine = *kind == StripKind::TimeDigits || *kind == StripKind::TimeColon;
     // The style comes from the --text-* options (over the default face style) or from --font,
-    // --size and the strip's own options, never from a mixture of the two.
+    // --size and the strip's own options, never from a mixture of the two. The text style is the
+    // whole face's, as build takes it: what a strip does not show (the date's size and names on
+    // a strip of the time) is left aside.
     const OptionRow* text = TextOptionGiven(line);
     if (text != nullptr) {
         for (const char* own : kStripOwnStyleOptions)
             if (line.Has(own))
                 throw UsageError{.kind = UsageProblemKind::StripStylesMixed, .option = text->name, .form = own};
-        if (timeLine && line.Has("--text-names"))
-            throw UsageError{.kind = UsageProblemKind::NamesNotForStrip, .option = "--text-names"};
     } else {
         for (const char* needed : {"--font", "--size"})
             if (!line.Has(needed))

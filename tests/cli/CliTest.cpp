@@ -135,7 +135,42 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"strip", "hours", "OUT", "--font", "DejaVu Sans", "--size", "20"},
                   "unknown strip kind \"hours\": expected one of time-digits, time-colon, date-digits, date-slash, "
                   "weekday"},
-        UsageCase{{"extract", "OUT"}, "extract needs FILE DIR"}),
+        UsageCase{{"extract", "OUT"}, "extract needs FILE DIR"},
+        // The text style's options: each bad value in one line that names the option and the form.
+        UsageCase{{"build", "OUT", "--time", "centre"}, BadPoint("centre", "--time")},
+        UsageCase{{"build", "OUT", "--text-time-size", "0"}, "bad number \"0\" for --text-time-size: expected 1 to 1000"},
+        UsageCase{{"preview", "OUT", "--text-date-size", "1001"},
+                  "bad number \"1001\" for --text-date-size: expected 1 to 1000"},
+        UsageCase{{"build", "OUT", "--text-colour", "white"},
+                  "bad colour \"white\" for --text-colour: expected six hexadecimal digits RRGGBB"},
+        UsageCase{{"build", "OUT", "--text-outline", "000000"},
+                  "bad outline \"000000\" for --text-outline: expected RRGGBB:W or none"},
+        UsageCase{{"build", "OUT", "--text-outline", "000000:101"},
+                  "bad number \"101\" for --text-outline: expected 0 to 100"},
+        UsageCase{{"build", "OUT", "--text-outline", "000000:-1"},
+                  "bad number \"-1\" for --text-outline: expected 0 to 100"},
+        UsageCase{{"build", "OUT", "--text-shadow", "2,2"},
+                  "bad shadow \"2,2\" for --text-shadow: expected DX,DY,RRGGBB or none"},
+        UsageCase{{"build", "OUT", "--text-shadow", "21,0,000000"},
+                  "bad number \"21\" for --text-shadow: expected -20 to 20"},
+        UsageCase{{"build", "OUT", "--text-shadow", "0,-21,000000"},
+                  "bad number \"-21\" for --text-shadow: expected -20 to 20"},
+        UsageCase{{"build", "OUT", "--text-shadow", "-,0,000000"},
+                  "bad number \"-\" for --text-shadow: expected -20 to 20"},
+        UsageCase{{"build", "OUT", "--text-shadow", "1,1,000000,2"},
+                  "bad colour \"000000,2\" for --text-shadow: expected six hexadecimal digits RRGGBB"},
+        UsageCase{{"build", "OUT", "--text-names", "jp"},
+                  "bad weekday names \"jp\" for --text-names: expected ja, en or 7 or 8 names separated by commas, "
+                  "Sunday first (1 given)"},
+        UsageCase{{"build", "OUT", "--text-names", "1,2,3,4,5,6,7,8,9"},
+                  "bad weekday names \"1,2,3,4,5,6,7,8,9\" for --text-names: expected ja, en or 7 or 8 names "
+                  "separated by commas, Sunday first (9 given)"},
+        UsageCase{{"build", "OUT", "--text-antialias", "grey"},
+                  "bad colour \"grey\" for --text-antialias: expected six hexadecimal digits RRGGBB or none"},
+        UsageCase{{"png", "BG", "OUT", "--text-colour", "FFFFFF"}, "unknown option \"--text-colour\" for png"},
+        UsageCase{{"strip", "date-digits", "OUT", "--text-colour", "FFFFFF", "--size", "20"},
+                  "--text-colour does not go with --size: strip takes the text style options or --font and --size, "
+                  "not both"}),
     // Named by the row and its arguments' letters and digits, so that the names stay the same
     // from run to run.
     [](const ::testing::TestParamInfo<UsageCase>& row) {
