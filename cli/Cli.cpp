@@ -467,25 +467,22 @@ FaceStyle StartingStyle(const ClockDesign& design) {
                                                                         : WeekdayNames::EnglishUpper);
 }
 
-// The text parts not given are made from the style: those still missing (no file named them,
-// the --from file has none) and those the --from project made from its style. The style is the
-// --from project's, else the default, changed by the --text-* options. Parts given as pictures,
-// parts of a clock file and a project's parts made one by one from a font stay as they are.
+// The text parts are made from the style when one is missing (no file named it, the --from file
+// has none) or a --text-* option is given and the style has a part to make: then every text part
+// that is no picture file and no part of a clock file is made from it (ApplyFaceStyle), so that
+// each line's parts share one height. The style is the --from project's, else the default,
+// changed by the --text-* options. A design whose text parts are all there keeps them as they
+// are without a --text-* option, and so does one whose text parts are all pictures.
 void MakeTextParts(const CommandLine& line, ClockDesign& design) {
-    constexpr PartSlot kTextSlots[] = {TimeDigits, TimeColon, DateDigits, DateSlash, Weekday};
     const bool restyle = TextOptionGiven(line) != nullptr;
-    std::vector<std::pair<PartSlot, DesignPart>> kept;
     bool make = false;
-    for (const PartSlot slot : kTextSlots) {
+    for (const PartSlot slot : {TimeDigits, TimeColon, DateDigits, DateSlash, Weekday}) {
         const DesignPart& part = design.Part(slot);
-        if (part.loaded && part.source.kind != PartSource::Kind::Style)
-            kept.emplace_back(slot, part);
-        else
-            make = make || !part.loaded || restyle;
+        const bool picture =
+            part.source.kind == PartSource::Kind::Picture || part.source.kind == PartSource::Kind::ClockFile;
+        make = make || !part.loaded || (restyle && !picture);
     }
-    if (!make) return;
-    ApplyFaceStyle(design, TextStyleOf(line, StartingStyle(design)));
-    for (auto& [slot, part] : kept) design.SetPart(slot, std::move(part));
+    if (make) ApplyFaceStyle(design, TextStyleOf(line, StartingStyle(design)));
 }
 
 // The design that the options describe: the --from file's design (and a project's preview
