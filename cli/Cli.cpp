@@ -27,6 +27,7 @@
 #include "clock/ClockFile.h"
 #include "clock/ClockFileDesign.h"
 #include "clock/DesignCheck.h"
+#include "clock/FaceStyle.h"
 #include "clock/PartLoader.h"
 #include "clock/Preview.h"
 #include "clock/Screen.h"
@@ -63,16 +64,26 @@ struct InputFailure {
 // ---- option values ----
 
 using Outline = std::pair<TColor, int32_t>;  // colour, width in pixels
+// --time and --date: a place, or "auto" (placed as the editor places them).
+struct Placement {
+    bool automatic = false;
+    Point point;
+};
+// The text style's optional pieces; nullopt: "none" (no outline, no shadow, crisp edges).
+using OutlineOrNone = std::optional<Outline>;
+using ShadowOrNone = std::optional<TextShadow>;
+using ColourOrNone = std::optional<TColor>;
 // What an option holds once read: true for an option without a value, else the value read
 // from its text.
-using OptionValue = std::variant<bool, std::string, Point, TColor, int32_t, import::FitMode, PreviewTime,
-                                 Outline, std::vector<std::string>>;
+using OptionValue = std::variant<bool, std::string, Placement, TColor, int32_t, import::FitMode, PreviewTime,
+                                 Outline, std::vector<std::string>, OutlineOrNone, ShadowOrNone, ColourOrNone>;
 // Reads an option's value from its text; throws UsageError naming the option when it is wrong.
 using ValueReader = std::function<OptionValue(const std::string& text, const std::string& option)>;
 
-// "X,Y": two decimal numbers, each 0 or more.
-Point ParsePoint(const std::string& text, const std::string& option) {
-    const UsageError bad{.kind = UsageProblemKind::BadPoint, .option = option, .value = text};
+// "X,Y": two decimal numbers, each 0 or more; or "auto".
+Placement ParsePlacement(const std::string& text, const std::string& option) {
+    if (text == "auto") return Placement{.automatic = true, .point = {}};
+    const UsageError bad{.kind = UsageProblemKind::BadPoint, .option = option, .value = text, .form = "auto"};
     const size_t comma = text.find(',');
     if (comma == std::string::npos) throw bad;
     auto number = [&](const char* first, const char* last) {
@@ -83,7 +94,7 @@ Point ParsePoint(const std::string& text, const std::string& option) {
         return v;
     };
     const char* begin = text.data();
-    return Point{number(begin, begin + comma), number(begin + comma + 1, begin + text.size())};
+    return Placement{.automatic = false, .point = Point{number(begin, begin + comma), number(begin + comma + 1, begin + text.size())}};
 }
 
 // "RRGGBB" or "#RRGGBB" (platform/Colour.h).
@@ -92,24 +103,61 @@ TColor ParseColourOption(const std::string& text, const std::string& option) {
     throw UsageError{.kind = UsageProblemKind::BadColour, .option = option, .value = text};
 }
 
-// A decimal number from min to max.
+// A decimal number from min to max; a minus sign in front only where min is below 0.
 int32_t ParseNumber(const std::string& text, const std::string& option, int32_t min, int32_t max) {
     int32_t v = 0;
     const char* first = text.data();
     const char* last = first + text.size();
     const auto [end, ec] = std::from_chars(first, last, v);
-    if (text.empty() || text[0] < '0' || text[0] > '9' || ec != std::errc() || end != last || v < min || v > max)
+    const size_t digit = min < 0 && !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() <= digit || text[digit] < '0' || text[digit] > '9' || ec != std::errc() || end != last ||
+        v < min || v > max)
         throw UsageError{.kind = UsageProblemKind::BadNumber, .option = option, .value = text, .min = min, .max = max};
     return v;
 }
 
-// "RRGGBB:W": the outline's colour and width in pixels.
-Outline ParseOutline(const std::string& text, const std::string& option) {
+// "RRGGBB:W": the outline's colour and width in pixels, from minWidth.
+Outline ParseOutlineFrom(const std::string& text, const std::string& option, int32_t minWidth) {
     const size_t colon = text.find(':');
     if (colon == std::string::npos)
-        throw UsageError{.kind = UsageProblemKind::BadOutline, .option = option, .value = text};
+        throw UsageError{.kind = UsageProblemKind::BadOutline,
+                         .option = option,
+                         .value = text,
+                         .form = minWidth == 0 ? "none" : ""};
     return {ParseColourOption(text.substr(0, colon), option),
-            ParseNumber(text.substr(colon + 1), option, 1, kMaxStripOutline)};
+            ParseNumber(text.substr(colon + 1), option, minWidth, kMaxStripOutline)};
+}
+Outline ParseOutline(const std::string& text, const std::string& option) {
+    return ParseOutlineFrom(text, option, 1);
+}
+
+// The text style's outline: "RRGGBB:W" with W from 0, or "none" (W 0: none as well).
+OutlineOrNone ParseTextOutline(const std::string& text, const std::string& option) {
+    if (text == "none") return std::nullopt;
+    const Outline outline = ParseOutlineFrom(text, option, 0);
+    if (outline.second == 0) return std::nullopt;
+    return outline;
+}
+
+// "DX,DY,RRGGBB": a shadow's offset (each -kMaxStripShadow .. kMaxStripShadow) and colour;
+// or "none".
+ShadowOrNone ParseShadow(const std::string& text, const std::string& option) {
+    if (text == "none") return std::nullopt;
+    const size_t first = text.find(',');
+    const size_t second = first == std::string::npos ? first : text.find(',', first + 1);
+    if (second == std::string::npos)
+        throw UsageError{.kind = UsageProblemKind::BadShadow, .option = option, .value = text};
+    return TextShadow{ParseNumber(text.substr(0, first), option, -kMaxStripShadow, kMaxStripShadow),
+                      ParseNumber(text.substr(first + 1, second - first - 1), option, -kMaxStripShadow,
+                                  kMaxStripShadow),
+                      ParseColourOption(text.substr(second + 1), option)};
+}
+
+// "RRGGBB" or "none".
+ColourOrNone ParseColourOrNone(const std::string& text, const std::string& option) {
+    if (text == "none") return std::nullopt;
+    if (const std::optional<TColor> colour = ParseColour(text)) return *colour;
+    throw UsageError{.kind = UsageProblemKind::BadColour, .option = option, .value = text, .form = "none"};
 }
 
 // "SUN,MON,...": 7 or 8 names separated by commas.
@@ -127,6 +175,17 @@ std::vector<std::string> ParseNames(const std::string& text, const std::string& 
                          .option = option,
                          .count = static_cast<int64_t>(names.size())};
     return names;
+}
+
+// "ja" (日 .. 土), "en" (SUN .. SAT) or 7 or 8 names separated by commas, Sunday first.
+std::vector<std::string> ParseTextNames(const std::string& text, const std::string& option) {
+    if (text == "ja") return WeekdayNamesOf(WeekdayNames::Japanese);
+    if (text == "en") return WeekdayNamesOf(WeekdayNames::EnglishUpper);
+    try {
+        return ParseNames(text, option);
+    } catch (const UsageError& e) {
+        throw UsageError{.kind = UsageProblemKind::BadTextNames, .option = option, .value = text, .count = e.count};
+    }
 }
 
 // "YYYY-MM-DD HH:MM": a date and time that exists, 24 hours.
@@ -184,6 +243,9 @@ struct CommandRow {
     int (*run)(const CommandLine& line, std::ostream& out, std::ostream& err);
 };
 
+// How a text style option changes the face style: its value read, put into the style.
+using StyleSetter = void (*)(FaceStyle& style, const OptionValue& value);
+
 // One option: the table below drives both the parsing and --help.
 struct OptionRow {
     std::string name;       // "--time"
@@ -193,6 +255,7 @@ struct OptionRow {
     ValueReader read;       // empty when it takes no value
     bool required = false;  // every command that takes it needs it
     std::string shortName;  // "-h"; empty for none
+    StyleSetter style = nullptr;  // a --text-* option: what it changes in the face style
 };
 
 const std::vector<CommandRow>& CommandTable();
@@ -221,6 +284,11 @@ public:
         return std::get<T>(it->second);
     }
     bool Has(std::string_view option) const { return values_.count(Known(option)) != 0; }
+    // The option's value as read when it was given, else null.
+    const OptionValue* Value(std::string_view option) const {
+        const auto it = values_.find(Known(option));
+        return it == values_.end() ? nullptr : &it->second;
+    }
 
     // Records an option read from the command line; it may be given once.
     void Set(const OptionRow& option, const std::string& spelled, OptionValue value) {
@@ -372,6 +440,51 @@ void CheckOffset(const ClockDesign& design, const std::optional<Point>& p, const
                      .height = design.Picture(Background).GetHeight()};
 }
 
+// ---- the text style ----
+
+// The face style the --text-* options make from `start`: each option given changes what it names.
+FaceStyle TextStyleOf(const CommandLine& line, FaceStyle style) {
+    for (const OptionRow& option : OptionTable()) {
+        if (option.style == nullptr || (option.commands & line.Command().bit) == 0) continue;
+        if (const OptionValue* value = line.Value(option.name)) option.style(style, *value);
+    }
+    return style;
+}
+
+// The first --text-* option given, or null.
+const OptionRow* TextOptionGiven(const CommandLine& line) {
+    for (const OptionRow& option : OptionTable())
+        if (option.style != nullptr && (option.commands & line.Command().bit) != 0 && line.Has(option.name))
+            return &option;
+    return nullptr;
+}
+
+// The style the text starts from: the design's own (a project's), else the legible default with
+// the weekday names in the command line's language.
+FaceStyle StartingStyle(const ClockDesign& design) {
+    if (design.Style) return *design.Style;
+    return DefaultFaceStyle(CommandLineLanguage() == Language::Japanese ? WeekdayNames::Japanese
+                                                                        : WeekdayNames::EnglishUpper);
+}
+
+// The text parts are made from the style when one is missing (no file named it, the --from file
+// has none) or a --text-* option is given and the style has a part to make: then every text part
+// that is no picture file and no part of a clock file is made from it (ApplyFaceStyle), so that
+// each line's parts share one height. The style is the --from project's, else the default,
+// changed by the --text-* options. A design whose text parts are all there keeps them as they
+// are without a --text-* option, and so does one whose text parts are all pictures.
+void MakeTextParts(const CommandLine& line, ClockDesign& design) {
+    const bool restyle = TextOptionGiven(line) != nullptr;
+    bool make = false;
+    for (const PartSlot slot : {TimeDigits, TimeColon, DateDigits, DateSlash, Weekday}) {
+        const DesignPart& part = design.Part(slot);
+        const bool picture =
+            part.source.kind == PartSource::Kind::Picture || part.source.kind == PartSource::Kind::ClockFile;
+        make = make || !part.loaded || (restyle && !picture);
+    }
+    if (make) ApplyFaceStyle(design, TextStyleOf(line, StartingStyle(design)));
+}
+
 // The design that the options describe: the --from file's design (and a project's preview
 // choice) or a fresh one, the parts given loaded over it in slot order, the offsets given
 // checked against the background.
@@ -393,16 +506,27 @@ void MakeDesign(const CommandLine& line, project::Project& project) {
         if (const auto& file = files[static_cast<size_t>(p.slot)])
             LoadNamed(design, p.slot, *file, p.option, p.slot == Background ? FitOf(line) : import::FitMode::None);
     }
-    const std::optional<Point> time = line.Get<Point>("--time");
-    const std::optional<Point> date = line.Get<Point>("--date");
+    const std::optional<Placement> time = line.Get<Placement>("--time");
+    const std::optional<Placement> date = line.Get<Placement>("--date");
+    const auto point = [](const std::optional<Placement>& p) {
+        return p && !p->automatic ? std::optional<Point>(p->point) : std::nullopt;
+    };
     if (!line.Has(kAllowBeyondOption)) {
-        CheckOffset(design, time, "--time");
-        CheckOffset(design, date, "--date");
+        CheckOffset(design, point(time), "--time");
+        CheckOffset(design, point(date), "--date");
     }
+    MakeTextParts(line, design);
     // Without --transparent the colour is the file's, else white unless alpha made the loader
-    // pick one. An offset not given stays the file's, else 0,0.
-    if (time) design.Time = *time;
-    if (date) design.Date = *date;
+    // pick one (or the text style chose one). An offset not given stays the file's, else 0,0;
+    // "auto" places as the editor does, on the parts as they are now.
+    if ((time && time->automatic) || (date && date->automatic)) {
+        ClockDesign placed = design;
+        AutoPlace(placed);
+        if (time && time->automatic) design.Time = placed.Time;
+        if (date && date->automatic) design.Date = placed.Date;
+    }
+    if (const auto p = point(time)) design.Time = *p;
+    if (const auto p = point(date)) design.Date = *p;
 }
 
 // ---- the outputs ----
@@ -432,7 +556,7 @@ std::optional<std::string> FileOption(const CommandLine& line, std::string_view 
 std::vector<std::string> InputFiles(const CommandLine& line) {
     std::vector<std::string> inputs;
     if (line.Command().bit == kPng || line.Command().bit == kExtract) inputs.push_back(line.operands[0]);
-    for (const char* option : {"--from", "--font"})
+    for (const char* option : {"--from", "--font", "--text-font"})
         if (const auto file = FileOption(line, option)) inputs.push_back(*file);
     if ((FindOption("--parts")->commands & line.Command().bit) != 0) {
         try {
@@ -554,6 +678,10 @@ int RunInspect(const CommandLine& line, std::ostream& out, std::ostream&) {
     return kExitSuccess;
 }
 
+// The options of strip that give its style without the face style (--font and --size are
+// needed with them); the --text-* options do not go with any of them.
+constexpr const char* kStripOwnStyleOptions[] = {"--font", "--size", "--colour", "--outline", "--antialias", "--names"};
+
 // strip KIND OUTPUT.bmp: a part strip drawn from a font.
 int RunStrip(const CommandLine& line, std::ostream&, std::ostream&) {
     const std::optional<StripKind> kind = StripKindFromName(line.operands[0]);
@@ -562,20 +690,46 @@ int RunStrip(const CommandLine& line, std::ostream&, std::ostream&) {
         for (const StripKindInfo& k : kStripKinds) kinds += (kinds.empty() ? "" : ", ") + std::string(k.name);
         throw UsageError{.kind = UsageProblemKind::UnknownStripKind, .value = line.operands[0], .form = kinds};
     }
-    const auto names = line.Get<std::vector<std::string>>("--names");
-    if (names && (*kind == StripKind::TimeDigits || *kind == StripKind::TimeColon))
-        throw UsageError{.kind = UsageProblemKind::NamesNotForStrip};
+    const bool timeLine = *kind == StripKind::TimeDigits || *kind == StripKind::TimeColon;
+    // The style comes from the --text-* options (over the default face style) or from --font,
+    // --size and the strip's own options, never from a mixture of the two. The text style is the
+    // whole face's, as build takes it: what a strip does not show (the date's size and names on
+    // a strip of the time) is left aside.
+    const OptionRow* text = TextOptionGiven(line);
+    if (text != nullptr) {
+        for (const char* own : kStripOwnStyleOptions)
+            if (line.Has(own))
+                throw UsageError{.kind = UsageProblemKind::StripStylesMixed, .option = text->name, .form = own};
+    } else {
+        for (const char* needed : {"--font", "--size"})
+            if (!line.Has(needed))
+                throw UsageError{.kind = UsageProblemKind::MissingOption,
+                                 .command = "strip",
+                                 .option = needed,
+                                 .form = FindOption(needed)->value};
+        if (timeLine && line.Has("--names"))
+            throw UsageError{.kind = UsageProblemKind::NamesNotForStrip, .option = "--names"};
+    }
     CheckOutput(line, line.operands[1], {".bmp"});
+    const TColor key = line.Get<TColor>("--key").value_or(kDefaultStripKey);
+    std::string font;
     StripStyle style;
-    style.sizePx = *line.Get<int32_t>("--size");
-    if (const auto colour = line.Get<TColor>("--colour")) style.fill = *colour;
-    if (const auto outline = line.Get<Outline>("--outline")) std::tie(style.outline, style.outlineWidth) = *outline;
-    if (const auto key = line.Get<TColor>("--key")) style.key = *key;
-    style.matte = line.Get<TColor>("--antialias");
-    if (names) style.names = *names;
+    if (text != nullptr) {
+        const FaceStyle face = TextStyleOf(line, StartingStyle(ClockDesign()));
+        font = face.font;
+        style = StripStyleOf(face, *kind, key);
+    } else {
+        font = *line.Get<std::string>("--font");
+        style.sizePx = *line.Get<int32_t>("--size");
+        if (const auto colour = line.Get<TColor>("--colour")) style.fill = *colour;
+        if (const auto outline = line.Get<Outline>("--outline")) std::tie(style.outline, style.outlineWidth) = *outline;
+        style.key = key;
+        style.matte = line.Get<TColor>("--antialias");
+        if (const auto names = line.Get<std::vector<std::string>>("--names")) style.names = *names;
+    }
     if (const auto eleventh = line.Get<std::string>("--eleventh")) style.eleventh = *eleventh;
     TBitmap strip;
-    RenderStrip(*line.Get<std::string>("--font"), *kind, style, strip);
+    RenderStrip(font, *kind, style, strip);
     WriteFileAtomically(line.operands[1], BmpFileBytes(strip), ReplaceOf(line));
     return kExitSuccess;
 }
@@ -690,6 +844,11 @@ OptionRow Valued(std::string name, std::string value, unsigned commands, std::st
                  bool required = false) {
     return OptionRow{std::move(name), std::move(value), commands, std::move(help), std::move(read), required, {}};
 }
+// A --text-* option: build, preview and strip take it, and it changes the face style.
+OptionRow Styled(std::string name, std::string value, std::string help, ValueReader read, StyleSetter style) {
+    return OptionRow{std::move(name), std::move(value), kBuild | kPreview | kStrip, std::move(help),
+                     std::move(read),  false,           {},                         style};
+}
 OptionRow Flag(std::string name, unsigned commands, std::string help, std::string shortName = {}) {
     return OptionRow{std::move(name), {}, commands, std::move(help), {}, false, std::move(shortName)};
 }
@@ -730,14 +889,55 @@ const std::vector<OptionRow>& OptionTable() {
                      "its parts, transparent colour and offsets, and a project's preview choice and how each part "
                      "was made; the other options change what they name",
                      TextValue()),
-            Valued("--time", "X,Y", design,
+            Valued("--time", "X,Y|auto", design,
                      "top-left corner of the time on the background (default 0,0); X runs from 0 to the "
-                     "background's width, Y from 0 to its height, both ends included",
-                     ValueOf(ParsePoint)),
-            Valued("--date", "X,Y", design, "top-left corner of the date on the background (default 0,0)",
-                     ValueOf(ParsePoint)),
+                     "background's width, Y from 0 to its height, both ends included. auto: centred, in the "
+                     "upper third or where the background is calmest, as the editor places it",
+                     ValueOf(ParsePlacement)),
+            Valued("--date", "X,Y|auto", design,
+                     "top-left corner of the date on the background (default 0,0); auto: centred under the time",
+                     ValueOf(ParsePlacement)),
             Flag(kAllowBeyondOption, design,
                           "take --time and --date beyond the background too, as a clock file may hold them"),
+            Styled("--text-font", "FAMILY[:style=S]-or-FILE",
+                   "the text's font as fontconfig names it, with a style (\"DejaVu Sans:style=Bold\", the "
+                   "default), or a font file; characters it lacks come from a fallback font",
+                   TextValue(), [](FaceStyle& f, const OptionValue& v) { f.font = std::get<std::string>(v); }),
+            Styled("--text-time-size", "PX",
+                   "the time's size in pixels per em, 1 to " + std::to_string(kMaxStripFontSize) + " (default 48)",
+                   NumberValue(1, kMaxStripFontSize),
+                   [](FaceStyle& f, const OptionValue& v) { f.timeSize = std::get<int32_t>(v); }),
+            Styled("--text-date-size", "PX", "the date's size in pixels per em (default 24)",
+                   NumberValue(1, kMaxStripFontSize),
+                   [](FaceStyle& f, const OptionValue& v) { f.dateSize = std::get<int32_t>(v); }),
+            Styled("--text-colour", "RRGGBB", "the text's fill colour (default FFFFFF)", ValueOf(ParseColourOption),
+                   [](FaceStyle& f, const OptionValue& v) { f.fill = std::get<TColor>(v); }),
+            Styled("--text-outline", "RRGGBB:W",
+                   "an outline of W pixels (0 to " + std::to_string(kMaxStripOutline) +
+                       ") in the colour; 0 or none: no outline (default 000000:2)",
+                   ValueOf(ParseTextOutline),
+                   [](FaceStyle& f, const OptionValue& v) {
+                       const OutlineOrNone& outline = std::get<OutlineOrNone>(v);
+                       if (outline)
+                           std::tie(f.outline, f.outlineWidth) = *outline;
+                       else
+                           f.outlineWidth = 0;
+                   }),
+            Styled("--text-shadow", "DX,DY,RRGGBB",
+                   "a shadow DX, DY pixels (each -" + std::to_string(kMaxStripShadow) + " to " +
+                       std::to_string(kMaxStripShadow) + ") off the text, in the colour; none: no shadow (the default)",
+                   ValueOf(ParseShadow),
+                   [](FaceStyle& f, const OptionValue& v) { f.shadow = std::get<ShadowOrNone>(v); }),
+            Styled("--text-names", "ja|en|LIST",
+                   "weekday names: ja (日 to 土), en (SUN to SAT) or 7 or 8 names separated by commas, Sunday "
+                   "first (default: the language of the messages)",
+                   ValueOf(ParseTextNames),
+                   [](FaceStyle& f, const OptionValue& v) { f.names = std::get<std::vector<std::string>>(v); }),
+            Styled("--text-antialias", "RRGGBB",
+                   "smooth edges blended toward this colour (the colour behind the text); none: crisp edges "
+                   "(the default)",
+                   ValueOf(ParseColourOrNone),
+                   [](FaceStyle& f, const OptionValue& v) { f.matte = std::get<ColourOrNone>(v); }),
             Valued("--at", "\"YYYY-MM-DD HH:MM\"", kPreview,
                      "show this date and time (24 hours; the weekday follows from the date) instead of the sample "
                      "12:34, 12/14 and the first weekday",
@@ -745,11 +945,11 @@ const std::vector<OptionRow>& OptionTable() {
             Flag("--json", kInspect, "print the structure as one JSON object"),
             Valued("--font", "FAMILY-or-FILE", kStrip,
                      "a font family as fontconfig names it (\"DejaVu Sans\", \"DejaVu Sans:style=Bold\") or a "
-                     "font file",
-                     TextValue(), true),
+                     "font file; with --size, instead of the --text-* options",
+                     TextValue()),
             Valued("--size", "PX", kStrip,
                      "font size in pixels per em, 1 to " + std::to_string(kMaxStripFontSize),
-                     NumberValue(1, kMaxStripFontSize), true),
+                     NumberValue(1, kMaxStripFontSize)),
             Valued("--colour", "RRGGBB", kStrip, "glyph colour (default 000000)", ValueOf(ParseColourOption)),
             Valued("--outline", "RRGGBB:W", kStrip,
                      "an outline of W pixels (1 to " + std::to_string(kMaxStripOutline) + ") in the colour",
@@ -858,11 +1058,17 @@ std::string CliHelpText() {
     }
     h << "\n";
     Paragraph(h, "Part pictures are " + import::LoadableFormatNames() +
-                     " files; a part left out is a 1 x 1 black picture. Each option may be given once.");
+                     " files; a background left out is a 1 x 1 black picture. Each option may be given once.");
+    h << "\n";
+    Paragraph(h, "build and preview make each text part that no option, --parts or --from gives from one text "
+                 "style: the --text-* options over the legible default (DejaVu Sans Bold, white with a 2 px black "
+                 "outline, time 48 px, date 24 px), or over the style of a --from project, whose parts made from "
+                 "its style follow the options.");
     h << "\n";
     Paragraph(h, "The strips of one line (time: digits, colon; date: digits, slash, weekday) share one height and "
                  "baseline, taken from all the line's glyphs: make them with the same font, size, outline, edges, "
-                 "--names and --eleventh.");
+                 "--names and --eleventh. strip draws with --font and --size (and --colour, --outline, --antialias, "
+                 "--names), or with the --text-* options over the default style; not with both.");
     h << "\n";
     Paragraph(h, "Exit status: 0 done, 1 an input was refused or a file could not be read or written, 2 the "
                  "command line was not understood. Warnings do not change it.");

@@ -1,10 +1,14 @@
 #include "words/CliWords.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <vector>
 
 #include "clock/ClockDesign.h"
+#include "clock/FaceStyle.h"
 #include "clock/Screen.h"
+#include "platform/Colour.h"
 
 namespace qv {
 
@@ -36,6 +40,7 @@ const char* const kEnglishDateForm = ": expected \"YYYY-MM-DD HH:MM\" (24 hours)
 
 std::string EnglishUsage(const UsageProblem& p) {
     const std::string bad = Quoted(p.value) + " for " + p.option;
+    const std::string orWord = p.form.empty() ? "" : " or " + p.form;
     switch (p.kind) {
         case UsageProblemKind::NoCommand: return "no command given";
         case UsageProblemKind::UnknownCommand: return "unknown command " + Quoted(p.value);
@@ -46,10 +51,12 @@ std::string EnglishUsage(const UsageProblem& p) {
         case UsageProblemKind::UnexpectedArgument:
             return "unexpected argument " + Quoted(p.value) + " for " + p.command;
         case UsageProblemKind::MissingOption: return p.command + " needs " + p.option + " " + p.form;
-        case UsageProblemKind::BadPoint: return "bad number " + bad + ": expected X,Y with decimal numbers 0 or more";
-        case UsageProblemKind::BadColour: return "bad colour " + bad + ": expected six hexadecimal digits RRGGBB";
+        case UsageProblemKind::BadPoint:
+            return "bad number " + bad + ": expected X,Y with decimal numbers 0 or more" + orWord;
+        case UsageProblemKind::BadColour:
+            return "bad colour " + bad + ": expected six hexadecimal digits RRGGBB" + orWord;
         case UsageProblemKind::BadNumber: return "bad number " + bad + ": expected " + N(p.min) + " to " + N(p.max);
-        case UsageProblemKind::BadOutline: return "bad outline " + bad + ": expected RRGGBB:W";
+        case UsageProblemKind::BadOutline: return "bad outline " + bad + ": expected RRGGBB:W" + orWord;
         case UsageProblemKind::BadNameCount:
             return p.option + " needs 7 or 8 names separated by commas, Sunday first; " + N(p.count) + " given";
         case UsageProblemKind::BadDateTime:
@@ -61,19 +68,27 @@ std::string EnglishUsage(const UsageProblem& p) {
         case UsageProblemKind::UnknownStripKind:
             return "unknown strip kind " + Quoted(p.value) + ": expected one of " + p.form;
         case UsageProblemKind::NamesNotForStrip:
-            return "--names is only for the strips of the date line (date-digits, date-slash, weekday)";
+            return p.option + " is only for the strips of the date line (date-digits, date-slash, weekday)";
         case UsageProblemKind::OutputIsInput:
             return "the output " + Quoted(p.value) + " is one of the inputs of " + p.command +
                    "; name another output file";
         case UsageProblemKind::OutputExtension:
             return "the output " + Quoted(p.value) + " has the extension " + p.detail + " of another format; " +
                    p.command + " writes " + Alternatives(p.form, Language::English);
+        case UsageProblemKind::BadShadow: return "bad shadow " + bad + ": expected DX,DY,RRGGBB or none";
+        case UsageProblemKind::BadTextNames:
+            return "bad weekday names " + bad + ": expected ja, en or 7 or 8 names separated by commas, Sunday first (" +
+                   N(p.count) + " given)";
+        case UsageProblemKind::StripStylesMixed:
+            return p.option + " does not go with " + p.form +
+                   ": strip takes the text style options or --font and --size, not both";
     }
     return {};
 }
 
 std::string JapaneseUsage(const UsageProblem& p) {
     const std::string bad = p.option + " の値 " + Quoted(p.value) + " が正しくありません。";
+    const std::string orWord = p.form.empty() ? "" : "か " + p.form + " ";
     switch (p.kind) {
         case UsageProblemKind::NoCommand: return "コマンドが指定されていません";
         case UsageProblemKind::UnknownCommand: return "コマンド " + Quoted(p.value) + " はありません";
@@ -85,10 +100,10 @@ std::string JapaneseUsage(const UsageProblem& p) {
         case UsageProblemKind::UnexpectedArgument:
             return p.command + " に余分な引数 " + Quoted(p.value) + " があります";
         case UsageProblemKind::MissingOption: return p.command + " には " + p.option + " " + p.form + " が必要です";
-        case UsageProblemKind::BadPoint: return bad + "X,Y（0 以上の十進数）で指定してください";
-        case UsageProblemKind::BadColour: return bad + "16 進数 6 桁の RRGGBB で指定してください";
+        case UsageProblemKind::BadPoint: return bad + "X,Y（0 以上の十進数）" + orWord + "で指定してください";
+        case UsageProblemKind::BadColour: return bad + "16 進数 6 桁の RRGGBB " + orWord + "で指定してください";
         case UsageProblemKind::BadNumber: return bad + N(p.min) + "～" + N(p.max) + " の十進数で指定してください";
-        case UsageProblemKind::BadOutline: return bad + "RRGGBB:W で指定してください";
+        case UsageProblemKind::BadOutline: return bad + "RRGGBB:W " + orWord + "で指定してください";
         case UsageProblemKind::BadNameCount:
             return p.option + " には日曜日から順に7つか8つの名前をコンマで区切って指定してください（" + N(p.count) +
                    " 個あります）";
@@ -103,14 +118,47 @@ std::string JapaneseUsage(const UsageProblem& p) {
         case UsageProblemKind::UnknownStripKind:
             return "ストリップの種類 " + Quoted(p.value) + " はありません。次のどれかを指定してください: " + p.form;
         case UsageProblemKind::NamesNotForStrip:
-            return "--names は日付の行のストリップ（date-digits、date-slash、weekday）にだけ指定できます";
+            return p.option + " は日付の行のストリップ（date-digits、date-slash、weekday）にだけ指定できます";
         case UsageProblemKind::OutputIsInput:
             return "出力 " + Quoted(p.value) + " は " + p.command + " の入力でもあります。別の出力ファイルを指定してください";
         case UsageProblemKind::OutputExtension:
             return "出力 " + Quoted(p.value) + " の拡張子 " + p.detail + " は別の形式のものです。" + p.command +
                    " が書き出すのは " + Alternatives(p.form, Language::Japanese) + " です";
+        case UsageProblemKind::BadShadow: return bad + "DX,DY,RRGGBB か none で指定してください";
+        case UsageProblemKind::BadTextNames:
+            return bad + "ja、en か、日曜日から順に7つか8つの名前をコンマで区切って指定してください（" + N(p.count) +
+                   " 個あります）";
+        case UsageProblemKind::StripStylesMixed:
+            return p.option + " は " + p.form +
+                   " といっしょに指定できません。strip には文字スタイルのオプションか --font と --size のどちらかを指定してください";
     }
     return {};
+}
+
+// A number with one decimal, the same in every locale ("1.4").
+std::string OneDecimal(double v) {
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 1);
+    return ec == std::errc() ? std::string(text, end) : std::string("?");
+}
+std::string Percent(double share) { return N(std::llround(share * 100)) + "%"; }
+
+// The options of a line's parts: "--time-digits, --time-colon".
+std::string LineOptions(Group group, Language language) {
+    return group == Group::Time ? (language == Language::Japanese ? "--time-digits、--time-colon"
+                                                                 : "--time-digits, --time-colon")
+                                : (language == Language::Japanese ? "--date-digits、--date-slash、--weekday"
+                                                                 : "--date-digits, --date-slash, --weekday");
+}
+
+// The fix a low contrast warning suggests: an outline or a shadow in black or white, whichever
+// stands out more against the fill.
+struct ContrastFix {
+    std::string outline, shadow;
+};
+ContrastFix FixFor(TColor fill) {
+    const std::string edge = ColourText(ContrastRatio(fill, clBlack) >= ContrastRatio(fill, clWhite) ? clBlack : clWhite);
+    return {"--text-outline " + edge + ":2", "--text-shadow 2,2," + edge};
 }
 
 // "the part time colon (--time-colon)": the option's words and the option.
@@ -138,11 +186,18 @@ std::string EnglishWarning(const DesignWarning& w, const std::string& part, bool
             return std::string(w.group == Group::Time ? "the time" : "the date") +
                    " reaches beyond the background: its glyphs cover " + N(w.area.Left) + "," + N(w.area.Top) +
                    " to " + N(w.area.Right) + "," + N(w.area.Bottom) + " of " + Size(w.width, w.height);
-        case DesignWarningKind::LowContrast:
-            return std::string(w.group == Group::Time ? "the time" : "the date") + " is hard to read on the background";
+        case DesignWarningKind::LowContrast: {
+            const ContrastFix fix = FixFor(w.fill);
+            return std::string(w.group == Group::Time ? "the time" : "the date") +
+                   " is hard to read on the background: its colour " + ColourText(w.fill) + " has a contrast of " +
+                   OneDecimal(w.contrast) + ":1 at the lowest and less than 3:1 behind " + Percent(w.share) +
+                   " of its glyph cells; an outline (" + fix.outline + ") or a shadow (" + fix.shadow +
+                   ") makes it legible";
+        }
         case DesignWarningKind::LineHeightsDiffer:
-            return std::string("the parts of ") + (w.group == Group::Time ? "the time" : "the date") +
-                   " differ in height";
+            return std::string("the parts of ") + (w.group == Group::Time ? "the time" : "the date") + " (" +
+                   LineOptions(w.group, Language::English) +
+                   ") differ in height: make them from the text style or give pictures of one height";
     }
     return {};
 }
@@ -163,10 +218,17 @@ std::string JapaneseWarning(const DesignWarning& w, const std::string& part, boo
             return std::string(w.group == Group::Time ? "時刻" : "日付") + "が背景からはみ出しています。字は " +
                    N(w.area.Left) + "," + N(w.area.Top) + " から " + N(w.area.Right) + "," + N(w.area.Bottom) +
                    " までを占めます（背景は " + Size(w.width, w.height) + "）";
-        case DesignWarningKind::LowContrast:
-            return std::string(w.group == Group::Time ? "時刻" : "日付") + "が背景の上で読みにくくなっています";
+        case DesignWarningKind::LowContrast: {
+            const ContrastFix fix = FixFor(w.fill);
+            return std::string(w.group == Group::Time ? "時刻" : "日付") + "が背景の上で読みにくくなっています。文字色 " +
+                   ColourText(w.fill) + " と背景のコントラスト比は最低 " + OneDecimal(w.contrast) + ":1 で、字の枠の " +
+                   Percent(w.share) + " で 3:1 を下回ります。縁取り（" + fix.outline + "）か影（" + fix.shadow +
+                   "）を付けると読みやすくなります";
+        }
         case DesignWarningKind::LineHeightsDiffer:
-            return std::string(w.group == Group::Time ? "時刻" : "日付") + "の部品の高さがそろっていません";
+            return std::string(w.group == Group::Time ? "時刻" : "日付") + "の部品（" +
+                   LineOptions(w.group, Language::Japanese) +
+                   "）の高さがそろっていません。文字スタイルで作るか、同じ高さの画像を指定してください";
     }
     return {};
 }

@@ -19,19 +19,23 @@ enum class UsageProblemKind {
     MissingOperands,     // command; form: its operands ("INPUT OUTPUT.png")
     UnexpectedArgument,  // value: the first operand too many; command
     MissingOption,       // command; option and form: the required option and its value's form
-    BadPoint,            // option, value: not "X,Y" with decimal numbers 0 or more
-    BadColour,           // option, value: not six hexadecimal digits
+    BadPoint,            // option, value: not "X,Y" with decimal numbers 0 or more; form: a word also taken
+                         // ("auto"), empty for none
+    BadColour,           // option, value: not six hexadecimal digits; form: a word also taken ("none") or empty
     BadNumber,           // option, value: not a decimal number from min to max
-    BadOutline,          // option, value: no ':' between colour and width
+    BadOutline,          // option, value: no ':' between colour and width; form: a word also taken or empty
     BadNameCount,        // option; count: the names given, not 7 or 8
     BadDateTime,         // option, value; detail: why the date does not exist, empty when the form is wrong
     BadFitMode,          // option, value: not cover, contain or none
     OffsetOutside,       // option; x, y: the offset; width, height: the background; form: the option that allows it
     UnknownStripKind,    // value: the kind given; form: the kinds, separated by ", "
-    NamesNotForStrip,    // the weekday names given for a strip of the time line
+    NamesNotForStrip,    // option: the weekday names given for a strip of the time line
     OutputIsInput,       // command; value: the output, the same file as one of the command's inputs
     OutputExtension,     // command; value: the output; detail: its extension, another format's; form: the command's,
                          // separated by blanks
+    BadShadow,           // option, value: not "DX,DY,RRGGBB" nor "none"
+    BadTextNames,        // option, value: not ja, en or 7 or 8 names; count: the names given
+    StripStylesMixed,    // option: a text style option; form: a strip style option given with it
 };
 
 // What was wrong with a command line; the fields each kind uses are named above.

@@ -10,6 +10,7 @@
 #include "clock/ClockFile.h"
 #include "platform/Streams.h"
 #include "tests/cli/CliTestSupport.h"
+#include "tests/support/TestBmp.h"
 
 namespace qv::test {
 namespace {
@@ -41,7 +42,8 @@ TEST(CliLanguage, TheProgramSpeaksTheLanguageTheSettingsAskFor) {
         {{"inspect", missing},
          "Cannot open the file " + missing + ": there is no such file or folder.",
          "ファイル " + missing + " を開けません。そのようなファイルやディレクトリはありません"},
-        {{"build", unwritable},
+        // English weekday names: the failure to write is the subject, whatever the language.
+        {{"build", unwritable, "--text-names", "en"},
          "Cannot write the file " + unwritable + ": there is no such file or folder.",
          "ファイル " + unwritable + " を書き出せません。そのようなファイルやディレクトリはありません"},
         {{"inspect", damaged},
@@ -75,18 +77,39 @@ TEST(CliLanguage, UsageErrorsAndWarningsInJapanese) {
     const CliResult usage = RunBuiltTool(japanese, {"build", dir / "out.scl", "--time", "10"});
     EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(usage.err,
-              "quorvane-cli: --time の値 \"10\" が正しくありません。X,Y（0 以上の十進数）で指定してください\n"
+              "quorvane-cli: --time の値 \"10\" が正しくありません。X,Y（0 以上の十進数）か auto で指定してください\n"
               "詳しくは 'quorvane-cli --help' を見てください。\n");
 
-    const CliResult built = RunBuiltTool(japanese, {"build", dir / "out.scl"});
+    // On a small background the text made from the style (English names) reaches beyond it.
+    WriteFile(dir / "small.bmp", MakeBmp(40, 30, 24, [](int32_t, int32_t) { return 0x336699u; }));
+    const CliResult built =
+        RunBuiltTool(japanese, {"build", dir / "out.scl", "--background", dir / "small.bmp", "--text-names", "en"});
     EXPECT_EQ(built.status, 0);
-    std::string expected;
-    for (const char* option :
-         {"--background", "--time-digits", "--time-colon", "--date-digits", "--date-slash", "--weekday"})
-        expected += std::string("quorvane-cli: 警告: 部品 ") + option +
-                    " が読み込まれていません。1 x 1 の黒い画像のままです\n";
-    EXPECT_EQ(built.err, expected);
-    EXPECT_EQ(dir.List(), (std::vector<std::string>{"out.scl"}));
+    EXPECT_EQ(built.err.substr(0, built.err.find('\n') + 1),
+              "quorvane-cli: 警告: 背景が 40 x 30 です（画面は 240 x 320）\n");
+    EXPECT_NE(built.err.find("quorvane-cli: 警告: 時刻が背景からはみ出しています。"), std::string::npos) << built.err;
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"out.scl", "small.bmp"}));
+}
+
+// The weekday names of the default style follow the language of the messages: under Japanese
+// settings the weekday strip is the one --text-names ja draws (in a font that has both scripts).
+TEST(CliLanguage, TheDefaultWeekdayNamesFollowTheLanguage) {
+    ScratchDir dir;
+    // The weekday strip of a face built under the settings, as extract writes it.
+    const auto weekday = [&dir](const std::vector<std::string>& settings, const std::string& name,
+                                const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {"build", dir / (name + ".scl"), "--text-font", "IPAGothic"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const CliResult r = RunBuiltTool(settings, args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(RunTool({"extract", dir / (name + ".scl"), dir / name}).status, 0);
+        return ReadFile(dir / (name + "/weekday.bmp"));
+    };
+    const Bytes ja = weekday({"LANGUAGE=ja"}, "ja", {});
+    const Bytes en = weekday({"LANGUAGE=en"}, "en", {});
+    EXPECT_EQ(ja, weekday({"LANGUAGE=en"}, "named-ja", {"--text-names", "ja"}));
+    EXPECT_EQ(en, weekday({"LANGUAGE=ja"}, "named-en", {"--text-names", "en"}));
+    EXPECT_NE(ja, en);
 }
 
 }  // namespace

@@ -54,8 +54,13 @@ TEST(CliPicture, AlphaPicksAKeyUnlessOneIsGivenAndWhiteStaysWithoutAlpha) {
         {{"--background", "magenta.png", "--weekday", "alpha.png"}, {}, 0x00FF00},
         {{"--background", "alpha.png"}, {"--transparent", "123456"}, 0x123456},
     };
+    // The text parts as plain pictures (the options above win), so that no text style is drawn.
+    std::filesystem::create_directory(dir.Path() / "text");
+    for (const char* part : {"time-digits", "time-colon", "date-digits", "date-slash", "weekday"})
+        WriteFile(dir / ("text/" + std::string(part) + ".bmp"),
+                  MakeBmp(8, 2, 24, [](int32_t, int32_t) { return RGB(1, 2, 3); }));
     for (const Case& c : cases) {
-        std::vector<std::string> args = {"build", dir / "t.scl"};
+        std::vector<std::string> args = {"build", dir / "t.scl", "--parts", dir / "text"};
         for (const std::string& p : c.parts) args.push_back(p[0] == '-' ? p : dir / p);
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const CliResult r = RunTool(args);

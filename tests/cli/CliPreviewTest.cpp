@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "clock/ClockDesign.h"
+#include "clock/FaceStyle.h"
 #include "clock/Preview.h"
 #include "tests/cli/CliTestSupport.h"
 #include "tests/support/PngDecode.h"
@@ -66,7 +67,8 @@ TEST(CliPreview, OptionsReachTheDrawing) {
         int32_t timeX, timeY, dateX, dateY;
     };
     const Case cases[] = {
-        {"no options: fresh design, white transparent, offsets 0,0", false, {}, clWhite, 0, 0, 0, 0},
+        {"no options: the text from the default style (English names under LANGUAGE=en), offsets 0,0", false, {},
+         kDefaultStripKey, 0, 0, 0, 0},
         {"every part and option", true,
          {"--transparent", "406080", "--time", "30,40", "--date", "50,250"}, RGB(0x40, 0x60, 0x80),
          30, 40, 50, 250},
@@ -87,6 +89,7 @@ TEST(CliPreview, OptionsReachTheDrawing) {
             }
         }
         args.insert(args.end(), c.options.begin(), c.options.end());
+        if (!c.withParts) ApplyFaceStyle(expected, DefaultFaceStyle(WeekdayNames::EnglishUpper));
         expected.TransparentColor = c.transparent;
         expected.Time.x = c.timeX; expected.Time.y = c.timeY;
         expected.Date.x = c.dateX; expected.Date.y = c.dateY;

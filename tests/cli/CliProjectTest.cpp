@@ -403,8 +403,10 @@ TEST(CliProject, InspectTextNamesEachPartsSourceAndTheDesign) {
     EXPECT_EQ(LineStarting(r.out, "part Weekday:").find("outline 0"), std::string::npos);
 }
 
-// A project changed from the command line keeps what it cannot make itself: the text recipes,
-// the clock file part, the preview choice; only what the options name changes.
+// A project changed from the command line keeps what it cannot make itself: the picture files,
+// the clock file part, the preview choice; only what the options name changes. The text part it
+// did not hold is made from the text style, and with it the parts made from a font (so that each
+// line's parts share one height).
 TEST(CliProject, BuildFromAProjectKeepsTheSourcesItDoesNotChange) {
     ScratchDir dir;
     const InspectedProject ip = MakeInspectedProject(dir);
@@ -419,6 +421,10 @@ TEST(CliProject, BuildFromAProjectKeepsTheSourcesItDoesNotChange) {
         SCOPED_TRACE(slot.name);
         const PartSource& was = ip.project.design.Part(slot.slot).source;
         const PartSource& is = moved.design.Part(slot.slot).source;
+        if (slot.slot != Background && (was.kind == PartSource::Kind::None || was.kind == PartSource::Kind::Text)) {
+            EXPECT_EQ(is.kind, PartSource::Kind::Style);
+            continue;
+        }
         EXPECT_EQ(is.kind, was.kind);
         EXPECT_EQ(is.name, was.name);
         EXPECT_EQ(is.fit, was.fit);

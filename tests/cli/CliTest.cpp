@@ -41,7 +41,7 @@ struct UsageCase {
 };
 
 std::string BadPoint(const std::string& text, const std::string& option) {
-    return "bad number \"" + text + "\" for " + option + ": expected X,Y with decimal numbers 0 or more";
+    return "bad number \"" + text + "\" for " + option + ": expected X,Y with decimal numbers 0 or more or auto";
 }
 std::string BadColour(const std::string& text) {
     return "bad colour \"" + text + "\" for --transparent: expected six hexadecimal digits RRGGBB";
@@ -135,7 +135,42 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"strip", "hours", "OUT", "--font", "DejaVu Sans", "--size", "20"},
                   "unknown strip kind \"hours\": expected one of time-digits, time-colon, date-digits, date-slash, "
                   "weekday"},
-        UsageCase{{"extract", "OUT"}, "extract needs FILE DIR"}),
+        UsageCase{{"extract", "OUT"}, "extract needs FILE DIR"},
+        // The text style's options: each bad value in one line that names the option and the form.
+        UsageCase{{"build", "OUT", "--time", "centre"}, BadPoint("centre", "--time")},
+        UsageCase{{"build", "OUT", "--text-time-size", "0"}, "bad number \"0\" for --text-time-size: expected 1 to 1000"},
+        UsageCase{{"preview", "OUT", "--text-date-size", "1001"},
+                  "bad number \"1001\" for --text-date-size: expected 1 to 1000"},
+        UsageCase{{"build", "OUT", "--text-colour", "white"},
+                  "bad colour \"white\" for --text-colour: expected six hexadecimal digits RRGGBB"},
+        UsageCase{{"build", "OUT", "--text-outline", "000000"},
+                  "bad outline \"000000\" for --text-outline: expected RRGGBB:W or none"},
+        UsageCase{{"build", "OUT", "--text-outline", "000000:101"},
+                  "bad number \"101\" for --text-outline: expected 0 to 100"},
+        UsageCase{{"build", "OUT", "--text-outline", "000000:-1"},
+                  "bad number \"-1\" for --text-outline: expected 0 to 100"},
+        UsageCase{{"build", "OUT", "--text-shadow", "2,2"},
+                  "bad shadow \"2,2\" for --text-shadow: expected DX,DY,RRGGBB or none"},
+        UsageCase{{"build", "OUT", "--text-shadow", "21,0,000000"},
+                  "bad number \"21\" for --text-shadow: expected -20 to 20"},
+        UsageCase{{"build", "OUT", "--text-shadow", "0,-21,000000"},
+                  "bad number \"-21\" for --text-shadow: expected -20 to 20"},
+        UsageCase{{"build", "OUT", "--text-shadow", "-,0,000000"},
+                  "bad number \"-\" for --text-shadow: expected -20 to 20"},
+        UsageCase{{"build", "OUT", "--text-shadow", "1,1,000000,2"},
+                  "bad colour \"000000,2\" for --text-shadow: expected six hexadecimal digits RRGGBB"},
+        UsageCase{{"build", "OUT", "--text-names", "jp"},
+                  "bad weekday names \"jp\" for --text-names: expected ja, en or 7 or 8 names separated by commas, "
+                  "Sunday first (1 given)"},
+        UsageCase{{"build", "OUT", "--text-names", "1,2,3,4,5,6,7,8,9"},
+                  "bad weekday names \"1,2,3,4,5,6,7,8,9\" for --text-names: expected ja, en or 7 or 8 names "
+                  "separated by commas, Sunday first (9 given)"},
+        UsageCase{{"build", "OUT", "--text-antialias", "grey"},
+                  "bad colour \"grey\" for --text-antialias: expected six hexadecimal digits RRGGBB or none"},
+        UsageCase{{"png", "BG", "OUT", "--text-colour", "FFFFFF"}, "unknown option \"--text-colour\" for png"},
+        UsageCase{{"strip", "date-digits", "OUT", "--text-colour", "FFFFFF", "--size", "20"},
+                  "--text-colour does not go with --size: strip takes the text style options or --font and --size, "
+                  "not both"}),
     // Named by the row and its arguments' letters and digits, so that the names stay the same
     // from run to run.
     [](const ::testing::TestParamInfo<UsageCase>& row) {
@@ -417,7 +452,9 @@ TEST(CliBuild, PartsFolderWithExplicitOverridesGivesTheEditorsFile) {
     std::filesystem::create_directory(dir.Path() / "parts");
     WriteSolidBmp(dir / "parts/background.bmp", 40, 30);
     WriteSolidBmp(dir / "parts/time-digits.bmp", 33, 10);  // overridden below
-    WriteSolidBmp(dir / "parts/weekday.bmp", 17, 6);
+    WriteSolidBmp(dir / "parts/time-colon.bmp", 1, 12);
+    WriteSolidBmp(dir / "parts/date-digits.bmp", 22, 7);
+    WriteSolidBmp(dir / "parts/weekday.bmp", 17, 7);
     WriteSolidBmp(dir / "parts/unrelated.bmp", 5, 5);
     WriteSolidBmp(dir / "digits.bmp", 45, 12, 0x00FFFF);
     WriteSolidBmp(dir / "slash.bmp", 5, 7, 0xFF0000);
@@ -429,10 +466,8 @@ TEST(CliBuild, PartsFolderWithExplicitOverridesGivesTheEditorsFile) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     // What the editor would ask about before exporting this design follows as warnings. The
-    // time: four digit cells 4 wide and the 1 x 1 colon from 40,30, as high as the digits.
+    // time: four digit cells 4 wide and the colon 1 wide from 40,30, as high as the digits.
     EXPECT_EQ(r.err,
-              "quorvane-cli: warning: the part time colon (--time-colon) is not loaded: it is a 1 x 1 black picture\n"
-              "quorvane-cli: warning: the part date digits (--date-digits) is not loaded: it is a 1 x 1 black picture\n"
               "quorvane-cli: warning: the width 45 of the part time digits (--time-digits) is no multiple of its 11 "
               "glyphs: the 1 rightmost column is not used\n"
               "quorvane-cli: warning: the width 17 of the part weekday (--weekday) is no multiple of its 8 glyphs: "
@@ -445,6 +480,8 @@ TEST(CliBuild, PartsFolderWithExplicitOverridesGivesTheEditorsFile) {
 
     ClockDesign ref = ReferenceDesign({{Background, dir / "parts/background.bmp"},
                                        {TimeDigits, dir / "digits.bmp"},
+                                       {TimeColon, dir / "parts/time-colon.bmp"},
+                                       {DateDigits, dir / "parts/date-digits.bmp"},
                                        {DateSlash, dir / "slash.bmp"},
                                        {Weekday, dir / "parts/weekday.bmp"}});
     ref.TransparentColor = RGB(0x12, 0xAB, 0x9F);
@@ -466,7 +503,7 @@ TEST(CliBuild, PartsFolderWithExplicitOverridesGivesTheEditorsFile) {
     EXPECT_EQ(info.groups[2].x, 3);
     EXPECT_EQ(info.groups[2].y, 4);
     // Glyph width and height of the six parts, slot order: explicit files won over the folder.
-    const int32_t expected[6][3] = {{40, 40, 30}, {45, 4, 12}, {1, 1, 1}, {1, 0, 1}, {5, 5, 7}, {17, 2, 6}};
+    const int32_t expected[6][3] = {{40, 40, 30}, {45, 4, 12}, {1, 1, 12}, {22, 2, 7}, {5, 5, 7}, {17, 2, 7}};
     size_t slot = 0;
     for (const GroupRecordInfo& g : info.groups)
         for (const PartRecordInfo& p : g.parts) {
@@ -483,7 +520,8 @@ TEST(CliBuild, PartsFolderWithExplicitOverridesGivesTheEditorsFile) {
     EXPECT_NE(text.out.find("name field at 32: \"夜のclock\"\n"), std::string::npos) << text.out;
 }
 
-// --transparent: red first, "#" before it allowed; white when left out.
+// --transparent: red first, "#" before it allowed; white when left out (the text parts given as
+// pictures, so that no text style chooses a colour).
 TEST(CliBuild, TransparentColourBytes) {
     const struct {
         std::optional<std::string> option;
@@ -496,8 +534,11 @@ TEST(CliBuild, TransparentColourBytes) {
                  {"#ab0C12", {0xAB, 0x0C, 0x12}},
                  {"000000", {0, 0, 0}}};
     ScratchDir dir;
+    std::filesystem::create_directory(dir.Path() / "text");
+    for (const char* part : {"time-digits", "time-colon", "date-digits", "date-slash", "weekday"})
+        WriteSolidBmp(dir / ("text/" + std::string(part) + ".bmp"), 88, 8);
     for (const auto& c : cases) {
-        std::vector<std::string> args = {"build", dir / "t.scl"};
+        std::vector<std::string> args = {"build", dir / "t.scl", "--parts", dir / "text"};
         if (c.option) args.insert(args.end(), {"--transparent", *c.option});
         ASSERT_EQ(RunTool(args).status, 0);
         const Bytes file = ReadFile(dir / "t.scl");

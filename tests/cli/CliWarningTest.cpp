@@ -57,23 +57,14 @@ std::string Warnings(const std::vector<std::string>& lines) {
     return s;
 }
 
-const std::vector<std::string> kFiveNotLoaded = {
-    "the part time digits (--time-digits) is not loaded: it is a 1 x 1 black picture",
-    "the part time colon (--time-colon) is not loaded: it is a 1 x 1 black picture",
-    "the part date digits (--date-digits) is not loaded: it is a 1 x 1 black picture",
-    "the part date slash (--date-slash) is not loaded: it is a 1 x 1 black picture",
-    "the part weekday (--weekday) is not loaded: it is a 1 x 1 black picture",
-};
-
 TEST_F(CliWarnings, ABackgroundLargerThanTheScreenIsWrittenAndGetsAHintAtCover) {
     ScratchDir dir;
     const CliResult r = Build(dir / "big.scl", {"--background", "F:phone.png"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    std::vector<std::string> expected = kFiveNotLoaded;
-    expected.push_back(
-        "the background is 3024 x 4032 (the screen is 240 x 320); --fit-background cover fits it to the screen");
-    EXPECT_EQ(r.err, Warnings(expected));
+    // The text parts are made from the default style: nothing is left unloaded.
+    EXPECT_EQ(r.err, Warnings({"the background is 3024 x 4032 (the screen is 240 x 320); --fit-background cover "
+                               "fits it to the screen"}));
     // The file is there, whole, with the background as given.
     const ClockFileInfo info = ReadClockFile(ReadFile(dir / "big.scl"));
     EXPECT_EQ(info.width, 3024);
@@ -84,14 +75,12 @@ TEST_F(CliWarnings, AFitBackgroundSaysNothingOfTheSizeAndAnAskedForNoneGetsNoHin
     ScratchDir dir;
     CliResult r = Build(dir / "cover.scl", {"--background", "F:phone.png", "--fit-background", "cover"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, Warnings(kFiveNotLoaded));
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadClockFile(ReadFile(dir / "cover.scl")).width, 240);
 
     r = Build(dir / "none.scl", {"--background", "F:phone.png", "--fit-background", "none"});
     EXPECT_EQ(r.status, 0);
-    std::vector<std::string> expected = kFiveNotLoaded;
-    expected.push_back("the background is 3024 x 4032 (the screen is 240 x 320)");
-    EXPECT_EQ(r.err, Warnings(expected));
+    EXPECT_EQ(r.err, Warnings({"the background is 3024 x 4032 (the screen is 240 x 320)"}));
 }
 
 TEST_F(CliWarnings, ADesignWithNothingToAskAboutBuildsSilently) {

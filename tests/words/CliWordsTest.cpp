@@ -36,15 +36,24 @@ TEST(CliWords, EveryUsageProblemInBothLanguages) {
         {{.kind = K::BadPoint, .option = "--time", .value = "10"},
          "bad number \"10\" for --time: expected X,Y with decimal numbers 0 or more",
          "--time の値 \"10\" が正しくありません。X,Y（0 以上の十進数）で指定してください"},
+        {{.kind = K::BadPoint, .option = "--time", .value = "top", .form = "auto"},
+         "bad number \"top\" for --time: expected X,Y with decimal numbers 0 or more or auto",
+         "--time の値 \"top\" が正しくありません。X,Y（0 以上の十進数）か auto で指定してください"},
         {{.kind = K::BadColour, .option = "--key", .value = "red"},
          "bad colour \"red\" for --key: expected six hexadecimal digits RRGGBB",
          "--key の値 \"red\" が正しくありません。16 進数 6 桁の RRGGBB で指定してください"},
+        {{.kind = K::BadColour, .option = "--text-antialias", .value = "red", .form = "none"},
+         "bad colour \"red\" for --text-antialias: expected six hexadecimal digits RRGGBB or none",
+         "--text-antialias の値 \"red\" が正しくありません。16 進数 6 桁の RRGGBB か none で指定してください"},
         {{.kind = K::BadNumber, .option = "--size", .value = "0", .min = 1, .max = 1000},
          "bad number \"0\" for --size: expected 1 to 1000",
          "--size の値 \"0\" が正しくありません。1～1000 の十進数で指定してください"},
         {{.kind = K::BadOutline, .option = "--outline", .value = "000000"},
          "bad outline \"000000\" for --outline: expected RRGGBB:W",
          "--outline の値 \"000000\" が正しくありません。RRGGBB:W で指定してください"},
+        {{.kind = K::BadOutline, .option = "--text-outline", .value = "2", .form = "none"},
+         "bad outline \"2\" for --text-outline: expected RRGGBB:W or none",
+         "--text-outline の値 \"2\" が正しくありません。RRGGBB:W か none で指定してください"},
         {{.kind = K::BadNameCount, .option = "--names", .count = 2},
          "--names needs 7 or 8 names separated by commas, Sunday first; 2 given",
          "--names には日曜日から順に7つか8つの名前をコンマで区切って指定してください（2 個あります）"},
@@ -74,11 +83,30 @@ TEST(CliWords, EveryUsageProblemInBothLanguages) {
         {{.kind = K::UnknownStripKind, .value = "hour", .form = "time-digits, weekday"},
          "unknown strip kind \"hour\": expected one of time-digits, weekday",
          "ストリップの種類 \"hour\" はありません。次のどれかを指定してください: time-digits, weekday"},
-        {{.kind = K::NamesNotForStrip},
+        {{.kind = K::NamesNotForStrip, .option = "--names"},
          "--names is only for the strips of the date line (date-digits, date-slash, weekday)",
          "--names は日付の行のストリップ（date-digits、date-slash、weekday）にだけ指定できます"},
+        {{.kind = K::OutputIsInput, .command = "preview", .value = "a.png"},
+         "the output \"a.png\" is one of the inputs of preview; name another output file",
+         "出力 \"a.png\" は preview の入力でもあります。別の出力ファイルを指定してください"},
+        {{.kind = K::OutputExtension, .command = "build", .value = "a.png", .form = ".scl .quorvane", .detail = ".png"},
+         "the output \"a.png\" has the extension .png of another format; build writes .scl or .quorvane",
+         "出力 \"a.png\" の拡張子 .png は別の形式のものです。build が書き出すのは .scl か .quorvane です"},
+        {{.kind = K::BadShadow, .option = "--text-shadow", .value = "2,2"},
+         "bad shadow \"2,2\" for --text-shadow: expected DX,DY,RRGGBB or none",
+         "--text-shadow の値 \"2,2\" が正しくありません。DX,DY,RRGGBB か none で指定してください"},
+        {{.kind = K::BadTextNames, .option = "--text-names", .value = "jp", .count = 1},
+         "bad weekday names \"jp\" for --text-names: expected ja, en or 7 or 8 names separated by commas, Sunday "
+         "first (1 given)",
+         "--text-names の値 \"jp\" が正しくありません。ja、en か、日曜日から順に7つか8つの名前をコンマで区切って"
+         "指定してください（1 個あります）"},
+        {{.kind = K::StripStylesMixed, .option = "--text-colour", .form = "--font"},
+         "--text-colour does not go with --font: strip takes the text style options or --font and --size, not both",
+         "--text-colour は --font といっしょに指定できません。strip には文字スタイルのオプションか --font と --size "
+         "のどちらかを指定してください"},
     };
-    ASSERT_EQ(cases.size(), static_cast<size_t>(K::NamesNotForStrip) + 2);  // every kind, BadDateTime twice
+    // Every kind; BadDateTime twice, BadPoint, BadColour and BadOutline with and without a word also taken.
+    ASSERT_EQ(cases.size(), static_cast<size_t>(K::StripStylesMixed) + 5);
     for (const UsageCase& c : cases) {
         SCOPED_TRACE(c.english);
         EXPECT_EQ(DescribeUsage(c.problem, Language::English), c.english);
@@ -106,6 +134,14 @@ DesignWarning Warning(DesignWarningKind kind, PartSlot slot, Group group, int32_
     w.height = height;
     w.dropped = dropped;
     w.area = area;
+    return w;
+}
+
+DesignWarning Contrast(Group group, TColor fill, double contrast, double share) {
+    DesignWarning w = Warning(DesignWarningKind::LowContrast, Background, group, 0, 0);
+    w.fill = fill;
+    w.contrast = contrast;
+    w.share = share;
     return w;
 }
 
@@ -137,6 +173,31 @@ TEST(CliWords, EveryWarningInBothLanguages) {
         {Warning(W::GroupOutside, Background, Group::Date, 40, 30, 0, Rect(-2, 0, 10, 8)), "--background", true,
          "the date reaches beyond the background: its glyphs cover -2,0 to 10,8 of 40 x 30",
          "日付が背景からはみ出しています。字は -2,0 から 10,8 までを占めます（背景は 40 x 30）"},
+        // Low contrast: the figures rounded, and the fix in black or white, whichever stands out on the fill.
+        {Contrast(Group::Time, clWhite, 1.04, 0.666), "--background", true,
+         "the time is hard to read on the background: its colour FFFFFF has a contrast of 1.0:1 at the lowest and "
+         "less than 3:1 behind 67% of its glyph cells; an outline (--text-outline 000000:2) or a shadow "
+         "(--text-shadow 2,2,000000) makes it legible",
+         "時刻が背景の上で読みにくくなっています。文字色 FFFFFF と背景のコントラスト比は最低 1.0:1 で、字の枠の 67% "
+         "で 3:1 を下回ります。縁取り（--text-outline 000000:2）か影（--text-shadow 2,2,000000）を付けると読みやすく"
+         "なります"},
+        {Contrast(Group::Date, RGB(0x20, 0x20, 0x60), 2.96, 0.25), "--background", true,
+         "the date is hard to read on the background: its colour 202060 has a contrast of 3.0:1 at the lowest and "
+         "less than 3:1 behind 25% of its glyph cells; an outline (--text-outline FFFFFF:2) or a shadow "
+         "(--text-shadow 2,2,FFFFFF) makes it legible",
+         "日付が背景の上で読みにくくなっています。文字色 202060 と背景のコントラスト比は最低 3.0:1 で、字の枠の 25% "
+         "で 3:1 を下回ります。縁取り（--text-outline FFFFFF:2）か影（--text-shadow 2,2,FFFFFF）を付けると読みやすく"
+         "なります"},
+        {Warning(W::LineHeightsDiffer, Background, Group::Date, 0, 0), "--background", true,
+         "the parts of the date (--date-digits, --date-slash, --weekday) differ in height: make them from the text "
+         "style or give pictures of one height",
+         "日付の部品（--date-digits、--date-slash、--weekday）の高さがそろっていません。文字スタイルで作るか、同じ高さの"
+         "画像を指定してください"},
+        {Warning(W::LineHeightsDiffer, Background, Group::Time, 0, 0), "--background", true,
+         "the parts of the time (--time-digits, --time-colon) differ in height: make them from the text style or "
+         "give pictures of one height",
+         "時刻の部品（--time-digits、--time-colon）の高さがそろっていません。文字スタイルで作るか、同じ高さの画像を"
+         "指定してください"},
     };
     for (const WarningCase& c : cases) {
         SCOPED_TRACE(c.english);

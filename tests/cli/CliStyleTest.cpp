@@ -1,0 +1,169 @@
+// quorvane-cli's text style: the --text-* options reach the strips that build, preview and strip
+// draw by one path, the text parts not given are made from the style, and --time auto and
+// --date auto make a whole face from a photo in one command. (The style's bad values and their
+// one-line usage errors are rows of the usage table in CliTest.cpp.)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "clock/ClockFile.h"
+#include "tests/cli/CliTestSupport.h"
+#include "tests/support/PngEncode.h"
+#include "tests/support/TestBmp.h"
+#include "text/TextStrip.h"
+
+namespace qv::test {
+namespace {
+
+// Fontconfig's configuration is let go at the end of the run, for the leak checker.
+class FontLookupRelease : public ::testing::Environment {
+public:
+    void TearDown() override { ReleaseFontLookup(); }
+};
+const auto* const kFontLookupRelease = ::testing::AddGlobalTestEnvironment(new FontLookupRelease);
+
+std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// strip with the --text-* options draws, byte for byte, what its own options draw for the same
+// look: the options land in the style's font, sizes, colours, outline, edges and names.
+TEST(CliStyle, StripTextOptionsDrawWhatTheStripsOwnOptionsDraw) {
+    struct Case {
+        const char* kind;
+        std::vector<std::string> text, own;
+    };
+    const Case cases[] = {
+        // The date's size and the names are the face's; a strip of the time leaves them aside.
+        {"time-digits",
+         {"--text-names", "ja", "--text-font", "DejaVu Sans", "--text-time-size", "30", "--text-colour", "112233", "--text-outline",
+          "445566:3", "--text-antialias", "FFFFFF", "--text-date-size", "5"},
+         {"--font", "DejaVu Sans", "--size", "30", "--colour", "112233", "--outline", "445566:3", "--antialias",
+          "FFFFFF"}},
+        // The default style: DejaVu Sans Bold, white, a 2 px black outline, time 48 px.
+        {"time-colon", {"--text-colour", "FFFFFF"}, {"--font", "DejaVu Sans:style=Bold", "--size", "48", "--colour",
+                                                "FFFFFF", "--outline", "000000:2"}},
+        // W 0 is no outline; the date's size; the names set the date line's height.
+        {"date-digits",
+         {"--text-font", "IPAGothic", "--text-date-size", "17", "--text-outline", "FF0000:0", "--text-names", "ja",
+          "--text-colour", "00FF00"},
+         {"--font", "IPAGothic", "--size", "17", "--colour", "00FF00", "--names", "日,月,火,水,木,金,土,"}},
+        {"date-slash",
+         {"--text-outline", "none", "--text-names", "A,B,C,D,E,F,Gy"},
+         {"--font", "DejaVu Sans:style=Bold", "--size", "24", "--colour", "FFFFFF", "--names", "A,B,C,D,E,F,Gy"}},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const CliResult text = RunTool(Joined({"strip", c.kind, dir / "text.bmp"}, c.text));
+        ASSERT_EQ(text.status, 0) << text.err;
+        const CliResult own = RunTool(Joined({"strip", c.kind, dir / "own.bmp"}, c.own));
+        ASSERT_EQ(own.status, 0) << own.err;
+        EXPECT_EQ(ReadFile(dir / "text.bmp"), ReadFile(dir / "own.bmp"));
+    }
+}
+
+// build makes every text part that is not given from the style, each as strip draws it with the
+// same options; a part given as a picture stays that picture.
+TEST(CliStyle, BuildMakesTheTextPartsNotGivenAsStripDrawsThem) {
+    ScratchDir dir;
+    const std::vector<std::string> style = {"--text-font", "DejaVu Serif:style=Bold", "--text-time-size", "40",
+                                            "--text-date-size", "20", "--text-colour", "FFD760", "--text-outline",
+                                            "none", "--text-shadow", "2,2,000000", "--text-names", "en"};
+    WriteFile(dir / "colon.bmp", MakeBmp(7, 40, 24, [](int32_t, int32_t) { return 0x336699u; }));
+    const CliResult r = RunTool(Joined({"build", dir / "face.scl", "--transparent", "FF00FF", "--time-colon",
+                                        dir / "colon.bmp"},
+                                       style));
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(RunTool({"extract", dir / "face.scl", dir / "parts"}).status, 0);
+    for (const char* kind : {"time-digits", "date-digits", "date-slash", "weekday"}) {
+        SCOPED_TRACE(kind);
+        const std::string strip = dir / (std::string(kind) + ".bmp");
+        const CliResult s = RunTool(Joined({"strip", kind, strip}, style));
+        ASSERT_EQ(s.status, 0) << s.err;
+        EXPECT_EQ(ReadFile(dir / ("parts/" + std::string(kind) + ".bmp")), ReadFile(strip));
+    }
+    const ClockFileInfo info = ReadClockFile(ReadFile(dir / "face.scl"));
+    const PartRecordInfo& colon = info.groups.at(1).parts.at(1);
+    EXPECT_EQ(colon.glyphWidth, 7);
+    EXPECT_EQ(colon.height, 40);
+}
+
+// A photo-like background: a dark sky over a busy lower half, larger than the screen.
+Bytes Photo() {
+    return EncodePng(600, 900, [](int32_t x, int32_t y) {
+        const uint32_t sky = static_cast<uint32_t>(20 + y / 12);
+        const uint32_t ground = static_cast<uint32_t>((x * 7 + y * 13) % 97 + ((x / 9 + y / 5) % 2) * 120);
+        const uint32_t v = y < 450 ? sky : ground;
+        return 0xFF000000u | (v << 16) | (v << 8) | std::min<uint32_t>(255, v + 40);
+    }, false);
+}
+
+struct Box {
+    int32_t left, top, right, bottom;
+};
+// Where a group's glyphs lie on the screen: the digits' four cells and the other parts' one each,
+// side by side from the group's offset (the time: 12:34; the date: 12/14 and a weekday).
+Box GroupBox(const GroupRecordInfo& g) {
+    int32_t width = 0, height = 0;
+    for (const PartRecordInfo& p : g.parts) {
+        width += p.glyphWidth * (p.glyphCount == 11 ? 4 : 1);
+        height = std::max(height, p.height);
+    }
+    return {g.x, g.y, g.x + width, g.y + height};
+}
+
+// The face from a photo in one command: the background fitted, the five text parts made from the
+// default style, the time and the date placed on the screen, centred, the date under the time;
+// nothing to warn about.
+TEST(CliStyle, AFaceFromAPhotoInOneCommand) {
+    ScratchDir dir;
+    WriteFile(dir / "photo.png", Photo());
+    const std::vector<std::string> options = {"--background", dir / "photo.png", "--fit-background", "cover",
+                                              "--time", "auto", "--date", "auto"};
+    const CliResult r = RunTool(Joined({"build", dir / "face.scl"}, options));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    const ClockFileInfo info = ReadClockFile(ReadFile(dir / "face.scl"));
+    EXPECT_EQ(info.width, 240);
+    EXPECT_EQ(info.height, 320);
+    ASSERT_EQ(info.groups.size(), 3u);
+    for (const GroupRecordInfo& g : info.groups)
+        for (const PartRecordInfo& p : g.parts) {
+            SCOPED_TRACE(p.kind);
+            EXPECT_GT(p.glyphWidth, 4) << "every part is loaded and drawn";
+            EXPECT_GT(p.height, 10);
+        }
+    const Box time = GroupBox(info.groups[1]);
+    const Box date = GroupBox(info.groups[2]);
+    for (const Box& b : {time, date}) {
+        EXPECT_GE(b.left, 0);
+        EXPECT_LE(b.right, 240);
+        EXPECT_GE(b.top, 0);
+        EXPECT_LE(b.bottom, 320);
+        EXPECT_LE(std::abs(b.left - (240 - b.right)), 1) << "centred";
+    }
+    EXPECT_GE(date.top, time.bottom) << "the date under the time";
+    // The time's and the date's parts are each of one height (one line, one baseline).
+    for (const GroupRecordInfo& g : {info.groups[1], info.groups[2]})
+        for (const PartRecordInfo& p : g.parts) EXPECT_EQ(p.height, g.parts.front().height);
+
+    // One offset given, the other auto: the given one is kept, the other placed as before.
+    const CliResult mixed =
+        RunTool(Joined({"build", dir / "mixed.scl"},
+                       {"--background", dir / "photo.png", "--fit-background", "cover", "--time", "auto", "--date",
+                        "5,300"}));
+    ASSERT_EQ(mixed.status, 0) << mixed.err;
+    const ClockFileInfo m = ReadClockFile(ReadFile(dir / "mixed.scl"));
+    EXPECT_EQ(m.groups.at(1).x, info.groups[1].x);
+    EXPECT_EQ(m.groups.at(1).y, info.groups[1].y);
+    EXPECT_EQ(m.groups.at(2).x, 5);
+    EXPECT_EQ(m.groups.at(2).y, 300);
+}
+
+}  // namespace
+}  // namespace qv::test
