@@ -38,12 +38,14 @@ TPartsPage::TPartsPage(QWidget* parent) : QWidget(parent) {
     Image1 = Place(new TImage(this), "Image1", 16, 296, 25, 25);
     SpeedButton1 = Place(new TSpeedButton(this, 1), "SpeedButton1", 48, 296, 97, 25);
     SpeedButton1->setText(Caption("SpeedButton1"));
-    Label3 = AutoSizeLabel(this, "Label3", 168, 16, 291, 12);
-    ListBox1 = Place(new TListBox(this, 16), "ListBox1", 168, 32, 297, 105);
+    Label3 = AutoSizeLabel(this, "Label3", 168, 8, 291, 12);
+    ListBox1 = Place(new TListBox(this, 16), "ListBox1", 168, 22, 297, 105);
     for (const PartCaption& part : kPartCaptions) ListBox1->AddItem(Translated(part.listLine));
-    Image2 = Place(new TImage(this), "Image2", 168, 144, 297, 193);
+    Image2 = Place(new TImage(this), "Image2", 168, 132, 297, 193);
     Button10 = Place(new QPushButton(Caption("Button10"), this), "Button10", 16, 328, 129, 21);
     Button10->setToolTip(QCoreApplication::translate("Captions", "一覧で選んだパーツを、フォントから作ります"));
+    StyleButton = Place(new QPushButton(Caption("StyleButton"), this), "StyleButton", 168, 328, 129, 21);
+    StyleButton->setToolTip(QCoreApplication::translate("Captions", "時刻と日付の文字をまとめて、ひとつの体裁で作ります"));
     Button11 = Place(new QPushButton(Caption("Button11"), this), "Button11", 16, 356, 129, 21);
     auto* fitMenu = new QMenu(Button11);
     FitCoverAction = fitMenu->addAction(QCoreApplication::translate("Captions", "画面を覆う (はみ出す部分は切り取り)"));
@@ -52,7 +54,7 @@ TPartsPage::TPartsPage(QWidget* parent) : QWidget(parent) {
     Button11->setToolTip(QCoreApplication::translate("Captions", "読み込んだ背景画像を 240 x 320 に合わせます"));
     ColourField = Place(new TColourField(QCoreApplication::translate("Captions", "透過色 (RRGGBB)"),
                                          QCoreApplication::translate("Captions", "色を選ぶ…"), this),
-                        "ColourField", 168, 348, 297, 21);
+                        "ColourField", 168, 356, 297, 21);
     QWidget::setTabOrder(Button4, Button5);
     QWidget::setTabOrder(Button5, Button6);
     QWidget::setTabOrder(Button6, Button7);
@@ -60,6 +62,7 @@ TPartsPage::TPartsPage(QWidget* parent) : QWidget(parent) {
     QWidget::setTabOrder(Button8, ListBox1);
     QWidget::setTabOrder(ListBox1, Button9);
     QWidget::setTabOrder(Button9, Button10);
+    QWidget::setTabOrder(Button10, StyleButton);
     QWidget::setTabOrder(SpeedButton1, Button11);
 
     for (QPushButton* button : LoadButtons()) {
@@ -86,6 +89,7 @@ TPartsPage::TPartsPage(QWidget* parent) : QWidget(parent) {
     connect(ColourField, &TColourField::ColourTyped, this, &TPartsPage::ColourTyped);
     connect(ColourField, &TColourField::DialogRequested, this, &TPartsPage::ColourDialogRequested);
     connect(Button10, &QPushButton::clicked, this, &TPartsPage::FromFontRequested);
+    connect(StyleButton, &QPushButton::clicked, this, &TPartsPage::StyleRequested);
 }
 
 std::array<QPushButton*, 6> TPartsPage::LoadButtons() const {

@@ -47,6 +47,8 @@ public:
     TImage* Image2 = nullptr;
     // Makes the selected part from a font.
     QPushButton* Button10 = nullptr;
+    // Makes all the text parts at once from one face style.
+    QPushButton* StyleButton = nullptr;
     // Fits the loaded background to the screen; its menu holds the two ways.
     QPushButton* Button11 = nullptr;
     QAction* FitCoverAction = nullptr;
@@ -75,6 +77,7 @@ signals:
     void ColourTyped(TColor colour);
     void ColourDialogRequested();
     void FromFontRequested();
+    void StyleRequested();
 
 private:
     void ViewerMouseDown(int x, int y);

@@ -61,19 +61,23 @@ TPlacementPage::TPlacementPage(const ClockDesign& design, QWidget* parent)
                              "CentreDateButton", 4, 96, 80, 25);
     CentreDateButton->setToolTip(CentreTimeButton->toolTip());
 
-    PreviewTimeBox = Place(new QComboBox(this), "PreviewTimeBox", 264, 306, 209, 22);
+    PreviewTimeBox = Place(new QComboBox(this), "PreviewTimeBox", 264, 302, 209, 22);
     PreviewTimeBox->addItem(QCoreApplication::translate("Captions", "見本"));
     PreviewTimeBox->addItem(QCoreApplication::translate("Captions", "現在時刻"));
     PreviewTimeBox->addItem(QCoreApplication::translate("Captions", "日時指定"));
     PreviewTimeBox->setToolTip(QCoreApplication::translate("Captions", "プレビューに表示する日時"));
-    PreviewTimeEdit = Place(new QDateTimeEdit(this), "PreviewTimeEdit", 264, 334, 209, 22);
+    PreviewTimeEdit = Place(new QDateTimeEdit(this), "PreviewTimeEdit", 264, 328, 209, 22);
     PreviewTimeEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     PreviewTimeEdit->setDateTime(QDateTime(QDate(2027, 12, 31), QTime(23, 59)));
     PreviewTimeEdit->setEnabled(false);
+    StyleButton = Place(new QPushButton(Caption("PlacementStyleButton"), this), "PlacementStyleButton", 264, 356, 209, 21);
+    StyleButton->setToolTip(QCoreApplication::translate("Captions", "時刻と日付の文字をまとめて、ひとつの体裁で作ります"));
     QWidget::setTabOrder(Image3, GroupBox1);
     QWidget::setTabOrder(GroupBox1, GroupBox2);
     QWidget::setTabOrder(GroupBox2, PreviewTimeBox);
     QWidget::setTabOrder(PreviewTimeBox, PreviewTimeEdit);
+    QWidget::setTabOrder(PreviewTimeEdit, StyleButton);
+    connect(StyleButton, &QPushButton::clicked, this, &TPlacementPage::StyleRequested);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

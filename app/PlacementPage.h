@@ -64,6 +64,8 @@ public:
     // What the preview shows: the sample, the current time or a typed date and time.
     QComboBox* PreviewTimeBox = nullptr;
     QDateTimeEdit* PreviewTimeEdit = nullptr;
+    // Opens the face style's dialog.
+    QPushButton* StyleButton = nullptr;
     // The arrow buttons' repeat timer (every 20 ms).
     QTimer* Timer1 = nullptr;
     // Redraws the preview when the minute changes while it shows the current time.
@@ -109,6 +111,8 @@ signals:
     void CentreRequested(qv::Group group, qint64 gesture);
     // The preview's date and time changed: redraw.
     void PreviewTimeChanged();
+    // The user asked for the face style's dialog.
+    void StyleRequested();
 
 private:
     void WireGestures();

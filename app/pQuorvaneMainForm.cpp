@@ -35,6 +35,7 @@
 #include "app/ExportWarnings.h"
 #include "app/PageLayout.h"
 #include "app/RecentFiles.h"
+#include "app/StyleDialog.h"
 #include "clock/ClockFile.h"
 #include "clock/ClockFileDesign.h"
 #include "clock/Preview.h"
@@ -167,6 +168,10 @@ void TForm1::WireEvents() {
             handle([this] { ColourDialogClick(PartsPage->ColourField->Button); }));
     connect(PartsPage, &TPartsPage::FromFontRequested, this,
             handle([this] { Button10Click(PartsPage->Button10); }));
+    connect(PartsPage, &TPartsPage::StyleRequested, this,
+            handle([this] { StyleClick(PartsPage->StyleButton); }));
+    connect(PlacementPage, &TPlacementPage::StyleRequested, this,
+            handle([this] { StyleClick(PlacementPage->StyleButton); }));
 
     connect(PlacementPage, &TPlacementPage::MoveRequested, this,
             handle([this](Group group, Point from, int dx, int dy, qint64 gesture) {
@@ -552,6 +557,17 @@ void TForm1::Button10Click(QObject*) {
     });
     ListBox1Click(PartsPage->ListBox1);
     UpdatePreview();
+}
+
+// ---- The face style ----
+
+void TForm1::StyleClick(QObject*) {
+    TStyleDialog dialog(Design, StartingStyle(Design), dialogs_, PlacementPage->ShownTime(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    ChangeDesign(QCoreApplication::translate("Captions", "文字の体裁"),
+                 [&] { Design = StyledDesign(Design, dialog.Style()); });
+    ShowDesign();
+    PageControl1->setCurrentWidget(PlacementPage);
 }
 
 }  // namespace qv

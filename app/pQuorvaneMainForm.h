@@ -102,6 +102,9 @@ public:
     // Opens the dialog that makes the selected part's strip from a font; OK puts the strip
     // into the part as if it had been loaded.
     void Button10Click(QObject* Sender);
+    // Opens the style dialog on the design's text (from the parts page and the placement page);
+    // OK makes every text part from the style as one undo step and shows the placement page.
+    void StyleClick(QObject* Sender);
     // Fits the background's picture (from the bytes it was loaded from) to the screen in the
     // given way.
     void FitBackgroundClick(import::FitMode mode);

@@ -433,5 +433,117 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <source>後で</source>
         <translation>Later</translation>
     </message>
+    <message>
+        <source>文字の体裁…</source>
+        <translation>Text style…</translation>
+    </message>
+    <message>
+        <source>時刻と日付の文字をまとめて、ひとつの体裁で作ります</source>
+        <translation>Makes all the text of the time and the date at once, in one style</translation>
+    </message>
+    <message>
+        <source>定番</source>
+        <translation>Classic</translation>
+    </message>
+    <message>
+        <source>琥珀と影</source>
+        <translation>Amber shadow</translation>
+    </message>
+    <message>
+        <source>墨</source>
+        <translation>Ink</translation>
+    </message>
+    <message>
+        <source>明朝風</source>
+        <translation>Serif</translation>
+    </message>
+    <message>
+        <source>和文</source>
+        <translation>Japanese</translation>
+    </message>
+    <message>
+        <source>等幅</source>
+        <translation>Monospace</translation>
+    </message>
+    <message>
+        <source>選ぶ…</source>
+        <translation>Choose…</translation>
+    </message>
+    <message>
+        <source>文字の体裁</source>
+        <translation>Text style</translation>
+    </message>
+    <message>
+        <source>文字の色を 16 進 6 桁 (RRGGBB) で入力し、Enter で決めます</source>
+        <translation>Type the text colour as six hex digits (RRGGBB) and press Enter</translation>
+    </message>
+    <message>
+        <source>縁取りの色を 16 進 6 桁 (RRGGBB) で</source>
+        <translation>The outline colour as six hex digits (RRGGBB)</translation>
+    </message>
+    <message>
+        <source>付ける</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>影の色</source>
+        <translation>Shadow colour</translation>
+    </message>
+    <message>
+        <source>影の色を 16 進 6 桁 (RRGGBB) で</source>
+        <translation>The shadow colour as six hex digits (RRGGBB)</translation>
+    </message>
+    <message>
+        <source>なじませる色</source>
+        <translation>Matte colour</translation>
+    </message>
+    <message>
+        <source>縁をなじませる色。文字の後ろに来る背景の色にします</source>
+        <translation>The colour the edges blend into: make it the colour of the background behind the text</translation>
+    </message>
+    <message>
+        <source>入力する</source>
+        <translation>Typed</translation>
+    </message>
+    <message>
+        <source>黒い縁取り 2 px を付ける</source>
+        <translation>Add a 2 px black outline</translation>
+    </message>
+    <message>
+        <source>この体裁にします（あとで変えられます）</source>
+        <translation>Use this style (you can adjust it afterwards)</translation>
+    </message>
+    <message>
+        <source>字体</source>
+        <translation>Font style</translation>
+    </message>
+    <message>
+        <source>時刻の大きさ</source>
+        <translation>Time size</translation>
+    </message>
+    <message>
+        <source>日付の大きさ</source>
+        <translation>Date size</translation>
+    </message>
+    <message>
+        <source>影</source>
+        <translation>Shadow</translation>
+    </message>
+    <message>
+        <source>曜日の前の間隔</source>
+        <translation>Gap before weekday</translation>
+    </message>
+    <message>
+        <source>ひな形（選んでから変えられます）</source>
+        <translation>Templates (choose one, then adjust it)</translation>
+    </message>
+    <message>
+        <source>%1: 文字が背景の %2% で読みにくい色です (コントラスト %3:1)。縁取りか影を付けてください。</source>
+        <translation>%1: the text is hard to read on %2% of the background behind it (contrast %3:1). Add an outline or a shadow.</translation>
+    </message>
+    <message>
+        <source>%1: パーツの高さがそろっていません。</source>
+        <translation>%1: the parts differ in height.</translation>
+    </message>
 </context>
 </TS>

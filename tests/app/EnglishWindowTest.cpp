@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/Autosave.h"
+#include "app/StyleDialog.h"
 #include "project/Autosave.h"
 
 #include "clock/ClockFile.h"
@@ -143,6 +144,25 @@ TEST_F(WindowInEnglish, LayoutAsSeen) {
 
 TEST_F(WindowInEnglish, EveryPageKeepsTheWindowSize) {
     ExpectEveryPageKeepsTheWindowSize();
+}
+
+TEST_F(WindowInEnglish, TheStyleDialogSpeaksEnglishAndStartsWithEnglishWeekdays) {
+    EXPECT_EQ(form->PartsPage->StyleButton->text(), QStringLiteral("Text style…"));
+    EXPECT_EQ(form->PlacementPage->StyleButton->text(), QStringLiteral("Text style…"));
+    bool ran = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        auto* dialog = qobject_cast<TStyleDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ran = true;
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Text style"));
+        EXPECT_EQ(dialog->Style().names, WeekdayNamesOf(WeekdayNames::EnglishUpper));
+        for (QWidget* w : dialog->findChildren<QWidget*>())
+            EXPECT_FALSE(HasJapanese(ShownCaption(w))) << ShownCaption(w).toStdString();
+        dialog->reject();
+    });
+    form->PageControl1->setCurrentWidget(form->PartsPage);
+    QTest::mouseClick(form->PartsPage->StyleButton, Qt::LeftButton);
+    EXPECT_TRUE(ran);
 }
 
 TEST(WindowInEnglishQt, QtDialogsStayInEnglish) {

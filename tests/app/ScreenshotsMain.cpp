@@ -2,13 +2,15 @@
 // project or clock file opened and its time selected, when one is given), shows each of its
 // pages in turn and saves what the window shows as OUTDIR/page1.png, page2.png, ...; then makes
 // a change and closes the window, saving the question about the unsaved change as
-// OUTDIR/question.png (answered "cancel"). Pictures
+// OUTDIR/question.png (answered "cancel"); before that the text style's dialog (style.png,
+// style-template.png) and the face it made (styled.png). Pictures
 // for people to look at (scripts/screenshots runs it under Xvfb); the window tests check what
 // the pages hold.
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -17,7 +19,41 @@
 
 #include "app/Dialogs.h"
 #include "app/Startup.h"
+#include "app/StyleDialog.h"
 #include "app/pQuorvaneMainForm.h"
+
+namespace {
+
+bool Save(const QImage& picture, const QString& file) {
+    if (!picture.save(file)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file));
+    return true;
+}
+
+bool SaveStyleDialog(qv::TForm1& form, const QDir& out) {
+    form.PageControl1->setCurrentWidget(form.PlacementPage);
+    QCoreApplication::processEvents();
+    bool saved = false;
+    QTimer::singleShot(0, &form, [&] {
+        auto* dialog = qobject_cast<qv::TStyleDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        if (!QTest::qWaitForWindowExposed(dialog)) return;
+        dialog->Redraw();
+        saved = Save(dialog->grab().toImage(), out.filePath(QStringLiteral("style.png")));
+        if (dialog->TemplateButtons.size() > 1) QTest::mouseClick(dialog->TemplateButtons[1], Qt::LeftButton);
+        dialog->Redraw();
+        saved = saved && Save(dialog->grab().toImage(), out.filePath(QStringLiteral("style-template.png")));
+        dialog->accept();
+    });
+    QTest::mouseClick(form.PlacementPage->StyleButton, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    return saved && Save(form.grab().toImage(), out.filePath(QStringLiteral("styled.png")));
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     if (argc != 2 && argc != 3) {
@@ -53,6 +89,10 @@ int main(int argc, char* argv[]) {
         }
         std::printf("%s\n", qPrintable(file));
     }
+    // The text style's dialog as it opens from the placement page (style.png), after a click
+    // on its second template (style-template.png), and the placement page after OK
+    // (styled.png).
+    if (!SaveStyleDialog(form, out)) return 1;
     // One step of the time to the right, then a close: the question box as a person sees it.
     form.MoveGroup(qv::Group::Time, form.Design.Time, 1, 0, form.PlacementPage->NewGesture());
     const QString question = out.filePath(QStringLiteral("question.png"));

@@ -1,0 +1,115 @@
+// The dialog that sets the face style: the look of all the text of the face in one place (font
+// and its style, the sizes of the time and the date, fill, outline, shadow, edges, weekday names
+// and the gap before them), the built-in templates as small rendered pictures, and a live
+// preview of the design with the style applied, drawn as the placement page draws it. What
+// cannot be drawn and what is hard to read show as lines in the dialog.
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+#include "clock/ClockDesign.h"
+#include "clock/FaceStyle.h"
+#include "clock/Preview.h"
+#include "platform/Graphics.h"
+
+class QCheckBox;
+class QComboBox;
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTimer;
+class QToolButton;
+
+namespace qv {
+
+class DialogProvider;
+class TColourField;
+class TImage;
+
+// The design with every text part made from the style (ApplyFaceStyle). A design with a
+// background whose time and date have never been placed (both at 0, 0) gets them placed as a
+// person would (AutoPlace), so that the two lines do not lie on each other. Raises what ApplyFaceStyle raises.
+ClockDesign StyledDesign(const ClockDesign& design, const FaceStyle& style);
+
+// The style a design's text starts from in the dialog: the design's own, else the legible
+// default with weekday names in the window's language.
+FaceStyle StartingStyle(const ClockDesign& design);
+
+// A built-in template's name in the window's language (its id where it has no name).
+QString TemplateName(const char* id);
+
+class TStyleDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The dialog for the design (copied), its controls set from the style; the colour dialogs
+    // come from the provider; the preview shows the time.
+    TStyleDialog(const ClockDesign& design, const FaceStyle& style, DialogProvider& dialogs,
+                 const PreviewTime& time, QWidget* parent = nullptr);
+    ~TStyleDialog() override;
+
+    // The style the controls hold now.
+    FaceStyle Style() const { return style_; }
+    // Sets every control from the style and redraws.
+    void SetStyle(const FaceStyle& style);
+    // Redraws the preview and the lines under it now (changes otherwise redraw a moment later,
+    // many rapid changes once).
+    void Redraw();
+    bool RedrawPending() const;
+
+    // The controls, by name, for the window tests.
+    QComboBox* FamilyBox = nullptr;
+    QComboBox* FontStyleBox = nullptr;
+    QSpinBox* TimeSizeBox = nullptr;
+    QSpinBox* DateSizeBox = nullptr;
+    TColourField* FillField = nullptr;
+    TColourField* OutlineField = nullptr;
+    QSpinBox* OutlineWidthBox = nullptr;
+    QCheckBox* ShadowBox = nullptr;
+    QSpinBox* ShadowXBox = nullptr;
+    QSpinBox* ShadowYBox = nullptr;
+    TColourField* ShadowField = nullptr;
+    QComboBox* EdgesBox = nullptr;
+    TColourField* MatteField = nullptr;
+    QComboBox* NamesBox = nullptr;
+    QLineEdit* NamesEdit = nullptr;
+    QSpinBox* GapBox = nullptr;
+    // The preview: 240 x 320, as the placement page shows it.
+    TImage* Picture = nullptr;
+    // What keeps the style from being drawn (empty when it is drawn).
+    QLabel* Message = nullptr;
+    // What is hard to read in the styled design, with its remedy.
+    QLabel* Legibility = nullptr;
+    QPushButton* AddOutlineButton = nullptr;
+    // One button per built-in template (FaceTemplates order), each showing the template drawn.
+    std::vector<QToolButton*> TemplateButtons;
+    QDialogButtonBox* Buttons = nullptr;
+
+protected:
+    // Enter in a typed field finishes the typing; it does not end the dialog.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Reads the controls into the style and asks for a redraw.
+    void ReadControls();
+    void ShowColours();
+    void FillFontStyles();
+    void ShowTemplates();
+
+    ClockDesign design_;
+    DialogProvider& dialogs_;
+    PreviewTime time_;
+    FaceStyle style_;
+    // The shadow's and the matte's colours, kept while the style has no shadow or no matte.
+    TColor shadowColour_ = clBlack;
+    TColor matte_ = clBlack;
+    // Set while controls are being set from the style, so that they are not read back.
+    bool showing_ = false;
+    QTimer* redrawTimer_ = nullptr;
+};
+
+}  // namespace qv
