@@ -8,7 +8,7 @@
 namespace qv {
 
 // clang-format off
-const std::array<ControlCaption, 40> kControlCaptions = {{
+const std::array<ControlCaption, 41> kControlCaptions = {{
     {"TabSheet1", QT_TRANSLATE_NOOP("Captions", "Step1 : 時計タイプ選択")},
     {"TabSheet3", QT_TRANSLATE_NOOP("Captions", "Step2 : パーツ設定")},
     {"TabSheet4", QT_TRANSLATE_NOOP("Captions", "Step3 : 配置設定")},
@@ -49,6 +49,7 @@ const std::array<ControlCaption, 40> kControlCaptions = {{
     {"ExportSaveAsButton", QT_TRANSLATE_NOOP("Captions", "名前を付けて保存…")},
     {"CentreTimeButton", QT_TRANSLATE_NOOP("Captions", "中央")},
     {"CentreDateButton", QT_TRANSLATE_NOOP("Captions", "中央")},
+    {"PhotoButton", QT_TRANSLATE_NOOP("Captions", "写真から作る…")},
 }};
 
 const std::array<PartCaption, kPartSlotCount> kPartCaptions = {{
