@@ -23,7 +23,7 @@ struct DesignWarning {
     DesignWarningKind kind = DesignWarningKind::PartNotLoaded;
     // PartNotLoaded, ColumnsDropped: the part.
     PartSlot slot = Background;
-    // GroupOutside: the group, Group::Time or Group::Date.
+    // GroupOutside, LowContrast, LineHeightsDiffer: the group, Group::Time or Group::Date.
     Group group = Group::Background;
     // ColumnsDropped: the strip's width and height. BackgroundNotScreenSize, GroupOutside: the
     // background's width and height.
@@ -36,11 +36,30 @@ struct DesignWarning {
     TRect area{};
     // LowContrast: the text's fill colour, the lowest contrast ratio found under its glyph cells
     // (WCAG, 1 .. 21) and the share of the group's glyph cells under 3:1 (0 .. 1).
-    // LineHeightsDiffer: the group (Group::Time or Group::Date).
     TColor fill = clBlack;
     double contrast = 0;
     double share = 0;
 };
+
+// How readable a group's text is on the background, for the checks and for showing figures:
+// the contrast (WCAG) of the text's fill against the mean luminance of the background under
+// each glyph cell at the sample time. Only cells of parts whose fill is known (made from the
+// face style or a text recipe) and that lie at least partly on the background count.
+struct TextLegibility {
+    int32_t cells = 0;       // the cells measured; 0: nothing to say (the other figures are 0)
+    TColor fill = clBlack;   // the fill of the group's first measured part
+    bool outlined = false;   // a measured part has an outline
+    bool shadowed = false;   // a measured part has a shadow
+    double lowest = 0;       // the lowest contrast ratio of a cell (1 .. 21)
+    double median = 0;       // the median contrast ratio of the cells
+    double shareUnder = 0;   // the share of the cells under kLegibleContrast (0 .. 1)
+};
+// The contrast that text needs at least (WCAG's for large text), and the share of cells under
+// it from which the check warns.
+inline constexpr double kLegibleContrast = 3.0;
+inline constexpr double kNotableShare = 0.25;
+// The group's figures (Group::Time or Group::Date); cells 0 without a loaded background.
+TextLegibility LegibilityOf(const ClockDesign& design, Group group);
 
 // The warnings of the design, in this order: parts not loaded (slot order); strips with dropped
 // columns (slot order, loaded parts only); the background's size (when it is loaded); groups

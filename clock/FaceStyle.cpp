@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include "clock/ClockDesign.h"
+#include "clock/PartLoader.h"
 #include "clock/Preview.h"
 #include "clock/Screen.h"
 
@@ -84,41 +88,167 @@ const std::vector<FaceTemplate>& FaceTemplates() {
     return templates;
 }
 
+namespace {
+
+// The text slots and the strip kinds they are drawn as.
+constexpr std::pair<PartSlot, StripKind> kTextSlots[] = {
+    {TimeDigits, StripKind::TimeDigits}, {TimeColon, StripKind::TimeColon}, {DateDigits, StripKind::DateDigits},
+    {DateSlash, StripKind::DateSlash},   {Weekday, StripKind::Weekday},
+};
+
+// Whether the style makes the part: every text part except those given as pictures (a picture
+// file or a clock file's part). A part made on its own from a font is made again, so that the
+// parts of each line share one height and baseline.
+bool StyleMakes(const ClockDesign& design, PartSlot slot) {
+    if (slot == Background) return false;
+    const PartSource::Kind kind = design.Part(slot).source.kind;
+    return kind != PartSource::Kind::Picture && kind != PartSource::Kind::ClockFile;
+}
+
+}  // namespace
+
 void ApplyFaceStyle(ClockDesign& design, const FaceStyle& style) {
-    // First version: every text part from one font, on the design's transparent colour (FF00FF
-    // when it was not chosen).
     ClockDesign made = design;
-    const TColor key = made.TransparentChosen ? made.TransparentColor : kDefaultStripKey;
-    made.TransparentColor = key;
-    StripFont font(FindFont(style.font));
-    const std::pair<PartSlot, StripKind> slots[] = {
-        {TimeDigits, StripKind::TimeDigits}, {TimeColon, StripKind::TimeColon},
-        {DateDigits, StripKind::DateDigits}, {DateSlash, StripKind::DateSlash},
-        {Weekday, StripKind::Weekday},
-    };
-    for (const auto& [slot, kind] : slots) {
-        const PartSource::Kind source = made.Part(slot).source.kind;
-        if (source == PartSource::Kind::Picture || source == PartSource::Kind::ClockFile) continue;
-        TBitmap strip;
-        font.Render(kind, StripStyleOf(style, kind, key), strip);
-        made.LoadPart(slot, strip);
+    TColor key = made.TransparentColor & 0xFFFFFF;
+    if (!made.TransparentChosen) {
+        // A colour that no kept part shows and the text is not drawn in.
+        std::vector<uint64_t> used = UsedColours(made, [&](PartSlot slot) { return !StyleMakes(made, slot); });
+        const auto add = [&used](TColor c) {
+            c &= 0xFFFFFF;
+            used[c >> 6] |= uint64_t{1} << (c & 63);
+        };
+        add(style.fill);
+        add(style.outline);
+        if (style.shadow) add(style.shadow->colour);
+        if (style.matte) add(*style.matte);
+        // Kept parts with key masks stand on the current colour: keep it while it is free.
+        bool keptMasks = false;
+        for (const PartSlotInfo& info : kPartSlots)
+            keptMasks = keptMasks || (!StyleMakes(made, info.slot) && made.Part(info.slot).keyMask);
+        const bool free = !((used[key >> 6] >> (key & 63)) & 1);
+        if (!keptMasks || !free) key = PickKey(used);
+        SetTransparentColour(made, key);
+    }
+
+    // Drawn first, all of them, so that an error leaves the design as it was.
+    // The font opened earlier under the same name, with the glyphs it keeps: a style changed
+    // in a window redraws without asking fontconfig or opening the file again.
+    const std::shared_ptr<StripFont> font = OpenStripFont(style.font);
+    std::vector<std::pair<PartSlot, std::unique_ptr<TBitmap>>> strips;
+    for (const auto& [slot, kind] : kTextSlots) {
+        if (!StyleMakes(made, slot)) continue;
+        auto strip = std::make_unique<TBitmap>();
+        font->Render(kind, StripStyleOf(style, kind, key), *strip);
+        strips.emplace_back(slot, std::move(strip));
+    }
+
+    // Put in on the colour as if it were chosen, so that loading keeps it.
+    const bool chosen = made.TransparentChosen;
+    made.TransparentChosen = true;
+    for (const auto& [slot, strip] : strips) {
+        made.LoadPart(slot, *strip);
+        MaskKeyPixels(made, slot);
         DesignPart part = made.Part(slot);
         part.source = PartSource{};
         part.source.kind = PartSource::Kind::Style;
         made.SetPart(slot, std::move(part));
     }
+    made.TransparentChosen = chosen;
     made.Style = style;
     design = std::move(made);
 }
 
+namespace {
+
+// The detail of a picture: the luminance gradient at each pixel (|dx| + |dy| of 0 .. 255
+// luminance), with prefix sums along each row, so that the detail under any rectangle is
+// quick to sum.
+class Detail {
+public:
+    explicit Detail(const TNkDIB& picture) : width_(picture.GetWidth()), height_(picture.GetHeight()) {
+        const import::Picture p = PartPixels(picture);
+        const auto w = static_cast<size_t>(width_);
+        std::vector<int32_t> lum(w * static_cast<size_t>(height_));
+        for (size_t i = 0; i < lum.size(); ++i) {
+            const import::Rgb c = p.ColourAt(i);
+            lum[i] = (54 * c.red + 183 * c.green + 19 * c.blue) >> 8;
+        }
+        rows_.assign((w + 1) * static_cast<size_t>(height_), 0);
+        for (int32_t y = 0; y < height_; ++y) {
+            for (int32_t x = 0; x < width_; ++x) {
+                const size_t i = static_cast<size_t>(y) * w + static_cast<size_t>(x);
+                const int32_t dx = x + 1 < width_ ? std::abs(lum[i + 1] - lum[i]) : 0;
+                const int32_t dy = y + 1 < height_ ? std::abs(lum[i + w] - lum[i]) : 0;
+                const size_t at = static_cast<size_t>(y) * (w + 1) + static_cast<size_t>(x);
+                rows_[at + 1] = rows_[at] + dx + dy;
+            }
+        }
+    }
+    // The sum of the detail under the rectangle, clipped to the picture, and the pixels summed.
+    void Add(TRect r, int64_t& sum, int64_t& count) const {
+        const int32_t x0 = std::clamp(r.Left, 0, width_), x1 = std::clamp(r.Right, 0, width_);
+        const int32_t y0 = std::clamp(r.Top, 0, height_), y1 = std::clamp(r.Bottom, 0, height_);
+        if (x0 >= x1) return;
+        const auto w1 = static_cast<size_t>(width_) + 1;
+        for (int32_t y = y0; y < y1; ++y) {
+            const size_t row = static_cast<size_t>(y) * w1;
+            sum += rows_[row + static_cast<size_t>(x1)] - rows_[row + static_cast<size_t>(x0)];
+            count += x1 - x0;
+        }
+    }
+
+private:
+    int32_t width_, height_;
+    std::vector<int64_t> rows_;
+};
+
+}  // namespace
+
 void AutoPlace(ClockDesign& design) {
-    // First version: centred, the time's top at a sixth of the background, the date under it.
-    const TRect time = GroupAreaOnBackground(design, Group::Time);
-    const int32_t height = design.Picture(Background).GetHeight();
-    design.Time.y = std::clamp(height / 6, 0, height);
-    design.Date.y = std::clamp(design.Time.y + (time.Bottom - time.Top) + 8, 0, height);
     CentreGroup(design, Group::Time);
     CentreGroup(design, Group::Date);
+    const TRect time = GroupAreaOnBackground(design, Group::Time);
+    const TRect date = GroupAreaOnBackground(design, Group::Date);
+    const int32_t timeHeight = time.Bottom - time.Top;
+    const int32_t dateHeight = date.Bottom - date.Top;
+    const int32_t height = design.Picture(Background).GetHeight();
+    // The gap between the lines: a quarter of the date's height, at least 4 pixels.
+    const int32_t gap = std::max(4, dateHeight / 4);
+    const int32_t block = timeHeight + gap + dateHeight;
+    const auto place = [&](int32_t top) {
+        design.Time.y = std::clamp(top, 0, height);
+        design.Date.y = std::clamp(top + timeHeight + gap, 0, height);
+    };
+    // The default: the time in the middle of the upper third (its top never above the
+    // background's), the date under it.
+    const int32_t standard = std::clamp((height / 3 - timeHeight) / 2, 0, std::max(0, height - block));
+    place(standard);
+    if (!design.Part(Background).loaded || block >= height) return;
+
+    // Where the background under both lines holds the least detail, if that is clearly less
+    // (under half of the default place's, and noticeable at all).
+    const Detail detail(design.Picture(Background));
+    const auto detailAt = [&](int32_t top) {
+        int64_t sum = 0, count = 0;
+        detail.Add(Rect(time.Left, top, time.Right, top + timeHeight), sum, count);
+        detail.Add(Rect(date.Left, top + timeHeight + gap, date.Right, top + block), sum, count);
+        return count > 0 ? static_cast<double>(sum) / static_cast<double>(count) : 0.0;
+    };
+    const double atStandard = detailAt(standard);
+    constexpr double kNoticeable = 4.0;  // mean gradient, 0 .. 510
+    if (atStandard < kNoticeable) return;
+    int32_t best = standard;
+    double bestDetail = atStandard;
+    constexpr int32_t kStep = 2;
+    for (int32_t top = 0; top + block <= height; top += kStep) {
+        const double d = detailAt(top);
+        // Nearer the default place wins a tie.
+        if (d < bestDetail || (d == bestDetail && std::abs(top - standard) < std::abs(best - standard))) {
+            best = top;
+            bestDetail = d;
+        }
+    }
+    if (bestDetail < atStandard / 2) place(best);
 }
 
 double RelativeLuminance(TColor colour) {

@@ -258,9 +258,40 @@ PartLoadReport LoadPartPicture(ClockDesign& design, PartSlot slot, std::shared_p
 }
 
 void ChooseTransparentColour(ClockDesign& design, TColor color) {
-    design.TransparentColor = color & 0xFFFFFF;
+    SetTransparentColour(design, color);
     design.TransparentChosen = true;
+}
+
+void SetTransparentColour(ClockDesign& design, TColor color) {
+    design.TransparentColor = color & 0xFFFFFF;
     for (int32_t s = 0; s < kPartSlotCount; ++s) Rekey(design, static_cast<PartSlot>(s), design.TransparentColor);
+}
+
+std::vector<uint64_t> UsedColours(const ClockDesign& design, const std::function<bool(PartSlot)>& counts) {
+    ColourSet used;
+    for (int32_t s = 0; s < kPartSlotCount; ++s) {
+        const auto slot = static_cast<PartSlot>(s);
+        if (!counts(slot)) continue;
+        const DesignPart& part = design.Part(slot);
+        used.AddPicture(PartPixels(*part.picture), part.keyMask ? *part.keyMask : std::vector<uint8_t>());
+    }
+    return used.Bits();
+}
+
+void MaskKeyPixels(ClockDesign& design, PartSlot slot) {
+    const import::Picture pixels = PartPixels(design.Picture(slot));
+    const TColor key = design.TransparentColor & 0xFFFFFF;
+    const size_t count = static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height);
+    std::vector<uint8_t> mask(count, 0);
+    bool any = false;
+    for (size_t i = 0; i < count; ++i) {
+        const import::Rgb c = pixels.ColourAt(i);
+        mask[i] = RGB(c.red, c.green, c.blue) == key ? 1 : 0;
+        any = any || mask[i] != 0;
+    }
+    DesignPart part = design.Part(slot);
+    part.keyMask = any ? std::make_shared<const std::vector<uint8_t>>(std::move(mask)) : nullptr;
+    design.SetPart(slot, std::move(part));
 }
 
 }  // namespace qv

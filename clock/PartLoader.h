@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,5 +78,18 @@ PartLoadReport LoadPartPicture(ClockDesign& design, PartSlot slot, std::shared_p
 // Makes the colour the design's transparent colour as the user's choice, and recolours the
 // pixels that alpha made transparent.
 void ChooseTransparentColour(ClockDesign& design, TColor color);
+
+// The colours that the opaque pixels (those no key mask covers) of the parts for which `counts`
+// is true use, one bit a colour as PickKey takes them.
+std::vector<uint64_t> UsedColours(const ClockDesign& design, const std::function<bool(PartSlot)>& counts);
+
+// Makes the colour the design's transparent colour, chosen or not as before, and recolours the
+// pixels that key masks cover.
+void SetTransparentColour(ClockDesign& design, TColor color);
+
+// Gives the part a key mask of its pixels that equal the design's transparent colour (none when
+// none do), so that they follow when the transparent colour changes: for pictures drawn on the
+// transparent colour, whose drawing never puts it on an opaque pixel.
+void MaskKeyPixels(ClockDesign& design, PartSlot slot);
 
 }  // namespace qv

@@ -225,6 +225,26 @@ TRect GroupAreaOnBackground(const ClockDesign& design, Group group) {
                 ClampToInt32(int64_t{offset.y} + extent.height));
 }
 
+std::vector<GlyphCell> GroupCells(const ClockDesign& design, Group group, const PreviewTime& time) {
+    std::vector<GlyphCell> cells;
+    const GroupRuns runs = RunsOf(group, time);
+    const Point offset = OffsetOf(design, group);
+    int64_t x = offset.x;
+    for (size_t r = 0; r < runs.count; ++r) {
+        const GlyphRun& run = runs.runs[r];
+        const TNkDIB& part = design.Picture(run.slot);
+        const int32_t w = GlyphWidth(run.slot, part.GetWidth());
+        if (w <= 0) continue;
+        for (int32_t i = 0; i < run.count; ++i) {
+            cells.push_back({run.slot, run.glyphs[static_cast<size_t>(i)],
+                             Rect(ClampToInt32(x), offset.y, ClampToInt32(x + w),
+                                  ClampToInt32(int64_t{offset.y} + part.GetHeight()))});
+            x += w;
+        }
+    }
+    return cells;
+}
+
 TRect GroupArea(const ClockDesign& design, Group group) {
     const TRect a = GroupAreaOnBackground(design, group);
     const TNkDIB& background = design.Picture(Background);

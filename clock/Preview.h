@@ -56,6 +56,16 @@ std::vector<uint8_t> PreviewPng(const ClockDesign& design, const PreviewTime& ti
 TRect GroupArea(const ClockDesign& design, Group group);
 // The same area relative to the background's top-left corner (offset coordinates).
 TRect GroupAreaOnBackground(const ClockDesign& design, Group group);
+// One glyph cell the preview draws: the part, the glyph in it and the cell's area relative to
+// the background's top-left corner (right and bottom exclusive).
+struct GlyphCell {
+    PartSlot slot = Background;
+    int32_t glyph = 0;
+    TRect area{};
+};
+// The cells of the group (Group::Time or Group::Date) at the time, left to right, as
+// UpdatePreview draws them (parts too narrow for one cell draw none).
+std::vector<GlyphCell> GroupCells(const ClockDesign& design, Group group, const PreviewTime& time = kSampleTime);
 // The X offset that centres the group horizontally on the background, measured on the drawn
 // sample's cells: (background width - group width) / 2 rounded down, clamped into
 // 0 .. background width (ClockDesign::WithinBounds).

@@ -20,6 +20,7 @@ constexpr const char* kKindNames[] = {
     "BadJson", "ProjectNotZip", "ProjectZipDamaged", "ProjectWrongType", "ProjectNewerFormat",
     "ProjectBadEntryName", "ProjectLinkEntry", "ProjectDuplicateEntry", "ProjectEncryptedEntry",
     "ProjectEntryTooLarge", "ProjectMissingEntry", "ProjectEntryDamaged", "ProjectSchema",
+    "ShadowOutOfRange", "ShadowIsKey", "GapOutOfRange",
 };
 static_assert(std::size(kKindNames) == static_cast<size_t>(kLastFailureKind) + 1);
 

@@ -58,9 +58,12 @@ enum class FailureKind {
     ProjectMissingEntry,   // the entry value that the description names is not there
     ProjectEntryDamaged,   // the entry value cannot be read: cause (or detail)
     ProjectSchema,         // face.json at value is not as it must be (detail: what is due)
+    ShadowOutOfRange,      // shadow offset number px outside -limit..limit
+    ShadowIsKey,           // the shadow colour is the key colour
+    GapOutOfRange,         // the gap before the weekday, number px, outside 0..limit
 };
 // The last kind, for loops over every kind.
-inline constexpr FailureKind kLastFailureKind = FailureKind::ProjectSchema;
+inline constexpr FailureKind kLastFailureKind = FailureKind::GapOutOfRange;
 
 // What failed. Only the fields a kind names are set.
 struct Failure {

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <mutex>
+#include <tuple>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -236,6 +238,14 @@ void CheckStyle(const StripStyle& s) {
         throw EConvertError(Failure(FailureKind::OutlineIsKey));
     if (s.matte && (*s.matte & 0xFFFFFF) == key)
         throw EConvertError(Failure(FailureKind::MatteIsKey));
+    if (s.shadow) {
+        for (const int32_t offset : {s.shadow->dx, s.shadow->dy})
+            if (offset < -kMaxStripShadow || offset > kMaxStripShadow)
+                throw EConvertError(StripFailure(FailureKind::ShadowOutOfRange, {}, offset, kMaxStripShadow));
+        if ((s.shadow->colour & 0xFFFFFF) == key) throw EConvertError(Failure(FailureKind::ShadowIsKey));
+    }
+    if (s.leadingGap < 0 || s.leadingGap > kMaxStripGap)
+        throw EConvertError(StripFailure(FailureKind::GapOutOfRange, {}, s.leadingGap, kMaxStripGap));
 }
 
 // Dilates the coverage by a disc of the radius: every value becomes the largest within the
@@ -292,6 +302,66 @@ TColor Blend(TColor colour, TColor matte, uint32_t coverage, TColor key) {
     return c == (key & 0xFFFFFF) ? (colour & 0xFFFFFF) : c;
 }
 
+// Draws the text with its shadow over the key: fill is the ink's coverage over the whole strip,
+// outline that grown by the outline width (the same as fill without an outline). The shadow is
+// the outline's coverage moved by the shadow's offset, in its colour; the text is drawn over
+// it. Crisp edges take full colours; anti-aliased ones lay the shadow over the matte and the
+// text over that, the fill's edge toward the outline crisp as without a shadow.
+template <class RowAt>
+void DrawWithShadow(const StripStyle& style, const std::vector<uint8_t>& fill, const std::vector<uint8_t>& outline,
+                    int32_t width, int32_t height, RowAt rowAt) {
+    const bool crisp = !style.matte.has_value();
+    const TColor matte = crisp ? style.key : *style.matte;
+    const TColor key = style.key & 0xFFFFFF;
+    const TColor shadow = style.shadow->colour & 0xFFFFFF;
+    const int32_t dx = style.shadow->dx, dy = style.shadow->dy;
+    const bool hasOutline = style.outlineWidth > 0;
+    const uint8_t fillFrom = crisp || !hasOutline ? 1 : 128;
+    const auto mix = [](TColor a, TColor b, uint32_t coverage) {
+        return RGB(Mix(GetRValue(a), GetRValue(b), coverage), Mix(GetGValue(a), GetGValue(b), coverage),
+                   Mix(GetBValue(a), GetBValue(b), coverage));
+    };
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = rowAt(y);
+        const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width);
+        const int32_t sy = y - dy;
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t sx = x - dx;
+            const uint32_t under = sx >= 0 && sx < width && sy >= 0 && sy < height
+                                       ? outline[static_cast<size_t>(sy) * static_cast<size_t>(width) + static_cast<size_t>(sx)]
+                                       : 0;
+            TColor text = style.fill & 0xFFFFFF;
+            uint32_t cover = 0;
+            if (hasOutline) {
+                if (fill[at + static_cast<size_t>(x)] >= fillFrom) cover = 255;
+                else {
+                    cover = outline[at + static_cast<size_t>(x)];
+                    text = style.outline & 0xFFFFFF;
+                }
+            } else {
+                cover = fill[at + static_cast<size_t>(x)];
+            }
+            if (crisp && cover > 0) cover = 255;
+            TColor c = key;
+            if (cover == 255) {
+                c = text;
+            } else if (cover > 0) {
+                c = mix(text, under > 0 ? mix(shadow, matte, under) : matte, cover);
+                if (c == key) c = text;
+            } else if (under > 0) {
+                c = crisp ? shadow : mix(shadow, matte, under);
+                if (c == key) c = shadow;
+            } else {
+                continue;
+            }
+            uint8_t* p = row + 3 * static_cast<size_t>(x);
+            p[0] = GetBValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetRValue(c);
+        }
+    }
+}
+
 // The kinds whose strips the clock draws side by side on one line: the time line and the
 // date line (with the weekday).
 std::vector<StripKind> LineOf(StripKind kind) {
@@ -304,111 +374,194 @@ std::vector<StripKind> LineOf(StripKind kind) {
 
 struct StripFont::Impl {
     FT_Library library = nullptr;
-    FT_Face face = nullptr;
+    // The font's own face first, then the fallback faces opened for characters it lacks.
+    std::vector<FT_Face> faces;
+    std::string family;  // the font's own family, for failures
+    std::string style;   // and its style: what fontconfig's fallback list is sorted for
+    // The face that draws each character asked for so far (an index into faces).
+    std::map<char32_t, size_t> faceOf;
     int32_t sizePx = 0;
-    // Ink of each text drawn so far at sizePx with the edges of inkCrisp.
-    std::map<std::string, Coverage> inks;
-    bool inkCrisp = true;
 
-    // Where each glyph drawn so far at sizePx with the edges of inkCrisp has ink (its trimmed
-    // block, placed from the pen position without the values) and how far it moves the pen.
+    // Where each glyph drawn at one size with one kind of edges has ink (its trimmed block,
+    // placed from the pen position without the values) and how far it moves the pen.
     struct GlyphBox {
         int32_t left = 0, top = 0, width = 0, height = 0;
         FT_Pos advance = 0;
     };
-    std::map<FT_UInt, GlyphBox> glyphBoxes;
+    // What is kept of one size and kind of edges: the ink of each text drawn, each glyph's box
+    // (by face and glyph index).
+    struct Kept {
+        std::map<std::string, Coverage> inks;
+        std::map<std::pair<size_t, FT_UInt>, GlyphBox> glyphBoxes;
+    };
+    // Kept per size and edges (true: crisp); a few sizes, so that a face's two sizes stay.
+    std::map<std::pair<int32_t, bool>, Kept> kept;
+    Kept* current = nullptr;
+    bool inkCrisp = true;
+    static constexpr size_t kKeptSizes = 8;
 
     void Forget() {
-        inks.clear();
-        glyphBoxes.clear();
+        kept.clear();
+        current = nullptr;
     }
 
-    void UseEdges(bool crisp) {
-        if (crisp != inkCrisp) {
-            Forget();
-            inkCrisp = crisp;
+    // Sets the size and edges the glyphs are drawn at next.
+    void Use(int32_t px, bool crisp) {
+        if (px != sizePx) {
+            sizePx = 0;
+            current = nullptr;
+            for (FT_Face face : faces)
+                if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px)) != 0)
+                    throw EConvertError(StripFailure(FailureKind::FontCannotDrawSize,
+                                                     face->family_name ? face->family_name : "", px));
+            sizePx = px;
         }
+        inkCrisp = crisp;
+        const auto key = std::make_pair(px, crisp);
+        auto found = kept.find(key);
+        if (found == kept.end()) {
+            if (kept.size() >= kKeptSizes) kept.clear();
+            found = kept.emplace(key, Kept{}).first;
+        }
+        current = &found->second;
     }
 
-    const Coverage& CachedInk(const std::string& text, bool crisp) {
-        UseEdges(crisp);
-        auto found = inks.find(text);
-        if (found == inks.end()) found = inks.emplace(text, Ink(text, crisp)).first;
+    const Coverage& CachedInk(const std::string& text) {
+        auto found = current->inks.find(text);
+        if (found == current->inks.end()) found = current->inks.emplace(text, Ink(text)).first;
         return found->second;
     }
 
     ~Impl() {
-        if (face) FT_Done_Face(face);
+        for (FT_Face face : faces) FT_Done_Face(face);
         if (library) FT_Done_FreeType(library);
     }
 
-    void SetSize(int32_t px) {
-        if (px == sizePx) return;
-        Forget();
-        sizePx = 0;
-        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px)) != 0)
-            throw EConvertError(StripFailure(FailureKind::FontCannotDrawSize,
-                                             face->family_name ? face->family_name : "", px));
-        sizePx = px;
+    // Opens a fallback face at the current size; nullptr when FreeType cannot open it or it
+    // cannot be drawn at the size.
+    FT_Face OpenFallback(const std::string& file, int index) {
+        FT_Face face = nullptr;
+        if (FT_New_Face(library, file.c_str(), index, &face) != 0) return nullptr;
+        if (sizePx > 0 && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(sizePx)) != 0) {
+            FT_Done_Face(face);
+            return nullptr;
+        }
+        return face;
+    }
+
+    // The face that draws the character and its glyph index there: the font's own face, a
+    // fallback opened before, or the first font of fontconfig's fallback list for the font
+    // that has it. Raises EConvertError (GlyphMissing) when no installed font has it.
+    std::pair<size_t, FT_UInt> FaceFor(char32_t cp, const std::string& text) {
+        const auto known = faceOf.find(cp);
+        if (known != faceOf.end()) return {known->second, FT_Get_Char_Index(faces[known->second], cp)};
+        for (size_t i = 0; i < faces.size(); ++i) {
+            if (const FT_UInt index = FT_Get_Char_Index(faces[i], cp); index != 0) {
+                faceOf.emplace(cp, i);
+                return {i, index};
+            }
+        }
+        if (FT_Face face = FindFallback(cp)) {
+            faces.push_back(face);
+            faceOf.emplace(cp, faces.size() - 1);
+            return {faces.size() - 1, FT_Get_Char_Index(face, cp)};
+        }
+        Failure failure = StripFailure(FailureKind::GlyphMissing, family, cp);
+        failure.detail = text;
+        throw EConvertError(std::move(failure));
+    }
+
+    FT_Face FindFallback(char32_t cp) {
+        InitFontconfig();
+        PatternPtr pattern(FcPatternCreate());
+        if (!family.empty()) FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        if (!style.empty()) FcPatternAddString(pattern.get(), FC_STYLE, reinterpret_cast<const FcChar8*>(style.c_str()));
+        FcCharSet* wanted = FcCharSetCreate();
+        FcCharSetAddChar(wanted, cp);
+        FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted);
+        FcCharSetDestroy(wanted);
+        FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+        FcDefaultSubstitute(pattern.get());
+        FcResult result = FcResultNoMatch;
+        FcFontSet* sorted = FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result);
+        FT_Face found = nullptr;
+        for (int i = 0; sorted && i < sorted->nfont && !found; ++i) {
+            FcPattern* font = sorted->fonts[i];
+            FcCharSet* chars = nullptr;
+            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch || !FcCharSetHasChar(chars, cp))
+                continue;
+            const std::string file = PatternString(font, FC_FILE);
+            int index = 0;
+            FcPatternGetInteger(font, FC_INDEX, 0, &index);
+            if (file.empty()) continue;
+            found = OpenFallback(file, index);
+            if (found && FT_Get_Char_Index(found, cp) == 0) {
+                FT_Done_Face(found);
+                found = nullptr;
+            }
+        }
+        if (sorted) FcFontSetDestroy(sorted);
+        return found;
     }
 
     // Walks the text's glyphs as they are set from pen position 0 on the baseline: for each,
-    // draw(index, pen in pixels) loads the glyph (FT_Load_Glyph with the flags) and returns how
-    // far it moves the pen. Raises EConvertError for a character the font lacks.
+    // draw(face, index, cp, pen in pixels) draws or measures the glyph and returns how far it
+    // moves the pen. Kerning applies between glyphs of one face. Raises EConvertError for a
+    // character no installed font has.
     template <class Draw>
     void SetGlyphs(const std::string& text, Draw draw) {
         FT_Pos pen = 0;  // 26.6 fixed point
         FT_UInt previous = 0;
-        const std::string family = face->family_name ? face->family_name : "";
+        size_t previousFace = 0;
         for (size_t at = 0; at < text.size();) {
             const char32_t cp = NextCodePoint(text, at);
-            const FT_UInt index = FT_Get_Char_Index(face, cp);
-            if (index == 0)
-            {
-                Failure failure = StripFailure(FailureKind::GlyphMissing, family, cp);
-                failure.detail = text;
-                throw EConvertError(std::move(failure));
-            }
-            if (previous != 0 && FT_HAS_KERNING(face)) {
+            const auto [faceNo, index] = FaceFor(cp, text);
+            const FT_Face face = faces[faceNo];
+            if (previous != 0 && previousFace == faceNo && FT_HAS_KERNING(face)) {
                 FT_Vector delta{};
                 if (FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &delta) == 0) pen += delta.x;
             }
-            pen += draw(index, cp, static_cast<int32_t>((pen + 32) >> 6));
+            pen += draw(faceNo, index, cp, static_cast<int32_t>((pen + 32) >> 6));
             previous = index;
+            previousFace = faceNo;
         }
     }
 
-    // Draws the glyph into face->glyph; its bitmap's coverage trimmed to the pixels with ink,
-    // placed from pen position 0.
-    Coverage DrawGlyph(FT_UInt index, char32_t cp, bool crisp) {
-        const FT_Int32 flags = FT_LOAD_RENDER | (crisp ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
-        const std::string family = face->family_name ? face->family_name : "";
+    // Draws the glyph into its face's slot; its bitmap's coverage trimmed to the pixels with
+    // ink, placed from pen position 0.
+    Coverage DrawGlyph(size_t faceNo, FT_UInt index, char32_t cp) {
+        const FT_Face face = faces[faceNo];
+        const FT_Int32 flags = FT_LOAD_RENDER | (inkCrisp ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
+        const std::string name = face->family_name ? face->family_name : "";
         if (FT_Load_Glyph(face, index, flags) != 0)
-            throw EConvertError(StripFailure(FailureKind::GlyphNotDrawn, family, cp));
+            throw EConvertError(StripFailure(FailureKind::GlyphNotDrawn, name, cp));
         const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bm = slot->bitmap;
         const bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
         if (!mono && !(bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.num_grays == 256))
-            throw EConvertError(StripFailure(FailureKind::GlyphPixelFormat, family, cp));
+            throw EConvertError(StripFailure(FailureKind::GlyphPixelFormat, name, cp));
         Coverage g = TrimmedGlyph(bm, mono);
         g.left += slot->bitmap_left;
         g.top -= slot->bitmap_top;
         return g;
     }
 
-    // The block that Ink(text, crisp) fills, without its values: from each glyph's box, every
-    // glyph drawn once whatever the text's length, so that a strip's size is known before any
-    // of it is drawn.
-    Coverage InkBox(const std::string& text, bool crisp) {
-        UseEdges(crisp);
+    // The block that Ink(text) fills, without its values: from each glyph's box, every glyph
+    // drawn once whatever the text's length, so that a strip's size is known before any of it
+    // is drawn.
+    Coverage InkBox(const std::string& text) {
         Coverage box;
         bool any = false;
         int32_t x1 = 0, y1 = 0;
-        SetGlyphs(text, [&](FT_UInt index, char32_t cp, int32_t penX) {
-            auto found = glyphBoxes.find(index);
-            if (found == glyphBoxes.end()) {
-                const Coverage g = DrawGlyph(index, cp, crisp);
-                found = glyphBoxes.emplace(index, GlyphBox{g.left, g.top, g.width, g.height, face->glyph->advance.x}).first;
+        SetGlyphs(text, [&](size_t faceNo, FT_UInt index, char32_t cp, int32_t penX) {
+            auto found = current->glyphBoxes.find({faceNo, index});
+            if (found == current->glyphBoxes.end()) {
+                const Coverage g = DrawGlyph(faceNo, index, cp);
+                found = current->glyphBoxes
+                            .emplace(std::make_pair(faceNo, index),
+                                     GlyphBox{g.left, g.top, g.width, g.height, faces[faceNo]->glyph->advance.x})
+                            .first;
             }
             const GlyphBox& g = found->second;
             if (g.width > 0 && g.height > 0) {
@@ -430,15 +583,15 @@ struct StripFont::Impl {
 
     // The ink of the text drawn from pen position 0 on the baseline (y = 0, down positive):
     // the glyphs' coverage merged, trimmed to the pixels that have any.
-    Coverage Ink(const std::string& text, bool crisp) {
+    Coverage Ink(const std::string& text) {
         std::vector<Coverage> glyphs;
-        SetGlyphs(text, [&](FT_UInt index, char32_t cp, int32_t penX) {
-            Coverage g = DrawGlyph(index, cp, crisp);
+        SetGlyphs(text, [&](size_t faceNo, FT_UInt index, char32_t cp, int32_t penX) {
+            Coverage g = DrawGlyph(faceNo, index, cp);
             if (!g.Empty()) {
                 g.left += penX;
                 glyphs.push_back(std::move(g));
             }
-            return face->glyph->advance.x;
+            return faces[faceNo]->glyph->advance.x;
         });
         if (glyphs.size() == 1) return std::move(glyphs.front());
 
@@ -537,7 +690,8 @@ struct StripFont::Impl {
 
 StripFont::StripFont(const FontLocation& location) : location_(location), impl_(std::make_unique<Impl>()) {
     if (FT_Init_FreeType(&impl_->library) != 0) throw EOutOfResources("FreeType could not be initialised");
-    if (FT_New_Face(impl_->library, location.file.c_str(), location.faceIndex, &impl_->face) != 0) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(impl_->library, location.file.c_str(), location.faceIndex, &face) != 0) {
         std::error_code ec;
         const bool exists = std::filesystem::exists(location.file, ec);
         if (!exists) throw EFOpenError(FileFailure(FailureKind::CannotOpen, FullPathName(location.file), ENOENT));
@@ -545,8 +699,11 @@ StripFont::StripFont(const FontLocation& location) : location_(location), impl_(
         failure.file = FullPathName(location.file);
         throw EFOpenError(std::move(failure));
     }
-    if (location_.family.empty() && impl_->face->family_name) location_.family = impl_->face->family_name;
-    if (location_.style.empty() && impl_->face->style_name) location_.style = impl_->face->style_name;
+    impl_->faces.push_back(face);
+    if (location_.family.empty() && face->family_name) location_.family = face->family_name;
+    if (location_.style.empty() && face->style_name) location_.style = face->style_name;
+    impl_->family = face->family_name ? face->family_name : "";
+    impl_->style = face->style_name ? face->style_name : "";
 }
 
 StripFont::~StripFont() = default;
@@ -556,28 +713,33 @@ void StripFont::ForgetGlyphs() { impl_->Forget(); }
 void StripFont::Render(StripKind kind, const StripStyle& style, TBitmap& bitmap) {
     CheckStyle(style);
     const std::vector<std::string> texts = StripGlyphTexts(kind, style);
-    impl_->SetSize(style.sizePx);
     const bool crisp = !style.matte.has_value();
+    impl_->Use(style.sizePx, crisp);
 
     // The cell's width comes from the strip's own glyphs; its height from every glyph of the
     // line the strip is drawn on, so that the strips of a line share one baseline and height.
     // The size comes from the glyphs' boxes and is checked before any ink is drawn.
     int32_t inkWidth = 0;
-    for (const std::string& text : texts) inkWidth = std::max(inkWidth, impl_->InkBox(text, crisp).width);
+    for (const std::string& text : texts) inkWidth = std::max(inkWidth, impl_->InkBox(text).width);
     if (inkWidth == 0) throw EConvertError(Failure(FailureKind::StripNoInk));
     int32_t top = std::numeric_limits<int32_t>::max(), bottom = std::numeric_limits<int32_t>::min();
     for (const StripKind lineKind : LineOf(kind)) {
         for (const std::string& text : StripGlyphTexts(lineKind, style)) {
-            const Coverage box = impl_->InkBox(text, crisp);
+            const Coverage box = impl_->InkBox(text);
             if (box.Empty()) continue;
             top = std::min(top, box.top);
             bottom = std::max(bottom, box.top + box.height);
         }
     }
 
+    // The cell: the gap, room for the shadow on the side it falls, the outline width on every
+    // side of the ink. Every strip of a line has the same shadow, so their cells grow alike.
     const int32_t border = style.outlineWidth;
-    const int64_t cellWidth = int64_t{inkWidth} + 2 * int64_t{border};
-    const int64_t cellHeight = int64_t{bottom} - top + 2 * int64_t{border};
+    const int32_t gap = kind == StripKind::Weekday ? style.leadingGap : 0;
+    const int32_t shadowX = style.shadow ? style.shadow->dx : 0, shadowY = style.shadow ? style.shadow->dy : 0;
+    const int32_t padLeft = gap + std::max(0, -shadowX), padTop = std::max(0, -shadowY);
+    const int64_t cellWidth = int64_t{inkWidth} + 2 * int64_t{border} + gap + std::abs(shadowX);
+    const int64_t cellHeight = int64_t{bottom} - top + 2 * int64_t{border} + std::abs(shadowY);
     const int64_t stripWidth = cellWidth * static_cast<int64_t>(texts.size());
     if (stripWidth > kMaxStripSide || cellHeight > kMaxStripSide)
     {
@@ -587,7 +749,7 @@ void StripFont::Render(StripKind kind, const StripStyle& style, TBitmap& bitmap)
     }
     std::vector<const Coverage*> inks;
     inks.reserve(texts.size());
-    for (const std::string& text : texts) inks.push_back(&impl_->CachedInk(text, crisp));
+    for (const std::string& text : texts) inks.push_back(&impl_->CachedInk(text));
     const auto width = static_cast<int32_t>(stripWidth);
     const auto height = static_cast<int32_t>(cellHeight);
 
@@ -622,11 +784,11 @@ void StripFont::Render(StripKind kind, const StripStyle& style, TBitmap& bitmap)
 
     // Where each glyph's ink goes: centred in its cell, on the common baseline.
     const auto inkLeft = [&](size_t i) {
-        return cellWidth * static_cast<int64_t>(i) + border + (inkWidth - inks[i]->width) / 2;
+        return cellWidth * static_cast<int64_t>(i) + padLeft + border + (inkWidth - inks[i]->width) / 2;
     };
-    const auto inkTop = [&](size_t i) { return int64_t{border} + (inks[i]->top - top); };
+    const auto inkTop = [&](size_t i) { return int64_t{padTop} + border + (inks[i]->top - top); };
 
-    if (border == 0) {
+    if (border == 0 && !style.shadow) {
         for (size_t i = 0; i < inks.size(); ++i) {
             const Coverage& ink = *inks[i];
             const int64_t left = 3 * inkLeft(i), firstRow = inkTop(i);
@@ -641,9 +803,10 @@ void StripFont::Render(StripKind kind, const StripStyle& style, TBitmap& bitmap)
         return;
     }
 
-    // With an outline: the fill's coverage over the whole strip, grown by the outline width
-    // for the outline's coverage. The growth stays inside each cell, since every cell keeps
-    // that width clear around its ink.
+    // With an outline or a shadow: the fill's coverage over the whole strip, grown by the
+    // outline width for the outline's coverage. The growth stays inside each cell, since every
+    // cell keeps that width clear around its ink, and so does the shadow, which the cell has
+    // room for on the side it falls.
     std::vector<uint8_t> fill(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     for (size_t i = 0; i < inks.size(); ++i) {
         const Coverage& ink = *inks[i];
@@ -651,7 +814,12 @@ void StripFont::Render(StripKind kind, const StripStyle& style, TBitmap& bitmap)
             std::copy_n(ink.values.data() + static_cast<size_t>(y) * static_cast<size_t>(ink.width),
                         ink.width, fill.data() + (inkTop(i) + y) * width + inkLeft(i));
     }
-    const std::vector<uint8_t> outline = Dilate(fill, width, height, border);
+    const std::vector<uint8_t> outline = border > 0 ? Dilate(fill, width, height, border) : fill;
+    if (style.shadow) {
+        DrawWithShadow(style, fill, outline, width, height, rowAt);
+        bitmap.SetModified(true);
+        return;
+    }
     // Crisp, any fill coverage is fill. Anti-aliased, the edge between fill and outline is
     // drawn crisp (at half coverage) so that every blend runs toward the matte; only the
     // outline's outer edge is blended.
@@ -673,13 +841,98 @@ void RenderStrip(const std::string& familyOrFile, StripKind kind, const StripSty
     font.Render(kind, style, bitmap);
 }
 
-}  // namespace qv
+std::vector<std::string> FontStyles(const std::string& family) {
+    InitFontconfig();
+    PatternPtr pattern(FcPatternCreate());
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+    FcObjectSet* objects = FcObjectSetBuild(FC_STYLE, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern.get(), objects);
+    FcObjectSetDestroy(objects);
+    // Each style with what orders it: normal width first, upright before slanted, and among
+    // those the regular weight first, bold next, the other weights from light to heavy.
+    struct Listed {
+        int width, slant, weightRank;
+        std::string style;
+        bool operator<(const Listed& o) const {
+            return std::tie(width, slant, weightRank, style) < std::tie(o.width, o.slant, o.weightRank, o.style);
+        }
+    };
+    std::vector<Listed> listed;
+    if (set) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcPattern* font = set->fonts[i];
+            // The first style name is the font's own (a condensed face also answers to "Bold").
+            std::string style = PatternString(font, FC_STYLE);
+            if (style.empty()) continue;
+            int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, width = FC_WIDTH_NORMAL;
+            FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+            FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+            FcPatternGetInteger(font, FC_WIDTH, 0, &width);
+            const int rank = weight >= FC_WEIGHT_BOOK && weight <= FC_WEIGHT_MEDIUM ? 0
+                             : weight == FC_WEIGHT_BOLD                               ? 1
+                                                                                      : 2 + weight;
+            listed.push_back({std::abs(width - FC_WIDTH_NORMAL), slant, rank, std::move(style)});
+        }
+        FcFontSetDestroy(set);
+    }
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> styles;
+    for (Listed& l : listed)
+        if (std::find(styles.begin(), styles.end(), l.style) == styles.end()) styles.push_back(std::move(l.style));
+    return styles;
+}
 
-namespace qv {
+namespace {
 
-std::vector<std::string> FontStyles(const std::string&) {
-    // Filled in with the styles fontconfig lists for the family.
-    return {"Regular"};
+// The fonts opened so far by name, the most recently used last; a file's by its size and time.
+struct OpenedFont {
+    std::string name;
+    std::filesystem::file_time_type modified{};
+    std::uintmax_t size = 0;
+    std::shared_ptr<StripFont> font;
+};
+constexpr size_t kOpenedFonts = 8;
+std::mutex openedFontsLock;
+std::vector<OpenedFont>& OpenedFonts() {
+    static std::vector<OpenedFont> fonts;
+    return fonts;
+}
+
+}  // namespace
+
+std::shared_ptr<StripFont> OpenStripFont(const std::string& familyOrFile) {
+    OpenedFont wanted{familyOrFile, {}, 0, nullptr};
+    if (!familyOrFile.empty() && LooksLikeFile(familyOrFile)) {
+        std::error_code ec;
+        wanted.modified = std::filesystem::last_write_time(familyOrFile, ec);
+        wanted.size = std::filesystem::file_size(familyOrFile, ec);
+    }
+    {
+        const std::lock_guard<std::mutex> hold(openedFontsLock);
+        std::vector<OpenedFont>& fonts = OpenedFonts();
+        for (auto it = fonts.begin(); it != fonts.end(); ++it) {
+            if (it->name != wanted.name) continue;
+            if (it->modified != wanted.modified || it->size != wanted.size) {
+                fonts.erase(it);
+                break;
+            }
+            // In use elsewhere (another thread drawing with it): open one of our own.
+            if (it->font.use_count() > 1) break;
+            OpenedFont found = std::move(*it);
+            fonts.erase(it);
+            fonts.push_back(std::move(found));
+            return fonts.back().font;
+        }
+    }
+    wanted.font = std::make_shared<StripFont>(FindFont(familyOrFile));
+    const std::lock_guard<std::mutex> hold(openedFontsLock);
+    std::vector<OpenedFont>& fonts = OpenedFonts();
+    fonts.erase(std::remove_if(fonts.begin(), fonts.end(), [&](const OpenedFont& f) { return f.name == wanted.name; }),
+                fonts.end());
+    if (fonts.size() >= kOpenedFonts) fonts.erase(fonts.begin());
+    fonts.push_back(wanted);
+    return wanted.font;
 }
 
 }  // namespace qv

@@ -109,12 +109,17 @@ public:
     // high and as low as the ink of any glyph drawn on the same line of the clock (time: digits
     // and colon; date: digits, slash and weekday names), so that the strips of one line share
     // their baseline and height; the outline width is added on every side.
+    // A character the font lacks is drawn from the font that fontconfig's fallback offers for
+    // it (the first of FcFontSort's list that has it), at the same pixel size and on the same
+    // baseline, inside the same line height.
+    // A shadow grows the cell by its offset (the text keeps its place, the shadow fits beside
+    // it); a leading gap (weekday strips) adds that many key columns at the left of every cell.
     // Raises EConvertError for a style out of range, a colour that equals the key, a character
-    // the font lacks, or a strip without any ink.
+    // no installed font has, or a strip without any ink.
     void Render(StripKind kind, const StripStyle& style, TBitmap& bitmap);
 
-    // The font keeps the ink of every text it has drawn at the current size and edges, so that
-    // the strips of one set draw each glyph once. This forgets them.
+    // The font keeps the ink of every text it has drawn at each size and edges, so that the
+    // strips of one set, and of later sets, draw each glyph once. This forgets them.
     void ForgetGlyphs();
 
     struct Impl;
@@ -123,6 +128,13 @@ private:
     FontLocation location_;
     std::unique_ptr<Impl> impl_;
 };
+
+// The font of the name (as FindFont takes it), opened: a font opened earlier in the process
+// under the same name and not in use elsewhere is given again with the glyphs it keeps, so that
+// a face drawn again and again (a style changed in a window) neither asks fontconfig nor opens
+// the file each time. A file's font is opened anew when the file changed. Raises what FindFont
+// and StripFont raise.
+std::shared_ptr<StripFont> OpenStripFont(const std::string& familyOrFile);
 
 // FindFont, StripFont and Render in one call.
 void RenderStrip(const std::string& familyOrFile, StripKind kind, const StripStyle& style,

@@ -164,6 +164,11 @@ std::string English(const Failure& f) {
                    (f.cause ? English(*f.cause) : f.detail);
         case FailureKind::ProjectSchema:
             return "the project's face.json does not describe a face: " + f.value + " " + f.detail;
+        case FailureKind::ShadowOutOfRange:
+            return "the shadow offset " + N(f.number) + " px is out of range -" + N(f.limit) + ".." + N(f.limit);
+        case FailureKind::ShadowIsKey: return "the shadow colour equals the key colour: the shadow would vanish";
+        case FailureKind::GapOutOfRange:
+            return "the gap before the weekday " + N(f.number) + " px is out of range 0.." + N(f.limit);
     }
     return Summary(f);
 }
@@ -252,6 +257,11 @@ std::string Japanese(const Failure& f) {
                    (f.cause ? Japanese(*f.cause) : f.detail);
         case FailureKind::ProjectSchema:
             return "face.json の " + f.value + " が正しくありません（" + f.detail + "）";
+        case FailureKind::ShadowOutOfRange:
+            return "影のずれ " + N(f.number) + " ピクセルは -" + N(f.limit) + "～" + N(f.limit) + " の範囲にありません";
+        case FailureKind::ShadowIsKey: return "影の色が透過色と同じです。影が消えてしまいます";
+        case FailureKind::GapOutOfRange:
+            return "曜日の前の間隔 " + N(f.number) + " ピクセルは 0～" + N(f.limit) + " の範囲にありません";
     }
     return Summary(f);
 }

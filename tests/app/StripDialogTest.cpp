@@ -178,10 +178,13 @@ TEST_F(WindowStripDialogTest, ShowsProblemsCaptionsFitAndScreenshot) {
         const QImage page = form->grab().toImage();
         EXPECT_TRUE(page.save(folder + QStringLiteral("/parts-page.png")));
 
+        // Characters the font lacks come from a fallback font; one that no font has is refused.
         d.FontBox->setCurrentIndex(d.FontBox->findText(QStringLiteral("DejaVu Sans")));
+        EXPECT_TRUE(d.HasStrip());
+        d.NamesEdit->setText(QString::fromUtf8("\xEE\x80\x80,月,火,水,木,金,土"));
         EXPECT_FALSE(d.HasStrip());
         // In the window's language (Japanese here), as every box of the window.
-        EXPECT_EQ(d.Message->text(), U("フォント \"DejaVu Sans\" には U+65E5 の字形がありません（\"日\"）"));
+        EXPECT_EQ(d.Message->text(), U("フォント \"DejaVu Sans\" には U+E000 の字形がありません（\"\xEE\x80\x80\"）"));
         EXPECT_FALSE(d.Buttons->button(QDialogButtonBox::Ok)->isEnabled());
     });
 }

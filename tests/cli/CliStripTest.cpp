@@ -170,8 +170,8 @@ TEST(CliStrip, Errors) {
          "bad outline \"000000\""},
         {{"strip", "weekday", out, "--font", "DejaVu Sans", "--size", "20", "--colour", "FF00FF"}, 1,
          "The fill colour equals the key colour"},
-        {{"strip", "weekday", out, "--font", "DejaVu Sans", "--size", "20", "--names", "日,月,火,水,木,金,土"}, 1,
-         "has no glyph for U+65E5"},
+        {{"strip", "weekday", out, "--font", "DejaVu Sans", "--size", "20", "--names", "\xEE\x80\x80,月,火,水,木,金,土"}, 1,
+         "has no glyph for U+E000"},
     };
     for (const Case& c : cases) {
         const CliResult r = RunTool(c.args);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -305,15 +306,243 @@ TEST(TextStrip, JapaneseWeekdayNames) {
     RenderStrip("IPAGothic", StripKind::Weekday, style, b);
     EXPECT_GT(Cells(b, 8, style.key)[7].Count(), 10);
 
-    // A font without these characters says which one it lacks.
+}
+
+// The bottom of a glyph's ink below the baseline as FreeType alone draws it (negative above),
+// in one bit per pixel.
+int32_t FreeTypeInkBottom(const FontLocation& font, int32_t px, char32_t cp) {
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    EXPECT_EQ(FT_Init_FreeType(&lib), 0);
+    EXPECT_EQ(FT_New_Face(lib, font.file.c_str(), font.faceIndex, &face), 0);
+    EXPECT_EQ(FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px)), 0);
+    EXPECT_EQ(FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0);
+    const int32_t bottom = static_cast<int32_t>(face->glyph->bitmap.rows) - face->glyph->bitmap_top;
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    return bottom;
+}
+
+// Japanese weekday names with a Latin font: the characters it lacks come from the Japanese font
+// that fontconfig offers, drawn as FreeType draws them there, on the date digits' baseline and
+// in the same cell height as the digits and the slash; by family or by file alike.
+TEST(TextStrip, MissingCharactersComeFromTheFallbackFontOnTheSameLine) {
+    const FontLocation bold = FindFont("DejaVu Sans:style=Bold");
+    const std::vector<FontLocation> japanese = {FindFont("IPAGothic"), FindFont("IPAPGothic")};
+    const std::u32string days = U"日月火水木金土";
+    for (const int32_t px : {24, 37}) {
+        SCOPED_TRACE(px);
+        StripStyle style;
+        style.sizePx = px;
+        style.names = {"日", "月", "火", "水", "木", "金", "土"};
+        StripFont font(bold);
+        TBitmap digits, slash, weekday, byFile;
+        font.Render(StripKind::DateDigits, style, digits);
+        font.Render(StripKind::DateSlash, style, slash);
+        font.Render(StripKind::Weekday, style, weekday);
+        EXPECT_EQ(digits.GetHeight(), slash.GetHeight());
+        EXPECT_EQ(weekday.GetHeight(), digits.GetHeight());
+
+        // The baseline row of each strip: where its ink ends, less how far FreeType puts that
+        // glyph's ink below the baseline.
+        const int32_t digitsBaseline = Cells(digits, 11, style.key)[1].Box()[3] - FreeTypeInkBottom(bold, px, U'1');
+        const int32_t slashBaseline = Cells(slash, 1, style.key)[0].Box()[3] - FreeTypeInkBottom(bold, px, U'/');
+        EXPECT_EQ(slashBaseline, digitsBaseline);
+        const std::vector<Cell> cells = Cells(weekday, 8, style.key);
+        for (size_t i = 0; i < days.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto drawnBy = std::find_if(japanese.begin(), japanese.end(), [&](const FontLocation& f) {
+                return Trimmed(cells[i]) == FreeTypeMono(f, px, days[i]);
+            });
+            ASSERT_NE(drawnBy, japanese.end()) << "not the Japanese font's glyph";
+            EXPECT_EQ(cells[i].Box()[3] - FreeTypeInkBottom(*drawnBy, px, days[i]), digitsBaseline);
+        }
+
+        RenderStrip(bold.file, StripKind::Weekday, style, byFile);
+        ASSERT_EQ(byFile.GetWidth(), weekday.GetWidth());
+        ASSERT_EQ(byFile.GetHeight(), weekday.GetHeight());
+        EXPECT_TRUE(std::equal(weekday.Bits(), weekday.Bits() + weekday.BitsSize(), byFile.Bits()));
+    }
+
+    // A character that no installed font has says which one.
+    StripStyle style;
+    style.names = {"日", "\xEE\x80\x80", "火", "水", "木", "金", "土"};
+    TBitmap b;
     try {
         RenderStrip("DejaVu Sans", StripKind::Weekday, style, b);
         FAIL() << "no error";
     } catch (const EConvertError& e) {
         EXPECT_EQ(e.Data().kind, FailureKind::GlyphMissing);
         EXPECT_EQ(e.Data().value, "DejaVu Sans");
-        EXPECT_EQ(e.Data().number, 0x65E5);
-        EXPECT_EQ(e.Data().detail, "日");
+        EXPECT_EQ(e.Data().number, 0xE000);
+        EXPECT_EQ(e.Data().detail, "\xEE\x80\x80");
+    }
+}
+
+// A shadow is the ink with its outline again, moved by the offset, in its colour, under the
+// text: each shadowed cell holds the plain cell's pixels where they have ink, moved to make
+// room for the shadow, the shadow colour where the plain ink moved by the offset lands and
+// nothing covers it, and the key elsewhere. The strips of the line grow alike.
+TEST(TextStrip, ShadowIsTheInkMovedUnderTheText) {
+    constexpr TColor kShadow = RGB(0x30, 0x30, 0x30);
+    struct Case {
+        int32_t dx, dy, outline;
+    };
+    const Case cases[] = {{3, 2, 2}, {-2, -4, 2}, {0, 5, 0}, {-1, 0, 1}, {kMaxStripShadow, -kMaxStripShadow, 0}};
+    StripFont font(FindFont("DejaVu Sans:style=Bold"));
+    for (const Case& c : cases) {
+        int32_t lineHeight = -1;
+        for (const StripKind kind : {StripKind::TimeDigits, StripKind::TimeColon}) {
+            SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy) + " outline " + std::to_string(c.outline) +
+                         " " + StripKindName(kind));
+            StripStyle style;
+            style.sizePx = 30;
+            style.fill = kFill;
+            style.outline = kOutline;
+            style.outlineWidth = c.outline;
+            TBitmap plain, shadowed;
+            font.Render(kind, style, plain);
+            style.shadow = TextShadow{c.dx, c.dy, kShadow};
+            font.Render(kind, style, shadowed);
+            const auto n = static_cast<int32_t>(StripGlyphTexts(kind, style).size());
+            ASSERT_EQ(shadowed.GetWidth(), plain.GetWidth() + n * std::abs(c.dx));
+            ASSERT_EQ(shadowed.GetHeight(), plain.GetHeight() + std::abs(c.dy));
+            if (lineHeight >= 0) {
+                EXPECT_EQ(shadowed.GetHeight(), lineHeight);
+            }
+            lineHeight = shadowed.GetHeight();
+
+            const int32_t pw = plain.GetWidth() / n, ph = plain.GetHeight(), sw = shadowed.GetWidth() / n;
+            const int32_t moveX = std::max(0, -c.dx), moveY = std::max(0, -c.dy);
+            const auto plainAt = [&](int32_t cell, int32_t x, int32_t y) {
+                return x < 0 || y < 0 || x >= pw || y >= ph ? style.key : At(plain, cell * pw + x, y);
+            };
+            int32_t shadowPixels = 0, wrong = 0;
+            for (int32_t cell = 0; cell < n; ++cell)
+                for (int32_t y = 0; y < shadowed.GetHeight(); ++y)
+                    for (int32_t x = 0; x < sw; ++x) {
+                        TColor expected = plainAt(cell, x - moveX, y - moveY);
+                        if (expected == style.key && plainAt(cell, x - moveX - c.dx, y - moveY - c.dy) != style.key) {
+                            expected = kShadow;
+                            ++shadowPixels;
+                        }
+                        if (At(shadowed, cell * sw + x, y) != expected && ++wrong < 5)
+                            ADD_FAILURE() << "cell " << cell << " at " << x << "," << y;
+                    }
+            EXPECT_EQ(wrong, 0);
+            if (c.dx != 0 || c.dy != 0) {
+                EXPECT_GT(shadowPixels, 0);
+            }
+        }
+    }
+}
+
+// Smooth edges with a shadow: the text's pixels stay as drawn without it; around them the
+// shadow is where the text's pixels moved by the offset fall, its colour blended from the
+// shadow colour toward the matte.
+TEST(TextStrip, SmoothShadowBlendsTowardTheMatte) {
+    constexpr TColor kShadow = RGB(0x00, 0x00, 0x00);
+    StripStyle style;
+    style.sizePx = 30;
+    style.fill = kFill;
+    style.matte = kMatte;
+    StripFont font(FindFont("DejaVu Sans"));
+    TBitmap plain, b;
+    font.Render(StripKind::TimeColon, style, plain);
+    style.shadow = TextShadow{3, 3, kShadow};
+    font.Render(StripKind::TimeColon, style, b);
+    ASSERT_EQ(b.GetWidth(), plain.GetWidth() + 3);
+    ASSERT_EQ(b.GetHeight(), plain.GetHeight() + 3);
+    const auto plainAt = [&](int32_t x, int32_t y) {
+        return x < 0 || y < 0 || x >= plain.GetWidth() || y >= plain.GetHeight() ? style.key : At(plain, x, y);
+    };
+    int32_t full = 0, blended = 0;
+    for (int32_t y = 0; y < b.GetHeight(); ++y)
+        for (int32_t x = 0; x < b.GetWidth(); ++x) {
+            const TColor c = At(b, x, y), text = plainAt(x, y);
+            if (text == kFill) {
+                EXPECT_EQ(c, kFill) << x << "," << y;
+            } else if (text == style.key) {
+                EXPECT_EQ(c != style.key, plainAt(x - 3, y - 3) != style.key) << x << "," << y;
+                if (c == style.key) continue;
+                EXPECT_TRUE(OnSegment(c, kShadow, kMatte)) << std::hex << c << std::dec << " at " << x << "," << y;
+                (c == kShadow ? full : blended) += 1;
+            }
+        }
+    EXPECT_GT(full, 0);
+    EXPECT_GT(blended, 0);
+}
+
+// The gap before the weekday: that many key columns at the left of every cell, the rest the
+// cell as drawn without a gap.
+TEST(TextStrip, LeadingGapIsBlankAtTheLeftOfEveryWeekdayCell) {
+    StripStyle style;
+    style.sizePx = 24;
+    style.outlineWidth = 2;
+    style.outline = kOutline;
+    TBitmap plain, gapped;
+    StripFont font(FindFont("DejaVu Sans:style=Bold"));
+    font.Render(StripKind::Weekday, style, plain);
+    style.leadingGap = 6;
+    font.Render(StripKind::Weekday, style, gapped);
+    ASSERT_EQ(gapped.GetHeight(), plain.GetHeight());
+    ASSERT_EQ(gapped.GetWidth(), plain.GetWidth() + 8 * 6);
+    const int32_t pw = plain.GetWidth() / 8, gw = gapped.GetWidth() / 8;
+    for (int32_t cell = 0; cell < 8; ++cell)
+        for (int32_t y = 0; y < plain.GetHeight(); ++y)
+            for (int32_t x = 0; x < gw; ++x) {
+                const TColor expected = x < 6 ? style.key : At(plain, cell * pw + x - 6, y);
+                ASSERT_EQ(At(gapped, cell * gw + x, y), expected) << cell << " " << x << "," << y;
+            }
+}
+
+// The styles fontconfig has for a family: regular first, bold among them, each once, and each
+// one found again by FindFont under "Family:style=Style".
+TEST(TextStrip, FontStylesListEveryStyleOnceAndEachIsFound) {
+    const std::vector<std::string> styles = FontStyles("DejaVu Sans");
+    ASSERT_FALSE(styles.empty());
+    EXPECT_EQ(styles.front(), "Book");
+    EXPECT_EQ(std::set<std::string>(styles.begin(), styles.end()).size(), styles.size());
+    const auto bold = std::find(styles.begin(), styles.end(), "Bold");
+    const auto oblique = std::find(styles.begin(), styles.end(), "Oblique");
+    ASSERT_NE(bold, styles.end());
+    ASSERT_NE(oblique, styles.end());
+    EXPECT_LT(bold, oblique);
+    std::set<std::string> files;
+    for (const std::string& style : styles) {
+        const FontLocation found = FindFont("DejaVu Sans:style=" + style);
+        EXPECT_EQ(found.style, style);
+        files.insert(found.file);
+    }
+    EXPECT_EQ(files.size(), styles.size());  // every style its own font
+    EXPECT_EQ(FontStyles("IPAGothic"), std::vector<std::string>{"Regular"});
+    EXPECT_TRUE(FontStyles("Quorvane Nonexistent Sans").empty());
+}
+
+// A font opened by name is given again while nobody else holds it, and draws what a new one
+// draws whatever sizes it drew in between.
+TEST(TextStrip, OpenedFontsAreReusedAndDrawTheSame) {
+    std::shared_ptr<StripFont> first = OpenStripFont("DejaVu Sans:style=Bold");
+    const StripFont* kept = first.get();
+    StripStyle small, large;
+    small.sizePx = 24;
+    large.sizePx = 48;
+    large.matte = kMatte;
+    TBitmap before, between;
+    first->Render(StripKind::DateDigits, small, before);
+    first->Render(StripKind::TimeDigits, large, between);
+    first.reset();
+
+    const std::shared_ptr<StripFont> again = OpenStripFont("DejaVu Sans:style=Bold");
+    EXPECT_EQ(again.get(), kept);
+    EXPECT_NE(OpenStripFont("DejaVu Sans:style=Bold").get(), kept);  // in use: another one
+    TBitmap after, fresh;
+    again->Render(StripKind::DateDigits, small, after);
+    StripFont(FindFont("DejaVu Sans:style=Bold")).Render(StripKind::DateDigits, small, fresh);
+    for (const TBitmap* b : {&before, &after}) {
+        ASSERT_EQ(b->GetWidth(), fresh.GetWidth());
+        ASSERT_EQ(b->GetHeight(), fresh.GetHeight());
+        EXPECT_TRUE(std::equal(b->Bits(), b->Bits() + b->BitsSize(), fresh.Bits()));
     }
 }
 
@@ -378,7 +607,7 @@ TEST(TextStrip, RefusesStylesThatCannotWork) {
         StripStyle style;
         FailureKind kind = FailureKind::Text;
     };
-    std::vector<Case> cases(6);
+    std::vector<Case> cases(11);
     cases[0] = {"size 0", {}, FailureKind::FontSizeOutOfRange};
     cases[0].style.sizePx = 0;
     cases[1] = {"fill is key", {}, FailureKind::FillIsKey};
@@ -392,6 +621,16 @@ TEST(TextStrip, RefusesStylesThatCannotWork) {
     cases[4].style.names = {"a", "b", "c", "d", "e", "f"};
     cases[5] = {"outline too wide", {}, FailureKind::OutlineOutOfRange};
     cases[5].style.outlineWidth = kMaxStripOutline + 1;
+    cases[6] = {"shadow too far right", {}, FailureKind::ShadowOutOfRange};
+    cases[6].style.shadow = TextShadow{kMaxStripShadow + 1, 0, clBlack};
+    cases[7] = {"shadow too far up", {}, FailureKind::ShadowOutOfRange};
+    cases[7].style.shadow = TextShadow{0, -kMaxStripShadow - 1, clBlack};
+    cases[8] = {"shadow is key", {}, FailureKind::ShadowIsKey};
+    cases[8].style.shadow = TextShadow{1, 1, kDefaultStripKey};
+    cases[9] = {"negative gap", {}, FailureKind::GapOutOfRange};
+    cases[9].style.leadingGap = -1;
+    cases[10] = {"gap too wide", {}, FailureKind::GapOutOfRange};
+    cases[10].style.leadingGap = kMaxStripGap + 1;
     StripFont font(FindFont("DejaVu Sans"));
     for (const Case& c : cases) {
         TBitmap b;
