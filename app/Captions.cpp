@@ -8,7 +8,7 @@
 namespace qv {
 
 // clang-format off
-const std::array<ControlCaption, 42> kControlCaptions = {{
+const std::array<ControlCaption, 43> kControlCaptions = {{
     {"TabSheet1", QT_TRANSLATE_NOOP("Captions", "Step1 : 時計タイプ選択")},
     {"TabSheet3", QT_TRANSLATE_NOOP("Captions", "Step2 : パーツ設定")},
     {"TabSheet4", QT_TRANSLATE_NOOP("Captions", "Step3 : 配置設定")},
@@ -51,6 +51,7 @@ const std::array<ControlCaption, 42> kControlCaptions = {{
     {"CentreDateButton", QT_TRANSLATE_NOOP("Captions", "中央")},
     {"StyleButton", QT_TRANSLATE_NOOP("Captions", "文字の体裁…")},
     {"PlacementStyleButton", QT_TRANSLATE_NOOP("Captions", "文字の体裁…")},
+    {"PhotoButton", QT_TRANSLATE_NOOP("Captions", "写真から作る…")},
 }};
 
 const std::array<PartCaption, kPartSlotCount> kPartCaptions = {{

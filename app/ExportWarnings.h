@@ -4,11 +4,15 @@
 #include <QString>
 
 #include "clock/ClockDesign.h"
+#include "clock/DesignCheck.h"
 
 namespace qv {
 
 // What looks wrong with the design before an export, as the question the window asks (one line
 // per finding, then whether to export anyway); empty when nothing looks wrong.
 QString ExportWarningsText(const ClockDesign& design);
+
+// One finding of CheckDesign as its line in that question ("・..."), in the window's language.
+QString ExportWarningLine(const DesignWarning& warning);
 
 }  // namespace qv

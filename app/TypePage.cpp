@@ -43,14 +43,19 @@ TTypePage::TTypePage(QWidget* parent) : QWidget(parent) {
         Place(new QPushButton(Caption("SaveAsButton"), this), "SaveAsButton", 274, 128, 137, 25);
     SaveAsButton->setToolTip(QCoreApplication::translate(
         "Captions", "プロジェクトを別の名前で保存します (Ctrl+Shift+S)"));
+    PhotoButton = Place(new QPushButton(Caption("PhotoButton"), this), "PhotoButton", 56, 168, 185, 25);
+    PhotoButton->setToolTip(QCoreApplication::translate(
+        "Captions", "写真を背景にして、時刻と日付の入った新しい文字盤を作ります (Ctrl+N)"));
     QWidget::setTabOrder(RadioButton1, RadioButton2);
     QWidget::setTabOrder(RadioButton2, OpenButton);
     QWidget::setTabOrder(OpenButton, SaveButton);
     QWidget::setTabOrder(SaveButton, SaveAsButton);
+    QWidget::setTabOrder(SaveAsButton, PhotoButton);
 
     connect(OpenButton, &QToolButton::clicked, this, &TTypePage::OpenRequested);
     connect(SaveButton, &QPushButton::clicked, this, &TTypePage::SaveRequested);
     connect(SaveAsButton, &QPushButton::clicked, this, &TTypePage::SaveAsRequested);
+    connect(PhotoButton, &QPushButton::clicked, this, &TTypePage::PhotoRequested);
     connect(RecentMenu, &QMenu::aboutToShow, this, &TTypePage::RecentFilesWanted);
 }
 

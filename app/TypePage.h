@@ -1,5 +1,6 @@
 // The window's first page (TabSheet1): the clock type, and the document's buttons: open a
-// project or a clock file (with a drop-down of the files last used), save and save as.
+// project or a clock file (with a drop-down of the files last used), save and save as; and the
+// start of a new face from a photo.
 #pragma once
 
 #include <QStringList>
@@ -25,6 +26,8 @@ public:
     QMenu* RecentMenu = nullptr;
     QPushButton* SaveButton = nullptr;
     QPushButton* SaveAsButton = nullptr;
+    // Starts a new face from a photo (the window's Ctrl+N).
+    QPushButton* PhotoButton = nullptr;
 
     // Fills the drop-down with the files, newest first: each line shows the file's full path;
     // a file that is no longer there is shown disabled. An empty list shows one disabled line.
@@ -36,6 +39,7 @@ signals:
     void RecentFileRequested(const QString& file);
     void SaveRequested();
     void SaveAsRequested();
+    void PhotoRequested();
     // The drop-down is about to show: fill it (ShowRecentFiles).
     void RecentFilesWanted();
 };

@@ -33,11 +33,13 @@
 #include "app/ClockDrop.h"
 #include "app/DesignUndo.h"
 #include "app/ExportWarnings.h"
+#include "app/Language.h"
 #include "app/PageLayout.h"
 #include "app/RecentFiles.h"
 #include "app/StyleDialog.h"
 #include "clock/ClockFile.h"
 #include "clock/ClockFileDesign.h"
+#include "clock/FaceStyle.h"
 #include "clock/Preview.h"
 #include "platform/Exceptions.h"
 
@@ -120,6 +122,15 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
+    // A new face from a photo and the export, as window shortcuts.
+    NewFaceAction = new QAction(Caption("PhotoButton"), this);
+    NewFaceAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    ExportAction = new QAction(Caption("Button1"), this);
+    ExportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    for (QAction* action : {NewFaceAction, ExportAction}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
     Settings = EditorSettings();
 
     WireEvents();
@@ -153,6 +164,13 @@ void TForm1::WireEvents() {
         connect(ExportPage, as ? &TExportPage::SaveAsRequested : &TExportPage::SaveRequested, this, save);
     }
     connect(UndoStack, &QUndoStack::cleanChanged, this, [this] { ShowTitle(); });
+    // A new face from a photo from the first page's button and Ctrl+N; the export from Ctrl+E.
+    connect(TypePage, &TTypePage::PhotoRequested, this,
+            handle([this] { PhotoButtonClick(TypePage->PhotoButton); }));
+    connect(NewFaceAction, &QAction::triggered, this,
+            [photo = handle([this] { PhotoButtonClick(NewFaceAction); })] { photo(); });
+    connect(ExportAction, &QAction::triggered, this,
+            [exportDesign = handle([this] { Button1Click(ExportAction); })] { exportDesign(); });
 
     connect(PartsPage, &TPartsPage::LoadRequested, this,
             handle([this](int slot) { LoadPartClick(static_cast<PartSlot>(slot)); }));
@@ -513,6 +531,42 @@ bool TForm1::ExportDesign() {
     UndoStack->setClean();
     ClockFileName = *fileName;
     ExportPage->ShowExported(*fileName);
+    return true;
+}
+
+// ---- A new face from a photo ----
+
+bool TForm1::PhotoButtonClick(QObject*) {
+    if (!MayDiscardChanges()) return false;
+    const std::optional<std::string> fileName =
+        dialogs_.OpenPicture(this, ToQtNameFilters(OpenPictureFilter));
+    if (!fileName) return false;
+    return NewFaceFromPhoto(*fileName);
+}
+
+bool TForm1::NewFaceFromPhoto(const std::string& fileName) {
+    // The look of the face being replaced carries over to the new one.
+    const FaceStyle style =
+        Design.Style ? *Design.Style
+                     : DefaultFaceStyle(CurrentWindowLanguage() == Language::Japanese ? WeekdayNames::Japanese
+                                                                                      : WeekdayNames::EnglishUpper);
+    ClockDesign made;
+    try {
+        made.LoadPart(Background, fileName, import::FitMode::Cover);
+        ApplyFaceStyle(made, style);
+        AutoPlace(made);
+    } catch (const std::exception& error) {
+        ShowError(QCoreApplication::translate("Captions", "写真 %1 から文字盤を作れません。\n%2")
+                      .arg(QString::fromStdString(fileName), ErrorText(error)));
+        return false;
+    }
+    PlacementPage->Repeat.Cancel();
+    ProjectFileName.clear();
+    ClockFileName.clear();
+    ExportPage->ClearExported();
+    ChangeDesign(QCoreApplication::translate("Captions", "写真から作る"), [&] { Design = std::move(made); });
+    ShowTitle();
+    PageControl1->setCurrentWidget(PlacementPage);
     return true;
 }
 

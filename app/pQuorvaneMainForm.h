@@ -71,6 +71,10 @@ public:
     QAction* OpenAction = nullptr;
     QAction* SaveAction = nullptr;
     QAction* SaveAsAction = nullptr;
+    // A new face from a photo (Ctrl+N) and the export (Ctrl+E), the keyboard's way from the
+    // editor's start to a clock file.
+    QAction* NewFaceAction = nullptr;
+    QAction* ExportAction = nullptr;
     // The user's settings of the editor (the files last used).
     std::unique_ptr<QSettings> Settings;
 
@@ -146,6 +150,17 @@ public:
     // Save As (Ctrl+Shift+S): asks for the project's file name and writes it there; true when
     // it was written.
     bool SaveDocumentAs();
+    // The photo button and Ctrl+N: after asking about unsaved changes, the open-picture dialog,
+    // then NewFaceFromPhoto with the chosen file; true when the face was made.
+    bool PhotoButtonClick(QObject* Sender);
+    // Makes a new face from the photo in one undo step: a fresh design with the photo as its
+    // background fitted to cover the screen, the five text parts from the current face style
+    // (the design's own, or the default with weekday names in the window's language), the
+    // transparent colour the style chooses, the time and the date placed automatically. The
+    // document is then untitled and modified, shown on the placement page. A photo that cannot
+    // be read or a style that cannot be drawn (a missing font) leaves the design as it was; the
+    // error box names the file. True when the face was made.
+    bool NewFaceFromPhoto(const std::string& fileName);
     // The document's name as a person reads it: the project file's name, or "untitled".
     QString DocumentName() const;
     // The title: the document's name and the modified mark, "face.quorvane[*] — Quorvane".

@@ -544,6 +544,30 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
     <message>
         <source>%1: パーツの高さがそろっていません。</source>
         <translation>%1: the parts differ in height.</translation>
+        <source>写真から作る…</source>
+        <translation>New face from a photo…</translation>
+    </message>
+    <message>
+        <source>・%1 の文字色 %2 は背景とのコントラストが %3:1 しかありません (文字の %4% で 3:1 未満)。「文字の体裁」で縁取りか影を付けると読みやすくなります。</source>
+        <translation>• %1: the text colour %2 has a contrast of only %3:1 against the background (under 3:1 behind %4% of the characters). An outline or a shadow in the text style makes it easier to read.</translation>
+    </message>
+    <message>
+        <source>・%1 のパーツの高さがそろっていません。</source>
+        <translation>• %1: the parts differ in height.</translation>
+    </message>
+    <message>
+        <source>写真を背景にして、時刻と日付の入った新しい文字盤を作ります (Ctrl+N)</source>
+        <translation>Makes a new face with the time and the date on a photo as its background (Ctrl+N)</translation>
+    </message>
+    <message>
+        <source>写真 %1 から文字盤を作れません。
+%2</source>
+        <translation>Cannot make a face from the photo %1.
+%2</translation>
+    </message>
+    <message>
+        <source>写真から作る</source>
+        <translation>New face from a photo</translation>
     </message>
 </context>
 </TS>

@@ -46,6 +46,7 @@ const ControlRow kControls[] = {
     {"OpenButton", "TabSheet1", "開く…", -1},
     {"SaveButton", "TabSheet1", "保存", -1},
     {"SaveAsButton", "TabSheet1", "名前を付けて保存…", -1},
+    {"PhotoButton", "TabSheet1", "写真から作る…", -1},
     {"ExportSaveButton", "TabSheet2", "保存", -1},
     {"ExportSaveAsButton", "TabSheet2", "名前を付けて保存…", -1},
     {"Button9", "TabSheet3", "背景画像", 0},
@@ -241,7 +242,7 @@ TEST_F(WindowTest, StartsWithTheDesignDefaults) {
 
 TEST_F(WindowTest, TabOrderFollowsDesign) {
     const std::vector<std::vector<std::string>> orders = {
-        {"RadioButton1", "RadioButton2", "OpenButton", "SaveButton", "SaveAsButton"},
+        {"RadioButton1", "RadioButton2", "OpenButton", "SaveButton", "SaveAsButton", "PhotoButton"},
         {"Button4", "Button5", "Button6", "Button7", "Button8", "ListBox1", "Button9"},
         {"ExportSaveButton", "ExportSaveAsButton", "Button1"},
     };
