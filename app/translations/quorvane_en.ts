@@ -544,6 +544,8 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
     <message>
         <source>%1: パーツの高さがそろっていません。</source>
         <translation>%1: the parts differ in height.</translation>
+    </message>
+    <message>
         <source>写真から作る…</source>
         <translation>New face from a photo…</translation>
     </message>

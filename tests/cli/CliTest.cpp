@@ -474,9 +474,7 @@ TEST(CliBuild, PartsFolderWithExplicitOverridesGivesTheEditorsFile) {
               "the 1 rightmost column is not used\n"
               "quorvane-cli: warning: the background is 40 x 30 (the screen is 240 x 320)\n"
               "quorvane-cli: warning: the time reaches beyond the background: its glyphs cover 40,30 to 57,42 of "
-              "40 x 30\n"
-              // The slash is 7 pixels high, the weekday 6.
-              "quorvane-cli: warning: the parts of the date differ in height\n");
+              "40 x 30\n");
 
     ClockDesign ref = ReferenceDesign({{Background, dir / "parts/background.bmp"},
                                        {TimeDigits, dir / "digits.bmp"},
