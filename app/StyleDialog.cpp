@@ -24,6 +24,7 @@
 #include "app/ColourField.h"
 #include "app/Controls.h"
 #include "app/Dialogs.h"
+#include "app/ExportWarnings.h"
 #include "app/Language.h"
 #include "app/PageLayout.h"
 #include "clock/DesignCheck.h"
@@ -441,17 +442,11 @@ void TStyleDialog::Redraw() {
     QStringList lines;
     bool lowContrast = false;
     if (styled) {
+        // Worded as the checks before an export word them.
         for (const DesignWarning& w : CheckDesign(*styled)) {
-            const QString line = Caption(w.group == Group::Date ? "GroupBox2" : "GroupBox1");
-            if (w.kind == DesignWarningKind::LowContrast) {
-                lowContrast = true;
-                lines << QCoreApplication::translate("Captions", "%1: 文字が背景の %2% で読みにくい色です (コントラスト %3:1)。縁取りか影を付けてください。")
-                             .arg(line)
-                             .arg(qRound(w.share * 100))
-                             .arg(w.contrast, 0, 'f', 1);
-            } else if (w.kind == DesignWarningKind::LineHeightsDiffer) {
-                lines << QCoreApplication::translate("Captions", "%1: パーツの高さがそろっていません。").arg(line);
-            }
+            if (w.kind != DesignWarningKind::LowContrast && w.kind != DesignWarningKind::LineHeightsDiffer) continue;
+            lowContrast = lowContrast || w.kind == DesignWarningKind::LowContrast;
+            lines << ExportWarningLine(w);
         }
     }
     Legibility->setText(lines.join(QLatin1Char('\n')));

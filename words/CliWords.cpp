@@ -135,8 +135,10 @@ std::string JapaneseUsage(const UsageProblem& p) {
     return {};
 }
 
-// A number with one decimal, the same in every locale ("1.4").
+// A number with one decimal, the same in every locale ("1.4"), rounded down so that a ratio
+// just under 3 never reads "3.0".
 std::string OneDecimal(double v) {
+    v = std::floor(v * 10) / 10;
     char text[32];
     const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 1);
     return ec == std::errc() ? std::string(text, end) : std::string("?");

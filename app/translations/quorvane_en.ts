@@ -538,14 +538,6 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <translation>Templates (choose one, then adjust it)</translation>
     </message>
     <message>
-        <source>%1: 文字が背景の %2% で読みにくい色です (コントラスト %3:1)。縁取りか影を付けてください。</source>
-        <translation>%1: the text is hard to read on %2% of the background behind it (contrast %3:1). Add an outline or a shadow.</translation>
-    </message>
-    <message>
-        <source>%1: パーツの高さがそろっていません。</source>
-        <translation>%1: the parts differ in height.</translation>
-    </message>
-    <message>
         <source>写真から作る…</source>
         <translation>New face from a photo…</translation>
     </message>

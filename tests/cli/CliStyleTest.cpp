@@ -18,12 +18,7 @@
 namespace qv::test {
 namespace {
 
-// Fontconfig's configuration is let go at the end of the run, for the leak checker.
-class FontLookupRelease : public ::testing::Environment {
-public:
-    void TearDown() override { ReleaseFontLookup(); }
-};
-const auto* const kFontLookupRelease = ::testing::AddGlobalTestEnvironment(new FontLookupRelease);
+// (Fontconfig is let go at the end of the run by the environment CliStripTest registers.)
 
 std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -163,6 +158,49 @@ TEST(CliStyle, AFaceFromAPhotoInOneCommand) {
     EXPECT_EQ(m.groups.at(1).y, info.groups[1].y);
     EXPECT_EQ(m.groups.at(2).x, 5);
     EXPECT_EQ(m.groups.at(2).y, 300);
+}
+
+// The style given on the command line is the project's: inspect shows it, and a build from the
+// project starts from it (an option changes one field, the others stay).
+TEST(CliStyle, TheStyleTravelsThroughAProject) {
+    ScratchDir dir;
+    WriteFile(dir / "photo.png", Photo());
+    const CliResult made = RunTool({"build", dir / "face.quorvane", "--background", dir / "photo.png",
+                                    "--fit-background", "cover", "--time", "auto", "--date", "auto",
+                                    "--text-colour", "FFD760", "--text-shadow", "2,3,102030", "--text-names", "ja"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const Json style = ParseJson(RunTool({"inspect", "--json", dir / "face.quorvane"}).out)["style"];
+    EXPECT_EQ(style["fill"].string, "FFD760");
+    EXPECT_EQ(style["shadow"]["dy"].number, 3);
+    EXPECT_EQ(style["names"].array.at(0).string, "日");
+
+    const CliResult again = RunTool({"build", dir / "again.quorvane", "--from", dir / "face.quorvane",
+                                     "--text-time-size", "60"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    const Json changed = ParseJson(RunTool({"inspect", "--json", dir / "again.quorvane"}).out)["style"];
+    EXPECT_EQ(changed["timeSize"].number, 60);
+    EXPECT_EQ(changed["fill"].string, "FFD760");
+    EXPECT_EQ(changed["shadow"]["dy"].number, 3);
+    EXPECT_EQ(changed["names"].array.at(0).string, "日");
+}
+
+// White text without an outline on a white photo is hard to read: the build says so for both
+// lines with the figures and the fix; with the default outline it is silent.
+TEST(CliStyle, WhiteTextWithoutOutlineOnAWhitePhotoIsWarnedAbout) {
+    ScratchDir dir;
+    WriteFile(dir / "white.png", EncodePng(240, 320, [](int32_t, int32_t) { return 0xFFF8F8F8u; }, false));
+    const std::vector<std::string> common = {"--background", dir / "white.png", "--time", "auto", "--date", "auto"};
+    const CliResult bare = RunTool(Joined({"build", dir / "bare.scl", "--text-outline", "none"}, common));
+    ASSERT_EQ(bare.status, 0) << bare.err;
+    for (const char* line : {"the time is hard to read", "the date is hard to read"})
+        EXPECT_NE(bare.err.find(line), std::string::npos) << line << " in " << bare.err;
+    // F8F8F8 against white: (1 + 0.05) / (0.9387 + 0.05) = 1.06, shown rounded down.
+    EXPECT_NE(bare.err.find("FFFFFF has a contrast of 1.0:1"), std::string::npos) << bare.err;
+    EXPECT_NE(bare.err.find("--text-outline 000000:2"), std::string::npos) << bare.err;
+
+    const CliResult outlined = RunTool(Joined({"build", dir / "outlined.scl"}, common));
+    ASSERT_EQ(outlined.status, 0) << outlined.err;
+    EXPECT_EQ(outlined.err, "");
 }
 
 }  // namespace

@@ -182,10 +182,10 @@ TEST(CliWords, EveryWarningInBothLanguages) {
          "で 3:1 を下回ります。縁取り（--text-outline 000000:2）か影（--text-shadow 2,2,000000）を付けると読みやすく"
          "なります"},
         {Contrast(Group::Date, RGB(0x20, 0x20, 0x60), 2.96, 0.25), "--background", true,
-         "the date is hard to read on the background: its colour 202060 has a contrast of 3.0:1 at the lowest and "
+         "the date is hard to read on the background: its colour 202060 has a contrast of 2.9:1 at the lowest and "
          "less than 3:1 behind 25% of its glyph cells; an outline (--text-outline FFFFFF:2) or a shadow "
          "(--text-shadow 2,2,FFFFFF) makes it legible",
-         "日付が背景の上で読みにくくなっています。文字色 202060 と背景のコントラスト比は最低 3.0:1 で、字の枠の 25% "
+         "日付が背景の上で読みにくくなっています。文字色 202060 と背景のコントラスト比は最低 2.9:1 で、字の枠の 25% "
          "で 3:1 を下回ります。縁取り（--text-outline FFFFFF:2）か影（--text-shadow 2,2,FFFFFF）を付けると読みやすく"
          "なります"},
         {Warning(W::LineHeightsDiffer, Background, Group::Date, 0, 0), "--background", true,
