@@ -301,7 +301,9 @@ TStyleDialog::TStyleDialog(const ClockDesign& design, const FaceStyle& style,
     const std::pair<TColourField*, TColor*> fields[] = {
         {FillField, &style_.fill}, {OutlineField, &style_.outline},
         {ShadowField, &shadowColour_}, {MatteField, &matte_}};
-    for (const auto& [field, colour] : fields) {
+    for (const auto& entry : fields) {
+        TColourField* const field = entry.first;
+        TColor* const colour = entry.second;
         connect(field, &TColourField::ColourTyped, this, [this, colour](TColor c) {
             *colour = c;
             ReadControls();
