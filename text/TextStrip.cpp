@@ -188,7 +188,6 @@ std::vector<std::string> FontFamilies() {
     return families;
 }
 
-void ReleaseFontLookup() { FcFini(); }
 
 // ---- Drawing ----
 
@@ -933,6 +932,14 @@ std::shared_ptr<StripFont> OpenStripFont(const std::string& familyOrFile) {
     if (fonts.size() >= kOpenedFonts) fonts.erase(fonts.begin());
     fonts.push_back(wanted);
     return wanted.font;
+}
+
+void ReleaseFontLookup() {
+    {
+        const std::lock_guard<std::mutex> hold(openedFontsLock);
+        OpenedFonts().clear();
+    }
+    FcFini();
 }
 
 }  // namespace qv

@@ -88,7 +88,8 @@ std::vector<std::string> FontFamilies();
 // first, each once; a style goes into the font's name as "Family:style=Bold".
 std::vector<std::string> FontStyles(const std::string& family);
 
-// Lets fontconfig free what it keeps for the whole process (its configuration and caches).
+// Lets fontconfig free what it keeps for the whole process (its configuration and caches), and
+// closes the fonts OpenStripFont keeps (a font still held elsewhere stays open with its holder).
 // Call it at the end of a process that has looked fonts up and does not share fontconfig
 // with a toolkit, so that leak checkers see nothing left; a later lookup starts it again.
 void ReleaseFontLookup();

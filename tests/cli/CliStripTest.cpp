@@ -7,20 +7,13 @@
 #include "clock/ClockDesign.h"
 #include "clock/Preview.h"
 #include "tests/cli/CliTestSupport.h"
+#include "tests/support/FontLookupRelease.h"
 #include "tests/support/TestBmp.h"
 #include "tests/support/TestDesign.h"
 #include "text/TextStrip.h"
 
 namespace qv::test {
 namespace {
-
-// Fontconfig keeps its configuration for the whole process; it is let go at the end of the
-// run so that the leak checker of the sanitizer build sees nothing left.
-class FontLookupRelease : public ::testing::Environment {
-public:
-    void TearDown() override { ReleaseFontLookup(); }
-};
-const auto* const kFontLookupRelease = ::testing::AddGlobalTestEnvironment(new FontLookupRelease);
 
 uint32_t U32(const Bytes& b, size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24);

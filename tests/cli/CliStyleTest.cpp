@@ -18,7 +18,6 @@
 namespace qv::test {
 namespace {
 
-// (Fontconfig is let go at the end of the run by the environment CliStripTest registers.)
 
 std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());

@@ -9,6 +9,7 @@
 #include "clock/DesignCheck.h"
 #include "clock/FaceStyle.h"
 #include "clock/Preview.h"
+#include "tests/support/FontLookupRelease.h"
 #include "tests/support/TestBmp.h"
 #include "tests/support/TestDesign.h"
 #include "tests/support/TestFiles.h"

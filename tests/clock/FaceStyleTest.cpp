@@ -18,6 +18,7 @@
 #include "clock/PartLoader.h"
 #include "clock/Preview.h"
 #include "platform/Streams.h"
+#include "tests/support/FontLookupRelease.h"
 #include "tests/support/PngEncode.h"
 
 namespace qv {

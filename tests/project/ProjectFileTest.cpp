@@ -21,6 +21,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Json.h"
 #include "project/ProjectFile.h"
+#include "tests/support/FontLookupRelease.h"
 #include "tests/support/JpegEncode.h"
 #include "tests/support/PngDecode.h"
 #include "tests/support/PngEncode.h"

@@ -16,18 +16,11 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
+#include "tests/support/FontLookupRelease.h"
 #include "text/TextStrip.h"
 
 namespace qv {
 namespace {
-
-// Fontconfig keeps its configuration for the whole process; it is let go at the end of the
-// run so that the leak checker of the sanitizer build sees nothing left.
-class FontLookupRelease : public ::testing::Environment {
-public:
-    void TearDown() override { ReleaseFontLookup(); }
-};
-const auto* const kFontLookupRelease = ::testing::AddGlobalTestEnvironment(new FontLookupRelease);
 
 constexpr TColor kFill = RGB(0x20, 0x40, 0xE0);
 constexpr TColor kOutline = RGB(0xF0, 0xE0, 0x10);
