@@ -8,7 +8,6 @@
 
 #include "clock/FaceStyle.h"
 #include "clock/PartLoader.h"
-
 #include "clock/Preview.h"
 #include "clock/Screen.h"
 
@@ -39,36 +38,27 @@ std::optional<TextLook> LookOf(const ClockDesign& design, PartSlot slot) {
 constexpr PartSlot kTimeLine[] = {TimeDigits, TimeColon};
 constexpr PartSlot kDateLine[] = {DateDigits, DateSlash, Weekday};
 
-}  // namespace
-
-TextLegibility LegibilityOf(const ClockDesign& design, Group group) {
+// The figures of LegibilityOf; the background's colours are decoded into `background` on first
+// need, so that the checks of both lines decode it once, and not at all without text to check.
+TextLegibility Legibility(const ClockDesign& design, Group group, std::optional<import::Picture>& background) {
     TextLegibility result;
     if (!design.Part(Background).loaded) return result;
-    const import::Picture background = PartPixels(design.Picture(Background));
-    // Relative luminance of each 8-bit sRGB channel value, linearised.
-    static const std::array<double, 256> linear = [] {
-        std::array<double, 256> t{};
-        for (size_t v = 0; v < t.size(); ++v) {
-            const double c = static_cast<double>(v) / 255.0;
-            t[v] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        }
-        return t;
-    }();
     std::vector<double> ratios;
     for (const GlyphCell& cell : GroupCells(design, group)) {
         const std::optional<TextLook> look = LookOf(design, cell.slot);
         if (!look) continue;
-        const int32_t x0 = std::clamp(cell.area.Left, 0, background.width);
-        const int32_t x1 = std::clamp(cell.area.Right, 0, background.width);
-        const int32_t y0 = std::clamp(cell.area.Top, 0, background.height);
-        const int32_t y1 = std::clamp(cell.area.Bottom, 0, background.height);
+        if (!background) background = PartPixels(design.Picture(Background));
+        const int32_t x0 = std::clamp(cell.area.Left, 0, background->width);
+        const int32_t x1 = std::clamp(cell.area.Right, 0, background->width);
+        const int32_t y0 = std::clamp(cell.area.Top, 0, background->height);
+        const int32_t y1 = std::clamp(cell.area.Bottom, 0, background->height);
         if (x0 >= x1 || y0 >= y1) continue;
         double sum = 0;
         for (int32_t y = y0; y < y1; ++y) {
             for (int32_t x = x0; x < x1; ++x) {
-                const import::Rgb c = background.ColourAt(static_cast<size_t>(y) * static_cast<size_t>(background.width) +
-                                                          static_cast<size_t>(x));
-                sum += 0.2126 * linear[c.red] + 0.7152 * linear[c.green] + 0.0722 * linear[c.blue];
+                const import::Rgb c = background->ColourAt(static_cast<size_t>(y) * static_cast<size_t>(background->width) +
+                                                           static_cast<size_t>(x));
+                sum += RelativeLuminance(c.red, c.green, c.blue);
             }
         }
         const double under = sum / (static_cast<double>(x1 - x0) * static_cast<double>(y1 - y0));
@@ -87,6 +77,13 @@ TextLegibility LegibilityOf(const ClockDesign& design, Group group) {
     const auto under = std::count_if(ratios.begin(), ratios.end(), [](double r) { return r < kLegibleContrast; });
     result.shareUnder = static_cast<double>(under) / static_cast<double>(n);
     return result;
+}
+
+}  // namespace
+
+TextLegibility LegibilityOf(const ClockDesign& design, Group group) {
+    std::optional<import::Picture> background;
+    return Legibility(design, group, background);
 }
 
 std::vector<DesignWarning> CheckDesign(const ClockDesign& design) {
@@ -117,8 +114,9 @@ std::vector<DesignWarning> CheckDesign(const ClockDesign& design) {
             warnings.push_back({DesignWarningKind::GroupOutside, Background, group, bw, bh, 0, a});
         }
     }
+    std::optional<import::Picture> background;
     for (const Group group : {Group::Time, Group::Date}) {
-        const TextLegibility l = LegibilityOf(design, group);
+        const TextLegibility l = Legibility(design, group, background);
         if (l.cells > 0 && !l.outlined && !l.shadowed && l.shareUnder >= kNotableShare) {
             DesignWarning w{DesignWarningKind::LowContrast, Background, group};
             w.fill = l.fill;

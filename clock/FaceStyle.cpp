@@ -1,6 +1,7 @@
 #include "clock/FaceStyle.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -112,20 +113,16 @@ void ApplyFaceStyle(ClockDesign& design, const FaceStyle& style) {
     TColor key = made.TransparentColor & 0xFFFFFF;
     if (!made.TransparentChosen) {
         // A colour that no kept part shows and the text is not drawn in.
-        std::vector<uint64_t> used = UsedColours(made, [&](PartSlot slot) { return !StyleMakes(made, slot); });
-        const auto add = [&used](TColor c) {
-            c &= 0xFFFFFF;
-            used[c >> 6] |= uint64_t{1} << (c & 63);
-        };
-        add(style.fill);
-        add(style.outline);
-        if (style.shadow) add(style.shadow->colour);
-        if (style.matte) add(*style.matte);
+        std::vector<TColor> drawn = {style.fill, style.outline};
+        if (style.shadow) drawn.push_back(style.shadow->colour);
+        if (style.matte) drawn.push_back(*style.matte);
+        const std::vector<uint64_t> used =
+            UsedColours(made, [&](PartSlot slot) { return !StyleMakes(made, slot); }, drawn);
         // Kept parts with key masks stand on the current colour: keep it while it is free.
         bool keptMasks = false;
         for (const PartSlotInfo& info : kPartSlots)
             keptMasks = keptMasks || (!StyleMakes(made, info.slot) && made.Part(info.slot).keyMask);
-        const bool free = !((used[key >> 6] >> (key & 63)) & 1);
+        const bool free = !ColourUsed(used, key);
         if (!keptMasks || !free) key = PickKey(used);
         SetTransparentColour(made, key);
     }
@@ -251,13 +248,29 @@ void AutoPlace(ClockDesign& design) {
     if (bestDetail < atStandard / 2) place(best);
 }
 
+namespace {
+
+double LinearChannel(uint8_t value) {
+    // The 256 values linearised once: the contrast checks run over every pixel under the text.
+    static const std::array<double, 256> linear = [] {
+        std::array<double, 256> t{};
+        for (size_t v = 0; v < t.size(); ++v) {
+            const double c = static_cast<double>(v) / 255.0;
+            t[v] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return t;
+    }();
+    return linear[value];
+}
+
+}  // namespace
+
+double RelativeLuminance(uint8_t red, uint8_t green, uint8_t blue) {
+    return 0.2126 * LinearChannel(red) + 0.7152 * LinearChannel(green) + 0.0722 * LinearChannel(blue);
+}
+
 double RelativeLuminance(TColor colour) {
-    const auto channel = [](uint32_t v) {
-        const double c = v / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(GetRValue(colour)) + 0.7152 * channel(GetGValue(colour)) +
-           0.0722 * channel(GetBValue(colour));
+    return RelativeLuminance(GetRValue(colour), GetGValue(colour), GetBValue(colour));
 }
 
 double ContrastRatio(TColor a, TColor b) {

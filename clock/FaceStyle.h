@@ -79,6 +79,7 @@ void AutoPlace(ClockDesign& design);
 
 // WCAG: relative luminance of an sRGB colour (0 .. 1) and the contrast ratio of two (1 .. 21).
 double RelativeLuminance(TColor colour);
+double RelativeLuminance(uint8_t red, uint8_t green, uint8_t blue);
 double ContrastRatio(TColor a, TColor b);
 
 }  // namespace qv

@@ -191,8 +191,13 @@ import::Picture DecodePictureFile(const std::string& fileName, import::FitMode f
     return d.dib ? PartPixels(*d.dib) : std::move(d.picture);
 }
 
+bool ColourUsed(const std::vector<uint64_t>& used, TColor colour) {
+    colour &= 0xFFFFFF;
+    return (used[colour >> 6] >> (colour & 63)) & 1;
+}
+
 TColor PickKey(const std::vector<uint64_t>& used) {
-    auto isUsed = [&](TColor c) { return (used[c >> 6] >> (c & 63)) & 1; };
+    auto isUsed = [&](TColor c) { return ColourUsed(used, c); };
     for (TColor c : kAutomaticKeys) {
         if (!isUsed(c)) return c;
     }
@@ -267,8 +272,10 @@ void SetTransparentColour(ClockDesign& design, TColor color) {
     for (int32_t s = 0; s < kPartSlotCount; ++s) Rekey(design, static_cast<PartSlot>(s), design.TransparentColor);
 }
 
-std::vector<uint64_t> UsedColours(const ClockDesign& design, const std::function<bool(PartSlot)>& counts) {
+std::vector<uint64_t> UsedColours(const ClockDesign& design, const std::function<bool(PartSlot)>& counts,
+                                  const std::vector<TColor>& also) {
     ColourSet used;
+    for (const TColor colour : also) used.Add(colour);
     for (int32_t s = 0; s < kPartSlotCount; ++s) {
         const auto slot = static_cast<PartSlot>(s);
         if (!counts(slot)) continue;

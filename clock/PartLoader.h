@@ -80,8 +80,11 @@ PartLoadReport LoadPartPicture(ClockDesign& design, PartSlot slot, std::shared_p
 void ChooseTransparentColour(ClockDesign& design, TColor color);
 
 // The colours that the opaque pixels (those no key mask covers) of the parts for which `counts`
-// is true use, one bit a colour as PickKey takes them.
-std::vector<uint64_t> UsedColours(const ClockDesign& design, const std::function<bool(PartSlot)>& counts);
+// is true use, and the colours `also` names, one bit a colour as PickKey takes them.
+std::vector<uint64_t> UsedColours(const ClockDesign& design, const std::function<bool(PartSlot)>& counts,
+                                  const std::vector<TColor>& also = {});
+// Whether the colour's bit is set in such a set.
+bool ColourUsed(const std::vector<uint64_t>& used, TColor colour);
 
 // Makes the colour the design's transparent colour, chosen or not as before, and recolours the
 // pixels that key masks cover.

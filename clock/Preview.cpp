@@ -197,22 +197,12 @@ void UpdatePreview(const ClockDesign& design, TBitmap& swatch, TBitmap& preview,
     const int32_t cy = (preview.GetHeight() - bh) / 2;
     if (bw > 0) DrawGlyph(pc, cx, cy, background, bw, bh, 0, tc);
 
-    // Each group's runs side by side from its offset; a part too narrow for one cell is
-    // skipped without a gap.
+    // Each group's cells side by side from its offset (GroupCells), on the centred background.
     for (const Group group : {Group::Time, Group::Date}) {
-        const GroupRuns runs = RunsOf(group, time);
-        const Point offset = OffsetOf(design, group);
-        int64_t x = static_cast<int64_t>(cx) + offset.x;
-        const int32_t y = ClampToInt32(static_cast<int64_t>(cy) + offset.y);
-        for (size_t r = 0; r < runs.count; ++r) {
-            const GlyphRun& run = runs.runs[r];
-            const TNkDIB& part = design.Picture(run.slot);
-            const int32_t w = GlyphWidth(run.slot, part.GetWidth());
-            if (w <= 0) continue;
-            for (int32_t i = 0; i < run.count; ++i) {
-                DrawGlyph(pc, ClampToInt32(x), y, part, w, part.GetHeight(), run.glyphs[static_cast<size_t>(i)], tc);
-                x += w;
-            }
+        for (const GlyphCell& cell : GroupCells(design, group, time)) {
+            const TNkDIB& part = design.Picture(cell.slot);
+            DrawGlyph(pc, ClampToInt32(int64_t{cx} + cell.area.Left), ClampToInt32(int64_t{cy} + cell.area.Top), part,
+                      GlyphWidth(cell.slot, part.GetWidth()), part.GetHeight(), cell.glyph, tc);
         }
     }
 }
