@@ -138,9 +138,8 @@ ClockDesign StyledDesign(const ClockDesign& design, const FaceStyle& style) {
 }
 
 FaceStyle StartingStyle(const ClockDesign& design) {
-    if (design.Style) return *design.Style;
-    return DefaultFaceStyle(CurrentWindowLanguage() == Language::Japanese ? WeekdayNames::Japanese
-                                                                           : WeekdayNames::EnglishUpper);
+    return StartingStyle(design, CurrentWindowLanguage() == Language::Japanese ? WeekdayNames::Japanese
+                                                                                : WeekdayNames::EnglishUpper);
 }
 
 QString TemplateName(const char* id) {

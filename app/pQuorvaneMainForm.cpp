@@ -33,7 +33,6 @@
 #include "app/ClockDrop.h"
 #include "app/DesignUndo.h"
 #include "app/ExportWarnings.h"
-#include "app/Language.h"
 #include "app/PageLayout.h"
 #include "app/RecentFiles.h"
 #include "app/StyleDialog.h"
@@ -546,10 +545,7 @@ bool TForm1::PhotoButtonClick(QObject*) {
 
 bool TForm1::NewFaceFromPhoto(const std::string& fileName) {
     // The look of the face being replaced carries over to the new one.
-    const FaceStyle style =
-        Design.Style ? *Design.Style
-                     : DefaultFaceStyle(CurrentWindowLanguage() == Language::Japanese ? WeekdayNames::Japanese
-                                                                                      : WeekdayNames::EnglishUpper);
+    const FaceStyle style = StartingStyle(Design);
     ClockDesign made;
     try {
         made.LoadPart(Background, fileName, import::FitMode::Cover);

@@ -462,9 +462,8 @@ const OptionRow* TextOptionGiven(const CommandLine& line) {
 // The style the text starts from: the design's own (a project's), else the legible default with
 // the weekday names in the command line's language.
 FaceStyle StartingStyle(const ClockDesign& design) {
-    if (design.Style) return *design.Style;
-    return DefaultFaceStyle(CommandLineLanguage() == Language::Japanese ? WeekdayNames::Japanese
-                                                                        : WeekdayNames::EnglishUpper);
+    return qv::StartingStyle(design, CommandLineLanguage() == Language::Japanese ? WeekdayNames::Japanese
+                                                                             : WeekdayNames::EnglishUpper);
 }
 
 // The text parts are made from the style when one is missing (no file named it, the --from file

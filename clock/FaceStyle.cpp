@@ -39,6 +39,10 @@ FaceStyle DefaultFaceStyle(WeekdayNames names) {
     return style;
 }
 
+FaceStyle StartingStyle(const ClockDesign& design, WeekdayNames names) {
+    return design.Style ? *design.Style : DefaultFaceStyle(names);
+}
+
 StripStyle StripStyleOf(const FaceStyle& face, StripKind kind, TColor key) {
     StripStyle style;
     const bool time = kind == StripKind::TimeDigits || kind == StripKind::TimeColon;

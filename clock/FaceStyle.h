@@ -51,6 +51,10 @@ struct FaceStyle {
 // a gap before the weekday, weekday names as given (the front end's language).
 FaceStyle DefaultFaceStyle(WeekdayNames names);
 
+// The style a design's text starts from: its own (ClockDesign::Style), else the default with
+// the weekday names given (the front end's language).
+FaceStyle StartingStyle(const ClockDesign& design, WeekdayNames names);
+
 // The strip style of one kind under the face style, with the transparent colour as key: the
 // line's size, the colours, outline, shadow, edges, names and gap.
 StripStyle StripStyleOf(const FaceStyle& style, StripKind kind, TColor key);
