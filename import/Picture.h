@@ -36,6 +36,10 @@ struct Picture {
     // byte's bits after the last pixel as the file holds them (the bits of pixels are 0), so
     // that the picture is written back with the same bytes. Empty otherwise.
     std::vector<uint8_t> rowTails;
+    // The ICC colour profile the file embeds, as its bytes; empty when it has none (the picture
+    // is then taken as sRGB). Readers fill it; the loading path turns the pixels into sRGB and
+    // empties it, so that every part picture holds sRGB.
+    std::vector<uint8_t> iccProfile;
 
     bool IsPalette() const { return !palette.empty(); }
     // The colour of pixel i (palette entries looked up; an index beyond the table is black).
