@@ -590,6 +590,11 @@ TEST(FramingPreview, DrawsTheCentreOfEachTargetPixelsSpanFromTheCopy) {
         }
         EXPECT_EQ(mismatches, 0);
     }
+    // A framing that does not apply draws black, reading nothing beyond the copy.
+    for (const Framing& wrong : {Framing{45, std::nullopt}, Framing{0, PixelRect{0, 0, 0, 5}}, Framing{90, PixelRect{0, 0, 960, 720}}}) {
+        preview.Draw({wrong, FitMode::Cover}, out);
+        EXPECT_EQ(std::count(out.pixels.begin(), out.pixels.end(), 0), 240 * 320 * 3);
+    }
 }
 
 }  // namespace
