@@ -295,14 +295,14 @@ void ExpectLayoutAsSeen(TForm1& form) {
                   form.PartsPage->ListBox1->viewport()->width())
             << form.PartsPage->ListBox1->item(i)->text().toStdString();
     }
-    QStyleOptionComboBox option;
-    option.initFrom(form.PlacementPage->PreviewTimeBox);
-    const QRect field = form.PlacementPage->PreviewTimeBox->style()->subControlRect(
-        QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, form.PlacementPage->PreviewTimeBox);
-    for (int i = 0; i < form.PlacementPage->PreviewTimeBox->count(); ++i) {
-        EXPECT_LE(form.PlacementPage->PreviewTimeBox->fontMetrics().horizontalAdvance(form.PlacementPage->PreviewTimeBox->itemText(i)),
-                  field.width())
-            << form.PlacementPage->PreviewTimeBox->itemText(i).toStdString();
+    for (QComboBox* box : {form.PlacementPage->PreviewTimeBox, form.PlacementPage->ZoomBox}) {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        for (int i = 0; i < box->count(); ++i) {
+            EXPECT_LE(box->fontMetrics().horizontalAdvance(box->itemText(i)), field.width())
+                << box->itemText(i).toStdString();
+        }
     }
 }
 
