@@ -345,6 +345,7 @@ TEST_F(CanvasTest, ADragSnapsToTheScreensCentreWithAGuideAltGoesFreely) {
             MoveMouse(At(71 + 42, 161 + 10), Qt::LeftButton, keys);
             EXPECT_EQ(form->Design.Date.x, freely ? 42 : 44);
             EXPECT_EQ(form->Design.Date.y, 50);
+            EXPECT_EQ(form->PlacementPage->Label7->text(), freely ? QStringLiteral("X : 42") : QStringLiteral("X : 44"));
             // The guide is drawn along x = 120 from the top to the bottom of the screen.
             EXPECT_EQ(ShownAt(120, 5) == guide, !freely);
             EXPECT_EQ(ShownAt(120, 315) == guide, !freely);

@@ -82,6 +82,9 @@ bool SaveCanvas(qv::TForm1& form, const QDir& out) {
     form.resize(1280, 1024);
     QCoreApplication::processEvents();
     if (!Save(form.grab().toImage(), out.filePath(QStringLiteral("canvas-1280x1024.png")))) return false;
+    // The time 20 pixels left of where the style put it, then dragged back to 2 pixels right
+    // of the centre.
+    form.MoveGroup(qv::Group::Time, form.Design.Time, -20, 0, form.PlacementPage->NewGesture());
     qv::TPlacementView* view = form.PlacementPage->Image3;
     const qv::TRect time = qv::GroupArea(form.Design, qv::Group::Time);
     const QPoint from = view->FromBitmap(QRect(time.Left + time.Width() / 2, time.Top + 1, 1, 1)).center().toPoint();
