@@ -333,7 +333,7 @@ TEST_F(CanvasTest, AFixedZoomGrowsTheWindowNoFurtherThanTheScreen) {
 // comes 2 pixels left of the screen's centre, x = 120, and snaps there with a guide shown;
 // with Alt held it goes where the pointer goes. The same in screen pixels at 1x and 3x.
 TEST_F(CanvasTest, ADragSnapsToTheScreensCentreWithAGuideAltGoesFreely) {
-    const QColor guide(255, 0, 160);
+    const QColor guide = QColor::fromRgb(TPlacementView::kGuideColour);
     for (const QSize window : {QSize(489, 407), QSize(1280, 1024)}) {
         SCOPED_TRACE(window.width());
         ResizeWindow(window);
