@@ -8,9 +8,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
