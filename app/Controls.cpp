@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QVariant>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace qv {
@@ -46,6 +48,17 @@ QImage ToQImage(TBitmap& bitmap) {
     return image;
 }
 
+int WholeDeviceRatio(const QWidget* widget) {
+    return std::max(1, static_cast<int>(std::lround(widget->devicePixelRatioF())));
+}
+
+QImage SharpImage(const QImage& picture, int scale, double deviceRatio) {
+    QImage shown = scale == 1 ? picture
+                              : picture.scaled(picture.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    shown.setDevicePixelRatio(deviceRatio);
+    return shown;
+}
+
 // ---- TImage ----
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
@@ -54,11 +67,12 @@ TBitmap& TImage::Bitmap() {
     if (!bitmap_) {
         bitmap_ = std::make_unique<TBitmap>();
         bitmap_->SetPixelFormat(TPixelFormat::pf24bit);
-        bitmap_->SetSize(width(), height());
+        const QSize size = bitmapSize_.isValid() ? bitmapSize_ : this->size();
+        bitmap_->SetSize(size.width(), size.height());
         TCanvas& canvas = bitmap_->Canvas();
         canvas.BrushColor = clWhite;
         canvas.BrushStyle = TBrushStyle::bsSolid;
-        canvas.FillRect(Rect(0, 0, width(), height()));
+        canvas.FillRect(Rect(0, 0, size.width(), size.height()));
         update();
     }
     return *bitmap_;
@@ -70,10 +84,49 @@ void TImage::SetPicture(const QImage& picture) {
     update();
 }
 
+void TImage::ShowEnlarged(QSize bitmapSize, int scale) {
+    // A bitmap of another size starts again, white, at its next use.
+    if (bitmap_ && bitmapSize != bitmapSize_) bitmap_.reset();
+    bitmapSize_ = bitmapSize;
+    scale_ = std::max(1, scale);
+    resize(ShownSize(scale_));
+    update();
+}
+
+QSize TImage::ShownSize(int scale) const {
+    const double ratio = devicePixelRatioF();
+    return {static_cast<int>(std::ceil(bitmapSize_.width() * scale / ratio)),
+            static_cast<int>(std::ceil(bitmapSize_.height() * scale / ratio))};
+}
+
+int TImage::FittingScale(QSize room) const {
+    if (bitmapSize_.isEmpty()) return 1;
+    const double ratio = devicePixelRatioF();
+    const int across = static_cast<int>(room.width() * ratio) / bitmapSize_.width();
+    const int down = static_cast<int>(room.height() * ratio) / bitmapSize_.height();
+    return std::max(1, std::min(across, down));
+}
+
+QPoint TImage::ToBitmap(QPointF point) const {
+    if (scale_ == 0) return point.toPoint();
+    const double ratio = devicePixelRatioF();
+    return {static_cast<int>(std::floor(point.x() * ratio / scale_)),
+            static_cast<int>(std::floor(point.y() * ratio / scale_))};
+}
+
+QRectF TImage::FromBitmap(const QRect& area) const {
+    if (scale_ == 0) return QRectF(area);
+    const double unit = scale_ / devicePixelRatioF();
+    return {area.left() * unit, area.top() * unit, area.width() * unit, area.height() * unit};
+}
+
 void TImage::paintEvent(QPaintEvent*) {
     if (!bitmap_ && picture_.isNull()) return;
     QPainter painter(this);
-    if (bitmap_) {
+    if (bitmap_ && scale_ > 0) {
+        // Enlarged into device pixels by a whole factor, one colour per block.
+        painter.drawImage(QPointF(0, 0), SharpImage(ToQImage(*bitmap_), scale_, devicePixelRatioF()));
+    } else if (bitmap_) {
         painter.drawImage(0, 0, ToQImage(*bitmap_));
     } else {
         painter.drawImage(0, 0, picture_);
@@ -81,7 +134,7 @@ void TImage::paintEvent(QPaintEvent*) {
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = ToBitmap(event->position());
     if (event->button() == Qt::LeftButton) leftPressed_ = true;
     event->accept();
     emit MouseDown(this, event->button(), event->modifiers(), p.x(), p.y());

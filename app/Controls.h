@@ -25,6 +25,12 @@ int32_t TagOf(const QObject* sender);
 // Our bitmap as a QImage (RGB32) for painting and for screenshots.
 QImage ToQImage(TBitmap& bitmap);
 
+// The whole number of device pixels a logical pixel of the widget's screen takes (at least 1).
+int WholeDeviceRatio(const QWidget* widget);
+// The picture enlarged by a whole factor, each pixel a block of one colour, tagged with the
+// device pixel ratio so that it paints into that many device pixels per pixel.
+QImage SharpImage(const QImage& picture, int scale, double deviceRatio);
+
 // An image control. Either it shows a TBitmap of its own size, which is created white on the
 // first use of Bitmap() (until then the control shows nothing), or it shows a fixed picture
 // set with SetPicture (the presenter's logo), whose transparent pixels let the parent through.
@@ -40,8 +46,23 @@ public:
     void SetPicture(const QImage& picture);
     const QImage& Picture() const { return picture_; }
 
+    // An enlarged bitmap: its size, fixed from now on (not the control's), and each of its pixels
+    // shown as a block of `scale` x `scale` device pixels of one colour, as the handset shows
+    // them, whatever the screen's device pixel ratio. The control takes the size that shows the
+    // bitmap whole. Without this the bitmap is the control's size, drawn 1:1. A new size
+    // drops the bitmap (the next Bitmap() makes it white at the new size).
+    void ShowEnlarged(QSize bitmapSize, int scale);
+    int DeviceScale() const { return scale_; }
+    // The bitmap's size in the control's (logical) pixels at the scale.
+    QSize ShownSize(int scale) const;
+    // The largest whole scale (at least 1) at which the bitmap fits in `room` logical pixels.
+    int FittingScale(QSize room) const;
+    // The bitmap pixel under a point of the control, and a bitmap area in control coordinates.
+    QPoint ToBitmap(QPointF point) const;
+    QRectF FromBitmap(const QRect& area) const;
+
 signals:
-    // Any mouse button, with the position in the control.
+    // Any mouse button, with the position on the bitmap (the control's, when not enlarged).
     void MouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                    int y);
     // A left-button press and release inside the control.
@@ -56,6 +77,9 @@ private:
     std::unique_ptr<TBitmap> bitmap_;
     QImage picture_;
     bool leftPressed_ = false;
+    // Set by ShowEnlarged: the bitmap's fixed size and its device pixels per bitmap pixel.
+    QSize bitmapSize_;
+    int scale_ = 0;
 };
 
 // A speed button: never takes the keyboard focus. With a group index of 0 it is a momentary

@@ -69,6 +69,8 @@ public:
 
 signals:
     void LoadRequested(int slot);
+    // The viewer changed its size with the window: show the selected part again.
+    void ViewerResized();
     void FitRequested(import::FitMode mode);
     // The user clicked a line of the part list.
     void PartClicked();
@@ -78,6 +80,9 @@ signals:
     void ColourDialogRequested();
     void FromFontRequested();
     void StyleRequested();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ViewerMouseDown(int x, int y);

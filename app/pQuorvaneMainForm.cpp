@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
@@ -73,8 +74,10 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(kClientWidth, kClientHeight);
+                   Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
+    // Opens at its designed size, which is also the smallest; larger, the preview grows.
+    setMinimumSize(kClientWidth, kClientHeight);
+    resize(kClientWidth, kClientHeight);
     setWindowIcon(QIcon(QPixmap::fromImage(MakeWindowIcon())));
     setAcceptDrops(true);
 
@@ -90,7 +93,7 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
 
     OpenPictureFilter = LoadablePictureFilter();
 
-    PageControl1 = Place(new QTabWidget(this), "PageControl1", 0, 0, 489, 405);
+    PageControl1 = Place(new QTabWidget(this), "PageControl1", 0, 0, kClientWidth, kPageControlHeight);
     auto* tabStyle = new TabBarStyle;
     tabStyle->setParent(PageControl1);
     PageControl1->tabBar()->setStyle(tabStyle);
@@ -176,6 +179,8 @@ void TForm1::WireEvents() {
     connect(PartsPage, &TPartsPage::FitRequested, this,
             handle([this](import::FitMode mode) { FitBackgroundClick(mode); }));
     connect(PartsPage, &TPartsPage::PartClicked, this,
+            handle([this] { ListBox1Click(PartsPage->ListBox1); }));
+    connect(PartsPage, &TPartsPage::ViewerResized, this,
             handle([this] { ListBox1Click(PartsPage->ListBox1); }));
     connect(PartsPage, &TPartsPage::ColourPicked, this,
             handle([this](TColor colour) { ColourPicked(colour); }));
@@ -333,6 +338,11 @@ void TForm1::WriteDocument(const std::string& fileName) {
     AddRecentFile(*Settings, QString::fromStdString(fileName));
     UndoStack->setClean();
     ShowTitle();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PageControl1->resize(width(), height() - (kClientHeight - kPageControlHeight));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

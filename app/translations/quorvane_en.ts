@@ -52,14 +52,6 @@
         <translation>Select an item below to see the picture loaded for it</translation>
     </message>
     <message>
-        <source>X</source>
-        <translation>X</translation>
-    </message>
-    <message>
-        <source>Y</source>
-        <translation>Y</translation>
-    </message>
-    <message>
         <source>↑</source>
         <translation>↑</translation>
     </message>
@@ -326,6 +318,18 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
     <message>
         <source>プレビューに表示する日時</source>
         <translation>The date and time the preview shows</translation>
+    </message>
+    <message>
+        <source>表示倍率</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>ウィンドウに合わせる</source>
+        <translation>Fit to window</translation>
+    </message>
+    <message>
+        <source>プレビューの表示倍率</source>
+        <translation>How large the preview is shown</translation>
     </message>
     <message>
         <source>中央へ移動</source>
