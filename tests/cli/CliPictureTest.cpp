@@ -1,4 +1,4 @@
-// The command-line tool with PNG and JPEG parts, alpha and the automatic transparent colour,
+// The command-line tool with PNG, JPEG, HEIF and WebP parts, alpha and the automatic transparent colour,
 // --parts with several kinds of file, --fit-background and the limits of what is read.
 #include <gtest/gtest.h>
 
@@ -110,6 +110,35 @@ TEST(CliPicture, PartsFolderTakesEveryKindButOnlyOneAPart) {
     r = RunTool({"build", dir / "t3.scl", "--parts", dir / "parts"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadClockFile(ReadFile(dir / "t3.scl")).width, 7);
+}
+
+// HEIF, AVIF and WebP backgrounds build, named or found in --parts by their extensions, at the
+// picture's size (turned as the file says) or fitted to the screen.
+TEST(CliPicture, HeifAvifAndWebPBackgroundsBuild) {
+    const std::string fixtures = std::string(QV_SOURCE_DIR) + "/tests/import/fixtures/";
+    const struct {
+        const char* file;
+        const char* fit;
+        uint32_t width, height;
+    } cases[] = {
+        {"heic-8bit.heic", "none", 128, 64},  {"heic-irot1.heic", "none", 64, 128},
+        {"avif-alpha.avif", "none", 128, 64}, {"webp-lossy.webp", "none", 128, 64},
+        {"webp-animated.webp", "cover", 240, 320}, {"heic-10bit.heic", "contain", 240, 320},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ScratchDir dir;
+        const CliResult r = RunTool({"build", dir / "t.scl", "--background", fixtures + c.file, "--fit-background", c.fit});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const ClockFileInfo info = ReadClockFile(ReadFile(dir / "t.scl"));
+        EXPECT_EQ(info.width, c.width);
+        EXPECT_EQ(info.height, c.height);
+        const std::string name(c.file);
+        std::filesystem::create_directory(dir.Path() / "parts");
+        WriteFile(dir / ("parts/background" + name.substr(name.rfind('.'))), ReadFile(fixtures + c.file));
+        ASSERT_EQ(RunTool({"build", dir / "p.scl", "--parts", dir / "parts", "--fit-background", c.fit}).status, 0);
+        EXPECT_EQ(ReadClockFile(ReadFile(dir / "p.scl")).width, c.width);
+    }
 }
 
 TEST(CliPicture, FitBackgroundCoversOrContainsTheScreen) {

@@ -99,18 +99,20 @@ TEST(HeifWebP, HostileFilesAreRefusedAtOnce) {
     }
 }
 
-// A grid at the tile limit loads, its tiles in place: 1024 copies of the one 64 x 48 picture.
-TEST(HeifWebP, AGridWithinTheTileLimitLoads) {
+// A grid of many tiles loads, its tiles in place: 512 copies of the one 128 x 64 picture.
+TEST(HeifWebP, AGridOfManyTilesLoads) {
     EXPECT_EQ(HeifTileCount(nullptr, 0), 0);
     const std::vector<uint8_t> bytes = ReadBytes(kRegressions / "heif" / "many-tiles.heic");
-    EXPECT_EQ(HeifTileCount(bytes.data(), bytes.size()), 1024);
+    EXPECT_EQ(HeifTileCount(bytes.data(), bytes.size()), 512);
     const Picture grid = ReadHeif(bytes.data(), bytes.size());
     const Picture tile = Read(kFixtures / "heic-8bit.heic");
-    ASSERT_EQ(grid.width, 8192);
-    ASSERT_EQ(grid.height, 192);
-    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{64 * 37 + 5, 48 * 2 + 7}, std::pair{8191, 191}}) {
-        const size_t at = static_cast<size_t>(y) * 8192 + static_cast<size_t>(x);
-        const size_t in = static_cast<size_t>(y % 48) * 64 + static_cast<size_t>(x % 64);
+    ASSERT_EQ(tile.width, 128);
+    ASSERT_EQ(tile.height, 64);
+    ASSERT_EQ(grid.width, 256 * 128);
+    ASSERT_EQ(grid.height, 2 * 64);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{128 * 37 + 5, 64 + 7}, std::pair{32767, 127}}) {
+        const size_t at = static_cast<size_t>(y) * 32768 + static_cast<size_t>(x);
+        const size_t in = static_cast<size_t>(y % 64) * 128 + static_cast<size_t>(x % 128);
         EXPECT_EQ(grid.ColourAt(at), tile.ColourAt(in)) << x << "," << y;
     }
 }
