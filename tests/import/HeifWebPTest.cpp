@@ -117,6 +117,21 @@ TEST(HeifWebP, AGridOfManyTilesLoads) {
     }
 }
 
+// Pictures decoded whole and fitted row by row as they are handed over (HEIF, AVIF, an animated
+// WebP's first frame) are exactly the fitting of the whole picture, alpha included.
+TEST(HeifWebP, RowsFittedAsDecodedAreTheFittedWholePicture) {
+    for (const char* file : {"heic-alpha.heic", "heic-irot1.heic", "avif-alpha.avif", "heic-10bit.heic", "webp-animated.webp"}) {
+        for (const FitRequest fit : {FitRequest{FitMode::Cover, 40, 30}, FitRequest{FitMode::Contain, 50, 70}}) {
+            SCOPED_TRACE(std::string(file) + " " + FitModeName(fit.mode));
+            const Picture fitted = Read(kFixtures / file, fit);
+            const Picture whole = Fit(Read(kFixtures / file), fit);
+            EXPECT_EQ(fitted.width, fit.width);
+            EXPECT_EQ(fitted.pixels, whole.pixels);
+            EXPECT_EQ(fitted.alpha, whole.alpha);
+        }
+    }
+}
+
 // The scaled decode of a fitted WebP against the fitting of the whole picture, on smooth content
 // as photographs are: within 10 levels at any pixel and 1 on average (measured: 8 and 0.77 for
 // lossy cover, 3 and 0.29 lossless). libwebp's scaler averages areas too, but in fixed point and
