@@ -2,6 +2,9 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -86,13 +89,33 @@ int64_t HeifTileCount(const uint8_t* data, size_t size) {
     const Box iref = FindBox(meta.body + 4, meta.size - 4, "iref");
     if (iref.size < 4) return 0;
     const size_t idBytes = iref.body[0] == 0 ? 2 : 4;
-    int64_t tiles = 0;
+    const auto id = [&](const uint8_t* p) { return idBytes == 2 ? uint32_t{GetBE16(p)} : GetBE32(p); };
+    // Each derived picture's tiles, as listed (a tile may be listed many times).
+    std::map<uint32_t, std::vector<uint32_t>> tilesOf;
     ForEachBox(iref.body + 4, iref.size - 4, [&](const Box& reference) {
-        if (reference.type == "dimg" && reference.size >= idBytes + 2)
-            tiles += GetBE16(reference.body + idBytes);
+        if (reference.type != "dimg" || reference.size < idBytes + 2) return true;
+        const size_t count = std::min<size_t>(GetBE16(reference.body + idBytes), (reference.size - idBytes - 2) / idBytes);
+        std::vector<uint32_t>& tiles = tilesOf[id(reference.body)];
+        for (size_t i = 0; i < count; ++i) tiles.push_back(id(reference.body + idBytes + 2 + i * idBytes));
         return true;
     });
-    return tiles;
+    // A tile that is itself derived (a grid of grids) costs all its own tiles each time it is
+    // listed; the count is capped, and a loop counts as too many.
+    constexpr int64_t kCap = int64_t{1} << 40;
+    std::map<uint32_t, int64_t> decodes;
+    const std::function<int64_t(uint32_t, int)> count = [&](uint32_t item, int depth) -> int64_t {
+        const auto tiles = tilesOf.find(item);
+        if (tiles == tilesOf.end()) return 1;
+        if (depth > 8) return kCap;
+        const auto known = decodes.find(item);
+        if (known != decodes.end()) return known->second;
+        int64_t sum = 0;
+        for (const uint32_t tile : tiles->second) sum = std::min(kCap, sum + count(tile, depth + 1));
+        return decodes[item] = sum;
+    };
+    int64_t most = 0;
+    for (const auto& derived : tilesOf) most = std::max(most, count(derived.first, 0));
+    return most;
 }
 
 Picture ReadHeif(const uint8_t* data, size_t size, const FitRequest& fit) {

@@ -23,8 +23,9 @@ inline constexpr int64_t kMaxHeifTiles = 1024;
 
 Picture ReadHeif(const uint8_t* data, size_t size, const FitRequest& fit = {});
 
-// The number of tiles (derived-image references) the file's item references name, counted
-// from the boxes without decoding; 0 for a file without them or whose boxes cannot be read.
+// The most tile decodes one derived picture (grid or overlay) of the file costs, counted from
+// its item references without decoding: each tile as often as it is listed, a tile that is
+// itself derived with all of its own. 0 for a file without them or whose boxes cannot be read.
 int64_t HeifTileCount(const uint8_t* data, size_t size);
 
 }  // namespace qv::import

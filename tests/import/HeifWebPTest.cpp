@@ -99,6 +99,59 @@ TEST(HeifWebP, HostileFilesAreRefusedAtOnce) {
     }
 }
 
+// A box: its size, type and body.
+std::vector<uint8_t> Box(const char* type, const std::vector<uint8_t>& body, bool full = false) {
+    const size_t size = 8 + (full ? 4 : 0) + body.size();
+    std::vector<uint8_t> box;
+    for (int shift = 24; shift >= 0; shift -= 8) box.push_back(static_cast<uint8_t>(size >> shift));
+    for (int i = 0; i < 4; ++i) box.push_back(static_cast<uint8_t>(type[i]));
+    if (full) box.resize(box.size() + 4, 0);  // version 0, no flags
+    for (const uint8_t b : body) box.push_back(b);
+    return box;
+}
+
+// A dimg reference from item `from` to `count` listings of item `to` (16-bit ids).
+std::vector<uint8_t> Dimg(uint16_t from, uint16_t count, uint16_t to) {
+    std::vector<uint8_t> body;
+    for (const uint16_t v : {from, count}) {
+        body.push_back(static_cast<uint8_t>(v >> 8));
+        body.push_back(static_cast<uint8_t>(v));
+    }
+    for (uint16_t i = 0; i < count; ++i) {
+        body.push_back(static_cast<uint8_t>(to >> 8));
+        body.push_back(static_cast<uint8_t>(to));
+    }
+    return Box("dimg", body);
+}
+
+// Tiles are counted as decodes: a grid of grids costs the product, a loop is too many, and
+// references are counted no further than they are listed.
+TEST(HeifWebP, TilesAreCountedAsTheDecodesTheyCost) {
+    const auto file = [](std::vector<std::vector<uint8_t>> references) {
+        std::vector<uint8_t> iref;
+        for (const auto& r : references)
+            for (const uint8_t b : r) iref.push_back(b);
+        return Box("meta", Box("iref", iref, true), true);
+    };
+    std::vector<uint8_t> cut = file({Dimg(1, 40, 2)});
+    cut.resize(cut.size() - 20);  // 10 of the 40 listings gone: the boxes end early
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int64_t tiles;
+    } cases[] = {
+        {"one grid", file({Dimg(1, 40, 2)}), 40},
+        {"a grid of 40 grids of 40", file({Dimg(1, 40, 2), Dimg(2, 40, 3)}), 1600},
+        {"two grids side by side", file({Dimg(1, 40, 3), Dimg(2, 30, 3)}), 40},
+        {"a loop", file({Dimg(1, 2, 2), Dimg(2, 2, 1)}), int64_t{1} << 40},
+        {"cut short", cut, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(HeifTileCount(c.bytes.data(), c.bytes.size()), c.tiles);
+    }
+}
+
 // A grid of many tiles loads, its tiles in place: 512 copies of the one 128 x 64 picture.
 TEST(HeifWebP, AGridOfManyTilesLoads) {
     EXPECT_EQ(HeifTileCount(nullptr, 0), 0);
