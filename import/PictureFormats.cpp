@@ -4,8 +4,14 @@
 #include <cstring>
 #include <string_view>
 
+#if QV_HAVE_HEIF
+#include "import/HeifReader.h"
+#endif
 #include "import/JpegReader.h"
 #include "import/PngReader.h"
+#if QV_HAVE_WEBP
+#include "import/WebPReader.h"
+#endif
 #include "platform/ByteOrder.h"
 #include "platform/FileHeaders.h"
 
@@ -116,6 +122,15 @@ bool IsTga(const uint8_t* d, size_t n) {
     }
 }
 
+// The optional readers (import/CMakeLists.txt): a format built without its reader does not load.
+#if !QV_HAVE_WEBP
+constexpr Decoder ReadWebP = nullptr;
+#endif
+#if !QV_HAVE_HEIF
+constexpr Decoder ReadHeif = nullptr;
+#endif
+bool Loads(Decoder decoder) { return decoder != nullptr; }
+
 }  // namespace
 
 const std::vector<PictureFormat>& PictureFormats() {
@@ -126,9 +141,9 @@ const std::vector<PictureFormat>& PictureFormats() {
         {"JPEG", "JPEG picture", {"jpg", "jpeg"}, IsJpeg, true, ReadJpeg},
         {"GIF", "GIF picture", {"gif"}, IsGif, false, nullptr},
         {"TIFF", "TIFF picture", {"tif", "tiff"}, IsTiff, false, nullptr},
-        {"WebP", "WebP picture", {"webp"}, IsWebP, false, nullptr},
-        {"HEIF", "HEIF picture", {"heic", "heif", "hif"}, IsHeif, false, nullptr},
-        {"AVIF", "AVIF picture", {"avif"}, IsAvif, false, nullptr},
+        {"WebP", "WebP picture", {"webp"}, IsWebP, Loads(ReadWebP), ReadWebP},
+        {"HEIF", "HEIF picture", {"heic", "heif", "hif"}, IsHeif, Loads(ReadHeif), ReadHeif},
+        {"AVIF", "AVIF picture", {"avif"}, IsAvif, Loads(ReadHeif), ReadHeif},
         {"JPEG XL", "JPEG XL picture", {"jxl"}, IsJpegXl, false, nullptr},
         {"PSD", "Photoshop picture", {"psd"}, IsPsd, false, nullptr},
         {"WMF", "WMF picture", {"wmf"}, IsWmf, false, nullptr},

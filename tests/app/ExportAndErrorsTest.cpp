@@ -199,8 +199,9 @@ TEST_F(WindowTest, LogoStartsTheBrowserOncePerClick) {
 
 TEST_F(WindowTest, OpenPictureFilterListsTheFormatsThatLoad) {
     EXPECT_EQ(ToQtNameFilters(form->OpenPictureFilter),
-              (QStringList{U("すべてのファイル (*.bmp *.dib *.png *.jpg *.jpeg)"), U("BMP 画像 (*.bmp *.dib)"),
-                           U("PNG 画像 (*.png)"), U("JPEG 画像 (*.jpg *.jpeg)")}));
+              (QStringList{U("すべてのファイル (*.bmp *.dib *.png *.jpg *.jpeg *.webp *.heic *.heif *.hif *.avif)"), U("BMP 画像 (*.bmp *.dib)"),
+                           U("PNG 画像 (*.png)"), U("JPEG 画像 (*.jpg *.jpeg)"), U("WebP 画像 (*.webp)"),
+                           U("HEIF 画像 (*.heic *.heif *.hif)"), U("AVIF 画像 (*.avif)")}));
 }
 
 TEST(AppPictureFilterTest, BuildsFromAnyFormatList) {

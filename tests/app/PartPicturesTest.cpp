@@ -24,7 +24,7 @@ TEST_F(WindowPartPicturesTest, ErrorBoxNamesThePartAndTheFile) {
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_EQ(dialogs.errors[0].text,
               QString::fromUtf8("時間表示・数字: ") + QString::fromStdString(gif) +
-                  QString::fromUtf8("\nGIF 画像は読み込めません。読み込めるのは BMP、PNG、JPEG の画像です."));
+                  QString::fromUtf8("\nGIF 画像は読み込めません。読み込めるのは BMP、PNG、JPEG、WebP、HEIF、AVIF の画像です."));
     EXPECT_EQ(form->Design.Picture(TimeDigits).GetWidth(), 1);
 }
 
@@ -92,8 +92,9 @@ TEST_F(WindowPartPicturesTest, FitButtonFitsTheLoadedBackground) {
 
 TEST_F(WindowPartPicturesTest, OpenDialogListsWhatLoads) {
     EXPECT_EQ(form->OpenPictureFilter,
-              "すべてのファイル (*.bmp;*.dib;*.png;*.jpg;*.jpeg)|*.bmp;*.dib;*.png;*.jpg;*.jpeg"
-              "|BMP 画像 (*.bmp;*.dib)|*.bmp;*.dib|PNG 画像 (*.png)|*.png|JPEG 画像 (*.jpg;*.jpeg)|*.jpg;*.jpeg");
+              "すべてのファイル (*.bmp;*.dib;*.png;*.jpg;*.jpeg;*.webp;*.heic;*.heif;*.hif;*.avif)|*.bmp;*.dib;*.png;*.jpg;*.jpeg;*.webp;*.heic;*.heif;*.hif;*.avif"
+              "|BMP 画像 (*.bmp;*.dib)|*.bmp;*.dib|PNG 画像 (*.png)|*.png|JPEG 画像 (*.jpg;*.jpeg)|*.jpg;*.jpeg"
+              "|WebP 画像 (*.webp)|*.webp|HEIF 画像 (*.heic;*.heif;*.hif)|*.heic;*.heif;*.hif|AVIF 画像 (*.avif)|*.avif");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The command-line tool with PNG and JPEG parts, alpha and the automatic transparent colour,
+// The command-line tool with PNG, JPEG, HEIF and WebP parts, alpha and the automatic transparent colour,
 // --parts with several kinds of file, --fit-background and the limits of what is read.
 #include <gtest/gtest.h>
 
@@ -112,6 +112,35 @@ TEST(CliPicture, PartsFolderTakesEveryKindButOnlyOneAPart) {
     EXPECT_EQ(ReadClockFile(ReadFile(dir / "t3.scl")).width, 7);
 }
 
+// HEIF, AVIF and WebP backgrounds build, named or found in --parts by their extensions, at the
+// picture's size (turned as the file says) or fitted to the screen.
+TEST(CliPicture, HeifAvifAndWebPBackgroundsBuild) {
+    const std::string fixtures = std::string(QV_SOURCE_DIR) + "/tests/import/fixtures/";
+    const struct {
+        const char* file;
+        const char* fit;
+        uint32_t width, height;
+    } cases[] = {
+        {"heic-8bit.heic", "none", 128, 64},  {"heic-irot1.heic", "none", 64, 128},
+        {"avif-alpha.avif", "none", 128, 64}, {"webp-lossy.webp", "none", 128, 64},
+        {"webp-animated.webp", "cover", 240, 320}, {"heic-10bit.heic", "contain", 240, 320},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ScratchDir dir;
+        const CliResult r = RunTool({"build", dir / "t.scl", "--background", fixtures + c.file, "--fit-background", c.fit});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const ClockFileInfo info = ReadClockFile(ReadFile(dir / "t.scl"));
+        EXPECT_EQ(info.width, c.width);
+        EXPECT_EQ(info.height, c.height);
+        const std::string name(c.file);
+        std::filesystem::create_directory(dir.Path() / "parts");
+        WriteFile(dir / ("parts/background" + name.substr(name.rfind('.'))), ReadFile(fixtures + c.file));
+        ASSERT_EQ(RunTool({"build", dir / "p.scl", "--parts", dir / "parts", "--fit-background", c.fit}).status, 0);
+        EXPECT_EQ(ReadClockFile(ReadFile(dir / "p.scl")).width, c.width);
+    }
+}
+
 TEST(CliPicture, FitBackgroundCoversOrContainsTheScreen) {
     ScratchDir dir;
     WriteFile(dir / "photo.png", EncodePng(600, 400, [](int32_t x, int32_t) {
@@ -137,9 +166,9 @@ TEST(CliPicture, MessagesNameTheOptionAndTheFile) {
     WriteFile(dir / "anim.gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0});
     CliResult r = RunTool({"preview", dir / "p.png", "--time-digits", dir / "anim.gif"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, kPrefix + "--time-digits " + (dir / "anim.gif") + ": GIF picture: only BMP, PNG and JPEG pictures load.\n");
+    EXPECT_EQ(r.err, kPrefix + "--time-digits " + (dir / "anim.gif") + ": GIF picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load.\n");
     r = RunTool({"png", dir / "anim.gif", dir / "p.png"});
-    EXPECT_EQ(r.err, kPrefix + (dir / "anim.gif") + ": GIF picture: only BMP, PNG and JPEG pictures load.\n");
+    EXPECT_EQ(r.err, kPrefix + (dir / "anim.gif") + ": GIF picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load.\n");
     // An ordinary true-colour TGA (no magic number) is named too, whatever its file is called.
     Bytes tga(18 + 2 * 2 * 3, 0x80);
     std::fill_n(tga.begin(), 18, 0);
@@ -150,7 +179,7 @@ TEST(CliPicture, MessagesNameTheOptionAndTheFile) {
     WriteFile(dir / "photo.bmp", tga);
     r = RunTool({"png", dir / "photo.bmp", dir / "p.png"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, kPrefix + (dir / "photo.bmp") + ": TGA picture: only BMP, PNG and JPEG pictures load.\n");
+    EXPECT_EQ(r.err, kPrefix + (dir / "photo.bmp") + ": TGA picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load.\n");
     // A failure that names the file itself is not led by the name a second time.
     const std::string pipe = dir / "pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);

@@ -65,25 +65,27 @@ TEST(PartLoader, OtherFormatsSayWhatTheyAreAndChangeNothing) {
     std::vector<uint8_t> emf = bytes({1, 0, 0, 0}, 60);
     std::copy_n(" EMF", 4, emf.begin() + 40);
     const Case cases[] = {
-        {bytes({'G', 'I', 'F', '8', '9', 'a'}), "GIF picture: only BMP, PNG and JPEG pictures load"},
-        {bytes({'I', 'I', '*', 0}), "TIFF picture: only BMP, PNG and JPEG pictures load"},
-        {bytes({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}), "WebP picture: only BMP, PNG and JPEG pictures load"},
-        {bytes({0, 0, 1, 0, 1, 0, 16, 16}), "icon: only BMP, PNG and JPEG pictures load"},
-        {bytes({0xD7, 0xCD, 0xC6, 0x9A}), "WMF picture: only BMP, PNG and JPEG pictures load"},
-        {emf, "EMF picture: only BMP, PNG and JPEG pictures load"},
-        {bytes({'B', 'A', 40, 0}), "OS/2 bitmap array: only BMP, PNG and JPEG pictures load"},
-        // A true-colour TGA 4 x 3, 24 bits; HEIF and AVIF by their brands.
-        {bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 3, 0, 24, 0}), "TGA picture: only BMP, PNG and JPEG pictures load"},
-        {bytes({0, 0, 0, 24, 'f', 't', 'y', 'p', 'm', 'i', 'f', '1', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'}),
-         "HEIF picture: only BMP, PNG and JPEG pictures load"},
-        {bytes({0, 0, 0, 24, 'f', 't', 'y', 'p', 'm', 'i', 'f', '1', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'a', 'v', 'i', 'f'}),
-         "AVIF picture: only BMP, PNG and JPEG pictures load"},
-        {bytes({'h', 'e', 'l', 'l', 'o'}), "not a picture: only BMP, PNG and JPEG pictures load"},
+        {bytes({'G', 'I', 'F', '8', '9', 'a'}), "GIF picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load"},
+        {bytes({'I', 'I', '*', 0}), "TIFF picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load"},
+        {bytes({0, 0, 1, 0, 1, 0, 16, 16}), "icon: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load"},
+        {bytes({0xD7, 0xCD, 0xC6, 0x9A}), "WMF picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load"},
+        {emf, "EMF picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load"},
+        {bytes({'B', 'A', 40, 0}), "OS/2 bitmap array: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load"},
+        // A true-colour TGA 4 x 3, 24 bits.
+        {bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 3, 0, 24, 0}), "TGA picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load"},
+        {bytes({'h', 'e', 'l', 'l', 'o'}), "not a picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load"},
         // A BMP keeps its reader's texts, also for a file cut after its first byte.
         {bytes({'B'}, 1), EReadError().Message()},
         {bytes({'B', 'M', 0, 0}, 18), "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size"},
         // PNG and JPEG readers' own refusals.
         {bytes({0x89, 'P', 'N', 'G', 13, 10, 26, 10}, 8), "PNG: Read Error: the file ends early"},
+        // WebP, HEIF and AVIF (told by their brands) reach their readers, which refuse them.
+        {bytes({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}), "WebP: the picture data is damaged"},
+        {bytes({0, 0, 0, 24, 'f', 't', 'y', 'p', 'm', 'i', 'f', '1', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'}),
+         "HEIF: Invalid input: No 'meta' box"},
+        {bytes({0, 0, 0, 24, 'f', 't', 'y', 'p', 'm', 'i', 'f', '1', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'a', 'v', 'i', 'f'}),
+         "HEIF: Invalid input: No 'meta' box"},
+        {bytes({0xFF, 0x0A}), "JPEG XL picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load"},
     };
     TempFiles files;
     for (const Case& c : cases) {

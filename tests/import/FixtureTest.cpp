@@ -129,6 +129,27 @@ const FixtureCase kCases[] = {
     {"exif-orientation6.jpg", "quadrants.pam", FixtureCase::Colour, 12},
     {"exif-orientation7.jpg", "quadrants.pam", FixtureCase::Colour, 12},
     {"exif-orientation8.jpg", "quadrants.pam", FixtureCase::Colour, 12},
+    // HEIF and AVIF (heif-enc; x265 and aom) against heif-convert, and WebP (cwebp, img2webp)
+    // against dwebp: from make_heif_webp_fixtures.py. All the same to the level: the 10 and
+    // 12-bit pictures too (heif-convert's 16-bit output scaled to 8 bits), the rotated and
+    // mirrored ones, and the first frame of the animation.
+    {"heic-8bit.heic", "heic-8bit.pam", FixtureCase::Colour, 0},
+    {"heic-10bit.heic", "heic-10bit.pam", FixtureCase::Colour, 0},
+    {"heic-12bit.heic", "heic-12bit.pam", FixtureCase::Colour, 0},
+    {"heic-alpha.heic", "heic-alpha.pam", FixtureCase::ColourWithAlpha, 0},
+    {"heic-grey.heic", "heic-grey.pam", FixtureCase::Colour, 0},
+    {"heic-icc.heic", "heic-icc.pam", FixtureCase::Colour, 0},
+    {"heic-irot1.heic", "heic-irot1.pam", FixtureCase::Colour, 0},
+    {"heic-imir-irot2.heic", "heic-imir-irot2.pam", FixtureCase::Colour, 0},
+    {"avif-8bit.avif", "avif-8bit.pam", FixtureCase::Colour, 0},
+    {"avif-alpha.avif", "avif-alpha.pam", FixtureCase::ColourWithAlpha, 0},
+    {"avif-grey.avif", "avif-grey.pam", FixtureCase::Colour, 0},
+    {"webp-lossy.webp", "webp-lossy.pam", FixtureCase::Colour, 0},
+    {"webp-lossless.webp", "webp-lossless.pam", FixtureCase::Colour, 0},
+    {"webp-alpha.webp", "webp-alpha.pam", FixtureCase::ColourWithAlpha, 0},
+    {"webp-grey.webp", "webp-grey.pam", FixtureCase::Colour, 0},
+    {"webp-icc.webp", "webp-icc.pam", FixtureCase::Colour, 0},
+    {"webp-animated.webp", "webp-animated.pam", FixtureCase::ColourWithAlpha, 0},
 };
 
 class Fixture : public ::testing::TestWithParam<FixtureCase> {};

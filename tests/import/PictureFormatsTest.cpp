@@ -148,10 +148,10 @@ TEST(PictureFormats, FirstBytesNameTheFormat) {
 }
 
 TEST(PictureFormats, TheListsOfWhatLoadsComeFromTheTable) {
-    EXPECT_EQ(import::LoadableFormatNames(), "BMP, PNG and JPEG");
-    EXPECT_EQ(import::LoadableExtensions(), (std::vector<std::string>{"bmp", "dib", "png", "jpg", "jpeg"}));
-    for (const char* e : {"bmp", "dib", "png", "jpg", "jpeg"}) EXPECT_TRUE(import::IsLoadableExtension(e)) << e;
-    for (const char* e : {"tga", "gif", "heic", "avif", "ico", "wmf", "emf", "BMP", ".png", ""})
+    EXPECT_EQ(import::LoadableFormatNames(), "BMP, PNG, JPEG, WebP, HEIF and AVIF");
+    EXPECT_EQ(import::LoadableExtensions(), (std::vector<std::string>{"bmp", "dib", "png", "jpg", "jpeg", "webp", "heic", "heif", "hif", "avif"}));
+    for (const char* e : {"bmp", "dib", "png", "jpg", "jpeg", "webp", "heic", "avif"}) EXPECT_TRUE(import::IsLoadableExtension(e)) << e;
+    for (const char* e : {"tga", "gif", "jxl", "ico", "wmf", "emf", "BMP", ".png", ""})
         EXPECT_FALSE(import::IsLoadableExtension(e)) << e;
     // Every extension belongs to one format; every loadable format other than BMP (which dib/
     // reads) has a decoder.
@@ -173,9 +173,9 @@ TEST(PictureFormats, RefusalNamesTheFormatAndWhatLoads) {
     ASSERT_NE(format, nullptr);
     const import::EUnsupportedPicture named(format);
     EXPECT_EQ(named.Format(), format);
-    EXPECT_EQ(named.Message(), "TGA picture: only BMP, PNG and JPEG pictures load");
+    EXPECT_EQ(named.Message(), "TGA picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load");
     const import::EUnsupportedPicture unnamed(nullptr);
-    EXPECT_EQ(unnamed.Message(), "not a picture: only BMP, PNG and JPEG pictures load");
+    EXPECT_EQ(unnamed.Message(), "not a picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load");
 }
 
 std::string ReadText(const fs::path& path) {

@@ -1,0 +1,271 @@
+// The HEIF/AVIF and WebP readers beyond their pixels (FixtureTest): the ICC profile each file
+// embeds, hostile files refused at once (a huge declared size, a cut file, a grid of thousands
+// of tiles), and a fitted WebP decoded by libwebp's scaling close to the fitting's own average.
+#include <gtest/gtest.h>
+
+#include <webp/encode.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "import/Fit.h"
+#include "import/HeifReader.h"
+#include "import/WebPReader.h"
+#include "platform/Budgets.h"
+#include "platform/ByteOrder.h"
+
+namespace qv::import {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const fs::path kSource(QV_SOURCE_DIR);
+const fs::path kFixtures = kSource / "tests" / "import" / "fixtures";
+const fs::path kRegressions = kSource / "fuzz" / "regressions";
+
+Picture Read(const fs::path& path, const FitRequest& fit = {}) {
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    if (path.extension() == ".webp") return ReadWebP(bytes.data(), bytes.size(), fit);
+    return ReadHeif(bytes.data(), bytes.size(), fit);
+}
+
+// The profile is the file's ICC bytes: an ICC header whose size field is the profile's size
+// and whose signature is "acsp" (Pillow's sRGB profile, 588 bytes: webpinfo reports the ICCP
+// chunk as 596 with its header, and the HEIF file's colr box holds it).
+TEST(HeifWebP, TheEmbeddedIccProfileIsKept) {
+    const struct {
+        const char* file;
+        size_t size;  // 0: none (an nclx description counts as none)
+    } cases[] = {
+        {"heic-icc.heic", 588}, {"webp-icc.webp", 588}, {"heic-8bit.heic", 0},
+        {"avif-8bit.avif", 0},  {"webp-lossy.webp", 0}, {"webp-animated.webp", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Picture p = Read(kFixtures / c.file);
+        ASSERT_EQ(p.iccProfile.size(), c.size);
+        if (c.size == 0) continue;
+        EXPECT_EQ(GetBE32(p.iccProfile.data()), c.size);
+        EXPECT_EQ(std::string(p.iccProfile.begin() + 36, p.iccProfile.begin() + 40), "acsp");
+    }
+}
+
+TEST(HeifWebP, HostileFilesAreRefusedAtOnce) {
+    const FitRequest none{};
+    const FitRequest cover{FitMode::Cover, 240, 320};
+    Failure huge(FailureKind::PictureTooLarge);
+    huge.number = 60000;
+    huge.second = 60000;
+    huge.limit = budget::kMaxPartPixels;
+    const struct {
+        const char* file;
+        FitRequest fit;
+        std::string message;  // the refusal's message, or its start
+        Failure data;         // when not a text: the refusal's data
+    } cases[] = {
+        {"heif/huge-declared-size.heic", cover, "", huge},
+        {"heif/thousands-of-tiles.heic", cover, "the picture is made of 4096 tiles, more than 1024", {}},
+        {"heif/cut-short.heic", none, "HEIF: ", {}},
+        {"webp/huge-declared-size.webp", none, "", {}},
+        {"webp/huge-declared-size.webp", cover, "WebP: ", {}},
+        {"webp/cut-short.webp", cover, "WebP: the file ends early", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            (void)Read(kRegressions / c.file, c.fit);
+            ADD_FAILURE() << "read";
+        } catch (const EPictureError& e) {
+            if (c.data.kind == FailureKind::PictureTooLarge) EXPECT_EQ(e.Data(), c.data) << e.Message();
+            else if (c.message.empty()) EXPECT_EQ(e.Data().kind, FailureKind::PictureTooLarge) << e.Message();
+            else EXPECT_EQ(e.Message().substr(0, c.message.size()), c.message);
+        }
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    }
+}
+
+// A box: its size, type and body.
+std::vector<uint8_t> Box(const char* type, const std::vector<uint8_t>& body, bool full = false) {
+    const size_t size = 8 + (full ? 4 : 0) + body.size();
+    std::vector<uint8_t> box;
+    for (int shift = 24; shift >= 0; shift -= 8) box.push_back(static_cast<uint8_t>(size >> shift));
+    for (int i = 0; i < 4; ++i) box.push_back(static_cast<uint8_t>(type[i]));
+    if (full) box.resize(box.size() + 4, 0);  // version 0, no flags
+    for (const uint8_t b : body) box.push_back(b);
+    return box;
+}
+
+// A dimg reference from item `from` to `count` listings of item `to` (16-bit ids).
+std::vector<uint8_t> Dimg(uint16_t from, uint16_t count, uint16_t to) {
+    std::vector<uint8_t> body;
+    for (const uint16_t v : {from, count}) {
+        body.push_back(static_cast<uint8_t>(v >> 8));
+        body.push_back(static_cast<uint8_t>(v));
+    }
+    for (uint16_t i = 0; i < count; ++i) {
+        body.push_back(static_cast<uint8_t>(to >> 8));
+        body.push_back(static_cast<uint8_t>(to));
+    }
+    return Box("dimg", body);
+}
+
+// Tiles are counted as decodes: a grid of grids costs the product, a loop is too many, and
+// references are counted no further than they are listed.
+TEST(HeifWebP, TilesAreCountedAsTheDecodesTheyCost) {
+    const auto file = [](std::vector<std::vector<uint8_t>> references) {
+        std::vector<uint8_t> iref;
+        for (const auto& r : references)
+            for (const uint8_t b : r) iref.push_back(b);
+        return Box("meta", Box("iref", iref, true), true);
+    };
+    std::vector<uint8_t> cut = file({Dimg(1, 40, 2)});
+    cut.resize(cut.size() - 20);  // 10 of the 40 listings gone: the boxes end early
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int64_t tiles;
+    } cases[] = {
+        {"one grid", file({Dimg(1, 40, 2)}), 40},
+        {"a grid of 40 grids of 40", file({Dimg(1, 40, 2), Dimg(2, 40, 3)}), 1600},
+        {"two grids side by side", file({Dimg(1, 40, 3), Dimg(2, 30, 3)}), 40},
+        {"a loop", file({Dimg(1, 2, 2), Dimg(2, 2, 1)}), int64_t{1} << 40},
+        {"cut short", cut, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(HeifTileCount(c.bytes.data(), c.bytes.size()), c.tiles);
+    }
+}
+
+// A grid of many tiles loads, its tiles in place: 512 copies of the one 128 x 64 picture.
+TEST(HeifWebP, AGridOfManyTilesLoads) {
+    EXPECT_EQ(HeifTileCount(nullptr, 0), 0);
+    const std::vector<uint8_t> bytes = ReadBytes(kRegressions / "heif" / "many-tiles.heic");
+    EXPECT_EQ(HeifTileCount(bytes.data(), bytes.size()), 512);
+    const Picture grid = ReadHeif(bytes.data(), bytes.size());
+    const Picture tile = Read(kFixtures / "heic-8bit.heic");
+    ASSERT_EQ(tile.width, 128);
+    ASSERT_EQ(tile.height, 64);
+    ASSERT_EQ(grid.width, 256 * 128);
+    ASSERT_EQ(grid.height, 2 * 64);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{128 * 37 + 5, 64 + 7}, std::pair{32767, 127}}) {
+        const size_t at = static_cast<size_t>(y) * 32768 + static_cast<size_t>(x);
+        const size_t in = static_cast<size_t>(y % 64) * 128 + static_cast<size_t>(x % 128);
+        EXPECT_EQ(grid.ColourAt(at), tile.ColourAt(in)) << x << "," << y;
+    }
+}
+
+// Pictures decoded whole and fitted row by row as they are handed over (HEIF, AVIF, an animated
+// WebP's first frame) are exactly the fitting of the whole picture, alpha included.
+TEST(HeifWebP, RowsFittedAsDecodedAreTheFittedWholePicture) {
+    for (const char* file : {"heic-alpha.heic", "heic-irot1.heic", "avif-alpha.avif", "heic-10bit.heic", "webp-animated.webp"}) {
+        for (const FitRequest fit : {FitRequest{FitMode::Cover, 40, 30}, FitRequest{FitMode::Contain, 50, 70}}) {
+            SCOPED_TRACE(std::string(file) + " " + FitModeName(fit.mode));
+            const Picture fitted = Read(kFixtures / file, fit);
+            const Picture whole = Fit(Read(kFixtures / file), fit);
+            EXPECT_EQ(fitted.width, fit.width);
+            EXPECT_EQ(fitted.pixels, whole.pixels);
+            EXPECT_EQ(fitted.alpha, whole.alpha);
+        }
+    }
+}
+
+// The scaled decode of a fitted WebP against the fitting of the whole picture, on smooth content
+// as photographs are: within 10 levels at any pixel and 1 on average (measured: 8 and 0.77 for
+// lossy cover, 3 and 0.29 lossless). libwebp's scaler averages areas too, but in fixed point and
+// on the YUV planes of a lossy picture, and the crop of the scaled picture is placed to a
+// scaled pixel: at a hard edge the two differ by up to half the step.
+TEST(HeifWebP, AFittedWebPIsCloseToTheFittedWholePicture) {
+    constexpr int kW = 1000, kH = 700;
+    std::vector<uint8_t> rgba(static_cast<size_t>(kW) * kH * 4);
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4];
+            // Smooth, as photographs are: gradients, waves a hundred pixels long, an alpha ramp.
+            p[0] = static_cast<uint8_t>(x * 255 / kW);
+            p[1] = static_cast<uint8_t>(128 + 100 * std::sin(x / 16.0) * std::cos(y / 20.0));
+            p[2] = static_cast<uint8_t>(y * 255 / kH);
+            p[3] = static_cast<uint8_t>(std::min(255, (kW - x) * 255 / (kW / 2)));
+        }
+    }
+    for (const bool lossless : {false, true}) {
+        uint8_t* out = nullptr;
+        const size_t size = lossless ? WebPEncodeLosslessRGBA(rgba.data(), kW, kH, kW * 4, &out)
+                                     : WebPEncodeRGBA(rgba.data(), kW, kH, kW * 4, 90, &out);
+        const std::vector<uint8_t> webp(out, out + size);
+        WebPFree(out);
+        for (const FitRequest fit : {FitRequest{FitMode::Cover, 240, 320}, FitRequest{FitMode::Contain, 240, 320}}) {
+            SCOPED_TRACE(std::string(lossless ? "lossless " : "lossy ") + FitModeName(fit.mode));
+            const Picture scaled = ReadWebP(webp.data(), webp.size(), fit);
+            const Picture whole = Fit(ReadWebP(webp.data(), webp.size()), fit);
+            ASSERT_EQ(scaled.width, fit.width);
+            ASSERT_EQ(scaled.height, fit.height);
+            ASSERT_EQ(scaled.alpha.size(), whole.alpha.size());
+            // Colour where the pixel stays (alpha 128 or more once flattened), and alpha.
+            int worst = 0;
+            double sum = 0;
+            size_t compared = 0;
+            for (size_t i = 0; i < scaled.pixels.size() / 3; ++i) {
+                if (!whole.alpha.empty()) {
+                    const int da = std::abs(scaled.alpha[i] - whole.alpha[i]);
+                    worst = std::max(worst, da);
+                    if (whole.alpha[i] < 128) continue;
+                }
+                for (size_t c = 3 * i; c < 3 * i + 3; ++c) {
+                    const int d = std::abs(scaled.pixels[c] - whole.pixels[c]);
+                    worst = std::max(worst, d);
+                    sum += d;
+                    ++compared;
+                }
+            }
+            std::printf("%s %s: max difference %d, mean %.3f\n", lossless ? "lossless" : "lossy", FitModeName(fit.mode),
+                        worst, sum / static_cast<double>(compared));
+            EXPECT_LE(worst, 10);
+            EXPECT_LE(sum / static_cast<double>(compared), 1.0);
+        }
+    }
+}
+
+// A turned and cropped photo is framed from the whole decoded picture, whichever reader decodes
+// it: the WebP reader's own scaling is for the plain fit only.
+TEST(HeifWebP, AFramedPictureIsTheFramingOfTheWholePicture) {
+    for (const char* file : {"webp-lossless.webp", "webp-alpha.webp", "heic-8bit.heic"}) {
+        const Picture plain = Read(kFixtures / file);
+        for (const int32_t turn : {0, 90, 270}) {
+            const bool across = turn == 90 || turn == 270;
+            const int32_t w = across ? plain.height : plain.width;
+            const int32_t h = across ? plain.width : plain.height;
+            Framing framing;
+            framing.turn = turn;
+            framing.crop = PixelRect{1, 2, w - 3, h - 4};
+            for (const FitMode mode : {FitMode::Cover, FitMode::Contain}) {
+                SCOPED_TRACE(std::string(file) + " turn " + std::to_string(turn) + " " + FitModeName(mode));
+                const FitRequest fit{mode, 24, 32, framing};
+                const Picture framed = Read(kFixtures / file, fit);
+                const Picture whole = Fit(plain, fit);
+                EXPECT_EQ(framed.width, 24);
+                EXPECT_EQ(framed.pixels, whole.pixels);
+                EXPECT_EQ(framed.alpha, whole.alpha);
+                EXPECT_EQ(framed.sourceWidth, plain.width);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qv::import
