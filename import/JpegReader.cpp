@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -66,6 +67,7 @@ struct Decoder {
     Picture picture;  // the result
     std::exception_ptr refusal;
     int orientation = 1;
+    std::vector<uint8_t> iccProfile;  // from the APP2 "ICC_PROFILE" markers
 
     ~Decoder() {
         if (created) jpeg_destroy_decompress(&cinfo);
@@ -184,6 +186,7 @@ void DecodeBody(Decoder& d, const uint8_t* data, size_t size) {
     c.mem->max_memory_to_use = kMaxDecoderMemory;
     jpeg_mem_src(&c, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&c, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&c, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&c, TRUE);
 
     CheckPictureSize(c.image_width, c.image_height, PixelLimitFor(fitted));
@@ -202,6 +205,17 @@ void DecodeBody(Decoder& d, const uint8_t* data, size_t size) {
             d.orientation = ExifOrientation(m->data + 6, m->data_length - 6);
             break;
         }
+    }
+    JOCTET* profile = nullptr;
+    unsigned int profileSize = 0;
+    if (jpeg_read_icc_profile(&c, &profile, &profileSize)) {
+        try {
+            d.iccProfile.assign(profile, profile + profileSize);
+        } catch (...) {
+            std::free(profile);
+            throw;
+        }
+        std::free(profile);
     }
     const bool swapped = d.orientation >= 5;
     const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
@@ -266,6 +280,7 @@ Picture ReadJpeg(const uint8_t* data, size_t size, const FitRequest& fit) {
         if (d.refusal) std::rethrow_exception(d.refusal);
         throw EPictureError(std::string("JPEG: ") + d.error.message);
     }
+    d.picture.iccProfile = std::move(d.iccProfile);
     return std::move(d.picture);
 }
 

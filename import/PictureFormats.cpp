@@ -4,14 +4,34 @@
 #include <cstring>
 #include <string_view>
 
+#include "import/ColourProfile.h"
 #include "import/JpegReader.h"
 #include "import/PngReader.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileHeaders.h"
+#ifdef QV_HAVE_GIF
+#include "import/GifReader.h"
+#endif
+#ifdef QV_HAVE_TIFF
+#include "import/TiffReader.h"
+#endif
 
 namespace qv::import {
 
 namespace {
+
+// The readers a build may leave out (CMake's QV_WITH_*): nullptr when left out.
+#ifdef QV_HAVE_GIF
+constexpr Decoder kGifDecoder = ReadGif;
+#else
+constexpr Decoder kGifDecoder = nullptr;
+#endif
+#ifdef QV_HAVE_TIFF
+constexpr Decoder kTiffDecoder = ReadTiff;
+#else
+constexpr Decoder kTiffDecoder = nullptr;
+#endif
+constexpr bool Loads(Decoder decoder) { return decoder != nullptr; }
 
 bool At(const uint8_t* data, size_t size, size_t at, std::string_view bytes) {
     return size >= at + bytes.size() && std::memcmp(data + at, bytes.data(), bytes.size()) == 0;
@@ -124,8 +144,8 @@ const std::vector<PictureFormat>& PictureFormats() {
         {"BMP", "BMP picture", {"bmp", "dib"}, IsBmp, true, nullptr},
         {"PNG", "PNG picture", {"png"}, IsPng, true, ReadPng},
         {"JPEG", "JPEG picture", {"jpg", "jpeg"}, IsJpeg, true, ReadJpeg},
-        {"GIF", "GIF picture", {"gif"}, IsGif, false, nullptr},
-        {"TIFF", "TIFF picture", {"tif", "tiff"}, IsTiff, false, nullptr},
+        {"GIF", "GIF picture", {"gif"}, IsGif, Loads(kGifDecoder), kGifDecoder},
+        {"TIFF", "TIFF picture", {"tif", "tiff"}, IsTiff, Loads(kTiffDecoder), kTiffDecoder},
         {"WebP", "WebP picture", {"webp"}, IsWebP, false, nullptr},
         {"HEIF", "HEIF picture", {"heic", "heif", "hif"}, IsHeif, false, nullptr},
         {"AVIF", "AVIF picture", {"avif"}, IsAvif, false, nullptr},
@@ -193,8 +213,10 @@ namespace {
 Failure UnsupportedFailure(const PictureFormat* format) {
     Failure failure(FailureKind::UnsupportedPicture);
     if (format != nullptr) failure.value = format->name;
-    for (const PictureFormat* loadable : LoadableFormats())
-        failure.detail += (failure.detail.empty() ? "" : ",") + std::string(loadable->name);
+    for (const PictureFormat* loadable : LoadableFormats()) {
+        if (!failure.detail.empty()) failure.detail += ',';
+        failure.detail += loadable->name;
+    }
     return failure;
 }
 
@@ -220,7 +242,10 @@ Picture DecodeStream(const PictureFormat& format, TStream& stream, const FitRequ
     std::vector<uint8_t> data;
     Reserve(data, static_cast<size_t>(std::max<int64_t>(size, 0)));
     stream.ReadBuffer(data.data(), static_cast<int64_t>(data.size()));
-    return format.decode(data.data(), data.size(), fit);
+    Picture picture = format.decode(data.data(), data.size(), fit);
+    // Every reader's picture leaves here in sRGB (a fitted one is converted at its fitted size).
+    ConvertToSrgb(picture);
+    return picture;
 }
 
 }  // namespace qv::import

@@ -86,6 +86,7 @@ struct Reader {
     bool streamed = false;
     png_uint_32 rowsGiven = 0;  // streamed rows given to the fitting
     std::exception_ptr refusal;  // a refusal of our own, raised after the jump
+    std::vector<uint8_t> iccProfile;  // the iCCP chunk's profile, given to the result
 
     ~Reader() { png_destroy_read_struct(&png, &info, nullptr); }
 };
@@ -203,6 +204,12 @@ void DecodeBody(Reader& r) {
     int depth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(r.png, r.info, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
     CheckPictureSize(width, height, limit);
+    png_charp profileName = nullptr;
+    png_bytep profile = nullptr;
+    png_uint_32 profileSize = 0;
+    int compression = 0;
+    if (png_get_iCCP(r.png, r.info, &profileName, &compression, &profile, &profileSize) != 0 && profile != nullptr)
+        r.iccProfile.assign(profile, profile + profileSize);
     r.width = width;
     r.height = height;
     r.source.height = height;
@@ -309,8 +316,9 @@ Picture ReadPng(const uint8_t* data, size_t size, const FitRequest& fit) {
         if (r.refusal) std::rethrow_exception(r.refusal);
         throw EPictureError("PNG: " + r.error.message);
     }
-    if (fit.mode != FitMode::None && !r.fitted) return Fit(r.picture, fit);
-    return std::move(r.picture);
+    Picture picture = fit.mode != FitMode::None && !r.fitted ? Fit(r.picture, fit) : std::move(r.picture);
+    picture.iccProfile = std::move(r.iccProfile);
+    return picture;
 }
 
 }  // namespace qv::import

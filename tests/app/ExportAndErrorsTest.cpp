@@ -165,8 +165,9 @@ TEST_F(WindowTest, LogoStartsTheBrowserOncePerClick) {
 
 TEST_F(WindowTest, OpenPictureFilterListsTheFormatsThatLoad) {
     EXPECT_EQ(ToQtNameFilters(form->OpenPictureFilter),
-              (QStringList{U("すべてのファイル (*.bmp *.dib *.png *.jpg *.jpeg)"), U("BMP 画像 (*.bmp *.dib)"),
-                           U("PNG 画像 (*.png)"), U("JPEG 画像 (*.jpg *.jpeg)")}));
+              (QStringList{U("すべてのファイル (*.bmp *.dib *.png *.jpg *.jpeg *.gif *.tif *.tiff)"), U("BMP 画像 (*.bmp *.dib)"),
+                           U("PNG 画像 (*.png)"), U("JPEG 画像 (*.jpg *.jpeg)"), U("GIF 画像 (*.gif)"),
+                           U("TIFF 画像 (*.tif *.tiff)")}));
 }
 
 TEST(AppPictureFilterTest, BuildsFromAnyFormatList) {

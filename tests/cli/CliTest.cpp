@@ -233,7 +233,7 @@ std::vector<RefusedCase> RefusedBmps() {
     Bytes cut = GoodBmp();
     cut.resize(cut.size() - 5);
     return {
-        {"NotAPicture", {'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "Not a picture: only BMP, PNG and JPEG pictures load."},
+        {"NotAPicture", {'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "Not a picture: only BMP, PNG, JPEG, GIF and TIFF pictures load."},
         {"Header64", patched(14, {64}), "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size"},
         {"BitCount7", patched(28, {7}), "TNkInternalDIB.LoadFromStream: Invalid BitCout"},
         {"WidthZero", patched(18, {0, 0, 0, 0}), "TNkInternalDIB.LoadFromStream: Invalid Width or Height"},

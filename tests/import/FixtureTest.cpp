@@ -1,7 +1,8 @@
 // The pictures people bring, as their tools write them (fixtures/, made by
-// fixtures/make_fixtures.py with ImageMagick, Pillow, netpbm, libjpeg-turbo's cjpeg and the
-// producers' BMP and PNG rules): each loads through the one loading path with the pixels its
-// .pam file holds (the synthetic content it was made from).
+// fixtures/make_fixtures.py with ImageMagick, Pillow, netpbm, libjpeg-turbo's cjpeg, tiffcp and
+// the producers' BMP and PNG rules): each loads through the one loading path with the pixels its
+// .pam file holds (the synthetic content it was made from, or for GIF, TIFF and pictures with
+// a colour profile what Pillow decodes, turned into sRGB by ImageCms where there is a profile).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,6 +51,8 @@ struct FixtureCase {
     const char* expected;  // .pam
     enum Form { Palette, Colour, ColourWithAlpha } form;
     int tolerance;  // per channel; lossy JPEG away from the quadrant edges
+    // The expected pixels are another decoder's of the same file: compared everywhere.
+    bool decodedReference = false;
 };
 
 void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.file; }
@@ -129,6 +132,26 @@ const FixtureCase kCases[] = {
     {"exif-orientation6.jpg", "quadrants.pam", FixtureCase::Colour, 12},
     {"exif-orientation7.jpg", "quadrants.pam", FixtureCase::Colour, 12},
     {"exif-orientation8.jpg", "quadrants.pam", FixtureCase::Colour, 12},
+    // GIF: the first frame on the logical screen, the screen around it and the transparent
+    // index transparent.
+    {"pillow-palette.gif", "pillow-palette-gif.pam", FixtureCase::Colour, 0, true},
+    {"pillow-transparent.gif", "pillow-transparent-gif.pam", FixtureCase::ColourWithAlpha, 0, true},
+    {"pillow-animated.gif", "pillow-animated-gif.pam", FixtureCase::Colour, 0, true},
+    {"magick-offset-interlaced.gif", "magick-offset-interlaced-gif.pam", FixtureCase::ColourWithAlpha, 0, true},
+    // TIFF: RGB, alpha (unassociated, associated), grey, palette, 16 bits, tiles, LZW, Deflate.
+    {"pillow-rgb.tif", "pillow-rgb-tif.pam", FixtureCase::Colour, 0, true},
+    {"pillow-rgb-lzw.tif", "pillow-rgb-lzw-tif.pam", FixtureCase::Colour, 0, true},
+    {"pillow-rgba-deflate.tif", "pillow-rgba-deflate-tif.pam", FixtureCase::ColourWithAlpha, 1, true},
+    {"magick-rgba-associated.tif", "magick-rgba-associated-tif.pam", FixtureCase::ColourWithAlpha, 2, true},
+    {"pillow-grey.tif", "pillow-grey-tif.pam", FixtureCase::Colour, 0, true},
+    {"pillow-palette.tif", "pillow-palette-tif.pam", FixtureCase::Colour, 0, true},
+    {"magick-rgb16.tif", "magick-rgb16-tif.pam", FixtureCase::Colour, 1, true},
+    {"magick-grey16.tif", "magick-grey16-tif.pam", FixtureCase::Colour, 1, true},
+    {"tiffcp-tiled-lzw.tif", "tiffcp-tiled-lzw-tif.pam", FixtureCase::Colour, 0, true},
+    // Embedded profiles (Display P3, Adobe RGB) turned into sRGB.
+    {"pillow-p3.tif", "pillow-p3-tif.pam", FixtureCase::Colour, 2, true},
+    {"pillow-p3.jpg", "pillow-p3-jpg.pam", FixtureCase::Colour, 2, true},
+    {"pillow-adobergb.png", "pillow-adobergb-png.pam", FixtureCase::ColourWithAlpha, 2, true},
 };
 
 class Fixture : public ::testing::TestWithParam<FixtureCase> {};
@@ -146,7 +169,7 @@ TEST_P(Fixture, LoadsWithTheExpectedPixels) {
     for (int32_t y = 0; y < p.height; ++y) {
         for (int32_t x = 0; x < p.width; ++x) {
             // Lossy pictures are compared away from the edges between their quadrants.
-            if (c.tolerance > 0 && (std::abs(2 * x + 1 - p.width) < 8 || std::abs(2 * y + 1 - p.height) < 8)) continue;
+            if (c.tolerance > 0 && !c.decodedReference && (std::abs(2 * x + 1 - p.width) < 8 || std::abs(2 * y + 1 - p.height) < 8)) continue;
             const size_t i = static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x);
             const uint8_t* e = &expected.rgba[4 * i];
             const uint8_t alpha = p.alpha.empty() ? 255 : p.alpha[i];

@@ -147,12 +147,35 @@ TEST(PictureFormats, FirstBytesNameTheFormat) {
     }
 }
 
+// What this build loads: BMP, PNG and JPEG always, GIF and TIFF when their readers are built
+// (CMake's QV_WITH_GIF, QV_WITH_TIFF; on by default).
+#if defined(QV_HAVE_GIF) && defined(QV_HAVE_TIFF)
+constexpr const char* kLoadableNames = "BMP, PNG, JPEG, GIF and TIFF";
+#elif defined(QV_HAVE_GIF)
+constexpr const char* kLoadableNames = "BMP, PNG, JPEG and GIF";
+#elif defined(QV_HAVE_TIFF)
+constexpr const char* kLoadableNames = "BMP, PNG, JPEG and TIFF";
+#else
+constexpr const char* kLoadableNames = "BMP, PNG and JPEG";
+#endif
+
 TEST(PictureFormats, TheListsOfWhatLoadsComeFromTheTable) {
-    EXPECT_EQ(import::LoadableFormatNames(), "BMP, PNG and JPEG");
-    EXPECT_EQ(import::LoadableExtensions(), (std::vector<std::string>{"bmp", "dib", "png", "jpg", "jpeg"}));
-    for (const char* e : {"bmp", "dib", "png", "jpg", "jpeg"}) EXPECT_TRUE(import::IsLoadableExtension(e)) << e;
-    for (const char* e : {"tga", "gif", "heic", "avif", "ico", "wmf", "emf", "BMP", ".png", ""})
-        EXPECT_FALSE(import::IsLoadableExtension(e)) << e;
+    EXPECT_EQ(import::LoadableFormatNames(), kLoadableNames);
+    std::vector<std::string> loads = {"bmp", "dib", "png", "jpg", "jpeg"};
+    std::vector<std::string> refused = {"tga", "heic", "avif", "ico", "wmf", "emf", "BMP", ".png", ""};
+#ifdef QV_HAVE_GIF
+    loads.push_back("gif");
+#else
+    refused.push_back("gif");
+#endif
+#ifdef QV_HAVE_TIFF
+    loads.insert(loads.end(), {"tif", "tiff"});
+#else
+    refused.insert(refused.end(), {"tif", "tiff"});
+#endif
+    EXPECT_EQ(import::LoadableExtensions(), loads);
+    for (const std::string& e : loads) EXPECT_TRUE(import::IsLoadableExtension(e)) << e;
+    for (const std::string& e : refused) EXPECT_FALSE(import::IsLoadableExtension(e)) << e;
     // Every extension belongs to one format; every loadable format other than BMP (which dib/
     // reads) has a decoder.
     std::set<std::string> seen;
@@ -173,9 +196,9 @@ TEST(PictureFormats, RefusalNamesTheFormatAndWhatLoads) {
     ASSERT_NE(format, nullptr);
     const import::EUnsupportedPicture named(format);
     EXPECT_EQ(named.Format(), format);
-    EXPECT_EQ(named.Message(), "TGA picture: only BMP, PNG and JPEG pictures load");
+    EXPECT_EQ(named.Message(), std::string("TGA picture: only ") + kLoadableNames + " pictures load");
     const import::EUnsupportedPicture unnamed(nullptr);
-    EXPECT_EQ(unnamed.Message(), "not a picture: only BMP, PNG and JPEG pictures load");
+    EXPECT_EQ(unnamed.Message(), std::string("not a picture: only ") + kLoadableNames + " pictures load");
 }
 
 std::string ReadText(const fs::path& path) {
