@@ -9,6 +9,7 @@
 //   too short to hold, each before the rows are allocated. Later frames are not read.
 // - A fit request other than None gives the picture fitted: the screen's rows go into the
 //   fitting one at a time.
+// Built when QV_WITH_GIF is on (QV_HAVE_GIF defined).
 #pragma once
 
 #include <cstddef>

@@ -5,16 +5,12 @@
 #include <string_view>
 
 #include "import/ColourProfile.h"
+#include "import/GifReader.h"
 #include "import/JpegReader.h"
 #include "import/PngReader.h"
+#include "import/TiffReader.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileHeaders.h"
-#ifdef QV_HAVE_GIF
-#include "import/GifReader.h"
-#endif
-#ifdef QV_HAVE_TIFF
-#include "import/TiffReader.h"
-#endif
 
 namespace qv::import {
 

@@ -20,7 +20,6 @@ struct Source {
     const uint8_t* data;
     size_t size;
     toff_t position = 0;
-    std::string error;  // libtiff's first error message
 };
 
 tmsize_t ReadProc(thandle_t handle, void* out, tmsize_t length) {
@@ -45,16 +44,9 @@ toff_t SizeProc(thandle_t handle) { return static_cast<Source*>(handle)->size; }
 int MapProc(thandle_t, void**, toff_t*) { return 0; }
 void UnmapProc(thandle_t, void*, toff_t) {}
 
-int OnError(TIFF*, void* user, const char*, const char* format, va_list args) {
-    auto* source = static_cast<Source*>(user);
-    if (source->error.empty()) {
-        char text[256];
-        std::vsnprintf(text, sizeof text, format, args);
-        source->error = text;
-    }
-    return 1;  // handled: nothing reaches the terminal
-}
-int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+// libtiff's errors and warnings are taken as handled, so that nothing reaches the terminal; the
+// refusals below say what went wrong in words of their own.
+int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 struct TiffCloser {
     void operator()(TIFF* tif) const { TIFFClose(tif); }
@@ -62,10 +54,6 @@ struct TiffCloser {
 struct OptionsFree {
     void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 };
-
-[[noreturn]] void Fail(const Source& source, const char* what) {
-    throw EPictureError(std::string("TIFF: ") + (source.error.empty() ? what : source.error.c_str()));
-}
 
 // Straight colour from libtiff's premultiplied ABGR.
 void Unpremultiply(const uint32_t* raster, int32_t width, uint8_t* rgb, uint8_t* alpha) {
@@ -94,11 +82,11 @@ struct RgbaImage {
 Picture ReadTiff(const uint8_t* data, size_t size, const FitRequest& fit) {
     const bool fitted = fit.mode != FitMode::None;
     const int64_t limit = PixelLimitFor(fitted);
-    Source source{data, size, 0, {}};
+    Source source{data, size, 0};
     std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
     if (!options) throw EOutOfMemory();
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, &source);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &source);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(budget::kMaxPartPixels * 4));
     // "O": the strip and tile tables are read on demand, so that a table declared absurdly
     // long costs nothing before it is refused below.
@@ -142,7 +130,7 @@ Picture ReadTiff(const uint8_t* data, size_t size, const FitRequest& fit) {
     char message[1024] = {};
     RgbaImage rgba;
     if (TIFFRGBAImageOK(tif.get(), message) == 0) throw EPictureError(std::string("TIFF: ") + message);
-    if (TIFFRGBAImageBegin(&rgba.image, tif.get(), 0, message) == 0) throw EPictureError(std::string("TIFF: ") + message);
+    if (TIFFRGBAImageBegin(&rgba.image, tif.get(), 1, message) == 0) throw EPictureError(std::string("TIFF: ") + message);
     rgba.begun = true;
     rgba.image.req_orientation = ORIENTATION_TOPLEFT;
     // libtiff flips each band read by itself: with a file stored bottom row first, a band's
@@ -177,7 +165,9 @@ Picture ReadTiff(const uint8_t* data, size_t size, const FitRequest& fit) {
         const uint32_t rows = std::min(band, height - top);
         rgba.image.row_offset = static_cast<int>(top);
         rgba.image.col_offset = 0;
-        if (TIFFRGBAImageGet(&rgba.image, raster.data(), width, rows) == 0) Fail(source, "the picture's data is damaged");
+        // libtiff's words here name scanlines and strips: a person is told what it means.
+        if (TIFFRGBAImageGet(&rgba.image, raster.data(), width, rows) == 0)
+            throw EPictureError("TIFF: the picture's data is damaged or cut short");
         for (uint32_t r = 0; r < rows; ++r) {
             const uint32_t* line = raster.data() + static_cast<size_t>(upsideDown ? rows - 1 - r : r) * width;
             const uint32_t fileRow = top + r;

@@ -6,10 +6,12 @@
 //   straight (not premultiplied) picture.
 // - The embedded ICC profile goes into iccProfile.
 // - Refused before the rows are allocated: a size above the pixel budget (platform/Budgets.h),
-//   more strips or tiles than the file could list, a strip or tile above the budget. libtiff's
-//   messages go into the refusal, never to the terminal.
+//   more strips or tiles than the file could list, a strip or tile above the budget. A file
+//   libtiff cannot read, or whose data is damaged or cut short, is refused; libtiff's messages
+//   never reach the terminal.
 // - A fit request other than None gives the picture fitted: the rows go into the fitting a
 //   strip or a row of tiles at a time.
+// Built when QV_WITH_TIFF is on (QV_HAVE_TIFF defined).
 #pragma once
 
 #include <cstddef>
