@@ -1,4 +1,4 @@
-// Fuzz target (fuzz_png and fuzz_jpeg, each with its own corpus): a picture file through the part
+// Fuzz target (fuzz_png, fuzz_jpeg, fuzz_gif and fuzz_tiff, each with its own corpus): a picture file through the part
 // loading path (reader, fitting when the input's size asks for it, alpha flattening and the key
 // choice) and on into the part's PNG encoding.
 #include <cstddef>
