@@ -40,6 +40,7 @@ using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 
 [[noreturn]] void Fail(int code) {
     if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_NO_SCRN_DSCR) throw EPictureError("GIF: the file ends early");
+    if (code == D_GIF_ERR_EOF_TOO_SOON) throw EPictureError("GIF: the frame's data ends before its last pixel");
     const char* text = GifErrorString(code);
     throw EPictureError(std::string("GIF: ") + (text != nullptr ? text : "error"));
 }

@@ -305,15 +305,18 @@ const FitRequest kCover{FitMode::Cover, 240, 320};
 #ifdef QV_HAVE_GIF
 
 // A GIF of one frame: a screen, a global table of two colours (black, white), the frame at
-// (left, top) of width x height whose data is one black pixel (clear, 0, end in 3-bit codes).
-Bytes Gif(uint32_t screenWidth, uint32_t screenHeight, uint32_t left, uint32_t top, uint32_t width, uint32_t height) {
+// (left, top) of width x height whose data is one black pixel (clear, 0, end in 3-bit codes),
+// or two (clear, 0, 0, end).
+Bytes Gif(uint32_t screenWidth, uint32_t screenHeight, uint32_t left, uint32_t top, uint32_t width, uint32_t height,
+          bool twoPixels = false) {
     Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
     Put16(b, screenWidth);
     Put16(b, screenHeight);
     b.insert(b.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255});
     b.push_back(0x2C);
     for (uint32_t v : {left, top, width, height}) Put16(b, v);
-    b.insert(b.end(), {0, 2, 2, 0x44, 0x01, 0, 0x3B});
+    if (twoPixels) b.insert(b.end(), {0, 2, 2, 0x04, 0x0A, 0, 0x3B});
+    else b.insert(b.end(), {0, 2, 2, 0x44, 0x01, 0, 0x3B});
     return b;
 }
 
@@ -348,13 +351,17 @@ TEST(GifLimits, HostileFilesAreRefusedAtOnce) {
 
 // The screen around the first frame is transparent, the frame's pixels where they are.
 TEST(GifLimits, TheFirstFrameSitsAtItsOffsetOnTheScreen) {
-    const Picture p = ReadGif(Gif(3, 2, 2, 1, 1, 1).data(), Gif(3, 2, 2, 1, 1, 1).size());
+    const Bytes offset = Gif(3, 2, 2, 1, 1, 1);
+    const Picture p = ReadGif(offset.data(), offset.size());
     ASSERT_EQ(p.width, 3);
     ASSERT_EQ(p.height, 2);
     EXPECT_EQ(p.alpha, (Bytes{0, 0, 0, 0, 0, 255}));
     // A frame reaching past the screen is cut at its edge.
-    const Bytes wide = Gif(1, 1, 0, 0, 1, 1);
-    EXPECT_EQ(ReadGif(wide.data(), wide.size()).alpha, Bytes{});
+    const Bytes wide = Gif(1, 1, 0, 0, 2, 1, true);
+    const Picture cut = ReadGif(wide.data(), wide.size());
+    EXPECT_EQ(cut.width, 1);
+    EXPECT_EQ(cut.pixels, (Bytes{0, 0, 0}));
+    EXPECT_EQ(cut.alpha, Bytes{});
 }
 
 #endif
