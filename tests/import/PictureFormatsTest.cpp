@@ -209,9 +209,9 @@ std::string ReadText(const fs::path& path) {
 }
 
 // The completion offers part pictures by the extensions of the formats that load, and the
-// manual pages name those formats and, for --parts, those extensions.
+// manual pages name those formats and, for --parts, those extensions (as the build fills them in).
 TEST(PictureFormats, CompletionAndManualPagesNameWhatLoads) {
-    const fs::path source(QV_SOURCE_DIR);
+    const fs::path source(QV_BINARY_DIR);
     std::string expectedPattern;
     for (const std::string& e : import::LoadableExtensions()) expectedPattern += (expectedPattern.empty() ? "" : "|") + e;
 
@@ -233,7 +233,9 @@ TEST(PictureFormats, CompletionAndManualPagesNameWhatLoads) {
         names += (i == 0 ? "" : i + 1 == loadable.size() ? " or " : ", ") + std::string(loadable[i]->name);
     for (const char* page : {"quorvane-cli.1.in", "quorvane.1.in"}) {
         SCOPED_TRACE(page);
-        const std::string text = ReadText(source / "man" / page);
+        const fs::path path = source / "man" / fs::path(page).stem();
+        if (std::string(page) == "quorvane.1.in" && !fs::exists(path)) continue;  // a build without the editor
+        const std::string text = ReadText(path);
         EXPECT_NE(text.find(names), std::string::npos);
         for (const import::PictureFormat& f : import::PictureFormats()) {
             if (!f.loads) {
@@ -241,7 +243,7 @@ TEST(PictureFormats, CompletionAndManualPagesNameWhatLoads) {
             }
         }
     }
-    const std::string cli = ReadText(source / "man" / "quorvane-cli.1.in");
+    const std::string cli = ReadText(source / "man" / "quorvane-cli.1");
     const size_t parts = cli.find(".BI \\-\\-parts \" DIR\"");
     ASSERT_NE(parts, std::string::npos);
     const std::string paragraph = cli.substr(parts, cli.find(".TP", parts) - parts);
