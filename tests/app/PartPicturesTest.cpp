@@ -11,6 +11,7 @@
 #include "clock/PartLoader.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/PngEncode.h"
+#include "tests/support/LoadableNames.h"
 
 namespace qv::test {
 namespace {
@@ -24,7 +25,8 @@ TEST_F(WindowPartPicturesTest, ErrorBoxNamesThePartAndTheFile) {
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_EQ(dialogs.errors[0].text,
               QString::fromUtf8("時間表示・数字: ") + QString::fromStdString(psd) +
-                  QString::fromUtf8("\nPSD 画像は読み込めません。読み込めるのは BMP、PNG、JPEG、GIF、TIFF の画像です."));
+                  QString::fromUtf8("\nPSD 画像は読み込めません。読み込めるのは ") +
+                  QString::fromUtf8(kLoadableNamesJa) + QString::fromUtf8(" の画像です."));
     EXPECT_EQ(form->Design.Picture(TimeDigits).GetWidth(), 1);
 }
 

@@ -22,14 +22,14 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+#ifdef QV_HAVE_LCMS2
+
 // The sRGB encoding of a linear value 0..255.
 int SrgbOfLinear(int v) {
     const double l = v / 255.0;
     const double e = l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
     return static_cast<int>(std::lround(e * 255));
 }
-
-#ifdef QV_HAVE_LCMS2
 
 Bytes Saved(cmsHPROFILE profile) {
     cmsUInt32Number size = 0;

@@ -16,6 +16,7 @@
 
 #include "clock/PartLoader.h"
 #include "import/Picture.h"
+#include "import/PictureFormats.h"
 
 namespace qv {
 namespace {
@@ -53,6 +54,7 @@ struct FixtureCase {
     int tolerance;  // per channel; lossy JPEG away from the quadrant edges
     // The expected pixels are another decoder's of the same file: compared everywhere.
     bool decodedReference = false;
+    bool converted = false;  // from an embedded profile into sRGB (a build with lcms2)
 };
 
 void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.file; }
@@ -149,15 +151,20 @@ const FixtureCase kCases[] = {
     {"magick-grey16.tif", "magick-grey16-tif.pam", FixtureCase::Colour, 1, true},
     {"tiffcp-tiled-lzw.tif", "tiffcp-tiled-lzw-tif.pam", FixtureCase::Colour, 0, true},
     // Embedded profiles (Display P3, Adobe RGB) turned into sRGB.
-    {"pillow-p3.tif", "pillow-p3-tif.pam", FixtureCase::Colour, 2, true},
-    {"pillow-p3.jpg", "pillow-p3-jpg.pam", FixtureCase::Colour, 2, true},
-    {"pillow-adobergb.png", "pillow-adobergb-png.pam", FixtureCase::ColourWithAlpha, 2, true},
+    {"pillow-p3.tif", "pillow-p3-tif.pam", FixtureCase::Colour, 2, true, true},
+    {"pillow-p3.jpg", "pillow-p3-jpg.pam", FixtureCase::Colour, 2, true, true},
+    {"pillow-adobergb.png", "pillow-adobergb-png.pam", FixtureCase::ColourWithAlpha, 2, true, true},
 };
 
 class Fixture : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(Fixture, LoadsWithTheExpectedPixels) {
     const FixtureCase& c = GetParam();
+    const std::string extension = fs::path(c.file).extension().string().substr(1);
+    if (!import::IsLoadableExtension(extension)) GTEST_SKIP() << "this build does not load ." << extension;
+#ifndef QV_HAVE_LCMS2
+    if (c.converted) GTEST_SKIP() << "this build does not convert colour profiles";
+#endif
     const Pam expected = ReadPam(Fixtures() / c.expected);
     ASSERT_GT(expected.width, 0);
     const import::Picture p = DecodePictureFile((Fixtures() / c.file).string(), import::FitMode::None);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "import/PictureFormats.h"
+#include "tests/support/LoadableNames.h"
 
 namespace qv {
 namespace {
@@ -147,17 +148,7 @@ TEST(PictureFormats, FirstBytesNameTheFormat) {
     }
 }
 
-// What this build loads: BMP, PNG and JPEG always, GIF and TIFF when their readers are built
-// (CMake's QV_WITH_GIF, QV_WITH_TIFF; on by default).
-#if defined(QV_HAVE_GIF) && defined(QV_HAVE_TIFF)
-constexpr const char* kLoadableNames = "BMP, PNG, JPEG, GIF and TIFF";
-#elif defined(QV_HAVE_GIF)
-constexpr const char* kLoadableNames = "BMP, PNG, JPEG and GIF";
-#elif defined(QV_HAVE_TIFF)
-constexpr const char* kLoadableNames = "BMP, PNG, JPEG and TIFF";
-#else
-constexpr const char* kLoadableNames = "BMP, PNG and JPEG";
-#endif
+using test::kLoadableNames;
 
 TEST(PictureFormats, TheListsOfWhatLoadsComeFromTheTable) {
     EXPECT_EQ(import::LoadableFormatNames(), kLoadableNames);

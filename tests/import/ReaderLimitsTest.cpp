@@ -267,6 +267,8 @@ TEST(ReaderLimits, ExifOrientationIsReadFromEitherByteOrder) {
 
 // ---- GIF and TIFF ----
 
+#if defined(QV_HAVE_GIF) || defined(QV_HAVE_TIFF)
+
 using Bytes = std::vector<uint8_t>;
 
 void Put16(Bytes& b, uint32_t v) {
@@ -301,6 +303,8 @@ void ExpectRefusedAtOnce(const std::vector<HostileCase>& cases, Picture (*read)(
 
 const FitRequest kNone{};
 const FitRequest kCover{FitMode::Cover, 240, 320};
+
+#endif
 
 #ifdef QV_HAVE_GIF
 
