@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -150,6 +151,7 @@ const FixtureCase kCases[] = {
     {"magick-rgb16.tif", "magick-rgb16-tif.pam", FixtureCase::Colour, 1, true},
     {"magick-grey16.tif", "magick-grey16-tif.pam", FixtureCase::Colour, 1, true},
     {"tiffcp-tiled-lzw.tif", "tiffcp-tiled-lzw-tif.pam", FixtureCase::Colour, 0, true},
+    {"magick-bottom-left.tif", "magick-bottom-left-tif.pam", FixtureCase::Colour, 0, true},
     // Embedded profiles (Display P3, Adobe RGB) turned into sRGB.
     {"pillow-p3.tif", "pillow-p3-tif.pam", FixtureCase::Colour, 2, true, true},
     {"pillow-p3.jpg", "pillow-p3-jpg.pam", FixtureCase::Colour, 2, true, true},
@@ -204,6 +206,29 @@ INSTANTIATE_TEST_SUITE_P(Producers, Fixture, ::testing::ValuesIn(kCases),
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return name;
                          });
+
+// The readers that fit as they decode (GIF by rows of the screen, TIFF by strips or rows of
+// tiles, bottom row first when so stored) give what fitting the whole picture gives.
+TEST(Fixtures, FittedWhileReadIsTheWholePictureFitted) {
+    for (const char* file : {"magick-offset-interlaced.gif", "pillow-animated.gif", "tiffcp-tiled-lzw.tif",
+                             "magick-bottom-left.tif", "pillow-rgba-deflate.tif"}) {
+        SCOPED_TRACE(file);
+        std::ifstream in(Fixtures() / file, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const import::PictureFormat* format = import::SniffPicture(bytes.data(), bytes.size());
+        ASSERT_NE(format, nullptr);
+        if (!format->loads) continue;  // a build without the reader
+        for (const import::FitMode mode : {import::FitMode::Cover, import::FitMode::Contain}) {
+            const import::FitRequest fit{mode, 5, 3};
+            const import::Picture streamed = format->decode(bytes.data(), bytes.size(), fit);
+            const import::Picture whole = import::Fit(format->decode(bytes.data(), bytes.size(), {}), fit);
+            EXPECT_EQ(streamed.width, whole.width);
+            EXPECT_EQ(streamed.height, whole.height);
+            EXPECT_EQ(streamed.pixels, whole.pixels);
+            EXPECT_EQ(streamed.alpha, whole.alpha);
+        }
+    }
+}
 
 // Every fixture file is in the table, and every table row has its files.
 TEST(Fixtures, TableCoversTheFolder) {
