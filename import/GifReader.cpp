@@ -16,6 +16,13 @@ namespace {
 // pixels than that for the file's size cannot be in it.
 constexpr int64_t kMaxLzwPixelsPerByte = 2731;
 
+// Refuses a size of more pixels than a file of fileSize bytes could hold.
+void CheckFileHolds(int64_t width, int64_t height, size_t fileSize) {
+    if (width * height > static_cast<int64_t>(fileSize) * kMaxLzwPixelsPerByte) {
+        throw FileTooShort(width, height);
+    }
+}
+
 struct Source {
     const uint8_t* data;
     size_t size;
@@ -82,11 +89,8 @@ Frame ReadFirstFrame(GifFileType* gif, size_t fileSize, int64_t limit) {
         frame.height = desc.Height;
         if (frame.width <= 0 || frame.height <= 0) throw EPictureError("GIF: the first frame is empty");
         CheckPictureSize(frame.width, frame.height, limit);
+        CheckFileHolds(frame.width, frame.height, fileSize);
         const int64_t pixels = static_cast<int64_t>(frame.width) * frame.height;
-        if (pixels > static_cast<int64_t>(fileSize) * kMaxLzwPixelsPerByte) {
-            throw EPictureError("the file is too short for a picture of " + std::to_string(frame.width) + " x " +
-                                std::to_string(frame.height) + " pixels");
-        }
         const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
         if (map != nullptr) {
             for (int i = 0; i < map->ColorCount; ++i)
@@ -128,6 +132,10 @@ Picture ReadGif(const uint8_t* data, size_t size, const FitRequest& fit) {
     if (frame.left >= screenWidth || frame.top >= screenHeight)
         throw EPictureError("GIF: the first frame lies outside the picture");
     CheckPictureSize(screenWidth, screenHeight, limit);
+    // The screen around the frame costs the file nothing: a screen far larger than a file of its
+    // size could fill is refused as a frame would be (a small first frame on a huge screen is
+    // no picture a person makes).
+    CheckFileHolds(screenWidth, screenHeight, size);
     const auto w = static_cast<int32_t>(screenWidth);
     const auto h = static_cast<int32_t>(screenHeight);
     const int32_t right = static_cast<int32_t>(std::min<int64_t>(screenWidth, static_cast<int64_t>(frame.left) + frame.width));

@@ -5,8 +5,8 @@
 //   index. A screen of zero size takes the frame's extent.
 // - The frame's own colour table, else the global one; an index beyond the table is black.
 // - Refused: a frame of zero size or wholly outside the screen, a file that ends inside the
-//   first frame, a size above the pixel budget (platform/Budgets.h) or one that the file is
-//   too short to hold, each before the rows are allocated. Later frames are not read.
+//   first frame, a frame or screen above the pixel budget (platform/Budgets.h) or larger than
+//   the file could fill, each before the rows are allocated. Later frames are not read.
 // - A fit request other than None gives the picture fitted: the screen's rows go into the
 //   fitting one at a time.
 // Built when QV_WITH_GIF is on (QV_HAVE_GIF defined).

@@ -196,8 +196,7 @@ void DecodeBody(Decoder& d, const uint8_t* data, size_t size) {
     if (!c.progressive_mode && !c.arith_code) {
         const int64_t blocks = ((static_cast<int64_t>(c.image_width) + 7) / 8) * ((static_cast<int64_t>(c.image_height) + 7) / 8);
         if (blocks / 4 > static_cast<int64_t>(size)) {
-            throw EPictureError("the file is too short for a picture of " + std::to_string(c.image_width) + " x " +
-                                std::to_string(c.image_height) + " pixels");
+            throw FileTooShort(c.image_width, c.image_height);
         }
     }
     for (jpeg_saved_marker_ptr m = c.marker_list; m != nullptr; m = m->next) {

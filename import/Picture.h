@@ -54,6 +54,8 @@ struct Picture {
 // pixels, limit). The limits are those of platform/Budgets.h: kMaxPartPixels for a picture used
 // as it is, kMaxFittedPixels for one that is fitted.
 void CheckPictureSize(int64_t width, int64_t height, int64_t limit);
+// The refusal of a file too short to hold the width x height pixels it declares.
+EPictureError FileTooShort(int64_t width, int64_t height);
 // The limit for a picture read for the fit request.
 int64_t PixelLimitFor(bool fitted);
 

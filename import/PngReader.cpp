@@ -230,8 +230,7 @@ void DecodeBody(Reader& r) {
             png_set_option(r.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     }
     if (storedRow * height > static_cast<int64_t>(r.source.size) * kMaxDeflateRatio) {
-        throw EPictureError("the file is too short for a picture of " + std::to_string(width) + " x " +
-                            std::to_string(height) + " pixels");
+        throw FileTooShort(width, height);
     }
 
     const bool hasTrns = png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;

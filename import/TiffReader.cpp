@@ -16,6 +16,10 @@ namespace qv::import {
 
 namespace {
 
+// The most bytes of samples that one byte of compressed data may unpack to (LZW's longest
+// strings give about 2730, Deflate's about 1032).
+constexpr int64_t kMaxPackRatio = 4096;
+
 struct Source {
     const uint8_t* data;
     size_t size;
@@ -99,6 +103,17 @@ Picture ReadTiff(const uint8_t* data, size_t size, const FitRequest& fit) {
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
     CheckPictureSize(width, height, limit);
+    // LZW, Deflate and the like pack at most a few thousand bytes into one: a picture of 8 bits a
+    // pixel or more that needs more than that is not in the file. (Fax coding of 1-bit pictures
+    // packs a blank row into a bit, so those are not held to it.)
+    uint16_t bitsPerSample = 1, samplesPerPixel = 1;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+    const int64_t bitsPerPixel = static_cast<int64_t>(bitsPerSample) * samplesPerPixel;
+    if (bitsPerPixel >= 8 &&
+        static_cast<int64_t>(width) * height * (bitsPerPixel / 8) > static_cast<int64_t>(size) * kMaxPackRatio) {
+        throw FileTooShort(width, height);
+    }
     // Each strip or tile needs at least an offset of 2 bytes in the file.
     const bool tiled = TIFFIsTiled(tif.get()) != 0;
     const uint64_t pieces = tiled ? TIFFNumberOfTiles(tif.get()) : TIFFNumberOfStrips(tif.get());
