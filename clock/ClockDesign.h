@@ -149,8 +149,8 @@ public:
     // when it moved.
     bool Move(Group group, int32_t dx, int32_t dy);
 
-    // Loads a BMP, PNG or JPEG file into the slot, fitted to the screen as asked
-    // (LoadPartFile). On failure the design is unchanged and the reader's or the file's
+    // Loads a picture file of a format that loads (import/PictureFormats.h) into the slot,
+    // fitted to the screen as asked (LoadPartFile). On failure the design is unchanged and the reader's or the file's
     // exception passes on.
     PartLoadReport LoadPart(PartSlot slot, const std::string& fileName,
                             import::FitMode fit = import::FitMode::None);

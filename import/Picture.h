@@ -1,4 +1,4 @@
-// A picture as the PNG and JPEG readers decode it, before it becomes a part picture: either
+// A picture as the readers of import/ (PNG, JPEG, GIF, TIFF) decode it, before it becomes a part picture: either
 // colour-table indices or 24-bit colours, with an optional alpha plane. The readers and the
 // fitting work on this; clock/ turns it into a part picture.
 #pragma once
