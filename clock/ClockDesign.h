@@ -151,9 +151,9 @@ public:
     // when it moved.
     bool Move(Group group, int32_t dx, int32_t dy);
 
-    // Loads a BMP, PNG or JPEG file into the slot, framed and fitted to the screen as asked
-    // (LoadPartFile). On failure the design is unchanged and the reader's or the file's
-    // exception passes on.
+    // Loads a picture file of a format that loads (import/PictureFormats.h) into the slot,
+    // framed and fitted to the screen as asked (LoadPartFile). On failure the design is unchanged
+    // and the reader's or the file's exception passes on.
     PartLoadReport LoadPart(PartSlot slot, const std::string& fileName,
                             import::FitMode fit = import::FitMode::None, import::Framing framing = {});
     // Puts the bitmap's picture into the slot, with the same pixels and picture layout as

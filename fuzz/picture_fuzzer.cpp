@@ -1,6 +1,6 @@
-// Fuzz target (fuzz_png, fuzz_jpeg, fuzz_heif and fuzz_webp, each with its own corpus): a picture file through the part
-// loading path (reader, fitting when the input's size asks for it, alpha flattening and the key
-// choice) and on into the part's PNG encoding; when fitted, also framed by hand (a turn and a
+// Fuzz target (fuzz_png, fuzz_jpeg, fuzz_heif, fuzz_webp, fuzz_gif and fuzz_tiff, each with its
+// own corpus): a picture file through the part loading path (reader, fitting when the input's
+// size asks for it, alpha flattening and the key choice) and on into the part's PNG encoding; when fitted, also framed by hand (a turn and a
 // crop taken from the input's last bytes).
 #include <cstddef>
 #include <cstdint>

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -67,6 +68,7 @@ struct Decoder {
     Picture picture;  // the result
     std::exception_ptr refusal;
     int orientation = 1;
+    std::vector<uint8_t> iccProfile;  // from the APP2 "ICC_PROFILE" markers
 
     ~Decoder() {
         if (created) jpeg_destroy_decompress(&cinfo);
@@ -191,6 +193,7 @@ void DecodeBody(Decoder& d, const uint8_t* data, size_t size) {
     c.mem->max_memory_to_use = kMaxDecoderMemory;
     jpeg_mem_src(&c, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&c, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&c, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&c, TRUE);
 
     CheckPictureSize(c.image_width, c.image_height, PixelLimitFor(fitted));
@@ -200,8 +203,7 @@ void DecodeBody(Decoder& d, const uint8_t* data, size_t size) {
     if (!c.progressive_mode && !c.arith_code) {
         const int64_t blocks = ((static_cast<int64_t>(c.image_width) + 7) / 8) * ((static_cast<int64_t>(c.image_height) + 7) / 8);
         if (blocks / 4 > static_cast<int64_t>(size)) {
-            throw EPictureError("the file is too short for a picture of " + std::to_string(c.image_width) + " x " +
-                                std::to_string(c.image_height) + " pixels");
+            throw FileTooShort(c.image_width, c.image_height);
         }
     }
     for (jpeg_saved_marker_ptr m = c.marker_list; m != nullptr; m = m->next) {
@@ -209,6 +211,17 @@ void DecodeBody(Decoder& d, const uint8_t* data, size_t size) {
             d.orientation = ExifOrientation(m->data + 6, m->data_length - 6);
             break;
         }
+    }
+    JOCTET* profile = nullptr;
+    unsigned int profileSize = 0;
+    if (jpeg_read_icc_profile(&c, &profile, &profileSize)) {
+        try {
+            d.iccProfile.assign(profile, profile + profileSize);
+        } catch (...) {
+            std::free(profile);
+            throw;
+        }
+        std::free(profile);
     }
     const bool swapped = d.orientation >= 5;
     const Size shown{swapped ? c.image_height : c.image_width, swapped ? c.image_width : c.image_height};
@@ -285,6 +298,7 @@ Picture ReadJpeg(const uint8_t* data, size_t size, const FitRequest& fit) {
         if (d.refusal) std::rethrow_exception(d.refusal);
         throw EPictureError(std::string("JPEG: ") + d.error.message);
     }
+    d.picture.iccProfile = std::move(d.iccProfile);
     return std::move(d.picture);
 }
 

@@ -1,6 +1,7 @@
 // JPEG pictures through libjpeg-turbo: baseline and progressive, greyscale, colour and
 // CMYK/YCCK (Adobe's inverted form), with the EXIF orientation applied as photo viewers do.
-// The result is always a 24-bit colour picture.
+// The result is always a 24-bit colour picture; the embedded ICC profile (APP2 "ICC_PROFILE"
+// markers) goes into iccProfile.
 // A picture above the pixel budget (platform/Budgets.h: the part budget, or the fitted one when
 // fitted), or a baseline picture whose data is too short for the size it declares, is refused
 // before anything is allocated for its pixels; so is a progressive picture with more scans than

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 
 #include "platform/Budgets.h"
 
@@ -12,6 +13,11 @@ void CheckPictureSize(int64_t width, int64_t height, int64_t limit) {
     // Each side is checked first, so that the product cannot overflow.
     if (width > limit || height > limit || width * height > limit)
         throw EPictureError(PictureTooLargeFailure(width, height, limit));
+}
+
+EPictureError FileTooShort(int64_t width, int64_t height) {
+    return EPictureError("the file is too short for a picture of " + std::to_string(width) + " x " +
+                         std::to_string(height) + " pixels");
 }
 
 int64_t PixelLimitFor(bool fitted) { return fitted ? budget::kMaxFittedPixels : budget::kMaxPartPixels; }

@@ -1,4 +1,4 @@
-// A picture as the PNG and JPEG readers decode it, before it becomes a part picture: either
+// A picture as the readers of import/ (PNG, JPEG, GIF, TIFF) decode it, before it becomes a part picture: either
 // colour-table indices or 24-bit colours, with an optional alpha plane. The readers and the
 // fitting work on this; clock/ turns it into a part picture.
 #pragma once
@@ -58,6 +58,8 @@ struct Picture {
 // pixels, limit). The limits are those of platform/Budgets.h: kMaxPartPixels for a picture used
 // as it is, kMaxFittedPixels for one that is fitted.
 void CheckPictureSize(int64_t width, int64_t height, int64_t limit);
+// The refusal of a file too short to hold the width x height pixels it declares.
+EPictureError FileTooShort(int64_t width, int64_t height);
 // The limit for a picture read for the fit request.
 int64_t PixelLimitFor(bool fitted);
 

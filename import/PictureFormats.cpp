@@ -4,13 +4,20 @@
 #include <cstring>
 #include <string_view>
 
+#include "import/ColourProfile.h"
+#include "import/JpegReader.h"
+#include "import/PngReader.h"
 #if QV_HAVE_HEIF
 #include "import/HeifReader.h"
 #endif
-#include "import/JpegReader.h"
-#include "import/PngReader.h"
 #if QV_HAVE_WEBP
 #include "import/WebPReader.h"
+#endif
+#if QV_HAVE_GIF
+#include "import/GifReader.h"
+#endif
+#if QV_HAVE_TIFF
+#include "import/TiffReader.h"
 #endif
 #include "platform/ByteOrder.h"
 #include "platform/FileHeaders.h"
@@ -18,6 +25,30 @@
 namespace qv::import {
 
 namespace {
+
+// The readers a build may leave out (CMake's QV_WITH_*): nullptr when left out, and the
+// format does not load.
+#if QV_HAVE_HEIF
+constexpr Decoder kHeifDecoder = ReadHeif;
+#else
+constexpr Decoder kHeifDecoder = nullptr;
+#endif
+#if QV_HAVE_WEBP
+constexpr Decoder kWebPDecoder = ReadWebP;
+#else
+constexpr Decoder kWebPDecoder = nullptr;
+#endif
+#if QV_HAVE_GIF
+constexpr Decoder kGifDecoder = ReadGif;
+#else
+constexpr Decoder kGifDecoder = nullptr;
+#endif
+#if QV_HAVE_TIFF
+constexpr Decoder kTiffDecoder = ReadTiff;
+#else
+constexpr Decoder kTiffDecoder = nullptr;
+#endif
+constexpr bool Loads(Decoder decoder) { return decoder != nullptr; }
 
 bool At(const uint8_t* data, size_t size, size_t at, std::string_view bytes) {
     return size >= at + bytes.size() && std::memcmp(data + at, bytes.data(), bytes.size()) == 0;
@@ -122,15 +153,6 @@ bool IsTga(const uint8_t* d, size_t n) {
     }
 }
 
-// The optional readers (import/CMakeLists.txt): a format built without its reader does not load.
-#if !QV_HAVE_WEBP
-constexpr Decoder ReadWebP = nullptr;
-#endif
-#if !QV_HAVE_HEIF
-constexpr Decoder ReadHeif = nullptr;
-#endif
-bool Loads(Decoder decoder) { return decoder != nullptr; }
-
 }  // namespace
 
 const std::vector<PictureFormat>& PictureFormats() {
@@ -139,11 +161,11 @@ const std::vector<PictureFormat>& PictureFormats() {
         {"BMP", "BMP picture", {"bmp", "dib"}, IsBmp, true, nullptr},
         {"PNG", "PNG picture", {"png"}, IsPng, true, ReadPng},
         {"JPEG", "JPEG picture", {"jpg", "jpeg"}, IsJpeg, true, ReadJpeg},
-        {"GIF", "GIF picture", {"gif"}, IsGif, false, nullptr},
-        {"TIFF", "TIFF picture", {"tif", "tiff"}, IsTiff, false, nullptr},
-        {"WebP", "WebP picture", {"webp"}, IsWebP, Loads(ReadWebP), ReadWebP},
-        {"HEIF", "HEIF picture", {"heic", "heif", "hif"}, IsHeif, Loads(ReadHeif), ReadHeif},
-        {"AVIF", "AVIF picture", {"avif"}, IsAvif, Loads(ReadHeif), ReadHeif},
+        {"GIF", "GIF picture", {"gif"}, IsGif, Loads(kGifDecoder), kGifDecoder},
+        {"TIFF", "TIFF picture", {"tif", "tiff"}, IsTiff, Loads(kTiffDecoder), kTiffDecoder},
+        {"WebP", "WebP picture", {"webp"}, IsWebP, Loads(kWebPDecoder), kWebPDecoder},
+        {"HEIF", "HEIF picture", {"heic", "heif", "hif"}, IsHeif, Loads(kHeifDecoder), kHeifDecoder},
+        {"AVIF", "AVIF picture", {"avif"}, IsAvif, Loads(kHeifDecoder), kHeifDecoder},
         {"JPEG XL", "JPEG XL picture", {"jxl"}, IsJpegXl, false, nullptr},
         {"PSD", "Photoshop picture", {"psd"}, IsPsd, false, nullptr},
         {"WMF", "WMF picture", {"wmf"}, IsWmf, false, nullptr},
@@ -208,8 +230,10 @@ namespace {
 Failure UnsupportedFailure(const PictureFormat* format) {
     Failure failure(FailureKind::UnsupportedPicture);
     if (format != nullptr) failure.value = format->name;
-    for (const PictureFormat* loadable : LoadableFormats())
-        failure.detail += (failure.detail.empty() ? "" : ",") + std::string(loadable->name);
+    for (const PictureFormat* loadable : LoadableFormats()) {
+        if (!failure.detail.empty()) failure.detail += ',';
+        failure.detail += loadable->name;
+    }
     return failure;
 }
 
@@ -235,7 +259,10 @@ Picture DecodeStream(const PictureFormat& format, TStream& stream, const FitRequ
     std::vector<uint8_t> data;
     Reserve(data, static_cast<size_t>(std::max<int64_t>(size, 0)));
     stream.ReadBuffer(data.data(), static_cast<int64_t>(data.size()));
-    return format.decode(data.data(), data.size(), fit);
+    Picture picture = format.decode(data.data(), data.size(), fit);
+    // Every reader's picture leaves here in sRGB (a fitted one is converted at its fitted size).
+    ConvertToSrgb(picture);
+    return picture;
 }
 
 }  // namespace qv::import

@@ -54,8 +54,8 @@ std::vector<std::string> LoadableExtensions();
 bool IsLoadableExtension(const std::string& extension);
 
 // A file in a format that does not load. Carries the format (nullptr: not a picture), so that
-// a front end can word the refusal; the message is "GIF picture: only BMP, PNG and JPEG
-// pictures load" or "not a picture: only ...".
+// a front end can word the refusal; the message is "TGA picture: only BMP, PNG and JPEG
+// pictures load" (the formats this build loads) or "not a picture: only ...".
 class EUnsupportedPicture : public Exception {
 public:
     explicit EUnsupportedPicture(const PictureFormat* format);

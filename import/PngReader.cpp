@@ -86,6 +86,7 @@ struct Reader {
     bool streamed = false;
     png_uint_32 rowsGiven = 0;  // streamed rows given to the fitting
     std::exception_ptr refusal;  // a refusal of our own, raised after the jump
+    std::vector<uint8_t> iccProfile;  // the iCCP chunk's profile, given to the result
 
     ~Reader() { png_destroy_read_struct(&png, &info, nullptr); }
 };
@@ -204,6 +205,12 @@ void DecodeBody(Reader& r) {
     png_get_IHDR(r.png, r.info, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
     CheckPictureSize(width, height, limit);
     RequireFraming(r.fit.framing, r.fit.mode, Size{width, height});
+    png_charp profileName = nullptr;
+    png_bytep profile = nullptr;
+    png_uint_32 profileSize = 0;
+    int compression = 0;
+    if (png_get_iCCP(r.png, r.info, &profileName, &compression, &profile, &profileSize) != 0 && profile != nullptr)
+        r.iccProfile.assign(profile, profile + profileSize);
     r.width = width;
     r.height = height;
     r.source.height = height;
@@ -224,8 +231,7 @@ void DecodeBody(Reader& r) {
             png_set_option(r.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     }
     if (storedRow * height > static_cast<int64_t>(r.source.size) * kMaxDeflateRatio) {
-        throw EPictureError("the file is too short for a picture of " + std::to_string(width) + " x " +
-                            std::to_string(height) + " pixels");
+        throw FileTooShort(width, height);
     }
 
     const bool hasTrns = png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
@@ -310,8 +316,9 @@ Picture ReadPng(const uint8_t* data, size_t size, const FitRequest& fit) {
         if (r.refusal) std::rethrow_exception(r.refusal);
         throw EPictureError("PNG: " + r.error.message);
     }
-    if (fit.mode != FitMode::None && !r.fitted) return Fit(r.picture, fit);
-    return std::move(r.picture);
+    Picture picture = fit.mode != FitMode::None && !r.fitted ? Fit(r.picture, fit) : std::move(r.picture);
+    picture.iccProfile = std::move(r.iccProfile);
+    return picture;
 }
 
 }  // namespace qv::import

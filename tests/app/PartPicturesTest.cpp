@@ -11,6 +11,7 @@
 #include "clock/PartLoader.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/PngEncode.h"
+#include "tests/support/LoadableNames.h"
 
 namespace qv::test {
 namespace {
@@ -18,13 +19,14 @@ namespace {
 class WindowPartPicturesTest : public WindowTest {};
 
 TEST_F(WindowPartPicturesTest, ErrorBoxNamesThePartAndTheFile) {
-    const std::string gif = WriteText("anim.gif", std::string("GIF89a\1\0\1\0\0\0\0", 13));
-    dialogs.openAnswers.push_back(gif);
+    const std::string psd = WriteText("layers.psd", std::string("8BPS\0\1\0\0\0\0\0\0\0", 13));
+    dialogs.openAnswers.push_back(psd);
     QTest::mouseClick(form->PartsPage->Button4, Qt::LeftButton);
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_EQ(dialogs.errors[0].text,
-              QString::fromUtf8("時間表示・数字: ") + QString::fromStdString(gif) +
-                  QString::fromUtf8("\nGIF 画像は読み込めません。読み込めるのは BMP、PNG、JPEG、WebP、HEIF、AVIF の画像です."));
+              QString::fromUtf8("時間表示・数字: ") + QString::fromStdString(psd) +
+                  QString::fromUtf8("\nPSD 画像は読み込めません。読み込めるのは ") +
+                  QString::fromUtf8(kLoadableNamesJa) + QString::fromUtf8(" の画像です."));
     EXPECT_EQ(form->Design.Picture(TimeDigits).GetWidth(), 1);
 }
 
@@ -92,8 +94,10 @@ TEST_F(WindowPartPicturesTest, FitButtonFitsTheLoadedBackground) {
 
 TEST_F(WindowPartPicturesTest, OpenDialogListsWhatLoads) {
     EXPECT_EQ(form->OpenPictureFilter,
-              "すべてのファイル (*.bmp;*.dib;*.png;*.jpg;*.jpeg;*.webp;*.heic;*.heif;*.hif;*.avif)|*.bmp;*.dib;*.png;*.jpg;*.jpeg;*.webp;*.heic;*.heif;*.hif;*.avif"
+              "すべてのファイル (*.bmp;*.dib;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.webp;*.heic;*.heif;*.hif;*.avif)"
+              "|*.bmp;*.dib;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.webp;*.heic;*.heif;*.hif;*.avif"
               "|BMP 画像 (*.bmp;*.dib)|*.bmp;*.dib|PNG 画像 (*.png)|*.png|JPEG 画像 (*.jpg;*.jpeg)|*.jpg;*.jpeg"
+              "|GIF 画像 (*.gif)|*.gif|TIFF 画像 (*.tif;*.tiff)|*.tif;*.tiff"
               "|WebP 画像 (*.webp)|*.webp|HEIF 画像 (*.heic;*.heif;*.hif)|*.heic;*.heif;*.hif|AVIF 画像 (*.avif)|*.avif");
 }
 

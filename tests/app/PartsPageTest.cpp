@@ -6,6 +6,7 @@
 
 #include "platform/Graphics.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/LoadableNames.h"
 
 namespace qv::test {
 namespace {
@@ -141,7 +142,8 @@ TEST_P(RefusedFileTest, ShowsTheMessageAndKeepsSlotAndSelection) {
         EXPECT_TRUE(text.endsWith(QStringLiteral("."))) << text.toStdString();
     } else {
         EXPECT_EQ(text, QString::fromUtf8("背景画像: ") + QString::fromStdString(path) +
-                            QString::fromUtf8("\n画像ではありません。読み込めるのは BMP、PNG、JPEG、WebP、HEIF、AVIF の画像です."));
+                            QString::fromUtf8("\n画像ではありません。読み込めるのは ") + QString::fromUtf8(kLoadableNamesJa) +
+                                QString::fromUtf8(" の画像です."));
     }
     const TNkDIB& background = form->Design.Picture(Background);
     EXPECT_EQ(background.GetWidth(), 3);

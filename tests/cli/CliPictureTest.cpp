@@ -18,6 +18,7 @@
 #include "tests/support/PngDecode.h"
 #include "tests/support/PngEncode.h"
 #include "tests/support/TestBmp.h"
+#include "tests/support/LoadableNames.h"
 
 extern char** environ;
 
@@ -163,12 +164,13 @@ TEST(CliPicture, FitBackgroundCoversOrContainsTheScreen) {
 
 TEST(CliPicture, MessagesNameTheOptionAndTheFile) {
     ScratchDir dir;
-    WriteFile(dir / "anim.gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0});
-    CliResult r = RunTool({"preview", dir / "p.png", "--time-digits", dir / "anim.gif"});
+    WriteFile(dir / "layers.psd", {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0});
+    CliResult r = RunTool({"preview", dir / "p.png", "--time-digits", dir / "layers.psd"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, kPrefix + "--time-digits " + (dir / "anim.gif") + ": GIF picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load.\n");
-    r = RunTool({"png", dir / "anim.gif", dir / "p.png"});
-    EXPECT_EQ(r.err, kPrefix + (dir / "anim.gif") + ": GIF picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load.\n");
+    EXPECT_EQ(r.err, kPrefix + "--time-digits " + (dir / "layers.psd") +
+                         ": Photoshop picture: only " + test::kLoadableNames + " pictures load.\n");
+    r = RunTool({"png", dir / "layers.psd", dir / "p.png"});
+    EXPECT_EQ(r.err, kPrefix + (dir / "layers.psd") + ": Photoshop picture: only " + test::kLoadableNames + " pictures load.\n");
     // An ordinary true-colour TGA (no magic number) is named too, whatever its file is called.
     Bytes tga(18 + 2 * 2 * 3, 0x80);
     std::fill_n(tga.begin(), 18, 0);
@@ -179,7 +181,7 @@ TEST(CliPicture, MessagesNameTheOptionAndTheFile) {
     WriteFile(dir / "photo.bmp", tga);
     r = RunTool({"png", dir / "photo.bmp", dir / "p.png"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, kPrefix + (dir / "photo.bmp") + ": TGA picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load.\n");
+    EXPECT_EQ(r.err, kPrefix + (dir / "photo.bmp") + ": TGA picture: only " + test::kLoadableNames + " pictures load.\n");
     // A failure that names the file itself is not led by the name a second time.
     const std::string pipe = dir / "pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);

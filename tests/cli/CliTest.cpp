@@ -20,6 +20,7 @@
 #include "tests/cli/CliTestSupport.h"
 #include "tests/support/PngDecode.h"
 #include "tests/support/TestBmp.h"
+#include "tests/support/LoadableNames.h"
 
 namespace qv::test {
 namespace {
@@ -233,7 +234,7 @@ std::vector<RefusedCase> RefusedBmps() {
     Bytes cut = GoodBmp();
     cut.resize(cut.size() - 5);
     return {
-        {"NotAPicture", {'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "Not a picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load."},
+        {"NotAPicture", {'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, std::string("Not a picture: only ") + test::kLoadableNames + " pictures load."},
         {"Header64", patched(14, {64}), "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size"},
         {"BitCount7", patched(28, {7}), "TNkInternalDIB.LoadFromStream: Invalid BitCout"},
         {"WidthZero", patched(18, {0, 0, 0, 0}), "TNkInternalDIB.LoadFromStream: Invalid Width or Height"},

@@ -10,6 +10,7 @@
 #include "clock/ClockDesign.h"
 #include "clock/ClockFile.h"
 #include "clock/PartLoader.h"
+#include "import/PictureFormats.h"
 #include "platform/Streams.h"
 #include "tests/support/PngDecode.h"
 #include "tests/support/PngEncode.h"
@@ -64,28 +65,45 @@ TEST(PartLoader, OtherFormatsSayWhatTheyAreAndChangeNothing) {
     };
     std::vector<uint8_t> emf = bytes({1, 0, 0, 0}, 60);
     std::copy_n(" EMF", 4, emf.begin() + 40);
+    // The formats that load are those of the table (PictureFormatsTest holds the list).
+    const std::string only = ": only " + import::LoadableFormatNames() + " pictures load";
     const Case cases[] = {
-        {bytes({'G', 'I', 'F', '8', '9', 'a'}), "GIF picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load"},
-        {bytes({'I', 'I', '*', 0}), "TIFF picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load"},
-        {bytes({0, 0, 1, 0, 1, 0, 16, 16}), "icon: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load"},
-        {bytes({0xD7, 0xCD, 0xC6, 0x9A}), "WMF picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load"},
-        {emf, "EMF picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load"},
-        {bytes({'B', 'A', 40, 0}), "OS/2 bitmap array: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load"},
+        {bytes({'8', 'B', 'P', 'S'}), "Photoshop picture" + only},
+        {bytes({0xFF, 0x0A}), "JPEG XL picture" + only},
+        {bytes({0, 0, 1, 0, 1, 0, 16, 16}), "icon" + only},
+        {bytes({0xD7, 0xCD, 0xC6, 0x9A}), "WMF picture" + only},
+        {emf, "EMF picture" + only},
+        {bytes({'B', 'A', 40, 0}), "OS/2 bitmap array" + only},
         // A true-colour TGA 4 x 3, 24 bits.
-        {bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 3, 0, 24, 0}), "TGA picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load"},
-        {bytes({'h', 'e', 'l', 'l', 'o'}), "not a picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load"},
+        {bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 3, 0, 24, 0}), "TGA picture" + only},
+        {bytes({'h', 'e', 'l', 'l', 'o'}), "not a picture" + only},
         // A BMP keeps its reader's texts, also for a file cut after its first byte.
         {bytes({'B'}, 1), EReadError().Message()},
         {bytes({'B', 'M', 0, 0}, 18), "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size"},
         // PNG and JPEG readers' own refusals.
         {bytes({0x89, 'P', 'N', 'G', 13, 10, 26, 10}, 8), "PNG: Read Error: the file ends early"},
-        // WebP, HEIF and AVIF (told by their brands) reach their readers, which refuse them.
+        // The optional readers' own refusals; a build without one names the format.
+#ifdef QV_HAVE_GIF
+        {bytes({'G', 'I', 'F', '8', '9', 'a'}, 6), "GIF: the file ends early"},
+#endif
+#ifdef QV_HAVE_TIFF
+        {bytes({'I', 'I', '*', 0}, 8), "TIFF: the file holds no picture"},
+#endif
+        // WebP, HEIF and AVIF are told by their brands.
+#ifdef QV_HAVE_WEBP
         {bytes({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}), "WebP: the picture data is damaged"},
+#else
+        {bytes({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}), "WebP picture" + only},
+#endif
+#ifdef QV_HAVE_HEIF
         {bytes({0, 0, 0, 24, 'f', 't', 'y', 'p', 'm', 'i', 'f', '1', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'}),
          "HEIF: Invalid input: No 'meta' box"},
         {bytes({0, 0, 0, 24, 'f', 't', 'y', 'p', 'm', 'i', 'f', '1', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'a', 'v', 'i', 'f'}),
          "HEIF: Invalid input: No 'meta' box"},
-        {bytes({0xFF, 0x0A}), "JPEG XL picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load"},
+#else
+        {bytes({0, 0, 0, 24, 'f', 't', 'y', 'p', 'm', 'i', 'f', '1', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'}),
+         "HEIF picture" + only},
+#endif
     };
     TempFiles files;
     for (const Case& c : cases) {

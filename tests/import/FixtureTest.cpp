@@ -1,7 +1,8 @@
 // The pictures people bring, as their tools write them (fixtures/, made by
-// fixtures/make_fixtures.py with ImageMagick, Pillow, netpbm, libjpeg-turbo's cjpeg and the
-// producers' BMP and PNG rules): each loads through the one loading path with the pixels its
-// .pam file holds (the synthetic content it was made from).
+// fixtures/make_fixtures.py with ImageMagick, Pillow, netpbm, libjpeg-turbo's cjpeg, tiffcp and
+// the producers' BMP and PNG rules): each loads through the one loading path with the pixels its
+// .pam file holds (the synthetic content it was made from, or for GIF, TIFF and pictures with
+// a colour profile what Pillow decodes, turned into sRGB by ImageCms where there is a profile).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,12 +10,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "clock/PartLoader.h"
 #include "import/Picture.h"
+#include "import/PictureFormats.h"
 
 namespace qv {
 namespace {
@@ -50,6 +53,9 @@ struct FixtureCase {
     const char* expected;  // .pam
     enum Form { Palette, Colour, ColourWithAlpha } form;
     int tolerance;  // per channel; lossy JPEG away from the quadrant edges
+    // The expected pixels are another decoder's of the same file: compared everywhere.
+    bool decodedReference = false;
+    bool converted = false;  // from an embedded profile into sRGB (a build with lcms2)
 };
 
 void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.file; }
@@ -133,29 +139,55 @@ const FixtureCase kCases[] = {
     // against dwebp: from make_heif_webp_fixtures.py. All the same to the level: the 10 and
     // 12-bit pictures too (heif-convert's 16-bit output scaled to 8 bits), the rotated and
     // mirrored ones, and the first frame of the animation.
-    {"heic-8bit.heic", "heic-8bit.pam", FixtureCase::Colour, 0},
-    {"heic-10bit.heic", "heic-10bit.pam", FixtureCase::Colour, 0},
-    {"heic-12bit.heic", "heic-12bit.pam", FixtureCase::Colour, 0},
-    {"heic-alpha.heic", "heic-alpha.pam", FixtureCase::ColourWithAlpha, 0},
-    {"heic-grey.heic", "heic-grey.pam", FixtureCase::Colour, 0},
-    {"heic-icc.heic", "heic-icc.pam", FixtureCase::Colour, 0},
-    {"heic-irot1.heic", "heic-irot1.pam", FixtureCase::Colour, 0},
-    {"heic-imir-irot2.heic", "heic-imir-irot2.pam", FixtureCase::Colour, 0},
-    {"avif-8bit.avif", "avif-8bit.pam", FixtureCase::Colour, 0},
-    {"avif-alpha.avif", "avif-alpha.pam", FixtureCase::ColourWithAlpha, 0},
-    {"avif-grey.avif", "avif-grey.pam", FixtureCase::Colour, 0},
-    {"webp-lossy.webp", "webp-lossy.pam", FixtureCase::Colour, 0},
-    {"webp-lossless.webp", "webp-lossless.pam", FixtureCase::Colour, 0},
-    {"webp-alpha.webp", "webp-alpha.pam", FixtureCase::ColourWithAlpha, 0},
-    {"webp-grey.webp", "webp-grey.pam", FixtureCase::Colour, 0},
-    {"webp-icc.webp", "webp-icc.pam", FixtureCase::Colour, 0},
-    {"webp-animated.webp", "webp-animated.pam", FixtureCase::ColourWithAlpha, 0},
+    {"heic-8bit.heic", "heic-8bit.pam", FixtureCase::Colour, 0, true},
+    {"heic-10bit.heic", "heic-10bit.pam", FixtureCase::Colour, 0, true},
+    {"heic-12bit.heic", "heic-12bit.pam", FixtureCase::Colour, 0, true},
+    {"heic-alpha.heic", "heic-alpha.pam", FixtureCase::ColourWithAlpha, 0, true},
+    {"heic-grey.heic", "heic-grey.pam", FixtureCase::Colour, 0, true},
+    {"heic-icc.heic", "heic-icc.pam", FixtureCase::Colour, 1, true, true},
+    {"heic-irot1.heic", "heic-irot1.pam", FixtureCase::Colour, 0, true},
+    {"heic-imir-irot2.heic", "heic-imir-irot2.pam", FixtureCase::Colour, 0, true},
+    {"avif-8bit.avif", "avif-8bit.pam", FixtureCase::Colour, 0, true},
+    {"avif-alpha.avif", "avif-alpha.pam", FixtureCase::ColourWithAlpha, 0, true},
+    {"avif-grey.avif", "avif-grey.pam", FixtureCase::Colour, 0, true},
+    {"webp-lossy.webp", "webp-lossy.pam", FixtureCase::Colour, 0, true},
+    {"webp-lossless.webp", "webp-lossless.pam", FixtureCase::Colour, 0, true},
+    {"webp-alpha.webp", "webp-alpha.pam", FixtureCase::ColourWithAlpha, 0, true},
+    {"webp-grey.webp", "webp-grey.pam", FixtureCase::Colour, 0, true},
+    {"webp-icc.webp", "webp-icc.pam", FixtureCase::Colour, 1, true, true},
+    {"webp-animated.webp", "webp-animated.pam", FixtureCase::ColourWithAlpha, 0, true},
+    // GIF: the first frame on the logical screen, the screen around it and the transparent
+    // index transparent.
+    {"pillow-palette.gif", "pillow-palette-gif.pam", FixtureCase::Colour, 0, true},
+    {"pillow-transparent.gif", "pillow-transparent-gif.pam", FixtureCase::ColourWithAlpha, 0, true},
+    {"pillow-animated.gif", "pillow-animated-gif.pam", FixtureCase::Colour, 0, true},
+    {"magick-offset-interlaced.gif", "magick-offset-interlaced-gif.pam", FixtureCase::ColourWithAlpha, 0, true},
+    // TIFF: RGB, alpha (unassociated, associated), grey, palette, 16 bits, tiles, LZW, Deflate.
+    {"pillow-rgb.tif", "pillow-rgb-tif.pam", FixtureCase::Colour, 0, true},
+    {"pillow-rgb-lzw.tif", "pillow-rgb-lzw-tif.pam", FixtureCase::Colour, 0, true},
+    {"pillow-rgba-deflate.tif", "pillow-rgba-deflate-tif.pam", FixtureCase::ColourWithAlpha, 1, true},
+    {"magick-rgba-associated.tif", "magick-rgba-associated-tif.pam", FixtureCase::ColourWithAlpha, 2, true},
+    {"pillow-grey.tif", "pillow-grey-tif.pam", FixtureCase::Colour, 0, true},
+    {"pillow-palette.tif", "pillow-palette-tif.pam", FixtureCase::Colour, 0, true},
+    {"magick-rgb16.tif", "magick-rgb16-tif.pam", FixtureCase::Colour, 1, true},
+    {"magick-grey16.tif", "magick-grey16-tif.pam", FixtureCase::Colour, 1, true},
+    {"tiffcp-tiled-lzw.tif", "tiffcp-tiled-lzw-tif.pam", FixtureCase::Colour, 0, true},
+    {"magick-bottom-left.tif", "magick-bottom-left-tif.pam", FixtureCase::Colour, 0, true},
+    // Embedded profiles (Display P3, Adobe RGB) turned into sRGB.
+    {"pillow-p3.tif", "pillow-p3-tif.pam", FixtureCase::Colour, 2, true, true},
+    {"pillow-p3.jpg", "pillow-p3-jpg.pam", FixtureCase::Colour, 2, true, true},
+    {"pillow-adobergb.png", "pillow-adobergb-png.pam", FixtureCase::ColourWithAlpha, 2, true, true},
 };
 
 class Fixture : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(Fixture, LoadsWithTheExpectedPixels) {
     const FixtureCase& c = GetParam();
+    const std::string extension = fs::path(c.file).extension().string().substr(1);
+    if (!import::IsLoadableExtension(extension)) GTEST_SKIP() << "this build does not load ." << extension;
+#ifndef QV_HAVE_LCMS2
+    if (c.converted) GTEST_SKIP() << "this build does not convert colour profiles";
+#endif
     const Pam expected = ReadPam(Fixtures() / c.expected);
     ASSERT_GT(expected.width, 0);
     const import::Picture p = DecodePictureFile((Fixtures() / c.file).string(), import::FitMode::None);
@@ -167,7 +199,7 @@ TEST_P(Fixture, LoadsWithTheExpectedPixels) {
     for (int32_t y = 0; y < p.height; ++y) {
         for (int32_t x = 0; x < p.width; ++x) {
             // Lossy pictures are compared away from the edges between their quadrants.
-            if (c.tolerance > 0 && (std::abs(2 * x + 1 - p.width) < 8 || std::abs(2 * y + 1 - p.height) < 8)) continue;
+            if (c.tolerance > 0 && !c.decodedReference && (std::abs(2 * x + 1 - p.width) < 8 || std::abs(2 * y + 1 - p.height) < 8)) continue;
             const size_t i = static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x);
             const uint8_t* e = &expected.rgba[4 * i];
             const uint8_t alpha = p.alpha.empty() ? 255 : p.alpha[i];
@@ -195,6 +227,29 @@ INSTANTIATE_TEST_SUITE_P(Producers, Fixture, ::testing::ValuesIn(kCases),
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return name;
                          });
+
+// The readers that fit as they decode (GIF by rows of the screen, TIFF by strips or rows of
+// tiles, bottom row first when so stored) give what fitting the whole picture gives.
+TEST(Fixtures, FittedWhileReadIsTheWholePictureFitted) {
+    for (const char* file : {"magick-offset-interlaced.gif", "pillow-animated.gif", "tiffcp-tiled-lzw.tif",
+                             "magick-bottom-left.tif", "pillow-rgba-deflate.tif"}) {
+        SCOPED_TRACE(file);
+        std::ifstream in(Fixtures() / file, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const import::PictureFormat* format = import::SniffPicture(bytes.data(), bytes.size());
+        ASSERT_NE(format, nullptr);
+        if (!format->loads) continue;  // a build without the reader
+        for (const import::FitMode mode : {import::FitMode::Cover, import::FitMode::Contain}) {
+            const import::FitRequest fit{mode, 5, 3};
+            const import::Picture streamed = format->decode(bytes.data(), bytes.size(), fit);
+            const import::Picture whole = import::Fit(format->decode(bytes.data(), bytes.size(), {}), fit);
+            EXPECT_EQ(streamed.width, whole.width);
+            EXPECT_EQ(streamed.height, whole.height);
+            EXPECT_EQ(streamed.pixels, whole.pixels);
+            EXPECT_EQ(streamed.alpha, whole.alpha);
+        }
+    }
+}
 
 // Every fixture file is in the table, and every table row has its files.
 TEST(Fixtures, TableCoversTheFolder) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "import/PictureFormats.h"
+#include "tests/support/LoadableNames.h"
 
 namespace qv {
 namespace {
@@ -147,12 +148,35 @@ TEST(PictureFormats, FirstBytesNameTheFormat) {
     }
 }
 
+using test::kLoadableNames;
+
 TEST(PictureFormats, TheListsOfWhatLoadsComeFromTheTable) {
-    EXPECT_EQ(import::LoadableFormatNames(), "BMP, PNG, JPEG, WebP, HEIF and AVIF");
-    EXPECT_EQ(import::LoadableExtensions(), (std::vector<std::string>{"bmp", "dib", "png", "jpg", "jpeg", "webp", "heic", "heif", "hif", "avif"}));
-    for (const char* e : {"bmp", "dib", "png", "jpg", "jpeg", "webp", "heic", "avif"}) EXPECT_TRUE(import::IsLoadableExtension(e)) << e;
-    for (const char* e : {"tga", "gif", "jxl", "ico", "wmf", "emf", "BMP", ".png", ""})
-        EXPECT_FALSE(import::IsLoadableExtension(e)) << e;
+    EXPECT_EQ(import::LoadableFormatNames(), kLoadableNames);
+    std::vector<std::string> loads = {"bmp", "dib", "png", "jpg", "jpeg"};
+    std::vector<std::string> refused = {"tga", "jxl", "ico", "wmf", "emf", "BMP", ".png", ""};
+#ifdef QV_HAVE_GIF
+    loads.push_back("gif");
+#else
+    refused.push_back("gif");
+#endif
+#ifdef QV_HAVE_TIFF
+    loads.insert(loads.end(), {"tif", "tiff"});
+#else
+    refused.insert(refused.end(), {"tif", "tiff"});
+#endif
+#ifdef QV_HAVE_WEBP
+    loads.push_back("webp");
+#else
+    refused.push_back("webp");
+#endif
+#ifdef QV_HAVE_HEIF
+    loads.insert(loads.end(), {"heic", "heif", "hif", "avif"});
+#else
+    refused.insert(refused.end(), {"heic", "heif", "hif", "avif"});
+#endif
+    EXPECT_EQ(import::LoadableExtensions(), loads);
+    for (const std::string& e : loads) EXPECT_TRUE(import::IsLoadableExtension(e)) << e;
+    for (const std::string& e : refused) EXPECT_FALSE(import::IsLoadableExtension(e)) << e;
     // Every extension belongs to one format; every loadable format other than BMP (which dib/
     // reads) has a decoder.
     std::set<std::string> seen;
@@ -173,9 +197,9 @@ TEST(PictureFormats, RefusalNamesTheFormatAndWhatLoads) {
     ASSERT_NE(format, nullptr);
     const import::EUnsupportedPicture named(format);
     EXPECT_EQ(named.Format(), format);
-    EXPECT_EQ(named.Message(), "TGA picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load");
+    EXPECT_EQ(named.Message(), std::string("TGA picture: only ") + kLoadableNames + " pictures load");
     const import::EUnsupportedPicture unnamed(nullptr);
-    EXPECT_EQ(unnamed.Message(), "not a picture: only BMP, PNG, JPEG, WebP, HEIF and AVIF pictures load");
+    EXPECT_EQ(unnamed.Message(), std::string("not a picture: only ") + kLoadableNames + " pictures load");
 }
 
 std::string ReadText(const fs::path& path) {
@@ -186,9 +210,9 @@ std::string ReadText(const fs::path& path) {
 }
 
 // The completion offers part pictures by the extensions of the formats that load, and the
-// manual pages name those formats and, for --parts, those extensions.
+// manual pages name those formats and, for --parts, those extensions (as the build fills them in).
 TEST(PictureFormats, CompletionAndManualPagesNameWhatLoads) {
-    const fs::path source(QV_SOURCE_DIR);
+    const fs::path source(QV_BINARY_DIR);
     std::string expectedPattern;
     for (const std::string& e : import::LoadableExtensions()) expectedPattern += (expectedPattern.empty() ? "" : "|") + e;
 
@@ -210,7 +234,9 @@ TEST(PictureFormats, CompletionAndManualPagesNameWhatLoads) {
         names += (i == 0 ? "" : i + 1 == loadable.size() ? " or " : ", ") + std::string(loadable[i]->name);
     for (const char* page : {"quorvane-cli.1.in", "quorvane.1.in"}) {
         SCOPED_TRACE(page);
-        const std::string text = ReadText(source / "man" / page);
+        const fs::path path = source / "man" / fs::path(page).stem();
+        if (std::string(page) == "quorvane.1.in" && !fs::exists(path)) continue;  // a build without the editor
+        const std::string text = ReadText(path);
         EXPECT_NE(text.find(names), std::string::npos);
         for (const import::PictureFormat& f : import::PictureFormats()) {
             if (!f.loads) {
@@ -218,7 +244,7 @@ TEST(PictureFormats, CompletionAndManualPagesNameWhatLoads) {
             }
         }
     }
-    const std::string cli = ReadText(source / "man" / "quorvane-cli.1.in");
+    const std::string cli = ReadText(source / "man" / "quorvane-cli.1");
     const size_t parts = cli.find(".BI \\-\\-parts \" DIR\"");
     ASSERT_NE(parts, std::string::npos);
     const std::string paragraph = cli.substr(parts, cli.find(".TP", parts) - parts);

@@ -1,19 +1,23 @@
 // The readers' budgets: pictures that declare more pixels than are read (as they are, or
 // fitted), or more than their data can hold, are refused before their rows are allocated; a
 // progressive JPEG with too many scans or corrupt data is refused; reading stops at the end of
-// the picture.
+// the picture. Hostile GIF and TIFF files (empty or misplaced frames, absurd strip and tile
+// tables, files cut short) are refused at once with what is wrong.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "import/Fit.h"
+#include "import/GifReader.h"
 #include "import/JpegReader.h"
 #include "import/PngReader.h"
+#include "import/TiffReader.h"
 #include "platform/Budgets.h"
 #include "tests/support/JpegEncode.h"
 #include "tests/support/PngEncode.h"
@@ -260,6 +264,187 @@ TEST(ReaderLimits, ExifOrientationIsReadFromEitherByteOrder) {
     const uint8_t badOffset[] = {'I', 'I', 42, 0, 0xFF, 0xFF, 0, 0};
     EXPECT_EQ(ExifOrientation(badOffset, sizeof badOffset), 1);
 }
+
+// ---- GIF and TIFF ----
+
+#if defined(QV_HAVE_GIF) || defined(QV_HAVE_TIFF)
+
+using Bytes = std::vector<uint8_t>;
+
+void Put16(Bytes& b, uint32_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(Bytes& b, uint32_t v) {
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+
+struct HostileCase {
+    const char* name;
+    Bytes bytes;
+    FitRequest fit;
+    Failure refusal;  // PictureTooLarge, or a Text failure with the message
+};
+
+void ExpectRefusedAtOnce(const std::vector<HostileCase>& cases, Picture (*read)(const uint8_t*, size_t, const FitRequest&)) {
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            (void)read(c.bytes.data(), c.bytes.size(), c.fit);
+            ADD_FAILURE() << "read";
+        } catch (const EPictureError& e) {
+            EXPECT_EQ(e.Data(), c.refusal) << e.Message();
+        }
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5);
+    }
+}
+
+const FitRequest kNone{};
+const FitRequest kCover{FitMode::Cover, 240, 320};
+
+#endif
+
+#ifdef QV_HAVE_GIF
+
+// A GIF of one frame: a screen, a global table of two colours (black, white), the frame at
+// (left, top) of width x height whose data is one black pixel (clear, 0, end in 3-bit codes),
+// or two (clear, 0, 0, end).
+Bytes Gif(uint32_t screenWidth, uint32_t screenHeight, uint32_t left, uint32_t top, uint32_t width, uint32_t height,
+          bool twoPixels = false) {
+    Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
+    Put16(b, screenWidth);
+    Put16(b, screenHeight);
+    b.insert(b.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255});
+    b.push_back(0x2C);
+    for (uint32_t v : {left, top, width, height}) Put16(b, v);
+    if (twoPixels) b.insert(b.end(), {0, 2, 2, 0x04, 0x0A, 0, 0x3B});
+    else b.insert(b.end(), {0, 2, 2, 0x44, 0x01, 0, 0x3B});
+    return b;
+}
+
+TEST(GifLimits, HostileFilesAreRefusedAtOnce) {
+    const Bytes one = Gif(1, 1, 0, 0, 1, 1);
+    Bytes cut = one;
+    cut.resize(cut.size() - 4);  // inside the frame's data
+    Bytes noFrame(one.begin(), one.begin() + 19);
+    noFrame.push_back(0x3B);
+    ExpectRefusedAtOnce(
+        {
+            {"frame of width 0", Gif(4, 4, 0, 0, 0, 4), kNone, TextFailure("GIF: the first frame is empty")},
+            {"frame of height 0", Gif(4, 4, 0, 0, 4, 0), kCover, TextFailure("GIF: the first frame is empty")},
+            {"frame right of the screen", Gif(4, 4, 10, 0, 1, 1), kNone,
+             TextFailure("GIF: the first frame lies outside the picture")},
+            {"frame below the screen", Gif(4, 4, 0, 4, 1, 1), kNone,
+             TextFailure("GIF: the first frame lies outside the picture")},
+            {"frame 65535 x 65535", Gif(65535, 65535, 0, 0, 65535, 65535), kNone,
+             TooLarge(65535, 65535, budget::kMaxPartPixels)},
+            {"frame 65535 x 65535 fitted", Gif(65535, 65535, 0, 0, 65535, 65535), kCover,
+             TooLarge(65535, 65535, budget::kMaxFittedPixels)},
+            {"frame 8000 x 8000 in a few bytes", Gif(8000, 8000, 0, 0, 8000, 8000), kNone,
+             TextFailure("the file is too short for a picture of 8000 x 8000 pixels")},
+            {"screen 65535 x 65535 around a pixel", Gif(65535, 65535, 0, 0, 1, 1), kNone,
+             TooLarge(65535, 65535, budget::kMaxPartPixels)},
+            {"screen 8000 x 8000 around a pixel", Gif(8000, 8000, 0, 0, 1, 1), kNone,
+             TextFailure("the file is too short for a picture of 8000 x 8000 pixels")},
+            {"cut inside the frame", cut, kNone, TextFailure("GIF: the file ends early")},
+            {"cut in the header", Bytes(one.begin(), one.begin() + 8), kNone, TextFailure("GIF: the file ends early")},
+            {"no frame", noFrame, kNone, TextFailure("GIF: the file holds no frame")},
+        },
+        ReadGif);
+}
+
+// The screen around the first frame is transparent, the frame's pixels where they are.
+TEST(GifLimits, TheFirstFrameSitsAtItsOffsetOnTheScreen) {
+    const Bytes offset = Gif(3, 2, 2, 1, 1, 1);
+    const Picture p = ReadGif(offset.data(), offset.size());
+    ASSERT_EQ(p.width, 3);
+    ASSERT_EQ(p.height, 2);
+    EXPECT_EQ(p.alpha, (Bytes{0, 0, 0, 0, 0, 255}));
+    // A frame reaching past the screen is cut at its edge.
+    const Bytes wide = Gif(1, 1, 0, 0, 2, 1, true);
+    const Picture cut = ReadGif(wide.data(), wide.size());
+    EXPECT_EQ(cut.width, 1);
+    EXPECT_EQ(cut.pixels, (Bytes{0, 0, 0}));
+    EXPECT_EQ(cut.alpha, Bytes{});
+}
+
+#endif
+
+#ifdef QV_HAVE_TIFF
+
+// A grey TIFF of 8 bits, little-endian: the entries (tag, type, count, value) after the
+// header, the strips' offsets and counts pointing at `data` bytes after the directory.
+Bytes Tiff(std::vector<std::array<uint32_t, 4>> entries, size_t data) {
+    Bytes b = {'I', 'I', 42, 0};
+    Put32(b, 8);
+    Put16(b, static_cast<uint32_t>(entries.size()));
+    const uint32_t dataAt = 8 + 2 + 12 * static_cast<uint32_t>(entries.size()) + 4;
+    for (auto& e : entries) {
+        if (e[0] == 273 && e[3] == 0) e[3] = dataAt;
+        Put16(b, e[0]);
+        Put16(b, e[1]);
+        Put32(b, e[2]);
+        if (e[1] == 3) {
+            Put16(b, e[3]);
+            Put16(b, 0);
+        } else {
+            Put32(b, e[3]);
+        }
+    }
+    Put32(b, 0);
+    b.resize(b.size() + data, 0x80);
+    return b;
+}
+
+std::vector<std::array<uint32_t, 4>> GreyEntries(uint32_t width, uint32_t height, uint32_t rowsPerStrip, uint32_t strips,
+                                                uint32_t compression = 1) {
+    return {{256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 1, 8}, {259, 3, 1, compression}, {262, 3, 1, 1},
+            {273, 4, strips, 0}, {277, 3, 1, 1}, {278, 4, 1, rowsPerStrip}, {279, 4, strips, width * rowsPerStrip}};
+}
+
+TEST(TiffLimits, HostileFilesAreRefusedAtOnce) {
+    const Bytes good = Tiff(GreyEntries(4, 2, 2, 1), 8);
+    Bytes cut = good;
+    cut.resize(cut.size() - 6);
+    ExpectRefusedAtOnce(
+        {
+            {"100000 x 100000", Tiff(GreyEntries(100000, 100000, 1, 1), 8), kNone,
+             TooLarge(100000, 100000, budget::kMaxPartPixels)},
+            {"20000 x 20000 fitted", Tiff(GreyEntries(20000, 20000, 1, 1), 8), kCover,
+             TooLarge(20000, 20000, budget::kMaxFittedPixels)},
+            {"a million strips listed in a few bytes", Tiff(GreyEntries(1, 1000000, 1, 1000000), 300), kNone,
+             TextFailure("TIFF: the file is too short for its strips or tiles")},
+            {"8000 x 8000 Deflate in a few bytes", Tiff(GreyEntries(8000, 8000, 8000, 1, 8), 8), kNone,
+             TextFailure("the file is too short for a picture of 8000 x 8000 pixels")},
+            // (Deflate: libtiff would cut an uncompressed strip into many.)
+            {"one strip of 16384 x 16384 fitted", Tiff(GreyEntries(16384, 16384, 16384, 1, 8), 70000), kCover,
+             TooLarge(16384, 16384, budget::kMaxPartPixels)},
+            {"cut inside the strip", cut, kNone, TextFailure("TIFF: the picture's data is damaged or cut short")},
+            {"cut in the header", Bytes(good.begin(), good.begin() + 6), kNone,
+             TextFailure("TIFF: the file holds no picture")},
+        },
+        ReadTiff);
+    // The good one reads: grey spread to red, green and blue.
+    const Picture p = ReadTiff(good.data(), good.size());
+    EXPECT_EQ(p.width, 4);
+    EXPECT_EQ(p.pixels, Bytes(24, 0x80));
+}
+
+// libtiff says nothing on the terminal, whatever the file.
+TEST(TiffLimits, LibtiffPrintsNothing) {
+    testing::internal::CaptureStderr();
+    Bytes odd = Tiff(GreyEntries(4, 2, 2, 1), 8);
+    odd[10 + 12 * 4 + 8] = 9;  // an unknown photometric interpretation
+    try {
+        (void)ReadTiff(odd.data(), odd.size());
+    } catch (const EPictureError&) {
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+#endif
 
 }  // namespace
 }  // namespace qv::import

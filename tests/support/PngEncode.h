@@ -68,6 +68,7 @@ struct RawPng {
     std::vector<uint32_t> palette;
     std::vector<uint8_t> trns;
     bool text = false;  // a tEXt chunk before the picture data
+    bool colourChunks = false;  // sRGB, gAMA and cHRM chunks (and no iCCP)
 };
 
 namespace pngencode_detail {
@@ -95,6 +96,9 @@ inline bool Run(Writer& w, const RawPng& p, std::vector<uint8_t>& out, std::vect
     if (!p.trns.empty()) {
         png_color_16 none{};
         png_set_tRNS(w.png, w.info, p.trns.data(), static_cast<int>(p.trns.size()), &none);
+    }
+    if (p.colourChunks) {
+        png_set_sRGB_gAMA_and_cHRM(w.png, w.info, PNG_sRGB_INTENT_PERCEPTUAL);
     }
     png_text text{};
     if (p.text) {

@@ -1,0 +1,192 @@
+#include "import/GifReader.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::import {
+
+namespace {
+
+// LZW with 12-bit codes gives at most 4096 pixels a code, about 2731 a byte: a frame of more
+// pixels than that for the file's size cannot be in it.
+constexpr int64_t kMaxLzwPixelsPerByte = 2731;
+
+// Refuses a size of more pixels than a file of fileSize bytes could hold.
+void CheckFileHolds(int64_t width, int64_t height, size_t fileSize) {
+    if (width * height > static_cast<int64_t>(fileSize) * kMaxLzwPixelsPerByte) {
+        throw FileTooShort(width, height);
+    }
+}
+
+struct Source {
+    const uint8_t* data;
+    size_t size;
+    size_t position = 0;
+};
+
+int ReadData(GifFileType* gif, GifByteType* out, int length) {
+    auto* source = static_cast<Source*>(gif->UserData);
+    const size_t n = std::min(static_cast<size_t>(std::max(length, 0)), source->size - source->position);
+    std::memcpy(out, source->data + source->position, n);
+    source->position += n;
+    return static_cast<int>(n);
+}
+
+struct GifCloser {
+    void operator()(GifFileType* gif) const {
+        int error = 0;
+        DGifCloseFile(gif, &error);
+    }
+};
+using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
+
+[[noreturn]] void Fail(int code) {
+    if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_NO_SCRN_DSCR) throw EPictureError("GIF: the file ends early");
+    if (code == D_GIF_ERR_EOF_TOO_SOON) throw EPictureError("GIF: the frame's data ends before its last pixel");
+    const char* text = GifErrorString(code);
+    throw EPictureError(std::string("GIF: ") + (text != nullptr ? text : "error"));
+}
+
+struct Frame {
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    std::vector<uint8_t> indices;  // width x height, top row first
+    std::vector<Rgb> colours;
+    int transparent = -1;  // the transparent index, or -1
+};
+
+// The file up to and with the first frame's indices.
+Frame ReadFirstFrame(GifFileType* gif, size_t fileSize, int64_t limit) {
+    Frame frame;
+    for (;;) {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &record) == GIF_ERROR) Fail(gif->Error);
+        if (record == TERMINATE_RECORD_TYPE) throw EPictureError("GIF: the file holds no frame");
+        if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) Fail(gif->Error);
+            if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
+                GraphicsControlBlock control{};
+                if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+                    frame.transparent = control.TransparentColor;
+            }
+            while (block != nullptr) {
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) Fail(gif->Error);
+            }
+            continue;
+        }
+        if (record != IMAGE_DESC_RECORD_TYPE) continue;
+        if (DGifGetImageDesc(gif) == GIF_ERROR) Fail(gif->Error);
+        const GifImageDesc& desc = gif->Image;
+        frame.left = desc.Left;
+        frame.top = desc.Top;
+        frame.width = desc.Width;
+        frame.height = desc.Height;
+        if (frame.width <= 0 || frame.height <= 0) throw EPictureError("GIF: the first frame is empty");
+        CheckPictureSize(frame.width, frame.height, limit);
+        CheckFileHolds(frame.width, frame.height, fileSize);
+        const int64_t pixels = static_cast<int64_t>(frame.width) * frame.height;
+        const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
+        if (map != nullptr) {
+            for (int i = 0; i < map->ColorCount; ++i)
+                frame.colours.push_back(Rgb{map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
+        }
+        Reserve(frame.indices, static_cast<size_t>(pixels));
+        // Interlaced frames store every eighth row from 0, every eighth from 4, every fourth
+        // from 2, then every second from 1.
+        static constexpr int kStart[] = {0, 4, 2, 1};
+        static constexpr int kStep[] = {8, 8, 4, 2};
+        const int passes = desc.Interlace ? 4 : 1;
+        for (int pass = 0; pass < passes; ++pass) {
+            const int step = desc.Interlace ? kStep[pass] : 1;
+            for (int32_t y = desc.Interlace ? kStart[pass] : 0; y < frame.height; y += step) {
+                GifPixelType* row = frame.indices.data() + static_cast<size_t>(y) * static_cast<size_t>(frame.width);
+                if (DGifGetLine(gif, row, frame.width) == GIF_ERROR) Fail(gif->Error);
+            }
+        }
+        return frame;
+    }
+}
+
+}  // namespace
+
+Picture ReadGif(const uint8_t* data, size_t size, const FitRequest& fit) {
+    const bool fitted = fit.mode != FitMode::None;
+    const int64_t limit = PixelLimitFor(fitted);
+    Source source{data, size, 0};
+    int error = 0;
+    GifHandle gif(DGifOpen(&source, ReadData, &error));
+    if (!gif) Fail(error);
+    Frame frame = ReadFirstFrame(gif.get(), size, limit);
+
+    int64_t screenWidth = gif->SWidth, screenHeight = gif->SHeight;
+    if (screenWidth <= 0 || screenHeight <= 0) {
+        screenWidth = static_cast<int64_t>(frame.left) + frame.width;
+        screenHeight = static_cast<int64_t>(frame.top) + frame.height;
+    }
+    if (frame.left >= screenWidth || frame.top >= screenHeight)
+        throw EPictureError("GIF: the first frame lies outside the picture");
+    CheckPictureSize(screenWidth, screenHeight, limit);
+    // The screen around the frame costs the file nothing: a screen far larger than a file of its
+    // size could fill is refused as a frame would be (a small first frame on a huge screen is
+    // no picture a person makes).
+    CheckFileHolds(screenWidth, screenHeight, size);
+    const auto w = static_cast<int32_t>(screenWidth);
+    const auto h = static_cast<int32_t>(screenHeight);
+    const int32_t right = static_cast<int32_t>(std::min<int64_t>(screenWidth, static_cast<int64_t>(frame.left) + frame.width));
+    const int32_t bottom = static_cast<int32_t>(std::min<int64_t>(screenHeight, static_cast<int64_t>(frame.top) + frame.height));
+    const bool covers = frame.left == 0 && frame.top == 0 && right == w && bottom == h;
+    bool hasAlpha = !covers;
+    if (!hasAlpha && frame.transparent >= 0) {
+        const auto key = static_cast<uint8_t>(frame.transparent);
+        hasAlpha = frame.transparent < 256 &&
+                   std::find(frame.indices.begin(), frame.indices.end(), key) != frame.indices.end();
+    }
+
+    // One screen row at a time, into the picture or the fitting.
+    std::vector<uint8_t> rgb, alpha;
+    Reserve(rgb, static_cast<size_t>(w) * 3);
+    if (hasAlpha) Reserve(alpha, static_cast<size_t>(w));
+    Picture picture;
+    std::unique_ptr<RowFit> rowFit;
+    if (fitted) {
+        rowFit = std::make_unique<RowFit>(fit, w, h, hasAlpha);
+    } else {
+        picture.width = w;
+        picture.height = h;
+        Reserve(picture.pixels, static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+        if (hasAlpha) Reserve(picture.alpha, static_cast<size_t>(w) * static_cast<size_t>(h));
+    }
+    for (int32_t y = 0; y < h; ++y) {
+        std::fill(rgb.begin(), rgb.end(), 0);
+        std::fill(alpha.begin(), alpha.end(), 0);
+        if (y >= frame.top && y < bottom) {
+            const uint8_t* row = frame.indices.data() + static_cast<size_t>(y - frame.top) * static_cast<size_t>(frame.width);
+            for (int32_t x = frame.left; x < right; ++x) {
+                const uint8_t index = row[x - frame.left];
+                const size_t at = static_cast<size_t>(x);
+                if (index == frame.transparent) continue;
+                const Rgb c = index < frame.colours.size() ? frame.colours[index] : Rgb{};
+                rgb[3 * at] = c.red;
+                rgb[3 * at + 1] = c.green;
+                rgb[3 * at + 2] = c.blue;
+                if (hasAlpha) alpha[at] = 255;
+            }
+        }
+        if (rowFit) {
+            rowFit->AddRow(y, rgb.data(), hasAlpha ? alpha.data() : nullptr);
+        } else {
+            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(w);
+            std::copy(rgb.begin(), rgb.end(), picture.pixels.begin() + static_cast<std::ptrdiff_t>(3 * at));
+            if (hasAlpha) std::copy(alpha.begin(), alpha.end(), picture.alpha.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+    }
+    return rowFit ? rowFit->Finish() : picture;
+}
+
+}  // namespace qv::import
