@@ -40,6 +40,7 @@
 #include "clock/ClockFileDesign.h"
 #include "clock/FaceStyle.h"
 #include "clock/Preview.h"
+#include "clock/Screen.h"
 #include "platform/Exceptions.h"
 
 namespace qv {
@@ -106,6 +107,7 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
     PageControl1->setCurrentIndex(0);
 
     UndoStack = new QUndoStack(this);
+    Work = new TBackgroundWork(this);
     UndoAction = new QAction(QCoreApplication::translate("Captions", "元に戻す"), this);
     UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     RedoAction = new QAction(QCoreApplication::translate("Captions", "やり直す"), this);
@@ -389,8 +391,16 @@ void TForm1::LoadPartClick(PartSlot slot) {
     const std::optional<std::string> fileName =
         dialogs_.OpenPicture(this, ToQtNameFilters(OpenPictureFilter));
     if (fileName) {
-        const std::string& file = *fileName;
-        if (!LoadPartShowingErrors(slot, file, [&] { return Design.LoadPart(slot, file); })) return;
+        const std::string file = *fileName;
+        const import::FitMode fit = PartsPage->LoadFit();
+        const bool loaded = LoadPartShowingErrors(slot, file, [slot, file, fit](ClockDesign& design) {
+            PartLoadReport report = design.LoadPart(slot, file);
+            const TNkDIB& picture = design.Picture(slot);
+            const bool larger = picture.GetWidth() > kScreenWidth || picture.GetHeight() > kScreenHeight;
+            if (slot == Background && larger && fit != import::FitMode::None) report = design.Refit(slot, fit);
+            return report;
+        });
+        if (!loaded) return;
         PartsPage->SelectPart(slot);
         ListBox1Click(PartsPage->ListBox1);
     }
@@ -398,17 +408,33 @@ void TForm1::LoadPartClick(PartSlot slot) {
 }
 
 bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName,
-                                   const std::function<PartLoadReport()>& load) {
+                                   std::function<PartLoadReport(ClockDesign&)> load) {
     const QString part = Translated(kPartCaptions[static_cast<size_t>(slot)].listLine);
     const QString file = QString::fromStdString(fileName);
-    PartLoadReport report;
+    struct Loaded {
+        ClockDesign design;
+        PartLoadReport report;
+    };
+    std::optional<Loaded> loaded;
     try {
-        ChangeDesign(QCoreApplication::translate("Captions", "パーツの読み込み"), [&] { report = load(); });
+        for (;;) {
+            const ClockDesign base = Design;
+            loaded = Work->Run<Loaded>(
+                QCoreApplication::translate("Captions", "%1 を読み込んでいます…").arg(file),
+                [base, load] {
+                    Loaded result{base, {}};
+                    result.report = load(result.design);
+                    return result;
+                });
+            if (!loaded) return false;
+            if (Design == base) break;
+        }
     } catch (const std::exception& error) {
         ShowException(error, part, file);
         return false;
     }
-    if (report.chosenKeyInPicture) {
+    ChangeDesign(QCoreApplication::translate("Captions", "パーツの読み込み"), [&] { Design = loaded->design; });
+    if (loaded->report.chosenKeyInPicture) {
         const QString colour = HexColour(Design.TransparentColor);
         dialogs_.ShowWarning(this, QGuiApplication::applicationDisplayName(),
                              QCoreApplication::translate("Captions", "%1: %2\n不透明な画素に透過色 %3 が使われています。"
@@ -427,7 +453,10 @@ void TForm1::FitBackgroundClick(import::FitMode mode) {
         return;
     }
     const std::string file = background.file.empty() ? background.source.name : background.file;
-    if (!LoadPartShowingErrors(Background, file, [&] { return Design.Refit(Background, mode); })) return;
+    if (!LoadPartShowingErrors(Background, file,
+                               [mode](ClockDesign& design) { return design.Refit(Background, mode); })) {
+        return;
+    }
     PartsPage->SelectPart(Background);
     ListBox1Click(PartsPage->ListBox1);
     UpdatePreview();
@@ -546,11 +575,19 @@ bool TForm1::PhotoButtonClick(QObject*) {
 bool TForm1::NewFaceFromPhoto(const std::string& fileName) {
     // The look of the face being replaced carries over to the new one.
     const FaceStyle style = StartingStyle(Design);
-    ClockDesign made;
+    std::optional<ClockDesign> made;
     try {
-        made.LoadPart(Background, fileName, import::FitMode::Cover);
-        ApplyFaceStyle(made, style);
-        AutoPlace(made);
+        // The photo decodes beside the window; the text parts are drawn here, where the fonts are.
+        made = Work->Run<ClockDesign>(
+            QCoreApplication::translate("Captions", "%1 を読み込んでいます…").arg(QString::fromStdString(fileName)),
+            [fileName] {
+                ClockDesign photo;
+                photo.LoadPart(Background, fileName, import::FitMode::Cover);
+                return photo;
+            });
+        if (!made) return false;
+        ApplyFaceStyle(*made, style);
+        AutoPlace(*made);
     } catch (const std::exception& error) {
         ShowError(QCoreApplication::translate("Captions", "写真 %1 から文字盤を作れません。\n%2")
                       .arg(QString::fromStdString(fileName), ErrorText(error)));
@@ -560,7 +597,7 @@ bool TForm1::NewFaceFromPhoto(const std::string& fileName) {
     ProjectFileName.clear();
     ClockFileName.clear();
     ExportPage->ClearExported();
-    ChangeDesign(QCoreApplication::translate("Captions", "写真から作る"), [&] { Design = std::move(made); });
+    ChangeDesign(QCoreApplication::translate("Captions", "写真から作る"), [&] { Design = std::move(*made); });
     ShowTitle();
     PageControl1->setCurrentWidget(PlacementPage);
     return true;

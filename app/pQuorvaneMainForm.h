@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/ArrowRepeat.h"
+#include "app/BackgroundWork.h"
 #include "app/ColourField.h"
 #include "app/Controls.h"
 #include "app/DesignUndo.h"
@@ -77,6 +78,8 @@ public:
     QAction* ExportAction = nullptr;
     // The user's settings of the editor (the files last used).
     std::unique_ptr<QSettings> Settings;
+    // Decodes the pictures being loaded beside the window, so that it never freezes.
+    TBackgroundWork* Work = nullptr;
 
     // The font dialog's settings of the last strip made, offered again for the next one.
     StripDialogSettings LastStripSettings;
@@ -92,7 +95,9 @@ public:
 
     // ---- Event handlers (errors pass to the caller; the wiring sends them to Dispatch) ----
     void FormCreate(QObject* Sender);
-    // The load button of the slot: the open dialog, then the part from the chosen file.
+    // The load button of the slot: the open dialog, then the part from the chosen file. A
+    // background larger than the screen is fitted the way the fit menu has checked (to cover
+    // at first, so that the time and the date start on the picture; "as is" keeps its size).
     void LoadPartClick(PartSlot slot);
     // Shows the part selected in the list in the viewer.
     void ListBox1Click(QObject* Sender);
@@ -199,10 +204,11 @@ protected:
 private:
     void WireEvents();
     // Loads a part by load() as one undo step; a refusal shows the error box naming the part
-    // and the file, and gives false. Warns when the user's transparent colour is in the new
-    // picture.
+    // and the file, and gives false, as does a load that a newer one replaced. load runs on a
+    // copy of the design beside the window (Work); should the design change meanwhile, it runs
+    // again on the changed one. Warns when the user's transparent colour is in the new picture.
     bool LoadPartShowingErrors(PartSlot slot, const std::string& fileName,
-                               const std::function<PartLoadReport()>& load);
+                               std::function<PartLoadReport(ClockDesign&)> load);
     // Writes the design and the preview choice as a project to the file; it is the document's
     // file from then on, the design clean, and the file first among the recent ones.
     void WriteDocument(const std::string& fileName);

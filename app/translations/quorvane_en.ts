@@ -563,5 +563,17 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <source>写真から作る</source>
         <translation>New face from a photo</translation>
     </message>
+    <message>
+        <source>やめる</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>そのまま (元の大きさ)</source>
+        <translation>As is (its own size)</translation>
+    </message>
+    <message>
+        <source>%1 を読み込んでいます…</source>
+        <translation>Reading %1…</translation>
+    </message>
 </context>
 </TS>
