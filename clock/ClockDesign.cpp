@@ -103,12 +103,15 @@ PartLoadReport ClockDesign::LoadPart(PartSlot slot, const TBitmap& bitmap, std::
     return report;
 }
 
-PartLoadReport ClockDesign::Refit(PartSlot slot, import::FitMode fit) {
+PartLoadReport ClockDesign::Refit(PartSlot slot, import::FitMode fit) { return Reframe(slot, {}, fit); }
+
+PartLoadReport ClockDesign::Reframe(PartSlot slot, import::Framing framing, import::FitMode fit) {
     const DesignPart& part = Part(slot);
     Assert(part.source.kind == PartSource::Kind::Picture && part.source.bytes != nullptr,
-           "ClockDesign::Refit: the part is not a picture file");
+           "ClockDesign::Reframe: the part is not a picture file");
     PartSource source = part.source;
     source.fit = fit;
+    source.framing = std::move(framing);
     const std::string file = part.file;
     const std::shared_ptr<const std::vector<uint8_t>> bytes = source.bytes;
     return LoadPartSource(*this, slot, *bytes, std::move(source), file);

@@ -81,6 +81,8 @@ struct PartSource {
     import::FitMode fit = import::FitMode::None;
     // Text: the recipe. Shared and never changed in place.
     std::shared_ptr<const TextRecipe> text;
+    // Picture: the turn and crop chosen by hand, applied before the fit (plain: none).
+    import::Framing framing;
 
     // Bytes and recipes compare by identity, as the pictures do.
     friend bool operator==(const PartSource&, const PartSource&) = default;
@@ -161,9 +163,14 @@ public:
     PartLoadReport LoadPart(PartSlot slot, const TBitmap& picture,
                             std::shared_ptr<const TextRecipe> recipe = nullptr);
     // Fits the slot's picture file again, from the bytes the part kept (no file is read), as
-    // asked; the part keeps its file name. Only for a part whose source is a picture file
-    // (EAssertionFailed otherwise); on failure the design is unchanged.
+    // asked, the whole picture (the framing becomes the plain one); the part keeps its file
+    // name. Only for a part whose source is a picture file (EAssertionFailed otherwise); on
+    // failure the design is unchanged.
     PartLoadReport Refit(PartSlot slot, import::FitMode fit);
+    // The same with a framing: the picture turned and cropped as the framing says, the crop
+    // fitted as asked (cover or contain). A framing that does not apply to the picture raises
+    // EPictureError (FramingFailure) and leaves the design unchanged.
+    PartLoadReport Reframe(PartSlot slot, import::Framing framing, import::FitMode fit);
 
     friend bool operator==(const ClockDesign&, const ClockDesign&) = default;
 

@@ -23,12 +23,17 @@ struct Decoded {
     import::Picture picture;
 };
 
+// The request that fits a picture to the screen as asked, with no framing.
+import::FitRequest ScreenFit(import::FitMode fit) { return import::FitRequest{fit, kScreenWidth, kScreenHeight}; }
+
 // The picture of the stream's format (import/PictureFormats): a format with a decoder gives a
 // neutral picture; BMP goes to the BMP reader of dib/, whose picture is kept as read when
 // nothing changes it.
-Decoded Decode(TStream& stream, import::FitMode fit) {
+Decoded Decode(TStream& stream, const import::FitRequest& request) {
     const import::PictureFormat& format = import::SniffLoadable(stream);
-    const import::FitRequest request{fit, kScreenWidth, kScreenHeight};
+    const import::FitMode fit = request.mode;
+    if (fit == import::FitMode::None && !request.framing.IsPlain())
+        throw import::EPictureError(import::FramingFailure(import::FramingFault::NeedsFit, request.framing, {}));
     Decoded d;
     if (format.decode != nullptr) {
         // The reader fits as it decodes.
@@ -187,8 +192,21 @@ PartLoadReport Put(ClockDesign& design, PartSlot slot, Decoded d, const std::str
 
 import::Picture DecodePictureFile(const std::string& fileName, import::FitMode fit) {
     TFileStream stream(fileName, FileMode::OpenRead);
-    Decoded d = Decode(stream, fit);
+    Decoded d = Decode(stream, ScreenFit(fit));
     return d.dib ? PartPixels(*d.dib) : std::move(d.picture);
+}
+
+import::FramingPreview MakeFramingPreview(const PartSource& source) {
+    Assert(source.kind == PartSource::Kind::Picture && source.bytes != nullptr,
+           "MakeFramingPreview: the part is not a picture file");
+    const import::Size box = import::FramingPreview::CopyBox({kScreenWidth, kScreenHeight});
+    TReadOnlyMemoryStream stream(source.bytes->data(), static_cast<int64_t>(source.bytes->size()));
+    const import::FitRequest request{import::FitMode::Contain, static_cast<int32_t>(box.width),
+                                     static_cast<int32_t>(box.height)};
+    Decoded d = Decode(stream, request);
+    import::Picture copy = std::move(d.picture);
+    const import::Size photo{copy.sourceWidth, copy.sourceHeight};
+    return import::FramingPreview(std::move(copy), photo, {kScreenWidth, kScreenHeight});
 }
 
 bool ColourUsed(const std::vector<uint64_t>& used, TColor colour) {
@@ -246,13 +264,13 @@ PartLoadReport LoadPartFile(ClockDesign& design, PartSlot slot, const std::strin
 PartLoadReport LoadPartSource(ClockDesign& design, PartSlot slot, const std::vector<uint8_t>& bytes,
                               PartSource source, const std::string& fileName) {
     TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
-    Decoded d = Decode(stream, source.fit);
+    Decoded d = Decode(stream, import::FitRequest{source.fit, kScreenWidth, kScreenHeight, source.framing});
     return Put(design, slot, std::move(d), fileName, std::move(source));
 }
 
 PartLoadReport LoadPartStream(ClockDesign& design, PartSlot slot, TStream& stream,
                               const std::string& fileName, import::FitMode fit) {
-    return Put(design, slot, Decode(stream, fit), fileName);
+    return Put(design, slot, Decode(stream, ScreenFit(fit)), fileName);
 }
 
 PartLoadReport LoadPartPicture(ClockDesign& design, PartSlot slot, std::shared_ptr<const TNkDIB> picture,

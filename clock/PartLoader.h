@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "import/Fit.h"
+#include "import/Framing.h"
 #include "import/Picture.h"
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
@@ -50,6 +51,11 @@ import::Picture PartPixels(const TNkDIB& dib);
 // The file's picture as the loader sees it before flattening: colours (palette pictures keep
 // their table) and alpha, fitted as asked. Raises what loading the file raises.
 import::Picture DecodePictureFile(const std::string& fileName, import::FitMode fit);
+
+// The quick copy of a picture file part's photo for framing it by hand: decoded once, with its
+// orientation, at FramingPreview::CopyBox of the screen, knowing the photo's full size. Raises
+// what loading the bytes raises.
+import::FramingPreview MakeFramingPreview(const PartSource& source);
 
 // Loads the file into the slot's picture through the one path; on failure the design is
 // unchanged and the reader's exception passes on. The file is read once, whole

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -25,6 +27,77 @@ std::optional<FitMode> ParseFitMode(const std::string& text) {
     if (text == "cover") return FitMode::Cover;
     if (text == "contain") return FitMode::Contain;
     return std::nullopt;
+}
+
+std::string CropText(const PixelRect& crop) {
+    return std::to_string(crop.x) + "," + std::to_string(crop.y) + "," + std::to_string(crop.width) + "," +
+           std::to_string(crop.height);
+}
+
+std::optional<PixelRect> ParseCrop(const std::string& text) {
+    int32_t values[4] = {0, 0, 0, 0};
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            if (p == end || *p != ',') return std::nullopt;
+            ++p;
+        }
+        if (p == end || *p == '+' || *p == '-') return std::nullopt;
+        const auto [next, error] = std::from_chars(p, end, values[i]);
+        if (error != std::errc() || next == p) return std::nullopt;
+        p = next;
+    }
+    if (p != end || values[2] <= 0 || values[3] <= 0) return std::nullopt;
+    return PixelRect{values[0], values[1], values[2], values[3]};
+}
+
+Size TurnedSize(int32_t turn, Size picture) {
+    if (turn == 90 || turn == 270) return {picture.height, picture.width};
+    return picture;
+}
+
+FramingFault CheckFraming(const Framing& framing, FitMode mode, Size picture) {
+    if (framing.turn != 0 && framing.turn != 90 && framing.turn != 180 && framing.turn != 270)
+        return FramingFault::BadTurn;
+    if (framing.crop) {
+        const PixelRect& c = *framing.crop;
+        if (c.width <= 0 || c.height <= 0) return FramingFault::EmptyCrop;
+        const Size turned = TurnedSize(framing.turn, picture);
+        if (c.x < 0 || c.y < 0 || int64_t{c.x} + c.width > turned.width || int64_t{c.y} + c.height > turned.height)
+            return FramingFault::CropOutside;
+    }
+    if (mode == FitMode::None && !framing.IsPlain()) return FramingFault::NeedsFit;
+    return FramingFault::None;
+}
+
+Failure FramingFailure(FramingFault fault, const Framing& framing, Size picture) {
+    Failure f;
+    switch (fault) {
+        case FramingFault::None: break;
+        case FramingFault::BadTurn:
+            f.kind = FailureKind::TurnNotRightAngle;
+            f.number = framing.turn;
+            break;
+        case FramingFault::EmptyCrop:
+        case FramingFault::CropOutside: {
+            f.kind = fault == FramingFault::EmptyCrop ? FailureKind::CropEmpty : FailureKind::CropOutsidePicture;
+            const PixelRect c = framing.crop.value_or(PixelRect{});
+            f.value = CropText(c);
+            const Size turned = TurnedSize(framing.turn, picture);
+            f.number = turned.width;
+            f.second = turned.height;
+            f.limit = framing.turn;
+            break;
+        }
+        case FramingFault::NeedsFit: f.kind = FailureKind::FramingNeedsFit; break;
+    }
+    return f;
+}
+
+void RequireFraming(const Framing& framing, FitMode mode, Size picture) {
+    const FramingFault fault = CheckFraming(framing, mode, picture);
+    if (fault != FramingFault::None) throw EPictureError(FramingFailure(fault, framing, picture));
 }
 
 namespace {
@@ -112,6 +185,31 @@ Size ScaledSize(const FitRequest& fit, int64_t width, int64_t height) {
     return size;
 }
 
+FitPlacement PlaceFit(const FitRequest& fit, int32_t width, int32_t height) {
+    FitPlacement p;
+    const double scale = Scale(fit, width, height);
+    if (fit.mode == FitMode::Cover) {
+        // The source window that covers the box, centred.
+        const double w = std::min<double>(width, fit.width / scale);
+        const double h = std::min<double>(height, fit.height / scale);
+        p.x0 = (width - w) / 2;
+        p.y0 = (height - h) / 2;
+        p.stepX = w / fit.width;
+        p.stepY = h / fit.height;
+        p.columns = fit.width;
+        p.rows = fit.height;
+    } else {
+        const Size size = ScaledSize(fit, width, height);
+        p.columns = static_cast<int32_t>(size.width);
+        p.rows = static_cast<int32_t>(size.height);
+        p.stepX = static_cast<double>(width) / p.columns;
+        p.stepY = static_cast<double>(height) / p.rows;
+        p.ox = (fit.width - p.columns) / 2;
+        p.oy = (fit.height - p.rows) / 2;
+    }
+    return p;
+}
+
 // The scaling averages premultiplied colour: each source row is filtered horizontally into a
 // line of the target's width, and each line is added, with its share, into the sums of the
 // target rows it counts in. Lines are added to a target row in the order of their source rows,
@@ -140,6 +238,14 @@ struct RowFit::State {
     };
     std::vector<int32_t> columnFirst;  // index into columnTaps of each target column's first
     std::vector<Tap> columnTaps;
+
+    // The framing: the picture as it shows is shownWidth x shownHeight, turned by `turn`, and
+    // the crop of the turned picture is what the axes scale. Quarter turns hold the crop.
+    int32_t turn = 0;
+    int32_t shownWidth = 0, shownHeight = 0;
+    PixelRect crop;
+    std::vector<uint8_t> rowRgb, rowAlpha;  // one crop row, turned
+    std::vector<uint8_t> heldRgb, heldAlpha;  // quarter turns: the turned crop, top row first
 
     size_t LineLength() const { return static_cast<size_t>(columns.targets) * static_cast<size_t>(channels); }
 
@@ -200,6 +306,8 @@ struct RowFit::State {
         columnFirst.push_back(static_cast<int32_t>(columnTaps.size()));
     }
 
+    void Take(int32_t y, const uint8_t* rgb, const uint8_t* alpha);
+
     void Add(int32_t y, const float* filtered) {
         const auto [lo, hi] = rows.TargetsOf(y);
         const size_t length = LineLength();
@@ -214,30 +322,36 @@ struct RowFit::State {
 
 RowFit::RowFit(const FitRequest& fit, int32_t width, int32_t height, bool hasAlpha) : state_(std::make_unique<State>()) {
     CheckPictureSize(fit.width, fit.height, budget::kMaxPartPixels);
+    const Size shown{width, height};
+    RequireFraming(fit.framing, fit.mode, shown);
     State& s = *state_;
     s.fit = fit;
     s.hasAlpha = hasAlpha;
     s.channels = hasAlpha ? 4 : 3;
-    const double scale = Scale(fit, width, height);
-    if (fit.mode == FitMode::Cover) {
-        // The source window that covers the box, centred.
-        const double w = std::min<double>(width, fit.width / scale);
-        const double h = std::min<double>(height, fit.height / scale);
-        s.columns = Axis{(width - w) / 2, w / fit.width, width, fit.width};
-        s.rows = Axis{(height - h) / 2, h / fit.height, height, fit.height};
-    } else {
-        const Size size = ScaledSize(fit, width, height);
-        const auto tw = static_cast<int32_t>(size.width);
-        const auto th = static_cast<int32_t>(size.height);
-        s.columns = Axis{0, static_cast<double>(width) / tw, width, tw};
-        s.rows = Axis{0, static_cast<double>(height) / th, height, th};
-        s.ox = (fit.width - tw) / 2;
-        s.oy = (fit.height - th) / 2;
-    }
+    s.turn = fit.framing.turn;
+    s.shownWidth = width;
+    s.shownHeight = height;
+    const Size turned = TurnedSize(s.turn, shown);
+    s.crop = fit.framing.crop.value_or(
+        PixelRect{0, 0, static_cast<int32_t>(turned.width), static_cast<int32_t>(turned.height)});
+    const FitPlacement p = PlaceFit(fit, s.crop.width, s.crop.height);
+    s.columns = Axis{p.x0, p.stepX, s.crop.width, p.columns};
+    s.rows = Axis{p.y0, p.stepY, s.crop.height, p.rows};
+    s.ox = p.ox;
+    s.oy = p.oy;
+    const auto cropPixels = static_cast<size_t>(s.crop.width) * static_cast<size_t>(s.crop.height);
+    if (s.turn == 90 || s.turn == 270) CheckPictureSize(s.crop.width, s.crop.height, budget::kMaxPartPixels);
     try {
         s.sums.assign(static_cast<size_t>(s.rows.targets) * s.LineLength(), 0.0f);
         s.line.assign(s.LineLength(), 0.0f);
         s.ListColumnShares();
+        if (s.turn == 90 || s.turn == 270) {
+            s.heldRgb.assign(cropPixels * 3, 0);
+            if (hasAlpha) s.heldAlpha.assign(cropPixels, 0);
+        } else {
+            s.rowRgb.assign(static_cast<size_t>(s.crop.width) * 3, 0);
+            if (hasAlpha) s.rowAlpha.assign(static_cast<size_t>(s.crop.width), 0);
+        }
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
@@ -245,8 +359,9 @@ RowFit::RowFit(const FitRequest& fit, int32_t width, int32_t height, bool hasAlp
 
 RowFit::~RowFit() = default;
 
-void RowFit::AddRow(int32_t y, const uint8_t* rgb, const uint8_t* alpha) {
-    State& s = *state_;
+// Row y of the crop (as turned), crop.width pixels.
+void RowFit::State::Take(int32_t y, const uint8_t* rgb, const uint8_t* alpha) {
+    State& s = *this;
     if (y < 0 || y >= s.rows.sources) return;
     if (s.hasAlpha && alpha != nullptr && !s.translucent) {
         for (int32_t x = 0; x < s.columns.sources; ++x) s.translucent = s.translucent || alpha[x] != 255;
@@ -276,18 +391,62 @@ void RowFit::AddRow(int32_t y, const uint8_t* rgb, const uint8_t* alpha) {
     }
     s.lastRow = y;
     if (!counts) return;
-    const auto kept = static_cast<size_t>(y - s.keptFrom);
-    if (s.bottomFirst && !s.keptRows.empty() && y >= s.keptFrom && kept < s.keptRows.size()) {
-        s.Filter(rgb, alpha, &s.kept[kept * s.LineLength()]);
-        s.keptRows[kept] = 1;
+    const auto keptAt = static_cast<size_t>(y - s.keptFrom);
+    if (s.bottomFirst && !s.keptRows.empty() && y >= s.keptFrom && keptAt < s.keptRows.size()) {
+        s.Filter(rgb, alpha, &s.kept[keptAt * s.LineLength()]);
+        s.keptRows[keptAt] = 1;
         return;
     }
     s.Filter(rgb, alpha, s.line.data());
     s.Add(y, s.line.data());
 }
 
+void RowFit::AddRow(int32_t y, const uint8_t* rgb, const uint8_t* alpha) {
+    State& s = *state_;
+    if (y < 0 || y >= s.shownHeight) return;
+    const PixelRect& c = s.crop;
+    const int32_t w = s.shownWidth;
+    if (s.turn == 0 || s.turn == 180) {
+        // The row's place in the turned picture, then its part inside the crop.
+        const int32_t ty = s.turn == 0 ? y : s.shownHeight - 1 - y;
+        if (ty < c.y || ty >= c.y + c.height) return;
+        if (s.turn == 0) {
+            s.Take(ty - c.y, rgb + 3 * static_cast<size_t>(c.x), alpha != nullptr ? alpha + c.x : nullptr);
+            return;
+        }
+        for (int32_t i = 0; i < c.width; ++i) {
+            const auto x = static_cast<size_t>(w - 1 - c.x - i);
+            std::memcpy(&s.rowRgb[3 * static_cast<size_t>(i)], rgb + 3 * x, 3);
+            if (alpha != nullptr) s.rowAlpha[static_cast<size_t>(i)] = alpha[x];
+        }
+        s.Take(ty - c.y, s.rowRgb.data(), alpha != nullptr ? s.rowAlpha.data() : nullptr);
+        return;
+    }
+    // A quarter turn makes the row a column of the turned picture: clockwise, shown pixel
+    // (x, y) lands at (height - 1 - y, x); the other way at (y, width - 1 - x).
+    const int32_t tx = s.turn == 90 ? s.shownHeight - 1 - y : y;
+    if (tx < c.x || tx >= c.x + c.width) return;
+    const auto column = static_cast<size_t>(tx - c.x);
+    const auto stride = static_cast<size_t>(c.width);
+    for (int32_t ty = c.y; ty < c.y + c.height; ++ty) {
+        const auto x = static_cast<size_t>(s.turn == 90 ? ty : w - 1 - ty);
+        const size_t at = static_cast<size_t>(ty - c.y) * stride + column;
+        std::memcpy(&s.heldRgb[3 * at], rgb + 3 * x, 3);
+        if (alpha != nullptr && !s.heldAlpha.empty()) s.heldAlpha[at] = alpha[x];
+    }
+}
+
 Picture RowFit::Finish() {
     State& s = *state_;
+    if (!s.heldRgb.empty()) {
+        const auto width = static_cast<size_t>(s.crop.width);
+        for (int32_t y = 0; y < s.crop.height; ++y) {
+            const size_t at = static_cast<size_t>(y) * width;
+            s.Take(y, &s.heldRgb[3 * at], s.heldAlpha.empty() ? nullptr : &s.heldAlpha[at]);
+        }
+        s.heldRgb = {};
+        s.heldAlpha = {};
+    }
     for (size_t i = 0; i < s.keptRows.size(); ++i) {
         if (s.keptRows[i] != 0) s.Add(s.keptFrom + static_cast<int32_t>(i), &s.kept[i * s.LineLength()]);
     }
@@ -296,6 +455,8 @@ Picture RowFit::Finish() {
     Picture out;
     out.width = s.fit.width;
     out.height = s.fit.height;
+    out.sourceWidth = s.shownWidth;
+    out.sourceHeight = s.shownHeight;
     const size_t count = static_cast<size_t>(out.width) * static_cast<size_t>(out.height);
     Reserve(out.pixels, count * 3);  // black
     if (withAlpha) {
@@ -324,7 +485,9 @@ Picture RowFit::Finish() {
 }
 
 Picture Fit(const Picture& source, const FitRequest& fit) {
+    RequireFraming(fit.framing, fit.mode, Size{source.width, source.height});
     if (fit.mode == FitMode::None) return source;
+
     const bool hasAlpha = !source.alpha.empty();
     RowFit rows(fit, source.width, source.height, hasAlpha);
     const auto width = static_cast<size_t>(source.width);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Budgets.h"
@@ -83,16 +84,22 @@ void OnProgress(j_common_ptr cinfo) {
     std::longjmp(d->error.jump, 1);
 }
 
-// Smallest n/8 (n = 1..8) whose output is still at least twice the fitted size.
-unsigned ScaleNumerator(const FitRequest& fit, int64_t width, int64_t height, bool swapped) {
+// Smallest n/8 (n = 1..8) whose output is still at least twice the fitted size (of the crop,
+// when framed) and at which a crop's edges fall on whole pixels, so that the crop is exact.
+// `shown` is the picture's size as it shows.
+unsigned ScaleNumerator(const FitRequest& fit, Size shown) {
     if (fit.mode == FitMode::None) return 8;
-    const int64_t w = swapped ? height : width;
-    const int64_t h = swapped ? width : height;
+    const std::optional<PixelRect>& crop = fit.framing.crop;
+    const Size turned = TurnedSize(fit.framing.turn, shown);
+    const int64_t w = crop ? crop->width : turned.width;
+    const int64_t h = crop ? crop->height : turned.height;
     const Size fitted = ScaledSize(fit, w, h);
     for (unsigned n = 1; n < 8; ++n) {
         const int64_t sw = (w * n + 7) / 8;
         const int64_t sh = (h * n + 7) / 8;
-        if (sw >= 2 * fitted.width && sh >= 2 * fitted.height) return n;
+        const bool exact = !crop || (int64_t{crop->x} * n % 8 == 0 && int64_t{crop->y} * n % 8 == 0 &&
+                                     w * n % 8 == 0 && h * n % 8 == 0);
+        if (exact && sw >= 2 * fitted.width && sh >= 2 * fitted.height) return n;
     }
     return 8;
 }
@@ -204,15 +211,27 @@ void DecodeBody(Decoder& d, const uint8_t* data, size_t size) {
         }
     }
     const bool swapped = d.orientation >= 5;
+    const Size shown{swapped ? c.image_height : c.image_width, swapped ? c.image_width : c.image_height};
+    RequireFraming(d.fit.framing, d.fit.mode, shown);
     const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
     c.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    c.scale_num = ScaleNumerator(d.fit, c.image_width, c.image_height, swapped);
+    c.scale_num = ScaleNumerator(d.fit, shown);
     c.scale_denom = 8;
+    // The crop in the pixels of the scaled output (whole pixels: ScaleNumerator sees to it).
+    if (d.fit.framing.crop) {
+        PixelRect& crop = *d.fit.framing.crop;
+        const auto scaled = [&](int32_t v) { return static_cast<int32_t>(int64_t{v} * c.scale_num / 8); };
+        crop = PixelRect{scaled(crop.x), scaled(crop.y), scaled(crop.width), scaled(crop.height)};
+    }
     jpeg_start_decompress(&c);
     if (fitted && !swapped) StreamRows(d);
     else ReadWhole(d);
     // The picture ends with its last row: what follows it is not read.
     jpeg_abort_decompress(&c);
+    if (fitted) {
+        d.picture.sourceWidth = static_cast<int32_t>(shown.width);
+        d.picture.sourceHeight = static_cast<int32_t>(shown.height);
+    }
 }
 
 bool Decode(Decoder& d, const uint8_t* data, size_t size) {

@@ -40,6 +40,10 @@ struct Picture {
     // is then taken as sRGB). Readers fill it; the loading path turns the pixels into sRGB and
     // empties it, so that every part picture holds sRGB.
     std::vector<uint8_t> iccProfile;
+    // A fitted picture: the size of the whole picture it was made from, as it showed (its
+    // orientation applied) before any framing; 0 x 0 for a picture not fitted.
+    int32_t sourceWidth = 0;
+    int32_t sourceHeight = 0;
 
     bool IsPalette() const { return !palette.empty(); }
     // The colour of pixel i (palette entries looked up; an index beyond the table is black).

@@ -203,6 +203,7 @@ void DecodeBody(Reader& r) {
     int depth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(r.png, r.info, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
     CheckPictureSize(width, height, limit);
+    RequireFraming(r.fit.framing, r.fit.mode, Size{width, height});
     r.width = width;
     r.height = height;
     r.source.height = height;

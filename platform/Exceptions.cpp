@@ -20,7 +20,8 @@ constexpr const char* kKindNames[] = {
     "BadJson", "ProjectNotZip", "ProjectZipDamaged", "ProjectWrongType", "ProjectNewerFormat",
     "ProjectBadEntryName", "ProjectLinkEntry", "ProjectDuplicateEntry", "ProjectEncryptedEntry",
     "ProjectEntryTooLarge", "ProjectMissingEntry", "ProjectEntryDamaged", "ProjectSchema",
-    "ShadowOutOfRange", "ShadowIsKey", "GapOutOfRange",
+    "ShadowOutOfRange", "ShadowIsKey", "GapOutOfRange", "TurnNotRightAngle", "CropEmpty",
+    "CropOutsidePicture", "FramingNeedsFit",
 };
 static_assert(std::size(kKindNames) == static_cast<size_t>(kLastFailureKind) + 1);
 

@@ -61,9 +61,14 @@ enum class FailureKind {
     ShadowOutOfRange,      // shadow offset number px outside -limit..limit
     ShadowIsKey,           // the shadow colour is the key colour
     GapOutOfRange,         // the gap before the weekday, number px, outside 0..limit
+    TurnNotRightAngle,     // a turn of number degrees, not 0, 90, 180 or 270
+    CropEmpty,             // the crop value ("X,Y,W,H") has no pixels
+    CropOutsidePicture,    // the crop value reaches beyond the picture, number x second pixels
+                           // as turned by limit degrees
+    FramingNeedsFit,       // a turn or crop is asked for a picture that is not fitted
 };
 // The last kind, for loops over every kind.
-inline constexpr FailureKind kLastFailureKind = FailureKind::GapOutOfRange;
+inline constexpr FailureKind kLastFailureKind = FailureKind::FramingNeedsFit;
 
 // What failed. Only the fields a kind names are set.
 struct Failure {

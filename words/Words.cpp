@@ -169,6 +169,14 @@ std::string English(const Failure& f) {
         case FailureKind::ShadowIsKey: return "the shadow colour equals the key colour: the shadow would vanish";
         case FailureKind::GapOutOfRange:
             return "the gap before the weekday " + N(f.number) + " px is out of range 0.." + N(f.limit);
+        case FailureKind::TurnNotRightAngle:
+            return "the turn of " + N(f.number) + " degrees is not one of 0, 90, 180 and 270";
+        case FailureKind::CropEmpty: return "the crop " + f.value + " has no pixels: give a width and a height above 0";
+        case FailureKind::CropOutsidePicture:
+            return "the crop " + f.value + " reaches beyond the picture, which is " + N(f.number) + " x " +
+                   N(f.second) + " pixels" + (f.limit != 0 ? " as turned by " + N(f.limit) + " degrees" : "");
+        case FailureKind::FramingNeedsFit:
+            return "a picture is turned or cropped only when it is fitted to the screen (cover or contain)";
     }
     return Summary(f);
 }
@@ -262,6 +270,15 @@ std::string Japanese(const Failure& f) {
         case FailureKind::ShadowIsKey: return "影の色が透過色と同じです。影が消えてしまいます";
         case FailureKind::GapOutOfRange:
             return "曜日の前の間隔 " + N(f.number) + " ピクセルは 0～" + N(f.limit) + " の範囲にありません";
+        case FailureKind::TurnNotRightAngle:
+            return "回転 " + N(f.number) + " 度は 0、90、180、270 のどれでもありません";
+        case FailureKind::CropEmpty: return "切り抜き " + f.value + " にピクセルがありません。幅と高さは 1 以上にしてください";
+        case FailureKind::CropOutsidePicture:
+            return "切り抜き " + f.value + " が画像からはみ出しています。画像は" +
+                   (f.limit != 0 ? " " + N(f.limit) + " 度回転して" : std::string()) + " " + N(f.number) + " × " +
+                   N(f.second) + " ピクセルです";
+        case FailureKind::FramingNeedsFit:
+            return "画像の回転と切り抜きは、画面に合わせる（cover または contain）ときだけできます";
     }
     return Summary(f);
 }

@@ -237,7 +237,7 @@ void LoadPicture(ClockDesign& d, PartSlot slot, const ScratchDir& dir, const std
     WriteFile(dir / name, bytes);
     d.LoadPart(slot, dir / name, fit);
     SetSource(d, slot, {.kind = PartSource::Kind::Picture, .bytes = std::make_shared<const Bytes>(bytes), .name = name,
-                        .fit = fit, .text = nullptr});
+                        .fit = fit, .text = nullptr, .framing = {}});
 }
 
 InspectedProject MakeInspectedProject(const ScratchDir& dir) {
@@ -251,7 +251,7 @@ InspectedProject MakeInspectedProject(const ScratchDir& dir) {
     const auto text = [&d](PartSlot slot, int32_t width, TextRecipe recipe) {
         LoadPattern(Into(d, slot), width, 9, 24, 0, static_cast<uint32_t>(slot));
         SetSource(d, slot, {.kind = PartSource::Kind::Text, .bytes = nullptr, .name = {},
-                            .fit = import::FitMode::None, .text = std::make_shared<const TextRecipe>(std::move(recipe))});
+                            .fit = import::FitMode::None, .text = std::make_shared<const TextRecipe>(std::move(recipe)), .framing = {}});
     };
     TextRecipe digits{.font = "DejaVu Sans:style=Bold", .kind = StripKind::TimeDigits, .style = {}};
     digits.style.sizePx = 40;
@@ -270,7 +270,7 @@ InspectedProject MakeInspectedProject(const ScratchDir& dir) {
     LoadPattern(Into(d, TimeColon), 3, 9, 8, 5, 11);
     ip.colonPng = EncodePartAsPng(d, TimeColon);
     SetSource(d, TimeColon, {.kind = PartSource::Kind::ClockFile, .bytes = std::make_shared<const Bytes>(ip.colonPng),
-                             .name = {}, .fit = import::FitMode::None, .text = nullptr});
+                             .name = {}, .fit = import::FitMode::None, .text = nullptr, .framing = {}});
 
     d.TransparentColor = RGB(0x12, 0x34, 0x56);
     d.TransparentChosen = true;

@@ -1,11 +1,13 @@
 // Every loading path keeps how the part was made: a picture file's whole bytes, leaf name and
 // fit; a clock file part's PNG stream; a font's recipe. A picture part is fitted again from its
-// kept bytes without its file.
+// kept bytes without its file, and framed (turned and cropped) from them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clock/ClockDesign.h"
@@ -76,6 +78,70 @@ TEST(PartSource, RefitUsesTheKeptBytesNotTheFile) {
 
     design.Refit(Background, import::FitMode::None);
     EXPECT_EQ(design.Picture(Background).GetWidth(), 480);
+}
+
+TEST(PartSource, ReframeTurnsAndCropsFromTheKeptBytesAsAPreparedFileWouldLoad) {
+    test::ScratchDir dir;
+    const std::string file = dir / "photo.png";
+    test::WriteFile(file, test::EncodePng(300, 200, Pattern, false));
+    // The photo turned a quarter clockwise (200 x 300), then its crop 10,20,150,200, written
+    // as a file of its own: turned pixel (u, v) is the photo's (v, 199 - u).
+    const std::string prepared = dir / "prepared.png";
+    test::WriteFile(prepared, test::EncodePng(150, 200, [](int32_t x, int32_t y) {
+        const int32_t u = 10 + x, v = 20 + y;
+        return Pattern(v, 199 - u);
+    }, false));
+    ClockDesign expected;
+    expected.LoadPart(Background, prepared, import::FitMode::Cover);
+
+    ClockDesign design;
+    design.LoadPart(Background, file, import::FitMode::Contain);
+    const ClockDesign before = design;  // an undo step
+    const import::Framing framing{90, import::PixelRect{10, 20, 150, 200}};
+    design.Reframe(Background, framing, import::FitMode::Cover);
+    EXPECT_EQ(Pixels(design, Background), Pixels(expected, Background));
+    EXPECT_EQ(design.Part(Background).source.framing, framing);
+    EXPECT_EQ(design.Part(Background).source.fit, import::FitMode::Cover);
+    EXPECT_EQ(design.Part(Background).source.bytes, before.Part(Background).source.bytes) << "the same bytes, shared";
+    EXPECT_NE(design, before);
+    const ClockDesign framed = design;
+    EXPECT_EQ(framed, design);
+
+    // A framing that does not fit the photo leaves the design as it was.
+    const ClockDesign kept = design;
+    try {
+        design.Reframe(Background, {0, import::PixelRect{0, 0, 301, 200}}, import::FitMode::Cover);
+        ADD_FAILURE() << "not refused";
+    } catch (const import::EPictureError& e) {
+        EXPECT_EQ(e.Data().kind, FailureKind::CropOutsidePicture);
+        EXPECT_EQ(e.Data().number, 300);
+        EXPECT_EQ(e.Data().second, 200);
+    }
+    EXPECT_EQ(design, kept);
+    EXPECT_THROW(design.Reframe(Background, {90, {}}, import::FitMode::None), import::EPictureError);
+    EXPECT_EQ(design, kept);
+
+    // Undo puts the step back; a refit fits the whole photo again.
+    design = before;
+    EXPECT_EQ(design, before);
+    design = framed;
+    design.Refit(Background, import::FitMode::Contain);
+    EXPECT_TRUE(design.Part(Background).source.framing.IsPlain());
+    EXPECT_EQ(Pixels(design, Background), Pixels(before, Background));
+}
+
+TEST(PartSource, TheFramingPreviewKnowsThePhotosFullSize) {
+    PartSource source;
+    source.kind = PartSource::Kind::Picture;
+    for (const auto& [bytes, size] : {std::pair{test::EncodePng(300, 200, Pattern, false), import::Size{300, 200}},
+                                      std::pair{test::EncodeJpeg(64, 2000, Pattern), import::Size{64, 2000}}}) {
+        source.bytes = std::make_shared<const std::vector<uint8_t>>(bytes);
+        const import::FramingPreview preview = MakeFramingPreview(source);
+        EXPECT_EQ(preview.Geometry().Photo(), size);
+        // The copy: contained in the copy box, so that 4 x contain needs no more than it has.
+        const import::Size box = import::FramingPreview::CopyBox({240, 320});
+        EXPECT_EQ(std::max<int64_t>(preview.Copy().width, preview.Copy().height), box.width);
+    }
 }
 
 TEST(PartSource, RefitIsOnlyForPictureFiles) {

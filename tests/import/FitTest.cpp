@@ -1,16 +1,20 @@
 // Fitting fed row by row gives, byte for byte, what fitting the whole picture gave when it was
 // written as one pass over a picture held in memory (kept below as the reference): for rows
 // that come top first and, within the scratch budget, bottom first; and the readers that fit
-// as they decode give what fitting their whole picture gives.
+// as they decode give what fitting their whole picture gives. A framing (turn and crop) gives
+// what fitting the picture turned and cropped beforehand gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "import/Fit.h"
+#include "import/Framing.h"
 #include "import/JpegReader.h"
 #include "import/PngReader.h"
 #include "tests/support/JpegEncode.h"
@@ -281,6 +285,310 @@ TEST(RowFit, PngAndJpegFittedAsTheyDecodeGiveTheirWholePictureFitted) {
             const FitRequest fit{mode, 240, 320};
             ExpectSame(ReadJpeg(turned.data(), turned.size(), fit), RefFit(whole, fit));
         }
+    }
+}
+
+
+// ---- Framing ----
+
+// The picture turned clockwise by `turn` and cropped, pixel by pixel, in colour: what framing
+// must fit.
+Picture TurnedAndCropped(const Picture& p, int32_t turn, std::optional<PixelRect> crop) {
+    const bool quarter = turn == 90 || turn == 270;
+    const int32_t tw = quarter ? p.height : p.width;
+    const int32_t th = quarter ? p.width : p.height;
+    const PixelRect c = crop.value_or(PixelRect{0, 0, tw, th});
+    Picture out;
+    out.width = c.width;
+    out.height = c.height;
+    for (int32_t v = c.y; v < c.y + c.height; ++v) {
+        for (int32_t u = c.x; u < c.x + c.width; ++u) {
+            // The source pixel that shows at (u, v) of the turned picture.
+            int32_t x = u, y = v;
+            if (turn == 90) x = v, y = p.height - 1 - u;
+            if (turn == 180) x = p.width - 1 - u, y = p.height - 1 - v;
+            if (turn == 270) x = p.width - 1 - v, y = u;
+            const size_t i = static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x);
+            const Rgb colour = p.ColourAt(i);
+            out.pixels.insert(out.pixels.end(), {colour.red, colour.green, colour.blue});
+            if (!p.alpha.empty()) out.alpha.push_back(p.alpha[i]);
+        }
+    }
+    return out;
+}
+
+struct FramingCase {
+    int32_t turn;
+    std::optional<PixelRect> crop;  // for the 241 x 321 source as turned
+};
+// Crops inside, of one pixel, at the far corner, and of an odd shape, for each turn.
+std::vector<FramingCase> FramingCases() {
+    std::vector<FramingCase> cases;
+    for (int32_t turn : {0, 90, 180, 270}) {
+        const bool quarter = turn == 90 || turn == 270;
+        const int32_t tw = quarter ? 321 : 241, th = quarter ? 241 : 321;
+        cases.push_back({turn, std::nullopt});
+        cases.push_back({turn, PixelRect{13, 7, 101, 150}});
+        cases.push_back({turn, PixelRect{tw - 1, th - 1, 1, 1}});
+        cases.push_back({turn, PixelRect{tw - 200, th - 37, 200, 37}});
+        cases.push_back({turn, PixelRect{0, 3, 9, th - 3}});
+    }
+    return cases;
+}
+
+std::string Name(const FramingCase& c, FitMode mode) {
+    return "turn " + std::to_string(c.turn) + " crop " + (c.crop ? CropText(*c.crop) : "none") +
+           (mode == FitMode::Cover ? " cover" : " contain");
+}
+
+TEST(Framing, TurnAndCropGiveWhatFittingThePictureTurnedAndCroppedGives) {
+    for (Kind kind : {Kind::Colour, Kind::Alpha, Kind::Palette}) {
+        const Picture source = Source(kind, 241, 321);
+        for (const FramingCase& c : FramingCases()) {
+            for (FitMode mode : {FitMode::Cover, FitMode::Contain}) {
+                SCOPED_TRACE(Name(c, mode) + " kind " + std::to_string(static_cast<int>(kind)));
+                const Picture want = RefFit(TurnedAndCropped(source, c.turn, c.crop), FitRequest{mode, 240, 320});
+                const FitRequest framed{mode, 240, 320, Framing{c.turn, c.crop}};
+                ExpectSame(Fit(source, framed), want);
+                ExpectSame(BottomFirst(source, framed), want);
+            }
+        }
+    }
+}
+
+TEST(Framing, PngAndJpegReadersApplyTheFramingAsTheyDecode) {
+    const Picture source = Source(Kind::Alpha, 241, 321);
+    for (bool interlaced : {false, true}) {
+        test::RawPng raw;
+        raw.width = 241;
+        raw.height = 321;
+        raw.interlaced = interlaced;
+        raw.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+        raw.rows = Rows(source, 8, true);
+        const std::vector<uint8_t> png = test::EncodeRawPng(raw);
+        for (const FramingCase& c : FramingCases()) {
+            for (FitMode mode : {FitMode::Cover, FitMode::Contain}) {
+                SCOPED_TRACE(Name(c, mode) + (interlaced ? " interlaced" : ""));
+                const Picture got = ReadPng(png.data(), png.size(), FitRequest{mode, 240, 320, Framing{c.turn, c.crop}});
+                ExpectSame(got, RefFit(TurnedAndCropped(source, c.turn, c.crop), FitRequest{mode, 240, 320}));
+                EXPECT_EQ(got.sourceWidth, 241);
+                EXPECT_EQ(got.sourceHeight, 321);
+            }
+        }
+    }
+    // A JPEG turned by its orientation (a quarter: 200 x 300 as it shows) and then by the
+    // framing; a crop whose edges are not on the decoder's scaled pixels is taken at full scale,
+    // so that it is exact.
+    const std::vector<uint8_t> jpeg = test::EncodeJpeg(300, 200, [](int32_t x, int32_t y) {
+        return static_cast<uint32_t>((x * 7) & 255) | static_cast<uint32_t>((y * 5) & 255) << 8 | 0x400000u;
+    });
+    std::vector<uint8_t> oriented(jpeg.begin(), jpeg.begin() + 2);
+    const uint8_t exif[] = {0xFF, 0xE1, 0, 30, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
+                            1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0};
+    oriented.insert(oriented.end(), std::begin(exif), std::end(exif));
+    oriented.insert(oriented.end(), jpeg.begin() + 2, jpeg.end());
+    const Picture whole = ReadJpeg(oriented.data(), oriented.size());
+    ASSERT_EQ(whole.width, 200);
+    for (int32_t turn : {0, 90, 180, 270}) {
+        const std::optional<PixelRect> crop = PixelRect{3, 5, 97, 131};
+        SCOPED_TRACE("turn " + std::to_string(turn));
+        const Picture got = ReadJpeg(oriented.data(), oriented.size(), FitRequest{FitMode::Cover, 24, 32, Framing{turn, crop}});
+        ExpectSame(got, RefFit(TurnedAndCropped(whole, turn, crop), FitRequest{FitMode::Cover, 24, 32}));
+        EXPECT_EQ(got.sourceWidth, 200);
+        EXPECT_EQ(got.sourceHeight, 300);
+    }
+}
+
+TEST(Framing, AFramingThatDoesNotApplyIsRefusedWithItsReason) {
+    const Size picture{300, 200};  // 200 x 300 when turned by a quarter
+    struct Case {
+        const char* name;
+        Framing framing;
+        FitMode mode;
+        FramingFault fault;
+        FailureKind kind;
+    } cases[] = {
+        {"plain", {}, FitMode::None, FramingFault::None, FailureKind::Text},
+        {"whole as turned", {90, PixelRect{0, 0, 200, 300}}, FitMode::Cover, FramingFault::None, FailureKind::Text},
+        {"turn 45", {45, {}}, FitMode::Cover, FramingFault::BadTurn, FailureKind::TurnNotRightAngle},
+        {"turn -90", {-90, {}}, FitMode::Cover, FramingFault::BadTurn, FailureKind::TurnNotRightAngle},
+        {"turn 360", {360, {}}, FitMode::Contain, FramingFault::BadTurn, FailureKind::TurnNotRightAngle},
+        {"no width", {0, PixelRect{0, 0, 0, 10}}, FitMode::Cover, FramingFault::EmptyCrop, FailureKind::CropEmpty},
+        {"negative height", {0, PixelRect{0, 0, 10, -1}}, FitMode::Cover, FramingFault::EmptyCrop, FailureKind::CropEmpty},
+        {"left of it", {0, PixelRect{-1, 0, 10, 10}}, FitMode::Cover, FramingFault::CropOutside, FailureKind::CropOutsidePicture},
+        {"one past the right", {0, PixelRect{1, 0, 300, 10}}, FitMode::Cover, FramingFault::CropOutside, FailureKind::CropOutsidePicture},
+        {"wide for the turn", {90, PixelRect{0, 0, 201, 10}}, FitMode::Cover, FramingFault::CropOutside, FailureKind::CropOutsidePicture},
+        {"far beyond", {270, PixelRect{2147483000, 0, 2000, 10}}, FitMode::Cover, FramingFault::CropOutside, FailureKind::CropOutsidePicture},
+        {"not fitted", {180, {}}, FitMode::None, FramingFault::NeedsFit, FailureKind::FramingNeedsFit},
+    };
+    Picture source;
+    source.width = 300;
+    source.height = 200;
+    source.pixels.assign(300 * 200 * 3, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CheckFraming(c.framing, c.mode, picture), c.fault);
+        if (c.fault == FramingFault::None) continue;
+        try {
+            (void)Fit(source, FitRequest{c.mode, 24, 32, c.framing});
+            ADD_FAILURE() << "not refused";
+        } catch (const EPictureError& e) {
+            EXPECT_EQ(e.Data().kind, c.kind);
+            if (c.kind == FailureKind::CropOutsidePicture) {
+                // The size the crop is measured against: the picture as turned.
+                const bool quarter = c.framing.turn == 90 || c.framing.turn == 270;
+                EXPECT_EQ(e.Data().number, quarter ? 200 : 300);
+                EXPECT_EQ(e.Data().second, quarter ? 300 : 200);
+                EXPECT_EQ(e.Data().value, CropText(*c.framing.crop));
+            }
+        }
+    }
+}
+
+TEST(Framing, CropTextIsFourIntegersWithAPositiveSize) {
+    struct Case {
+        const char* text;
+        std::optional<PixelRect> crop;
+    } cases[] = {
+        {"0,0,1,1", PixelRect{0, 0, 1, 1}},
+        {"12,34,240,320", PixelRect{12, 34, 240, 320}},
+        {"0,0,0,5", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {"1,2,3,4,5", std::nullopt},
+        {"1, 2,3,4", std::nullopt},
+        {"-1,2,3,4", std::nullopt},
+        {"+1,2,3,4", std::nullopt},
+        {"1,2,3,4x", std::nullopt},
+        {"1,2,3,99999999999", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseCrop(c.text), c.crop);
+        if (c.crop) {
+            EXPECT_EQ(CropText(*c.crop), c.text);
+        }
+    }
+}
+
+// ---- Framing by hand: the sums of the editor's framing mode ----
+
+TEST(Framer, ViewsAndTheFramingsTheyExportGoBothWays) {
+    const Framer framer({4000, 3000}, {240, 320});
+    EXPECT_EQ(framer.CoverRect(0), (PixelRect{875, 0, 2250, 3000}));
+    EXPECT_EQ(framer.CoverRect(90), (PixelRect{0, 0, 3000, 4000}));
+    EXPECT_EQ(framer.ContainRect(270), (PixelRect{0, 0, 3000, 4000}));
+    // Contain of the whole photo: zoom 1, centred; it exports as it came.
+    const FramedFit contain{{}, FitMode::Contain};
+    const FramingView whole = framer.ViewOf(contain);
+    EXPECT_EQ(whole, (FramingView{0, 1.0, 2000, 1500}));
+    EXPECT_EQ(framer.FitOf(whole), contain);
+    // Cover of the whole photo shows the cover rectangle, which fitted with cover is the same.
+    const FramingView cover = framer.ViewOf({{}, FitMode::Cover});
+    EXPECT_NEAR(cover.zoom, (320.0 / 3000) / (240.0 / 4000), 1e-12);
+    EXPECT_EQ(framer.FitOf(cover), (FramedFit{{0, framer.CoverRect(0)}, FitMode::Cover}));
+    // Crops of the box's shape inside the photo, for each turn, come back as they went.
+    for (const FramedFit& fit : {FramedFit{{0, PixelRect{100, 200, 1500, 2000}}, FitMode::Cover},
+                                 FramedFit{{90, PixelRect{0, 1000, 2250, 3000}}, FitMode::Cover},
+                                 FramedFit{{180, PixelRect{3976, 2968, 24, 32}}, FitMode::Cover},
+                                 FramedFit{{270, PixelRect{0, 0, 3000, 4000}}, FitMode::Cover}}) {
+        SCOPED_TRACE(fit.framing.turn);
+        FramedFit want = fit;
+        if (fit.framing.crop == framer.ContainRect(fit.framing.turn)) want.framing.crop.reset();
+        EXPECT_EQ(framer.FitOf(framer.ViewOf(fit)), want);
+    }
+    // Zoomed out below cover, the photo leaves black above and below: the visible part is
+    // fitted with contain, which centres it as the view does.
+    const FramingView between{0, 1.2, 2000, 1500};
+    const FramedFit fit = framer.FitOf(between);
+    EXPECT_EQ(fit.mode, FitMode::Contain);
+    const double width = 240 / (1.2 * 240.0 / 4000);
+    EXPECT_EQ(fit.framing.crop, (PixelRect{static_cast<int32_t>(std::lround(2000 - width / 2)), 0,
+                                           static_cast<int32_t>(std::lround(2000 + width / 2) - std::lround(2000 - width / 2)), 3000}));
+}
+
+TEST(Framer, ZoomKeepsThePointUnderTheCursorMoveKeepsTheScreenCoveredTurnKeepsTheCentre) {
+    const Framer framer({4000, 3000}, {240, 320});
+    const double contain = 240.0 / 4000;
+    const FramingView start = framer.Clamp({0, 2.0, 2200, 1400});
+    // The photo point under screen point (60, 250) before and after.
+    const auto under = [&](const FramingView& v, double sx, double sy) {
+        const double s = v.zoom * contain;
+        return std::pair{v.centreX + (sx - 120) / s, v.centreY + (sy - 160) / s};
+    };
+    const FramingView zoomed = framer.Zoom(start, 3.0, 60, 250);
+    EXPECT_EQ(zoomed.zoom, 3.0);
+    EXPECT_NEAR(under(zoomed, 60, 250).first, under(start, 60, 250).first, 1e-9);
+    EXPECT_NEAR(under(zoomed, 60, 250).second, under(start, 60, 250).second, 1e-9);
+    EXPECT_EQ(framer.Zoom(start, 99, 0, 0).zoom, kMaxZoom);
+    EXPECT_EQ(framer.Zoom(start, 0.1, 0, 0).zoom, 1.0);
+    // A drag far to the right stops with the photo's left edge at the screen's left edge; far
+    // down, with its top at the top.
+    const FramedFit left = framer.FitOf(framer.Move(start, 1e6, 1e6));
+    ASSERT_TRUE(left.framing.crop);
+    EXPECT_EQ(left.framing.crop->x, 0);
+    EXPECT_EQ(left.framing.crop->y, 0);
+    EXPECT_EQ(left.mode, FitMode::Cover);
+    const FramedFit right = framer.FitOf(framer.Move(start, -1e6, -1e6));
+    EXPECT_EQ(right.framing.crop->x + right.framing.crop->width, 4000);
+    EXPECT_EQ(right.framing.crop->y + right.framing.crop->height, 3000);
+    // A small drag moves the photo by as many screen pixels.
+    const FramingView moved = framer.Move(start, 12, -8);
+    EXPECT_NEAR((start.centreX - moved.centreX) * start.zoom * contain, 12, 1e-9);
+    EXPECT_NEAR((start.centreY - moved.centreY) * start.zoom * contain, -8, 1e-9);
+    // Along a side the photo does not cover, it stays centred.
+    const FramingView narrow{0, 1.2, 2000, 1500};
+    EXPECT_EQ(framer.Move(narrow, 0, 50).centreY, 1500);
+    EXPECT_NE(framer.Move(narrow, 50, 0).centreX, 2000);
+    // A quarter turn clockwise takes the photo point (x, y) to (height - y, x).
+    const FramingView turned = framer.Turn(start, 90);
+    EXPECT_EQ(turned.turn, 90);
+    EXPECT_NEAR(turned.centreX, 3000 - start.centreY, 1e-9);
+    EXPECT_NEAR(turned.centreY, start.centreX, 1e-9);
+    FramingView round = start;
+    for (int32_t turn : {90, 180, 270, 0}) round = framer.Turn(round, turn);
+    EXPECT_NEAR(round.centreX, start.centreX, 1e-9);
+    EXPECT_NEAR(round.centreY, start.centreY, 1e-9);
+}
+
+TEST(FramingPreview, DrawsTheCentreOfEachTargetPixelsSpanFromTheCopy) {
+    // The copy at half the photo's size: photo pixel (x, y) shows copy pixel (x / 2, y / 2).
+    const Picture copy = Source(Kind::Colour, 480, 360);
+    const FramingPreview preview(copy, {960, 720}, {240, 320});
+    struct Case {
+        Framing framing;
+        FitMode mode;
+    } cases[] = {
+        {{0, PixelRect{100, 40, 480, 640}}, FitMode::Cover},   {{90, PixelRect{20, 100, 480, 640}}, FitMode::Cover},
+        {{180, PixelRect{480, 80, 480, 640}}, FitMode::Cover},   {{270, PixelRect{240, 320, 480, 640}}, FitMode::Cover},
+        {{0, PixelRect{0, 0, 480, 480}}, FitMode::Contain},    {{90, PixelRect{100, 100, 480, 480}}, FitMode::Contain},
+    };
+    Picture out;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Name(FramingCase{c.framing.turn, c.framing.crop}, c.mode));
+        preview.Draw({c.framing, c.mode}, out);
+        ASSERT_EQ(out.width, 240);
+        ASSERT_EQ(out.height, 320);
+        // Each crop is 2 x 2 photo pixels a screen pixel (contain: the 480 x 480 crop 240 x 240,
+        // 40 rows of black above and below).
+        const int32_t top = c.mode == FitMode::Contain ? 40 : 0;
+        const Picture photo = TurnedAndCropped(copy, c.framing.turn, std::nullopt);
+        const PixelRect crop = *c.framing.crop;
+        int mismatches = 0;
+        for (int32_t y = 0; y < 320; ++y) {
+            for (int32_t x = 0; x < 240; ++x) {
+                const size_t i = (static_cast<size_t>(y) * 240 + static_cast<size_t>(x)) * 3;
+                Rgb want{};
+                if (y >= top && y < 320 - top) {
+                    // The centre of the span, in the turned photo, then in the turned copy.
+                    const int32_t u = (crop.x + 2 * x + 1) / 2;
+                    const int32_t v = (crop.y + 2 * (y - top) + 1) / 2;
+                    want = photo.ColourAt(static_cast<size_t>(v) * static_cast<size_t>(photo.width) + static_cast<size_t>(u));
+                }
+                mismatches += Rgb{out.pixels[i], out.pixels[i + 1], out.pixels[i + 2]} != want;
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
     }
 }
 

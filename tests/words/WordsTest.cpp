@@ -66,6 +66,10 @@ std::vector<WordsCase> Cases() {
     Failure readOnly(FailureKind::ReadOnlyFile);
     readOnly.file = "/out/face.scl";
     tooLarge.second = 40;
+    Failure outside = With(FailureKind::CropOutsidePicture, "0,10,3000,100", 2000, 90);
+    outside.second = 3000;
+    Failure outsideUnturned = With(FailureKind::CropOutsidePicture, "-1,0,5,5", 300);
+    outsideUnturned.second = 200;
     const Failure damaged = Damaged(128, "SCLD block length 147473 does not match");
     Failure json(FailureKind::BadJson);
     json.offset = 14;
@@ -158,6 +162,17 @@ std::vector<WordsCase> Cases() {
          "The shadow colour equals the key colour: the shadow would vanish."},
         {"Gap", With(FailureKind::GapOutOfRange, "", 101, 100), "曜日の前の間隔 101 ピクセルは 0～100 の範囲にありません",
          "The gap before the weekday 101 px is out of range 0..100."},
+        {"Turn", With(FailureKind::TurnNotRightAngle, "", 45), "回転 45 度は 0、90、180、270 のどれでもありません",
+         "The turn of 45 degrees is not one of 0, 90, 180 and 270."},
+        {"CropEmpty", With(FailureKind::CropEmpty, "1,1,0,5"), "切り抜き 1,1,0,5 にピクセルがありません。幅と高さは 1 以上にしてください",
+         "The crop 1,1,0,5 has no pixels: give a width and a height above 0."},
+        {"CropOutside", outside, "切り抜き 0,10,3000,100 が画像からはみ出しています。画像は 90 度回転して 2000 × 3000 ピクセルです",
+         "The crop 0,10,3000,100 reaches beyond the picture, which is 2000 x 3000 pixels as turned by 90 degrees."},
+        {"CropOutsideUnturned", outsideUnturned, "切り抜き -1,0,5,5 が画像からはみ出しています。画像は 300 × 200 ピクセルです",
+         "The crop -1,0,5,5 reaches beyond the picture, which is 300 x 200 pixels."},
+        {"FramingNeedsFit", Failure(FailureKind::FramingNeedsFit),
+         "画像の回転と切り抜きは、画面に合わせる（cover または contain）ときだけできます",
+         "A picture is turned or cropped only when it is fitted to the screen (cover or contain)."},
         {"NoInk", Failure(FailureKind::StripNoInk), "描ける文字がありません。どの文字も空白です",
          "The strip has no ink: every glyph is blank."},
         {"TooLarge", tooLarge, "パーツが 70000 × 40 ピクセルになり、一辺の上限 16384 ピクセルを超えます",
