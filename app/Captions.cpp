@@ -8,7 +8,7 @@
 namespace qv {
 
 // clang-format off
-const std::array<ControlCaption, 43> kControlCaptions = {{
+const std::array<ControlCaption, 44> kControlCaptions = {{
     {"TabSheet1", QT_TRANSLATE_NOOP("Captions", "Step1 : 時計タイプ選択")},
     {"TabSheet3", QT_TRANSLATE_NOOP("Captions", "Step2 : パーツ設定")},
     {"TabSheet4", QT_TRANSLATE_NOOP("Captions", "Step3 : 配置設定")},
@@ -52,6 +52,7 @@ const std::array<ControlCaption, 43> kControlCaptions = {{
     {"StyleButton", QT_TRANSLATE_NOOP("Captions", "文字の体裁…")},
     {"PlacementStyleButton", QT_TRANSLATE_NOOP("Captions", "文字の体裁…")},
     {"PhotoButton", QT_TRANSLATE_NOOP("Captions", "写真から作る…")},
+    {"ZoomLabel", QT_TRANSLATE_NOOP("Captions", "表示倍率")},
 }};
 
 const std::array<PartCaption, kPartSlotCount> kPartCaptions = {{

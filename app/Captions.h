@@ -47,7 +47,7 @@ struct ControlCaption {
     const char* control;
     const char* text;
 };
-extern const std::array<ControlCaption, 43> kControlCaptions;
+extern const std::array<ControlCaption, 44> kControlCaptions;
 
 // The caption of the named control; a name missing from the table is a programming error and
 // throws std::out_of_range.

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QVariant>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace qv {
@@ -54,11 +56,12 @@ TBitmap& TImage::Bitmap() {
     if (!bitmap_) {
         bitmap_ = std::make_unique<TBitmap>();
         bitmap_->SetPixelFormat(TPixelFormat::pf24bit);
-        bitmap_->SetSize(width(), height());
+        const QSize size = bitmapSize_.isValid() ? bitmapSize_ : this->size();
+        bitmap_->SetSize(size.width(), size.height());
         TCanvas& canvas = bitmap_->Canvas();
         canvas.BrushColor = clWhite;
         canvas.BrushStyle = TBrushStyle::bsSolid;
-        canvas.FillRect(Rect(0, 0, width(), height()));
+        canvas.FillRect(Rect(0, 0, size.width(), size.height()));
         update();
     }
     return *bitmap_;
@@ -70,10 +73,50 @@ void TImage::SetPicture(const QImage& picture) {
     update();
 }
 
+void TImage::ShowEnlarged(QSize bitmapSize, int scale) {
+    bitmapSize_ = bitmapSize;
+    scale_ = std::max(1, scale);
+    resize(ShownSize(scale_));
+    update();
+}
+
+QSize TImage::ShownSize(int scale) const {
+    const double ratio = devicePixelRatioF();
+    return {static_cast<int>(std::ceil(bitmapSize_.width() * scale / ratio)),
+            static_cast<int>(std::ceil(bitmapSize_.height() * scale / ratio))};
+}
+
+int TImage::FittingScale(QSize room) const {
+    if (bitmapSize_.isEmpty()) return 1;
+    const double ratio = devicePixelRatioF();
+    const int across = static_cast<int>(room.width() * ratio) / bitmapSize_.width();
+    const int down = static_cast<int>(room.height() * ratio) / bitmapSize_.height();
+    return std::max(1, std::min(across, down));
+}
+
+QPoint TImage::ToBitmap(QPointF point) const {
+    if (scale_ == 0) return point.toPoint();
+    const double ratio = devicePixelRatioF();
+    return {static_cast<int>(std::floor(point.x() * ratio / scale_)),
+            static_cast<int>(std::floor(point.y() * ratio / scale_))};
+}
+
+QRectF TImage::FromBitmap(const QRect& area) const {
+    if (scale_ == 0) return QRectF(area);
+    const double unit = scale_ / devicePixelRatioF();
+    return {area.left() * unit, area.top() * unit, area.width() * unit, area.height() * unit};
+}
+
 void TImage::paintEvent(QPaintEvent*) {
     if (!bitmap_ && picture_.isNull()) return;
     QPainter painter(this);
-    if (bitmap_) {
+    if (bitmap_ && scale_ > 0) {
+        // Enlarged into device pixels by a whole factor, one colour per block.
+        QImage shown = ToQImage(*bitmap_);
+        shown = shown.scaled(shown.size() * scale_, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        shown.setDevicePixelRatio(devicePixelRatioF());
+        painter.drawImage(QPointF(0, 0), shown);
+    } else if (bitmap_) {
         painter.drawImage(0, 0, ToQImage(*bitmap_));
     } else {
         painter.drawImage(0, 0, picture_);

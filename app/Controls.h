@@ -40,6 +40,20 @@ public:
     void SetPicture(const QImage& picture);
     const QImage& Picture() const { return picture_; }
 
+    // An enlarged bitmap: its size, fixed from now on (not the control's), and each of its pixels
+    // shown as a block of `scale` x `scale` device pixels of one colour, as the handset shows
+    // them, whatever the screen's device pixel ratio. The control takes the size that shows the
+    // bitmap whole. Without this the bitmap is the control's size, drawn 1:1.
+    void ShowEnlarged(QSize bitmapSize, int scale);
+    int DeviceScale() const { return scale_; }
+    // The bitmap's size in the control's (logical) pixels at the scale.
+    QSize ShownSize(int scale) const;
+    // The largest whole scale (at least 1) at which the bitmap fits in `room` logical pixels.
+    int FittingScale(QSize room) const;
+    // The bitmap pixel under a point of the control, and a bitmap area in control coordinates.
+    QPoint ToBitmap(QPointF point) const;
+    QRectF FromBitmap(const QRect& area) const;
+
 signals:
     // Any mouse button, with the position in the control.
     void MouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
@@ -56,6 +70,9 @@ private:
     std::unique_ptr<TBitmap> bitmap_;
     QImage picture_;
     bool leftPressed_ = false;
+    // Set by ShowEnlarged: the bitmap's fixed size and its device pixels per bitmap pixel.
+    QSize bitmapSize_;
+    int scale_ = 0;
 };
 
 // A speed button: never takes the keyboard focus. With a group index of 0 it is a momentary

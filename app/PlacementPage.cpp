@@ -7,11 +7,20 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "app/Captions.h"
 #include "app/PageLayout.h"
 #include "clock/Screen.h"
+#include "clock/Snapping.h"
 
 namespace qv {
 
@@ -24,6 +33,29 @@ TSpeedButton* ArrowButton(QWidget* parent, const char* name, int left, int top, 
     return button;
 }
 
+QSpinBox* OffsetBox(QWidget* parent, const char* name, int left, int top, const char* prefix) {
+    auto* box = Place(new QSpinBox(parent), name, left, top, 76, 20);
+    box->setPrefix(QString::fromUtf8(prefix));
+    box->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A typed number counts when it is confirmed (Enter, leaving the box), not per digit.
+    box->setKeyboardTracking(false);
+    return box;
+}
+
+// The preview's frame around the picture, and the room kept beside and below it: the column of
+// group boxes on the right, the zoom row below.
+constexpr int kPanelLeft = 10;
+constexpr int kPanelTop = 10;
+constexpr int kPanelFrame = 1;
+constexpr int kColumnGap = 12;
+constexpr int kColumnWidth = 209;
+constexpr int kRightMargin = 8;
+constexpr int kZoomRowGap = 8;
+constexpr int kZoomRowHeight = 22;
+constexpr int kBottomMargin = 8;
+
+QRect ToQRect(const TRect& area) { return {area.Left, area.Top, area.Width(), area.Height()}; }
+
 }  // namespace
 
 TPlacementPage::TPlacementPage(const ClockDesign& design, QWidget* parent)
@@ -33,15 +65,12 @@ TPlacementPage::TPlacementPage(const ClockDesign& design, QWidget* parent)
     Panel3->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel3->setLineWidth(1);
     Image3 = Place(new TPlacementView(Panel3), "Image3", 0, 0, kScreenWidth, kScreenHeight);
-    Image3->GroupArea = [this](Group group) {
-        const TRect area = GroupArea(design_, group);
-        return QRect(area.Left, area.Top, area.Width(), area.Height());
-    };
+    Image3->ShowEnlarged(QSize(kScreenWidth, kScreenHeight), 1);
+    Image3->GroupArea = [this](Group group) { return ToQRect(GroupArea(design_, group)); };
 
     GroupBox1 = Place(new QGroupBox(Caption("GroupBox1"), this), "GroupBox1", 264, 16, 209, 137);
-    const Qt::Alignment offsetAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    Label5 = FixedLabel(GroupBox1, "Label5", 8, 24, 65, 20, Caption("Label5"), offsetAlignment);
-    Label6 = FixedLabel(GroupBox1, "Label6", 8, 56, 65, 20, Caption("Label6"), offsetAlignment);
+    Label5 = OffsetBox(GroupBox1, "Label5", 8, 24, kOffsetLabelX);
+    Label6 = OffsetBox(GroupBox1, "Label6", 8, 56, kOffsetLabelY);
     SpeedButton2 = ArrowButton(GroupBox1, "SpeedButton2", 128, 16, 1);
     SpeedButton3 = ArrowButton(GroupBox1, "SpeedButton3", 128, 96, 2);
     SpeedButton4 = ArrowButton(GroupBox1, "SpeedButton4", 88, 56, 3);
@@ -51,8 +80,8 @@ TPlacementPage::TPlacementPage(const ClockDesign& design, QWidget* parent)
     CentreTimeButton->setToolTip(QCoreApplication::translate("Captions", "背景の左右中央に置きます"));
 
     GroupBox2 = Place(new QGroupBox(Caption("GroupBox2"), this), "GroupBox2", 264, 160, 209, 137);
-    Label7 = FixedLabel(GroupBox2, "Label7", 8, 24, 65, 20, Caption("Label7"), offsetAlignment);
-    Label8 = FixedLabel(GroupBox2, "Label8", 8, 56, 65, 20, Caption("Label8"), offsetAlignment);
+    Label7 = OffsetBox(GroupBox2, "Label7", 8, 24, kOffsetLabelX);
+    Label8 = OffsetBox(GroupBox2, "Label8", 8, 56, kOffsetLabelY);
     SpeedButton6 = ArrowButton(GroupBox2, "SpeedButton6", 128, 16, 5);
     SpeedButton7 = ArrowButton(GroupBox2, "SpeedButton7", 128, 96, 6);
     SpeedButton8 = ArrowButton(GroupBox2, "SpeedButton8", 88, 56, 7);
@@ -72,11 +101,35 @@ TPlacementPage::TPlacementPage(const ClockDesign& design, QWidget* parent)
     PreviewTimeEdit->setEnabled(false);
     StyleButton = Place(new QPushButton(Caption("PlacementStyleButton"), this), "PlacementStyleButton", 264, 356, 209, 21);
     StyleButton->setToolTip(QCoreApplication::translate("Captions", "時刻と日付の文字をまとめて、ひとつの体裁で作ります"));
+    ZoomLabel = AutoSizeLabel(this, "ZoomLabel", kPanelLeft, 344, 0, 0);
+    ZoomBox = Place(new QComboBox(this), "ZoomBox", 0, 340, 110, kZoomRowHeight);
+    ZoomBox->addItem(QCoreApplication::translate("Captions", "ウィンドウに合わせる"));
+    for (const int percent : {100, 200, 300}) ZoomBox->addItem(QStringLiteral("%1 %").arg(percent));
+    ZoomBox->setToolTip(QCoreApplication::translate("Captions", "プレビューの表示倍率"));
+    ZoomLabel->setBuddy(ZoomBox);
     QWidget::setTabOrder(Image3, GroupBox1);
     QWidget::setTabOrder(GroupBox1, GroupBox2);
     QWidget::setTabOrder(GroupBox2, PreviewTimeBox);
     QWidget::setTabOrder(PreviewTimeBox, PreviewTimeEdit);
     QWidget::setTabOrder(PreviewTimeEdit, StyleButton);
+    QWidget::setTabOrder(StyleButton, ZoomBox);
+    connect(ZoomBox, &QComboBox::currentIndexChanged, this, [this] {
+        // A fixed zoom larger than the room grows the window, as far as the screen allows.
+        const QSize shown = Image3->ShownSize(ChosenScale());
+        const QSize room = PreviewRoom(size());
+        const QSize missing(std::max(0, shown.width() - room.width()), std::max(0, shown.height() - room.height()));
+        QWidget* window = this->window();
+        if (missing.width() > 0 || missing.height() > 0) {
+            QSize grown = window->size() + missing;
+            if (const QScreen* screen = window->screen()) {
+                const QRect available = screen->availableGeometry();
+                const QSize frame = window->frameGeometry().size() - window->size();
+                grown = grown.boundedTo(available.size() - frame);
+            }
+            window->resize(grown.expandedTo(window->minimumSize()));
+        }
+        Relayout();
+    });
     connect(StyleButton, &QPushButton::clicked, this, &TPlacementPage::StyleRequested);
 
     Timer1 = new QTimer(this);
@@ -119,10 +172,29 @@ void TPlacementPage::WireGestures() {
     connect(Image3, &TPlacementView::DragStarted, this, [this](Group group) {
         dragGesture_ = NewGesture();
         dragStart_ = design_.Offset(group);
+        dragArea_ = GroupArea(design_, group);
+        otherArea_ = GroupArea(design_, group == Group::Date ? Group::Time : Group::Date);
     });
-    connect(Image3, &TPlacementView::Dragged, this, [this](Group group, int dx, int dy) {
-        emit MoveRequested(group, dragStart_, dx, dy, dragGesture_);
+    connect(Image3, &TPlacementView::Dragged, this, [this](Group group, int dx, int dy, bool freely) {
+        SnapResult snapped{dx, dy, {}};
+        if (!freely) snapped = SnapTravel(dragArea_, otherArea_, dx, dy);
+        Image3->ShowGuides(std::move(snapped.guides));
+        emit MoveRequested(group, dragStart_, snapped.dx, snapped.dy, dragGesture_);
     });
+    const auto typed = [this](QSpinBox* box, Group group, bool across) {
+        connect(box, &QSpinBox::valueChanged, this, [this, group, across](int value) {
+            const Point from = design_.Offset(group);
+            const int dx = across ? value - from.x : 0;
+            const int dy = across ? 0 : value - from.y;
+            emit MoveRequested(group, from, dx, dy, NewGesture());
+            // The box shows where the group went (a typed value beyond the bounds stops there).
+            ShowOffsets();
+        });
+    };
+    typed(Label5, Group::Time, true);
+    typed(Label6, Group::Time, false);
+    typed(Label7, Group::Date, true);
+    typed(Label8, Group::Date, false);
     connect(Image3, &TPlacementView::KeyMove, this, [this](Group group, int dx, int dy, bool repeat) {
         const bool burst = repeat || (group == keyGroup_ && keyTimer_.isValid() &&
                                       keyTimer_.elapsed() < kKeyBurstMilliseconds);
@@ -147,12 +219,49 @@ std::array<TSpeedButton*, 8> TPlacementPage::ArrowButtons() const {
 }
 
 void TPlacementPage::ShowOffsets() {
-    const QString x = QString::fromUtf8(kOffsetLabelX);
-    const QString y = QString::fromUtf8(kOffsetLabelY);
-    Label5->setText(x + QString::number(design_.Time.x));
-    Label6->setText(y + QString::number(design_.Time.y));
-    Label7->setText(x + QString::number(design_.Date.x));
-    Label8->setText(y + QString::number(design_.Date.y));
+    const TNkDIB& background = design_.Picture(Background);
+    const auto show = [](QSpinBox* box, int32_t value, int32_t bound) {
+        const QSignalBlocker quiet(box);
+        // The bounds of ClockDesign::WithinBounds; an offset already beyond them (a file made
+        // with a larger background) stays shown and can be typed back.
+        box->setRange(std::min(0, value), std::max(bound, value));
+        box->setValue(value);
+    };
+    show(Label5, design_.Time.x, background.GetWidth());
+    show(Label6, design_.Time.y, background.GetHeight());
+    show(Label7, design_.Date.x, background.GetWidth());
+    show(Label8, design_.Date.y, background.GetHeight());
+}
+
+int TPlacementPage::ChosenScale() const {
+    const int zoom = ZoomBox->currentIndex();
+    if (zoom <= ZoomFit) return Image3->FittingScale(PreviewRoom(size()));
+    return std::max(1, static_cast<int>(std::lround(zoom * devicePixelRatioF())));
+}
+
+QSize TPlacementPage::PreviewRoom(QSize pageSize) const {
+    return {pageSize.width() - kPanelLeft - 2 * kPanelFrame - kColumnGap - kColumnWidth - kRightMargin,
+            pageSize.height() - kPanelTop - 2 * kPanelFrame - kZoomRowGap - kZoomRowHeight - kBottomMargin};
+}
+
+void TPlacementPage::Relayout() {
+    const int scale = std::min(ChosenScale(), Image3->FittingScale(PreviewRoom(size())));
+    Image3->ShowEnlarged(QSize(kScreenWidth, kScreenHeight), scale);
+    const QSize shown = Image3->size();
+    Image3->move(kPanelFrame, kPanelFrame);
+    Panel3->setGeometry(kPanelLeft, kPanelTop, shown.width() + 2 * kPanelFrame, shown.height() + 2 * kPanelFrame);
+    const int column = Panel3->geometry().right() + 1 + kColumnGap;
+    for (QWidget* w : std::initializer_list<QWidget*>{GroupBox1, GroupBox2, PreviewTimeBox, PreviewTimeEdit, StyleButton}) {
+        w->move(column, w->y());
+    }
+    const int row = Panel3->geometry().bottom() + 1 + kZoomRowGap;
+    ZoomLabel->move(kPanelLeft, row + (kZoomRowHeight - ZoomLabel->height()) / 2);
+    ZoomBox->move(ZoomLabel->geometry().right() + 1 + 6, row);
+}
+
+void TPlacementPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Relayout();
 }
 
 PreviewTime TPlacementPage::ShownTime() const {

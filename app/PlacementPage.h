@@ -28,6 +28,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 class QTimer;
 
 namespace qv {
@@ -45,15 +46,17 @@ public:
     QFrame* Panel3 = nullptr;
     TPlacementView* Image3 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
+    // The offsets, shown and typed ("X : 12"): a typed value moves the group within the same
+    // bounds as the arrows, one undo step per change.
+    QSpinBox* Label5 = nullptr;
+    QSpinBox* Label6 = nullptr;
     TSpeedButton* SpeedButton2 = nullptr;
     TSpeedButton* SpeedButton3 = nullptr;
     TSpeedButton* SpeedButton4 = nullptr;
     TSpeedButton* SpeedButton5 = nullptr;
     QGroupBox* GroupBox2 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
+    QSpinBox* Label7 = nullptr;
+    QSpinBox* Label8 = nullptr;
     TSpeedButton* SpeedButton6 = nullptr;
     TSpeedButton* SpeedButton7 = nullptr;
     TSpeedButton* SpeedButton8 = nullptr;
@@ -66,6 +69,11 @@ public:
     QDateTimeEdit* PreviewTimeEdit = nullptr;
     // Opens the face style's dialog.
     QPushButton* StyleButton = nullptr;
+    // How large the preview is shown: fitted to the window, or 1, 2 or 3 device pixels (times
+    // the screen's device pixel ratio) per screen pixel.
+    QLabel* ZoomLabel = nullptr;
+    QComboBox* ZoomBox = nullptr;
+    enum ZoomChoice { ZoomFit = 0, Zoom100 = 1, Zoom200 = 2, Zoom300 = 3 };
     // The arrow buttons' repeat timer (every 20 ms).
     QTimer* Timer1 = nullptr;
     // Redraws the preview when the minute changes while it shows the current time.
@@ -79,8 +87,11 @@ public:
     // is its step code.
     std::array<TSpeedButton*, 8> ArrowButtons() const;
 
-    // Writes the design's four offsets into the labels.
+    // Writes the design's four offsets into their boxes.
     void ShowOffsets();
+    // Sizes the preview by the zoom choice and the room the page has, and places the controls
+    // beside and below it.
+    void Relayout();
 
     // The preview's choices, in the order of PreviewTimeBox.
     enum PreviewTimeChoice { ShowSample = 0, ShowCurrentTime = 1, ShowTypedTime = 2 };
@@ -114,8 +125,15 @@ signals:
     // The user asked for the face style's dialog.
     void StyleRequested();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void WireGestures();
+    // The device scale the zoom choice asks for.
+    int ChosenScale() const;
+    // The room the preview's picture may take at the page's size.
+    QSize PreviewRoom(QSize pageSize) const;
 
     const ClockDesign& design_;
     int64_t lastGesture_ = 0;
@@ -124,6 +142,9 @@ private:
     // The drag in progress: its gesture and the group's offset when it began.
     int64_t dragGesture_ = 0;
     Point dragStart_;
+    // The dragged and the other group's areas when the drag began (screen pixels), for snapping.
+    TRect dragArea_{};
+    TRect otherArea_{};
     // The burst of arrow keys in progress: its gesture, group and when its last key came.
     int64_t keyGesture_ = 0;
     std::optional<Group> keyGroup_;

@@ -5,6 +5,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <utility>
+
+#include "clock/Screen.h"
+
 namespace qv {
 
 TPlacementView::TPlacementView(QWidget* parent) : TImage(parent) {
@@ -23,19 +28,50 @@ void TPlacementView::SelectGroup(std::optional<Group> group) {
 }
 
 std::optional<Group> TPlacementView::GroupAt(const QPoint& point) const {
+    const QPoint pixel = ToBitmap(point);
     for (const Group group : {Group::Date, Group::Time}) {
-        if (AreaOf(group).contains(point)) return group;
+        if (AreaOf(group).contains(pixel)) return group;
     }
     return std::nullopt;
+}
+
+std::optional<Group> TPlacementView::GroupToPress(const QPoint& point) const {
+    if (AreaOf(selected_).contains(ToBitmap(point))) return selected_;
+    return GroupAt(point);
+}
+
+void TPlacementView::ShowGuides(std::vector<SnapGuide> guides) {
+    if (guides == guides_) return;
+    guides_ = std::move(guides);
+    update();
 }
 
 void TPlacementView::paintEvent(QPaintEvent* event) {
     TImage::paintEvent(event);
     const QRect area = AreaOf(selected_);
+    if (area.isEmpty() && guides_.empty()) return;
+    QPainter painter(this);
+    // One screen pixel wide, at least one device pixel.
+    const double pixel = FromBitmap(QRect(0, 0, 1, 1)).width();
+    if (!guides_.empty()) {
+        const QRectF screen = FromBitmap(QRect(0, 0, kScreenWidth, kScreenHeight));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 0, 160));
+        for (const SnapGuide& guide : guides_) {
+            // A guide at the edge of the screen is drawn just inside it.
+            if (guide.axis == SnapGuide::Axis::X) {
+                const int x = std::min(guide.position, kScreenWidth - 1);
+                painter.drawRect(QRectF(FromBitmap(QRect(x, 0, 1, 1)).left(), 0, pixel, screen.height()));
+            } else {
+                const int y = std::min(guide.position, kScreenHeight - 1);
+                painter.drawRect(QRectF(0, FromBitmap(QRect(0, y, 1, 1)).top(), screen.width(), pixel));
+            }
+        }
+    }
     if (area.isEmpty()) return;
     // White under black dashes: visible on any picture.
-    QPainter painter(this);
-    const QRect outline = area.adjusted(0, 0, -1, -1);
+    const QRectF outline = FromBitmap(area).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Qt::white, 1));
     painter.drawRect(outline);
     painter.setPen(QPen(hasFocus() ? Qt::black : Qt::darkGray, 1, Qt::DashLine));
@@ -47,11 +83,11 @@ void TPlacementView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     if (event->button() != Qt::LeftButton) return;
     const QPoint point = event->position().toPoint();
-    const std::optional<Group> group = GroupAt(point);
+    const std::optional<Group> group = GroupToPress(point);
     SelectGroup(group);
     if (!group) return;
     dragging_ = group;
-    pressPoint_ = point;
+    pressPoint_ = ToBitmap(event->position());
     emit DragStarted(*group);
 }
 
@@ -63,11 +99,13 @@ void TPlacementView::mouseMoveEvent(QMouseEvent* event) {
             // The release went elsewhere: the drag ends here.
             const Group group = *dragging_;
             dragging_.reset();
+            ShowGuides({});
             emit DragFinished(group);
             return;
         }
-        const QPoint travel = point - pressPoint_;
-        emit Dragged(*dragging_, travel.x(), travel.y());
+        const QPoint travel = ToBitmap(event->position()) - pressPoint_;
+        const bool freely = (event->modifiers() & (Qt::AltModifier | Qt::ShiftModifier)) != 0;
+        emit Dragged(*dragging_, travel.x(), travel.y(), freely);
         return;
     }
     if (GroupAt(point)) {
@@ -82,6 +120,7 @@ void TPlacementView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !dragging_) return;
     const Group group = *dragging_;
     dragging_.reset();
+    ShowGuides({});
     emit DragFinished(group);
 }
 

@@ -1,16 +1,21 @@
-// The layout preview on the placement page as a person uses it: it shows the preview picture,
-// outlines the selected group (the time or the date), and lets a group be dragged with the
-// mouse (the pointer shows a move cursor over a group) or moved with the arrow keys (Shift: 10
-// pixels). A click or Tab selects a group. The view only reports; the window moves the design.
+// The layout preview on the placement page as a person uses it: it shows the preview picture
+// (enlarged by a whole factor, sharp), outlines the selected group (the time or the date) and
+// the guides a snapped drag lines up with, and lets a group be dragged with the mouse (the
+// pointer shows a move cursor over a group) or moved with the arrow keys (Shift: 10 pixels).
+// A click or Tab selects a group. A press inside the selected group drags it even where the
+// other group is drawn over it. Positions and travel are in screen (handset) pixels at any
+// zoom. The view only reports; the window moves the design.
 #pragma once
 
 #include <QRect>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "app/Controls.h"
 #include "clock/Preview.h"
+#include "clock/Snapping.h"
 
 namespace qv {
 
@@ -22,18 +27,25 @@ public:
 
     explicit TPlacementView(QWidget* parent = nullptr);
 
-    // Where a group draws on the view (empty when it draws nothing); set by the window.
+    // Where a group draws on the screen picture (empty when it draws nothing); set by the page.
     std::function<QRect(Group group)> GroupArea;
 
     std::optional<Group> SelectedGroup() const { return selected_; }
     void SelectGroup(std::optional<Group> group);
-    // The group drawn at the point (the date is drawn over the time), or none.
+    // The group drawn at the point of the view (the date is drawn over the time), or none.
     std::optional<Group> GroupAt(const QPoint& point) const;
+    // The group a press at the point of the view takes: the selected one when the point is
+    // inside it, else the one drawn there.
+    std::optional<Group> GroupToPress(const QPoint& point) const;
+    // The lines a snapped drag lines up with, drawn over the picture until cleared.
+    void ShowGuides(std::vector<SnapGuide> guides);
+    const std::vector<SnapGuide>& Guides() const { return guides_; }
 
 signals:
-    // A drag of the group began; Dragged gives the pointer's travel since the press.
+    // A drag of the group began; Dragged gives the pointer's travel since the press in screen
+    // pixels, and whether it goes freely (Alt or Shift held: no snapping).
     void DragStarted(qv::Group group);
-    void Dragged(qv::Group group, int dx, int dy);
+    void Dragged(qv::Group group, int dx, int dy, bool freely);
     void DragFinished(qv::Group group);
     // An arrow key moves the selected group; autoRepeat for the key's own repeats.
     void KeyMove(qv::Group group, int dx, int dy, bool autoRepeat);
@@ -53,7 +65,9 @@ private:
 
     std::optional<Group> selected_;
     std::optional<Group> dragging_;
+    // Where the drag's press was, in screen pixels.
     QPoint pressPoint_;
+    std::vector<SnapGuide> guides_;
 };
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
@@ -74,8 +75,10 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(kClientWidth, kClientHeight);
+                   Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
+    // Opens at its designed size, which is also the smallest; larger, the preview grows.
+    setMinimumSize(kClientWidth, kClientHeight);
+    resize(kClientWidth, kClientHeight);
     setWindowIcon(QIcon(QPixmap::fromImage(MakeWindowIcon())));
     setAcceptDrops(true);
 
@@ -91,7 +94,7 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
 
     OpenPictureFilter = LoadablePictureFilter();
 
-    PageControl1 = Place(new QTabWidget(this), "PageControl1", 0, 0, 489, 405);
+    PageControl1 = Place(new QTabWidget(this), "PageControl1", 0, 0, kClientWidth, kPageControlHeight);
     auto* tabStyle = new TabBarStyle;
     tabStyle->setParent(PageControl1);
     PageControl1->tabBar()->setStyle(tabStyle);
@@ -335,6 +338,11 @@ void TForm1::WriteDocument(const std::string& fileName) {
     AddRecentFile(*Settings, QString::fromStdString(fileName));
     UndoStack->setClean();
     ShowTitle();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PageControl1->resize(width(), height() - (kClientHeight - kPageControlHeight));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

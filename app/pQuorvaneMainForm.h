@@ -42,6 +42,7 @@ namespace qv {
 inline constexpr const char* kUrlOpener = "xdg-open";
 inline constexpr int kClientWidth = 489;
 inline constexpr int kClientHeight = 407;
+inline constexpr int kPageControlHeight = 405;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -197,6 +198,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // A project or a clock file dragged onto the window opens it.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -328,6 +328,18 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <translation>The date and time the preview shows</translation>
     </message>
     <message>
+        <source>表示倍率</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>ウィンドウに合わせる</source>
+        <translation>Fit to window</translation>
+    </message>
+    <message>
+        <source>プレビューの表示倍率</source>
+        <translation>How large the preview is shown</translation>
+    </message>
+    <message>
         <source>中央へ移動</source>
         <translation>Centre</translation>
     </message>

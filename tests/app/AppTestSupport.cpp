@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QAbstractSpinBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -323,6 +324,7 @@ QString ShownCaption(const QWidget* w) {
     if (const auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
     if (const auto* l = qobject_cast<const QLabel*>(w)) return l->text();
     if (const auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
+    if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w)) return s->text();
     return {};
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSpinBox>
 #include <QString>
 #include <QStringList>
 

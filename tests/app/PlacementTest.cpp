@@ -47,15 +47,16 @@ protected:
         ShowPage(2);
     }
     // A mouse move with the left button held (or not) to a point of the preview.
-    void MoveMouse(const QPoint& at, Qt::MouseButtons buttons) {
+    void MoveMouse(const QPoint& at, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys = Qt::NoModifier) {
         QMouseEvent move(QEvent::MouseMove, QPointF(at), form->PlacementPage->Image3->mapToGlobal(QPointF(at)),
-                         Qt::NoButton, buttons, Qt::NoModifier);
+                         Qt::NoButton, buttons, keys);
         QApplication::sendEvent(form->PlacementPage->Image3, &move);
     }
-    void Drag(const QPoint& from, const std::vector<QPoint>& path) {
-        QTest::mousePress(form->PlacementPage->Image3, Qt::LeftButton, Qt::NoModifier, from);
-        for (const QPoint& p : path) MoveMouse(p, Qt::LeftButton);
-        QTest::mouseRelease(form->PlacementPage->Image3, Qt::LeftButton, Qt::NoModifier, path.back());
+    // A drag along the path; with Alt held it goes freely, without snapping.
+    void Drag(const QPoint& from, const std::vector<QPoint>& path, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        QTest::mousePress(form->PlacementPage->Image3, Qt::LeftButton, keys, from);
+        for (const QPoint& p : path) MoveMouse(p, Qt::LeftButton, keys);
+        QTest::mouseRelease(form->PlacementPage->Image3, Qt::LeftButton, keys, path.back());
     }
     // The glyphs the preview shows in a row of cells 2 pixels wide from (x, y).
     std::vector<int32_t> GlyphsAt(int32_t x, int32_t y, int count) {
@@ -83,7 +84,9 @@ protected:
 TEST_F(PlacementTest, DraggingTheTimeMovesItLiveAsOneUndoStep) {
     // The time's cells: 5 x 2 pixels wide, 3 high, at the background's corner.
     EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{1, 2, 0, 3, 4}));
-    Drag(QPoint(75, 121), {QPoint(80, 125), QPoint(90, 131)});
+    // Held free (Alt): without it the time's left edge, 3 pixels past the date's right edge,
+    // would snap to it.
+    Drag(QPoint(75, 121), {QPoint(80, 125), QPoint(90, 131)}, Qt::AltModifier);
     EXPECT_EQ(form->Design.Time.x, 15);
     EXPECT_EQ(form->Design.Time.y, 10);
     EXPECT_EQ(OffsetLabels(), (std::vector<std::string>{"X : 15", "Y : 10", "X : 0", "Y : 40"}));

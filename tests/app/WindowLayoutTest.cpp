@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
@@ -152,10 +153,12 @@ TEST_F(WindowTest, PagesAndSettings) {
     EXPECT_EQ(form->windowTitle(), U("無題[*] — Quorvane"));
     EXPECT_FALSE(form->isWindowModified());
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), U("Quorvane"));
+    // Opens at its designed size, the smallest it goes; it may grow and be maximised.
     EXPECT_EQ(form->size(), QSize(489, 407));
-    EXPECT_EQ(form->minimumSize(), form->maximumSize());
-    EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(form->minimumSize(), QSize(489, 407));
+    EXPECT_GT(form->maximumSize().width(), 489);
+    EXPECT_GT(form->maximumSize().height(), 407);
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
     // The window icon: 32 x 32 in at most sixteen colours.
     const QImage icon = form->windowIcon().pixmap(QSize(kIconSize, kIconSize)).toImage();
     EXPECT_EQ(icon.size(), QSize(kIconSize, kIconSize));
@@ -174,7 +177,7 @@ TEST_F(WindowTest, PagesAndSettings) {
     EXPECT_EQ(form->ExportPage->BrellwickURL->font().pixelSize(), 11);
     EXPECT_EQ(form->ExportPage->BrellwickURL->palette().color(QPalette::WindowText), QColor(0, 0, 128));
     EXPECT_TRUE(form->ExportPage->BrellwickURL->alignment() & Qt::AlignHCenter);
-    for (QLabel* offset : {form->PlacementPage->Label5, form->PlacementPage->Label6, form->PlacementPage->Label7, form->PlacementPage->Label8}) {
+    for (QSpinBox* offset : {form->PlacementPage->Label5, form->PlacementPage->Label6, form->PlacementPage->Label7, form->PlacementPage->Label8}) {
         EXPECT_TRUE(offset->alignment() & Qt::AlignVCenter);
     }
     EXPECT_EQ(form->ExportPage->Brellwick->cursor().shape(), Qt::PointingHandCursor);
