@@ -196,6 +196,10 @@ import::Picture DecodePictureFile(const std::string& fileName, import::FitMode f
     return d.dib ? PartPixels(*d.dib) : std::move(d.picture);
 }
 
+std::shared_ptr<const TNkDIB> PictureAsPart(const import::Picture& picture) {
+    return PartPicture(picture, {}, clBlack);
+}
+
 import::FramingPreview MakeFramingPreview(const PartSource& source) {
     Assert(source.kind == PartSource::Kind::Picture && source.bytes != nullptr,
            "MakeFramingPreview: the part is not a picture file");

@@ -144,6 +144,21 @@ TEST(PartSource, TheFramingPreviewKnowsThePhotosFullSize) {
     }
 }
 
+// The quick copy's drawing goes into the preview as a part picture of the same colours, the
+// colours of pixels that alpha would make transparent too.
+TEST(PartSource, ADecodedPictureBecomesAPartPictureOfItsColours) {
+    import::Picture picture;
+    picture.width = 3;
+    picture.height = 2;
+    picture.pixels = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30, 40, 50, 60, 70, 80, 90};
+    picture.alpha = {255, 255, 255, 0, 0, 255};
+    const std::shared_ptr<const TNkDIB> part = PictureAsPart(picture);
+    ASSERT_EQ(part->GetWidth(), 3);
+    ASSERT_EQ(part->GetHeight(), 2);
+    const import::Picture shown = PartPixels(*part);
+    EXPECT_EQ(shown.pixels, picture.pixels);
+}
+
 TEST(PartSource, RefitIsOnlyForPictureFiles) {
     ClockDesign design;
     TBitmap strip;
