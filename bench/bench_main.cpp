@@ -12,6 +12,7 @@
 #include <jpeglib.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -26,6 +27,8 @@
 #include "clock/Screen.h"
 #include "png/pngimage.h"
 #include "import/Fit.h"
+#include "import/Framing.h"
+#include "clock/PartLoader.h"
 #include "tests/support/JpegEncode.h"
 
 namespace qv::bench {
@@ -194,6 +197,63 @@ void BM_DecodePhotoFull(benchmark::State& state) {
     }
 }
 
+// ---- Framing by hand ----
+
+// The editor's framing mode on the 12-MP photo: the quick copy made once, then each frame a
+// new view (zoomed about a point and moved, as a drag does) drawn from it. Against copying the
+// screen's pixels once (the least a frame can cost) and, for the export, the plain import.
+const import::FramingPreview& PhotoPreview() {
+    static const import::FramingPreview preview = [] {
+        ClockDesign design;
+        design.LoadPart(Background, PhotoPath(), import::FitMode::Cover);
+        return MakeFramingPreview(design.Part(Background).source);
+    }();
+    return preview;
+}
+
+void BM_FramingPreviewDraw(benchmark::State& state, int32_t turn) {
+    const import::FramingPreview& preview = PhotoPreview();
+    const import::Framer& framer = preview.Geometry();
+    import::FramingView view = framer.Zoom(framer.ViewOf({{turn, {}}, import::FitMode::Cover}), 2.5, 60, 200);
+    import::Picture out;
+    size_t n = 0;
+    for (auto _ : state) {
+        view = framer.Move(view, (n++ % 2) != 0 ? 7 : -7, 3);
+        preview.Draw(framer.FitOf(view), out);
+        benchmark::DoNotOptimize(out.pixels.data());
+    }
+}
+
+void BM_ScreenCopy(benchmark::State& state) {
+    std::vector<uint8_t> from(static_cast<size_t>(kScreenWidth) * kScreenHeight * 3, 0x55), to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_FramingPreviewMake(benchmark::State& state) {
+    ClockDesign design;
+    design.LoadPart(Background, PhotoPath(), import::FitMode::Cover);
+    for (auto _ : state) {
+        const import::FramingPreview preview = MakeFramingPreview(design.Part(Background).source);
+        benchmark::DoNotOptimize(preview.Copy().pixels.data());
+    }
+}
+
+// The export of a framing from the source: turned a quarter and cropped where a drag left it
+// (edges off the decoder's 1/8 grid, so the JPEG is decoded at full scale), or on the grid.
+void BM_FramingExport(benchmark::State& state, bool onGrid) {
+    ClockDesign design;
+    design.LoadPart(Background, PhotoPath(), import::FitMode::Cover);
+    const import::Framing framing{90, onGrid ? import::PixelRect{800, 1600, 1200, 1600} : import::PixelRect{801, 1603, 1199, 1598}};
+    for (auto _ : state) {
+        design.Reframe(Background, framing, import::FitMode::Cover);
+        benchmark::DoNotOptimize(design.Picture(Background).Bits());
+    }
+}
+
 // ---- Preview ----
 
 void LoadPart(ClockDesign& design, PartSlot slot, Kind kind, int32_t w, int32_t h) {
@@ -292,6 +352,12 @@ BENCHMARK(BM_ExportWhole)->Name("Export/sample_whole")->Unit(benchmark::kMillise
 BENCHMARK(BM_ExportInMemory)->Name("Export/sample_in_memory")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportEncodings)->Name("Export/sample_encodings")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportPhoto)->Name("ImportPhoto/4032x3024_fit")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FramingPreviewDraw, turn0, 0)->Name("Framing/preview_draw")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FramingPreviewDraw, turn90, 90)->Name("Framing/preview_draw_turned")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScreenCopy)->Name("Framing/screen_memcpy")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramingPreviewMake)->Name("Framing/preview_make")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FramingExport, off_grid, false)->Name("Framing/export_off_grid")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FramingExport, on_grid, true)->Name("Framing/export_on_grid")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodePhotoFull)->Name("ImportPhoto/4032x3024_full_decode")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -76,7 +76,8 @@ using ColourOrNone = std::optional<TColor>;
 // What an option holds once read: true for an option without a value, else the value read
 // from its text.
 using OptionValue = std::variant<bool, std::string, Placement, TColor, int32_t, import::FitMode, PreviewTime,
-                                 Outline, std::vector<std::string>, OutlineOrNone, ShadowOrNone, ColourOrNone>;
+                                 Outline, std::vector<std::string>, OutlineOrNone, ShadowOrNone, ColourOrNone,
+                                 import::PixelRect>;
 // Reads an option's value from its text; throws UsageError naming the option when it is wrong.
 using ValueReader = std::function<OptionValue(const std::string& text, const std::string& option)>;
 
@@ -210,6 +211,19 @@ import::FitMode ParseFit(const std::string& text, const std::string& option) {
     const std::optional<import::FitMode> fit = import::ParseFitMode(text);
     if (!fit) throw UsageError{.kind = UsageProblemKind::BadFitMode, .option = option, .value = text};
     return *fit;
+}
+
+// --turn: 90, 180 or 270 degrees clockwise.
+int32_t ParseTurn(const std::string& text, const std::string& option) {
+    for (const int32_t turn : {90, 180, 270})
+        if (text == std::to_string(turn)) return turn;
+    throw UsageError{.kind = UsageProblemKind::BadTurn, .option = option, .value = text};
+}
+
+// --crop: "X,Y,W,H" in pixels (import::ParseCrop).
+import::PixelRect ParseCropOption(const std::string& text, const std::string& option) {
+    if (const std::optional<import::PixelRect> crop = import::ParseCrop(text)) return *crop;
+    throw UsageError{.kind = UsageProblemKind::BadCrop, .option = option, .value = text};
 }
 
 ValueReader TextValue() {
@@ -407,11 +421,17 @@ std::array<std::optional<std::string>, kPartSlotCount> PartFiles(const CommandLi
     return files;
 }
 
+// How the background is fitted: --fit-background, turned and cropped by --turn and --crop.
+struct BackgroundFit {
+    import::FitMode mode = import::FitMode::None;
+    import::Framing framing;
+};
+
 // Loads a part; a failure names the file, behind `label` when one is given ("--background").
 void LoadNamed(ClockDesign& design, PartSlot slot, const std::string& file, const std::string& label,
-               import::FitMode fit) {
+               const BackgroundFit& fit) {
     try {
-        design.LoadPart(slot, file, fit);
+        design.LoadPart(slot, file, fit.mode, fit.framing);
     } catch (const Exception& e) {
         // A failure that names its file already (a pipe, a file too large) is not led by it again.
         std::string lead = label;
@@ -425,8 +445,17 @@ void ChooseGivenColour(const CommandLine& line, ClockDesign& design) {
     if (const auto colour = line.Get<TColor>("--transparent")) ChooseTransparentColour(design, *colour);
 }
 
-import::FitMode FitOf(const CommandLine& line) {
-    return line.Get<import::FitMode>("--fit-background").value_or(import::FitMode::None);
+// A turn or a crop needs the background fitted (cover or contain).
+BackgroundFit FitOf(const CommandLine& line) {
+    BackgroundFit fit;
+    fit.mode = line.Get<import::FitMode>("--fit-background").value_or(import::FitMode::None);
+    fit.framing.turn = line.Get<int32_t>("--turn").value_or(0);
+    fit.framing.crop = line.Get<import::PixelRect>("--crop");
+    if (fit.mode == import::FitMode::None) {
+        for (const char* option : {"--turn", "--crop"})
+            if (line.Has(option)) throw UsageError{.kind = UsageProblemKind::FramingWithoutFit, .option = option};
+    }
+    return fit;
 }
 
 void CheckOffset(const ClockDesign& design, const std::optional<Point>& p, const char* option) {
@@ -499,11 +528,24 @@ void MakeDesign(const CommandLine& line, project::Project& project) {
         }
     }
     const auto files = PartFiles(line);
+    const BackgroundFit backgroundFit = FitOf(line);
     if (const auto from = line.Get<std::string>("--from")) project = project::OpenFaceFile(*from).project;
     ChooseGivenColour(line, design);
     for (const PartOption& p : kPartOptions) {
         if (const auto& file = files[static_cast<size_t>(p.slot)])
-            LoadNamed(design, p.slot, *file, p.option, p.slot == Background ? FitOf(line) : import::FitMode::None);
+            LoadNamed(design, p.slot, *file, p.option, p.slot == Background ? backgroundFit : BackgroundFit{});
+    }
+    // A turn or a crop with no background file given frames the --from project's photo.
+    if (!files[static_cast<size_t>(Background)] && !backgroundFit.framing.IsPlain()) {
+        const PartSource& source = design.Part(Background).source;
+        if (source.kind != PartSource::Kind::Picture || !source.bytes)
+            throw UsageError{.kind = UsageProblemKind::FramingWithoutPicture,
+                             .option = line.Has("--turn") ? "--turn" : "--crop"};
+        try {
+            design.Reframe(Background, backgroundFit.framing, backgroundFit.mode);
+        } catch (const Exception& e) {
+            throw InputFailure{"--from " + *line.Get<std::string>("--from") + ": ", e.Data()};
+        }
     }
     const std::optional<Placement> time = line.Get<Placement>("--time");
     const std::optional<Placement> date = line.Get<Placement>("--date");
@@ -865,6 +907,14 @@ const std::vector<OptionRow>& OptionTable() {
              "fit the background to " + ScreenSize() +
                  ": cover (fill and crop the centre), contain (fit whole, centred on black) or none (default)",
              ValueOf(ParseFit)),
+            Valued("--turn", "DEGREES", picture,
+             "turn the background 90, 180 or 270 degrees clockwise (after the turn its file records, as a "
+             "camera's JPEG does) before it is fitted; needs --fit-background cover or contain",
+             ValueOf(ParseTurn)),
+            Valued("--crop", "X,Y,W,H", picture,
+             "fit only this part of the background: W x H pixels from X,Y, in the pixels of the picture as "
+             "turned; needs --fit-background cover or contain",
+             ValueOf(ParseCropOption)),
         };
         std::vector<std::string> stems;
         for (const PartOption& p : kPartOptions) {

@@ -72,8 +72,9 @@ bool ClockDesign::Move(Group group, int32_t dx, int32_t dy) {
     return true;
 }
 
-PartLoadReport ClockDesign::LoadPart(PartSlot slot, const std::string& fileName, import::FitMode fit) {
-    return LoadPartFile(*this, slot, fileName, fit);
+PartLoadReport ClockDesign::LoadPart(PartSlot slot, const std::string& fileName, import::FitMode fit,
+                                     import::Framing framing) {
+    return LoadPartFile(*this, slot, fileName, fit, std::move(framing));
 }
 
 PartLoadReport ClockDesign::LoadPart(PartSlot slot, const TBitmap& bitmap, std::shared_ptr<const TextRecipe> recipe) {

@@ -151,11 +151,11 @@ public:
     // when it moved.
     bool Move(Group group, int32_t dx, int32_t dy);
 
-    // Loads a BMP, PNG or JPEG file into the slot, fitted to the screen as asked
+    // Loads a BMP, PNG or JPEG file into the slot, framed and fitted to the screen as asked
     // (LoadPartFile). On failure the design is unchanged and the reader's or the file's
     // exception passes on.
     PartLoadReport LoadPart(PartSlot slot, const std::string& fileName,
-                            import::FitMode fit = import::FitMode::None);
+                            import::FitMode fit = import::FitMode::None, import::Framing framing = {});
     // Puts the bitmap's picture into the slot, with the same pixels and picture layout as
     // loading it from a BMP file of the bitmap would give (1, 4 and 8 bits keep the colour
     // table; 24 and 32 bits become 24 bits), as loaded, no file. With a recipe (the bitmap was

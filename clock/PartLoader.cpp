@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "clock/ClockDesign.h"
 #include "clock/Screen.h"
@@ -253,7 +254,7 @@ import::Picture PartPixels(const TNkDIB& dib) {
 }
 
 PartLoadReport LoadPartFile(ClockDesign& design, PartSlot slot, const std::string& fileName,
-                            import::FitMode fit) {
+                            import::FitMode fit, import::Framing framing) {
     // Read once, whole: the part keeps the file's bytes, so that it can be fitted again or
     // saved in a project without the file.
     PartSource source;
@@ -261,6 +262,7 @@ PartLoadReport LoadPartFile(ClockDesign& design, PartSlot slot, const std::strin
     source.bytes = std::make_shared<const std::vector<uint8_t>>(ReadWholeFile(fileName));
     source.name = std::filesystem::path(fileName).filename().string();
     source.fit = fit;
+    source.framing = std::move(framing);
     const std::vector<uint8_t>& bytes = *source.bytes;
     return LoadPartSource(design, slot, bytes, std::move(source), fileName);
 }

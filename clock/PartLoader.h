@@ -65,9 +65,9 @@ std::shared_ptr<const TNkDIB> PictureAsPart(const import::Picture& picture);
 // Loads the file into the slot's picture through the one path; on failure the design is
 // unchanged and the reader's exception passes on. The file is read once, whole
 // (ReadWholeFile: a regular file within the input budget); the part keeps its bytes, its leaf
-// name and the fit as its source (kind Picture).
+// name, the fit and the framing as its source (kind Picture).
 PartLoadReport LoadPartFile(ClockDesign& design, PartSlot slot, const std::string& fileName,
-                            import::FitMode fit);
+                            import::FitMode fit, import::Framing framing = {});
 
 // Loads the picture that the bytes hold (a whole picture file, or a part's PNG), fitted as the
 // source says, into the slot through the same path; the part keeps the source as given (for

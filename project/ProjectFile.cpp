@@ -221,7 +221,29 @@ json::Value FaceStyleJson(const FaceStyle& style) {
     return v;
 }
 
+// A picture's framing as face.json writes it: {"turn": 90, "crop": {"x", "y", "width",
+// "height"} or null}.
+json::Value FramingJson(const import::Framing& framing) {
+    json::Value v = json::Value::MakeObject();
+    v.Set("turn", framing.turn);
+    if (framing.crop) {
+        json::Value crop = json::Value::MakeObject();
+        crop.Set("x", framing.crop->x);
+        crop.Set("y", framing.crop->y);
+        crop.Set("width", framing.crop->width);
+        crop.Set("height", framing.crop->height);
+        v.Set("crop", std::move(crop));
+    } else {
+        v.Set("crop", json::Value());
+    }
+    return v;
+}
+
 int32_t FormatNeeded(const ClockDesign& design) {
+    for (const PartSlotInfo& slot : kPartSlots) {
+        const PartSource& source = design.Part(slot.slot).source;
+        if (source.kind == PartSource::Kind::Picture && source.bytes && !source.framing.IsPlain()) return 3;
+    }
     if (design.Style) return 2;
     for (const PartSlotInfo& slot : kPartSlots) {
         const PartSource& source = design.Part(slot.slot).source;
@@ -289,6 +311,8 @@ std::vector<uint8_t> WriteProject(const Project& project) {
             v.Set("entry", name);
             v.Set("name", json::ValidUtf8(source.name));
             v.Set("fit", import::FitModeName(source.fit));
+            // Written only when framed by hand, so that other projects keep their bytes.
+            if (!source.framing.IsPlain()) v.Set("framing", FramingJson(source.framing));
             entries.push_back({std::move(name), *source.bytes, deflate});
         } else if (kind == PartSource::Kind::None && !part.loaded) {
             v.Set("entry", json::Value());
@@ -616,6 +640,27 @@ private:
         return style;
     }
 
+    // A picture's framing (format 3): a right-angle turn and a crop of whole pixels, or none.
+    // Whether the crop lies inside the picture is known when it is decoded (CropOutsidePicture).
+    static import::Framing Framing(const json::Value& v, const std::string& where) {
+        Object(v, where);
+        OnlyKeys(v, where, {"turn", "crop"});
+        import::Framing framing;
+        framing.turn = Ranged(v, where, "turn", 0, 270);
+        if (framing.turn % 90 != 0) Schema(where + ".turn", "must be 0, 90, 180 or 270");
+        const json::Value& crop = Member(v, where, "crop");
+        if (!crop.IsNull()) {
+            const std::string at = where + ".crop";
+            Object(crop, at);
+            OnlyKeys(crop, at, {"x", "y", "width", "height"});
+            constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+            framing.crop = import::PixelRect{Ranged(crop, at, "x", 0, kMax), Ranged(crop, at, "y", 0, kMax),
+                                             Ranged(crop, at, "width", 1, kMax), Ranged(crop, at, "height", 1, kMax)};
+        }
+        if (framing.IsPlain()) Schema(where, "must turn or crop the picture (leave it out otherwise)");
+        return framing;
+    }
+
     // The face style (format 2), every member checked against what a style can hold.
     static FaceStyle Face(const json::Value& v) {
         const std::string where = "style";
@@ -676,11 +721,19 @@ private:
             case PartSource::Kind::ClockFile:
             case PartSource::Kind::Style: OnlyKeys(v, where, {"source", "entry"}); break;
             case PartSource::Kind::Picture: {
-                OnlyKeys(v, where, {"source", "entry", "name", "fit"});
+                if (format_ >= 3)
+                    OnlyKeys(v, where, {"source", "entry", "name", "fit", "framing"});
+                else
+                    OnlyKeys(v, where, {"source", "entry", "name", "fit"});
                 plan.source.name = String(v, where, "name");
                 const std::optional<import::FitMode> fit = import::ParseFitMode(String(v, where, "fit"));
                 if (!fit) Schema(where + ".fit", "must be one of none, cover, contain");
                 plan.source.fit = *fit;
+                if (v.Find("framing") != nullptr) {
+                    plan.source.framing = Framing(*v.Find("framing"), where + ".framing");
+                    if (*fit == import::FitMode::None)
+                        Schema(where + ".framing", "must not be given when fit is none: only a fitted picture is framed");
+                }
                 break;
             }
             case PartSource::Kind::Text: {

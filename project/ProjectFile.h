@@ -2,9 +2,9 @@
 // it exports. A ZIP container:
 // - `mimetype` first, stored uncompressed: "application/x-quorvane-project", so the type is known
 //   from the bytes (as OpenDocument and OpenRaster do);
-// - `face.json`: the design described in a small versioned schema ("format": 1 or 2): the key
-//   colour and whether it was chosen, the offsets, the preview time choice, the face style (2),
-//   and each part's source;
+// - `face.json`: the design described in a small versioned schema ("format": 1, 2 or 3): the
+//   key colour and whether it was chosen, the offsets, the preview time choice, the face style
+//   (2), and each part's source, with a picture's framing by hand (3);
 // - the bytes of every picture the person gave, as they came;
 // - the parts made from text or the face style (and those of an opened clock file) as the PNGs the clock file
 //   would hold, so that a project opens to the same pixels without the font;
@@ -25,8 +25,10 @@ namespace qv::project {
 inline constexpr char kMimeType[] = "application/x-quorvane-project";
 // The newest schema this build reads and writes. A project whose face has no style and whose text
 // recipes have no shadow or weekday gap is written as format 1, with the bytes it had before
-// format 2 added the face style ("style" and parts made from it) and those recipe members.
-inline constexpr int32_t kFormat = 2;
+// format 2 added the face style ("style" and parts made from it) and those recipe members; a
+// project with no picture framed by hand (turned or cropped) is written in format 1 or 2, as
+// before format 3 added a picture part's "framing".
+inline constexpr int32_t kFormat = 3;
 inline constexpr char kExtension[] = ".quorvane";
 
 // What the preview shows while the face is made (the editor's choice, kept in the project).
@@ -52,8 +54,8 @@ const char* PreviewModeName(PreviewChoice::Mode mode);
 json::Value StyleJson(const StripStyle& style);
 // The face style as face.json writes it (the member "style").
 json::Value FaceStyleJson(const FaceStyle& style);
-// The format a project of the design is written in: 1 unless the face style or the recipe
-// members of format 2 are needed.
+// The format a project of the design is written in: 3 when a picture is framed by hand, else
+// 1 unless the face style or the recipe members of format 2 are needed.
 int32_t FormatNeeded(const ClockDesign& design);
 // The members of face.json that describe the face apart from its parts and the format, in
 // their order: key, time, date, preview, style. Set on the object (the inspected project's

@@ -82,6 +82,12 @@ std::string EnglishUsage(const UsageProblem& p) {
         case UsageProblemKind::StripStylesMixed:
             return p.option + " does not go with " + p.form +
                    ": strip takes the text style options or --font and --size, not both";
+        case UsageProblemKind::BadTurn: return "bad turn " + bad + ": expected 90, 180 or 270 (degrees clockwise)";
+        case UsageProblemKind::BadCrop:
+            return "bad crop " + bad + ": expected X,Y,W,H with decimal numbers 0 or more, W and H 1 or more";
+        case UsageProblemKind::FramingWithoutFit: return p.option + " needs --fit-background cover or contain";
+        case UsageProblemKind::FramingWithoutPicture:
+            return p.option + " needs a background picture file: --background F (or --from a project whose background is one)";
     }
     return {};
 }
@@ -131,6 +137,13 @@ std::string JapaneseUsage(const UsageProblem& p) {
         case UsageProblemKind::StripStylesMixed:
             return p.option + " は " + p.form +
                    " といっしょに指定できません。strip には文字スタイルのオプションか --font と --size のどちらかを指定してください";
+        case UsageProblemKind::BadTurn: return bad + "90、180、270（時計回りの角度）のいずれかを指定してください";
+        case UsageProblemKind::BadCrop:
+            return bad + "X,Y,W,H（十進数、W と H は 1 以上）で指定してください";
+        case UsageProblemKind::FramingWithoutFit:
+            return p.option + " には --fit-background cover または contain が必要です";
+        case UsageProblemKind::FramingWithoutPicture:
+            return p.option + " には背景の画像ファイルが必要です。--background F（または背景が画像ファイルのプロジェクトを --from）で指定してください";
     }
     return {};
 }

@@ -36,6 +36,10 @@ enum class UsageProblemKind {
     BadShadow,           // option, value: not "DX,DY,RRGGBB" nor "none"
     BadTextNames,        // option, value: not ja, en or 7 or 8 names; count: the names given
     StripStylesMixed,    // option: a text style option; form: a strip style option given with it
+    BadTurn,             // option, value: not 90, 180 or 270
+    BadCrop,             // option, value: not "X,Y,W,H" with decimal numbers, W and H 1 or more
+    FramingWithoutFit,   // option: --turn or --crop given without --fit-background cover or contain
+    FramingWithoutPicture,  // option: --turn or --crop given with no background picture file to frame
 };
 
 // What was wrong with a command line; the fields each kind uses are named above.

@@ -187,6 +187,12 @@ std::vector<DesignCase> DesignCases() {
              LoadStrip(p.design, Weekday, 80, 12, std::move(recipe));
              return p;
          }},
+        {"a photo framed by hand",
+         [](const PictureFiles& files) {
+             Project p = FromPictures(files);
+             p.design.Reframe(Background, {90, import::PixelRect{10, 20, 240, 320}}, import::FitMode::Cover);
+             return p;
+         }},
         {"a clock file opened",
          [](const PictureFiles& files) {
              Project p;
@@ -225,6 +231,7 @@ TEST(ProjectFile, WrittenReadAndWrittenAgainIsTheSameBytesAndExportsTheSameClock
             EXPECT_EQ(is.kind, was.kind);
             EXPECT_EQ(is.name, was.name);
             EXPECT_EQ(is.fit, was.fit);
+            EXPECT_EQ(is.framing, was.framing);
             EXPECT_EQ(reopened.design.Part(slot.slot).loaded, project.design.Part(slot.slot).loaded);
             if (was.kind == PartSource::Kind::Picture) {
                 EXPECT_EQ(*is.bytes, *was.bytes);
@@ -382,6 +389,34 @@ TEST(ProjectFile, TheFaceStyleIsDescribedInFormat2) {
     EXPECT_EQ(parts.Find("TimeDigits")->Find("source")->AsString(), "picture");
     const std::vector<ZipEntry> entries = Entries(bytes);
     EXPECT_EQ(Find(entries, "parts/dateslash.png")->bytes, EncodePartAsPng(project.design, DateSlash));
+}
+
+// Format 3 only where a photo is framed by hand: a project without keeps its bytes.
+TEST(ProjectFile, AFramedPhotoIsDescribedInFormat3) {
+    const PictureFiles files;
+    Project project = FromPictures(files);
+    ApplyFaceStyle(project.design, DefaultFaceStyle(WeekdayNames::EnglishUpper));
+    const Bytes unframed = WriteProject(project);
+    const std::vector<ZipEntry> before = Entries(unframed);
+    const std::string description(Find(before, "face.json")->bytes.begin(), Find(before, "face.json")->bytes.end());
+    EXPECT_EQ(json::Parse(description).Find("format")->AsInteger(), 2);
+    EXPECT_EQ(description.find("framing"), std::string::npos);
+
+    project.design.Reframe(Background, {270, import::PixelRect{3, 4, 150, 200}}, import::FitMode::Contain);
+    const std::vector<ZipEntry> after = Entries(WriteProject(project));
+    const json::Value root = json::Parse(std::string(Find(after, "face.json")->bytes.begin(), Find(after, "face.json")->bytes.end()));
+    EXPECT_EQ(root.Find("format")->AsInteger(), 3);
+    const json::Value& background = *root.Find("parts")->Find("Background");
+    EXPECT_EQ(json::Write(*background.Find("framing")), "{\"turn\":270,\"crop\":{\"x\":3,\"y\":4,\"width\":150,\"height\":200}}");
+    EXPECT_EQ(background.Find("fit")->AsString(), "contain");
+    project.design.Reframe(Background, {180, std::nullopt}, import::FitMode::Cover);
+    const std::vector<ZipEntry> turned = Entries(WriteProject(project));
+    const json::Value turnedRoot = json::Parse(std::string(Find(turned, "face.json")->bytes.begin(), Find(turned, "face.json")->bytes.end()));
+    EXPECT_EQ(json::Write(*turnedRoot.Find("parts")->Find("Background")->Find("framing")), "{\"turn\":180,\"crop\":null}");
+
+    // Fitted whole again as it was, the project is the bytes it was before.
+    project.design.Refit(Background, import::FitMode::Cover);
+    EXPECT_EQ(WriteProject(project), unframed);
 }
 
 TEST(ProjectFile, SavedAndOpenedThroughTheFile) {

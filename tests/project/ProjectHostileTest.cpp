@@ -130,6 +130,17 @@ std::string StyleText(const std::string& from = "", const std::string& to = "") 
     return text;
 }
 
+// The valid project with its background framed as the members say (the text between the
+// braces of "framing"), in the format given, the picture fitted as given.
+Bytes Framed(const std::string& members, int format = 3, const std::string& fit = "contain") {
+    return Described({{"\"format\": 1", "\"format\": " + std::to_string(format)},
+                      {"\"fit\": \"none\"", "\"fit\": \"" + fit + "\", \"framing\": {" + members + "}"}});
+}
+std::string CropJson(int64_t x, int64_t y, int64_t width, int64_t height) {
+    return "{\"x\": " + std::to_string(x) + ", \"y\": " + std::to_string(y) + ", \"width\": " + std::to_string(width) +
+           ", \"height\": " + std::to_string(height) + "}";
+}
+
 // Every occurrence of a name in the archive (local and central headers) replaced by another
 // of the same length.
 Bytes Renamed(Bytes zip, const std::string& from, const std::string& to) {
@@ -200,7 +211,7 @@ std::vector<HostileCase> Cases() {
              });
          },
          Kind(FailureKind::ProjectEntryTooLarge, "face.json")},
-        {"a newer format", [] { return Described("\"format\": 1", "\"format\": 3"); }, Kind(FailureKind::ProjectNewerFormat)},
+        {"a newer format", [] { return Described("\"format\": 1", "\"format\": 4"); }, Kind(FailureKind::ProjectNewerFormat)},
         {"a face style in format 1", [] { return Described("\"style\": null", "\"style\": " + StyleText()); },
          Kind(FailureKind::ProjectSchema, "style")},
         {"a face style of 100000 px",
@@ -215,6 +226,31 @@ std::vector<HostileCase> Cases() {
                                {"\"style\": null", "\"style\": " + StyleText("\"g\"]", "\"g\", \"h\", \"i\"]")}});
          },
          Kind(FailureKind::ProjectSchema, "style.names")},
+        {"a framing in format 2", [] { return Framed("\"turn\": 90, \"crop\": null", 2); },
+         Kind(FailureKind::ProjectSchema, "parts.Background.framing")},
+        {"a framing of a picture not fitted", [] { return Framed("\"turn\": 90, \"crop\": null", 3, "none"); },
+         Kind(FailureKind::ProjectSchema, "parts.Background.framing")},
+        {"a framing that does nothing", [] { return Framed("\"turn\": 0, \"crop\": null"); },
+         Kind(FailureKind::ProjectSchema, "parts.Background.framing")},
+        {"a framing with a member of its own", [] { return Framed("\"turn\": 90, \"crop\": null, \"zoom\": 2"); },
+         Kind(FailureKind::ProjectSchema, "parts.Background.framing.zoom")},
+        {"a turn of 45 degrees", [] { return Framed("\"turn\": 45, \"crop\": null"); },
+         Kind(FailureKind::ProjectSchema, "parts.Background.framing.turn")},
+        {"a turn of 360 degrees", [] { return Framed("\"turn\": 360, \"crop\": null"); },
+         Kind(FailureKind::ProjectSchema, "parts.Background.framing.turn")},
+        {"a turn as text", [] { return Framed("\"turn\": \"90\", \"crop\": null"); },
+         Kind(FailureKind::ProjectSchema, "parts.Background.framing.turn")},
+        {"a crop with no width", [] { return Framed("\"turn\": 0, \"crop\": " + CropJson(0, 0, 0, 4)); },
+         Kind(FailureKind::ProjectSchema, "parts.Background.framing.crop.width")},
+        {"a crop left of the picture", [] { return Framed("\"turn\": 0, \"crop\": " + CropJson(-1, 0, 4, 4)); },
+         Kind(FailureKind::ProjectSchema, "parts.Background.framing.crop.x")},
+        {"a crop beyond int", [] { return Framed("\"turn\": 0, \"crop\": " + CropJson(0, 2147483648, 4, 4)); },
+         Kind(FailureKind::ProjectSchema, "parts.Background.framing.crop.y")},
+        {"a crop as a list", [] { return Framed("\"turn\": 0, \"crop\": [0, 0, 4, 4]"); },
+         Kind(FailureKind::ProjectSchema, "parts.Background.framing.crop")},
+        // The picture is 12 x 8, so 8 x 12 turned by a quarter.
+        {"a crop beyond the turned picture", [] { return Framed("\"turn\": 90, \"crop\": " + CropJson(0, 0, 12, 8)); },
+         Kind(FailureKind::ProjectEntryDamaged, "pictures/background.png"), FailureKind::CropOutsidePicture},
         {"format as text", [] { return Described("\"format\": 1", "\"format\": \"1\""); }, Kind(FailureKind::ProjectSchema, "format")},
         {"an unknown slot", [] { return Described("\"Weekday\"", "\"Clock\""); }, Kind(FailureKind::ProjectSchema, "parts.Clock")},
         {"an offset beyond int", [] { return Described("\"x\": 0", "\"x\": 2147483648"); }, Kind(FailureKind::ProjectSchema, "time.x")},
@@ -289,6 +325,13 @@ std::vector<HostileCase> Cases() {
          },
          Kind(FailureKind::ProjectEntryDamaged, "pictures/background.png"), FailureKind::Text},
     };
+}
+
+TEST(ProjectHostile, AFramingWithinItsBoundsIsRead) {
+    const Project project = ReadProject(Framed("\"turn\": 90, \"crop\": " + CropJson(1, 2, 7, 10)));
+    const PartSource& source = project.design.Part(Background).source;
+    EXPECT_EQ(source.framing, (import::Framing{90, import::PixelRect{1, 2, 7, 10}}));
+    EXPECT_EQ(source.fit, import::FitMode::Contain);
 }
 
 TEST(ProjectHostile, EachIsRefusedWithWhatIsWrongQuickly) {
