@@ -48,6 +48,17 @@ QImage ToQImage(TBitmap& bitmap) {
     return image;
 }
 
+int WholeDeviceRatio(const QWidget* widget) {
+    return std::max(1, static_cast<int>(std::lround(widget->devicePixelRatioF())));
+}
+
+QImage SharpImage(const QImage& picture, int scale, double deviceRatio) {
+    QImage shown = scale == 1 ? picture
+                              : picture.scaled(picture.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    shown.setDevicePixelRatio(deviceRatio);
+    return shown;
+}
+
 // ---- TImage ----
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
@@ -112,10 +123,7 @@ void TImage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (bitmap_ && scale_ > 0) {
         // Enlarged into device pixels by a whole factor, one colour per block.
-        QImage shown = ToQImage(*bitmap_);
-        shown = shown.scaled(shown.size() * scale_, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        shown.setDevicePixelRatio(devicePixelRatioF());
-        painter.drawImage(QPointF(0, 0), shown);
+        painter.drawImage(QPointF(0, 0), SharpImage(ToQImage(*bitmap_), scale_, devicePixelRatioF()));
     } else if (bitmap_) {
         painter.drawImage(0, 0, ToQImage(*bitmap_));
     } else {
@@ -124,7 +132,7 @@ void TImage::paintEvent(QPaintEvent*) {
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = ToBitmap(event->position());
     if (event->button() == Qt::LeftButton) leftPressed_ = true;
     event->accept();
     emit MouseDown(this, event->button(), event->modifiers(), p.x(), p.y());

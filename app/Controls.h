@@ -25,6 +25,12 @@ int32_t TagOf(const QObject* sender);
 // Our bitmap as a QImage (RGB32) for painting and for screenshots.
 QImage ToQImage(TBitmap& bitmap);
 
+// The whole number of device pixels a logical pixel of the widget's screen takes (at least 1).
+int WholeDeviceRatio(const QWidget* widget);
+// The picture enlarged by a whole factor, each pixel a block of one colour, tagged with the
+// device pixel ratio so that it paints into that many device pixels per pixel.
+QImage SharpImage(const QImage& picture, int scale, double deviceRatio);
+
 // An image control. Either it shows a TBitmap of its own size, which is created white on the
 // first use of Bitmap() (until then the control shows nothing), or it shows a fixed picture
 // set with SetPicture (the presenter's logo), whose transparent pixels let the parent through.
@@ -55,7 +61,7 @@ public:
     QRectF FromBitmap(const QRect& area) const;
 
 signals:
-    // Any mouse button, with the position in the control.
+    // Any mouse button, with the position on the bitmap (the control's, when not enlarged).
     void MouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                    int y);
     // A left-button press and release inside the control.

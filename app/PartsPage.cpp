@@ -43,6 +43,8 @@ TPartsPage::TPartsPage(QWidget* parent) : QWidget(parent) {
     ListBox1 = Place(new TListBox(this, 16), "ListBox1", 168, 22, 297, 105);
     for (const PartCaption& part : kPartCaptions) ListBox1->AddItem(Translated(part.listLine));
     Image2 = Place(new TImage(this), "Image2", 168, 132, 297, 193);
+    // The part's pixels, sharp on any screen.
+    Image2->ShowEnlarged(Image2->size(), WholeDeviceRatio(this));
     Button10 = Place(new QPushButton(Caption("Button10"), this), "Button10", 16, 328, 129, 21);
     Button10->setToolTip(QCoreApplication::translate("Captions", "一覧で選んだパーツを、フォントから作ります"));
     StyleButton = Place(new QPushButton(Caption("StyleButton"), this), "StyleButton", 168, 328, 129, 21);

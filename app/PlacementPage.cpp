@@ -52,6 +52,7 @@ constexpr int kColumnWidth = 209;
 constexpr int kRightMargin = 8;
 constexpr int kZoomRowGap = 8;
 constexpr int kZoomRowHeight = 22;
+constexpr int kZoomBoxWidth = 150;
 constexpr int kBottomMargin = 8;
 
 QRect ToQRect(const TRect& area) { return {area.Left, area.Top, area.Width(), area.Height()}; }
@@ -102,7 +103,7 @@ TPlacementPage::TPlacementPage(const ClockDesign& design, QWidget* parent)
     StyleButton = Place(new QPushButton(Caption("PlacementStyleButton"), this), "PlacementStyleButton", 264, 356, 209, 21);
     StyleButton->setToolTip(QCoreApplication::translate("Captions", "時刻と日付の文字をまとめて、ひとつの体裁で作ります"));
     ZoomLabel = AutoSizeLabel(this, "ZoomLabel", kPanelLeft, 344, 0, 0);
-    ZoomBox = Place(new QComboBox(this), "ZoomBox", 0, 340, 110, kZoomRowHeight);
+    ZoomBox = Place(new QComboBox(this), "ZoomBox", 0, 340, kZoomBoxWidth, kZoomRowHeight);
     ZoomBox->addItem(QCoreApplication::translate("Captions", "ウィンドウに合わせる"));
     for (const int percent : {100, 200, 300}) ZoomBox->addItem(QStringLiteral("%1 %").arg(percent));
     ZoomBox->setToolTip(QCoreApplication::translate("Captions", "プレビューの表示倍率"));
@@ -239,9 +240,14 @@ int TPlacementPage::ChosenScale() const {
     return std::max(1, static_cast<int>(std::lround(zoom * devicePixelRatioF())));
 }
 
+bool TPlacementPage::ZoomRowInColumn(QSize pageSize) const {
+    return pageSize.height() >= StyleButton->geometry().bottom() + 1 + kZoomRowGap + kZoomRowHeight + kBottomMargin;
+}
+
 QSize TPlacementPage::PreviewRoom(QSize pageSize) const {
+    const int below = ZoomRowInColumn(pageSize) ? 0 : kZoomRowGap + kZoomRowHeight;
     return {pageSize.width() - kPanelLeft - 2 * kPanelFrame - kColumnGap - kColumnWidth - kRightMargin,
-            pageSize.height() - kPanelTop - 2 * kPanelFrame - kZoomRowGap - kZoomRowHeight - kBottomMargin};
+            pageSize.height() - kPanelTop - 2 * kPanelFrame - below - kBottomMargin};
 }
 
 void TPlacementPage::Relayout() {
@@ -254,8 +260,10 @@ void TPlacementPage::Relayout() {
     for (QWidget* w : std::initializer_list<QWidget*>{GroupBox1, GroupBox2, PreviewTimeBox, PreviewTimeEdit, StyleButton}) {
         w->move(column, w->y());
     }
-    const int row = Panel3->geometry().bottom() + 1 + kZoomRowGap;
-    ZoomLabel->move(kPanelLeft, row + (kZoomRowHeight - ZoomLabel->height()) / 2);
+    // The zoom row goes under the column where the page is tall enough, else under the preview.
+    const bool inColumn = ZoomRowInColumn(size());
+    const int row = (inColumn ? StyleButton->geometry().bottom() : Panel3->geometry().bottom()) + 1 + kZoomRowGap;
+    ZoomLabel->move(inColumn ? column : kPanelLeft, row + (kZoomRowHeight - ZoomLabel->height()) / 2);
     ZoomBox->move(ZoomLabel->geometry().right() + 1 + 6, row);
 }
 

@@ -132,6 +132,9 @@ private:
     void WireGestures();
     // The device scale the zoom choice asks for.
     int ChosenScale() const;
+    // Whether the zoom row fits under the column of controls at the page's size (else it goes
+    // under the preview).
+    bool ZoomRowInColumn(QSize pageSize) const;
     // The room the preview's picture may take at the page's size.
     QSize PreviewRoom(QSize pageSize) const;
 

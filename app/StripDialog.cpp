@@ -206,7 +206,7 @@ void TStripDialog::Redraw() {
         problem = QString::fromStdString(Describe(e.Data(), CurrentWindowLanguage()));
     }
     if (hasStrip_) {
-        Picture->setPixmap(QPixmap::fromImage(ToQImage(strip_)));
+        Picture->setPixmap(QPixmap::fromImage(SharpImage(ToQImage(strip_), WholeDeviceRatio(this), devicePixelRatioF())));
         Message->setText(QCoreApplication::translate("Captions", "%1 × %2 ピクセル").arg(strip_.GetWidth()).arg(strip_.GetHeight()));
     } else {
         Picture->clear();

@@ -195,7 +195,9 @@ TStyleDialog::TStyleDialog(const ClockDesign& design, const FaceStyle& style,
 
     Picture = new TImage(this);
     Picture->setObjectName(QStringLiteral("Picture"));
-    Picture->setFixedSize(kScreenWidth, kScreenHeight);
+    // The handset's pixels, sharp on any screen.
+    Picture->ShowEnlarged(QSize(kScreenWidth, kScreenHeight), WholeDeviceRatio(this));
+    Picture->setFixedSize(Picture->size());
     Picture->Bitmap();  // white until the style is drawn
     Message = new QLabel(this);
     Message->setObjectName(QStringLiteral("Message"));

@@ -71,7 +71,8 @@ private:
 
 // ---- FakeDialogs ----
 
-std::optional<std::string> FakeDialogs::OpenPicture(QWidget*, const QStringList& nameFilters) {
+std::optional<std::string> FakeDialogs::OpenPicture(QWidget* parent, const QStringList& nameFilters) {
+    parents.push_back(parent);
     openRequests.push_back(nameFilters);
     if (openAnswers.empty()) return std::nullopt;
     auto answer = openAnswers.front();
@@ -79,9 +80,10 @@ std::optional<std::string> FakeDialogs::OpenPicture(QWidget*, const QStringList&
     return answer;
 }
 
-std::optional<std::string> FakeDialogs::SaveFile(QWidget*, const QStringList& nameFilters,
+std::optional<std::string> FakeDialogs::SaveFile(QWidget* parent, const QStringList& nameFilters,
                                                  const QString& defaultSuffix,
                                                  const QString& proposedFile) {
+    parents.push_back(parent);
     saveRequests.push_back({nameFilters, defaultSuffix, proposedFile});
     if (saveAnswers.empty()) return std::nullopt;
     auto answer = saveAnswers.front();
@@ -89,7 +91,8 @@ std::optional<std::string> FakeDialogs::SaveFile(QWidget*, const QStringList& na
     return answer;
 }
 
-UnsavedChoice FakeDialogs::AskUnsavedChanges(QWidget*, const QString&, const QString& text) {
+UnsavedChoice FakeDialogs::AskUnsavedChanges(QWidget* parent, const QString&, const QString& text) {
+    parents.push_back(parent);
     unsavedQuestions.push_back(text);
     if (unsavedAnswers.empty()) return UnsavedChoice::Cancel;
     const UnsavedChoice answer = unsavedAnswers.front();
@@ -97,7 +100,8 @@ UnsavedChoice FakeDialogs::AskUnsavedChanges(QWidget*, const QString&, const QSt
     return answer;
 }
 
-std::optional<TColor> FakeDialogs::ChooseColour(QWidget*, TColor initial) {
+std::optional<TColor> FakeDialogs::ChooseColour(QWidget* parent, TColor initial) {
+    parents.push_back(parent);
     colourRequests.push_back(initial);
     if (colourAnswers.empty()) return std::nullopt;
     const std::optional<TColor> answer = colourAnswers.front();
@@ -105,7 +109,8 @@ std::optional<TColor> FakeDialogs::ChooseColour(QWidget*, TColor initial) {
     return answer;
 }
 
-bool FakeDialogs::ConfirmExport(QWidget*, const QString&, const QString& text) {
+bool FakeDialogs::ConfirmExport(QWidget* parent, const QString&, const QString& text) {
+    parents.push_back(parent);
     exportWarnings.push_back(text);
     if (exportAnswers.empty()) return true;
     const bool answer = exportAnswers.front();
@@ -113,7 +118,8 @@ bool FakeDialogs::ConfirmExport(QWidget*, const QString&, const QString& text) {
     return answer;
 }
 
-RestoreChoice FakeDialogs::AskRestoreWork(QWidget*, const QString&, const QString& text) {
+RestoreChoice FakeDialogs::AskRestoreWork(QWidget* parent, const QString&, const QString& text) {
+    parents.push_back(parent);
     restoreQuestions.push_back(text);
     if (restoreAnswers.empty()) return RestoreChoice::Later;
     const RestoreChoice answer = restoreAnswers.front();
@@ -121,7 +127,8 @@ RestoreChoice FakeDialogs::AskRestoreWork(QWidget*, const QString&, const QStrin
     return answer;
 }
 
-void FakeDialogs::ShowError(QWidget*, const QString& caption, const QString& text) {
+void FakeDialogs::ShowError(QWidget* parent, const QString& caption, const QString& text) {
+    parents.push_back(parent);
     if (onError) onError();
     errors.push_back({caption, text});
 }
@@ -295,14 +302,14 @@ void ExpectLayoutAsSeen(TForm1& form) {
                   form.PartsPage->ListBox1->viewport()->width())
             << form.PartsPage->ListBox1->item(i)->text().toStdString();
     }
-    QStyleOptionComboBox option;
-    option.initFrom(form.PlacementPage->PreviewTimeBox);
-    const QRect field = form.PlacementPage->PreviewTimeBox->style()->subControlRect(
-        QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, form.PlacementPage->PreviewTimeBox);
-    for (int i = 0; i < form.PlacementPage->PreviewTimeBox->count(); ++i) {
-        EXPECT_LE(form.PlacementPage->PreviewTimeBox->fontMetrics().horizontalAdvance(form.PlacementPage->PreviewTimeBox->itemText(i)),
-                  field.width())
-            << form.PlacementPage->PreviewTimeBox->itemText(i).toStdString();
+    for (QComboBox* box : {form.PlacementPage->PreviewTimeBox, form.PlacementPage->ZoomBox}) {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        for (int i = 0; i < box->count(); ++i) {
+            EXPECT_LE(box->fontMetrics().horizontalAdvance(box->itemText(i)), field.width())
+                << box->itemText(i).toStdString();
+        }
     }
 }
 

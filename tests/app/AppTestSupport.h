@@ -69,6 +69,8 @@ public:
     // Answers to the question about autosaved work (empty: later) and the questions' texts.
     std::deque<RestoreChoice> restoreAnswers;
     std::vector<QString> restoreQuestions;
+    // The window each box and dialog was asked to open over, in the order asked.
+    std::vector<QWidget*> parents;
     // Runs when an error box would appear, before it is recorded.
     std::function<void()> onError;
 

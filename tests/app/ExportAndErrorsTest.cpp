@@ -1,4 +1,5 @@
 // The export page, the error box, the presenter link and the open-picture dialog's filter.
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -6,6 +7,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -88,6 +90,38 @@ TEST_F(WindowExportTest, WriteFailureGoesToTheErrorBox) {
     EXPECT_TRUE(dialogs.errors[0].text.contains(QStringLiteral("night.scl")))
         << dialogs.errors[0].text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(file)));
+}
+
+// Every box and dialog opens over the window: the scripted ones are asked with the window as
+// their parent, and the real boxes take it as their parent, so that they stand over it.
+TEST_F(WindowExportTest, BoxesAndDialogsOpenOverTheWindow) {
+    dialogs.saveAnswers.push_back(dir / "no-such-folder/night.scl");
+    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);  // save dialog, error box
+    QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);   // open dialog, cancelled
+    form->MoveGroup(Group::Time, form->Design.Time, 1, 0, form->PlacementPage->NewGesture());
+    EXPECT_FALSE(form->close());                                   // the unsaved-change question
+    ASSERT_GE(dialogs.parents.size(), 4u);
+    for (QWidget* parent : dialogs.parents) EXPECT_EQ(parent, form.get());
+
+    QtDialogProvider real;
+    QWidget* shownOver = nullptr;
+    QTimer::singleShot(0, form.get(), [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            shownOver = box->parentWidget();
+            box->close();
+        }
+    });
+    real.ShowError(form.get(), QStringLiteral("Quorvane"), QStringLiteral("-"));
+    EXPECT_EQ(shownOver, form.get());
+    shownOver = nullptr;
+    QTimer::singleShot(0, form.get(), [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            shownOver = box->parentWidget();
+            box->close();
+        }
+    });
+    EXPECT_EQ(real.AskUnsavedChanges(form.get(), QStringLiteral("Quorvane"), QStringLiteral("-")), UnsavedChoice::Cancel);
+    EXPECT_EQ(shownOver, form.get());
 }
 
 // The save dialog asked about replacing an existing file, not about one nobody may write: such a

@@ -3,12 +3,21 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QGroupBox>
 #include <QLabel>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QUndoStack>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "tests/app/AppTestSupport.h"
 
@@ -224,6 +233,203 @@ TEST_F(PlacementTest, PreviewShowsTheSampleTheCurrentTimeOrATypedOne) {
     form->PlacementPage->PreviewTimeBox->setCurrentIndex(TPlacementPage::ShowSample);
     EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{1, 2, 0, 3, 4}));
     EXPECT_TRUE(dialogs.errors.empty());
+}
+
+// The preview as the window grows and as the zoom is chosen, at the screen's device pixel
+// ratio (this suite also runs with QT_SCALE_FACTOR=2), with positions in screen pixels.
+class CanvasTest : public PlacementTest {
+protected:
+    TPlacementView* View() { return form->PlacementPage->Image3; }
+    int Ratio() { return static_cast<int>(View()->devicePixelRatioF()); }
+    void ResizeWindow(QSize size) {
+        form->resize(size);
+        QCoreApplication::processEvents();
+    }
+    // The view's point at the middle of the screen pixel.
+    QPoint At(int32_t x, int32_t y) { return View()->FromBitmap(QRect(x, y, 1, 1)).center().toPoint(); }
+    // The number of screen pixels not shown as a block of `scale` x `scale` device pixels of
+    // their own colour in the view as grabbed.
+    int UnsharpPixels(int scale) {
+        const QImage shown = View()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage screen = ToQImage(View()->Bitmap());
+        EXPECT_EQ(shown.size(), screen.size() * scale);
+        if (shown.size() != screen.size() * scale) return screen.width() * screen.height();
+        int wrong = 0;
+        for (int y = 0; y < screen.height(); ++y) {
+            for (int x = 0; x < screen.width(); ++x) {
+                bool same = true;
+                for (int j = 0; j < scale && same; ++j) {
+                    for (int i = 0; i < scale && same; ++i) {
+                        same = shown.pixel(x * scale + i, y * scale + j) == screen.pixel(x, y);
+                    }
+                }
+                wrong += same ? 0 : 1;
+            }
+        }
+        return wrong;
+    }
+    QColor ShownAt(int32_t x, int32_t y) {
+        const QImage shown = View()->grab().toImage();
+        const int scale = View()->DeviceScale();
+        return shown.pixelColor(x * scale + scale / 2, y * scale + scale / 2);
+    }
+};
+
+struct ZoomCase {
+    QSize window;
+    int choice;  // TPlacementPage::ZoomChoice
+    int zoom;    // screen pixels shown this many logical pixels wide
+};
+
+const ZoomCase kZoomCases[] = {
+    {{489, 407}, TPlacementPage::ZoomFit, 1},
+    {{800, 700}, TPlacementPage::ZoomFit, 2},
+    {{1280, 1024}, TPlacementPage::ZoomFit, 3},
+    {{1280, 1024}, TPlacementPage::Zoom100, 1},
+    {{1280, 1024}, TPlacementPage::Zoom200, 2},
+};
+
+TEST_F(CanvasTest, ThePreviewGrowsInWholeStepsWithSharpPixels) {
+    for (const ZoomCase& c : kZoomCases) {
+        SCOPED_TRACE(std::to_string(c.window.width()) + "x" + std::to_string(c.window.height()) + " choice " +
+                     std::to_string(c.choice));
+        ResizeWindow(c.window);
+        form->PlacementPage->ZoomBox->setCurrentIndex(c.choice);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->size(), c.window);
+        EXPECT_EQ(View()->DeviceScale(), c.zoom * Ratio());
+        EXPECT_EQ(View()->size(), QSize(240, 320) * c.zoom);
+        EXPECT_EQ(UnsharpPixels(c.zoom * Ratio()), 0);
+        // The time's first cell (glyph 1) where the background's corner is.
+        EXPECT_EQ(GlyphOf(PreviewPixel(70, 120)), 1);
+    }
+    // Large, the page still holds every control whole and apart.
+    ResizeWindow({1280, 1024});
+    form->PlacementPage->ZoomBox->setCurrentIndex(TPlacementPage::ZoomFit);
+    ExpectLayoutAsSeen(*form);
+    // Back at its first size it is laid out as it opened.
+    ResizeWindow({489, 407});
+    ShowPage(2);
+    EXPECT_EQ(View()->DeviceScale(), Ratio());
+    EXPECT_EQ(form->PlacementPage->GroupBox1->geometry().topLeft(), QPoint(264, 16));
+}
+
+TEST_F(CanvasTest, AFixedZoomGrowsTheWindowNoFurtherThanTheScreen) {
+    form->PlacementPage->ZoomBox->setCurrentIndex(TPlacementPage::Zoom300);
+    QCoreApplication::processEvents();
+    const QRect available = form->screen()->availableGeometry();
+    EXPECT_LE(form->width(), std::max(available.width(), 489));
+    EXPECT_LE(form->height(), std::max(available.height(), 407));
+    if (available.width() > 489 && available.height() > 407) {
+        EXPECT_GT(form->width() + form->height(), 489 + 407);
+    }
+    // The preview fits its page at whatever zoom that room allows.
+    EXPECT_TRUE(form->PlacementPage->rect().contains(form->PlacementPage->Panel3->geometry()));
+    EXPECT_LE(View()->DeviceScale(), 3 * Ratio());
+    EXPECT_EQ(UnsharpPixels(View()->DeviceScale()), 0);
+}
+
+// The date (cells at (70, 160) - (82, 163)) dragged by (42, 10) screen pixels: its centre
+// comes 2 pixels left of the screen's centre, x = 120, and snaps there with a guide shown;
+// with Alt held it goes where the pointer goes. The same in screen pixels at 1x and 3x.
+TEST_F(CanvasTest, ADragSnapsToTheScreensCentreWithAGuideAltGoesFreely) {
+    const QColor guide(255, 0, 160);
+    for (const QSize window : {QSize(489, 407), QSize(1280, 1024)}) {
+        SCOPED_TRACE(window.width());
+        ResizeWindow(window);
+        for (const bool freely : {false, true}) {
+            const Qt::KeyboardModifiers keys = freely ? Qt::AltModifier : Qt::NoModifier;
+            form->Design.Date = {0, 40};
+            form->ShowDesign();
+            QTest::mousePress(View(), Qt::LeftButton, keys, At(71, 161));
+            MoveMouse(At(71 + 42, 161 + 10), Qt::LeftButton, keys);
+            EXPECT_EQ(form->Design.Date.x, freely ? 42 : 44);
+            EXPECT_EQ(form->Design.Date.y, 50);
+            EXPECT_EQ(form->PlacementPage->Label7->text(), freely ? QStringLiteral("X : 42") : QStringLiteral("X : 44"));
+            // The guide is drawn along x = 120 from the top to the bottom of the screen.
+            EXPECT_EQ(ShownAt(120, 5) == guide, !freely);
+            EXPECT_EQ(ShownAt(120, 315) == guide, !freely);
+            EXPECT_NE(ShownAt(119, 5), guide);
+            EXPECT_NE(ShownAt(121, 5), guide);
+            QTest::mouseRelease(View(), Qt::LeftButton, keys, At(71 + 42, 161 + 10));
+            // Gone with the drag.
+            EXPECT_NE(ShownAt(120, 5), guide);
+        }
+    }
+}
+
+// The time centred by its button (selected, at x = 45) lies inside the date's cells, which
+// are drawn over it: a press there drags the selected time, not the date.
+TEST_F(CanvasTest, APressInsideTheSelectedGroupDragsItUnderTheOtherGroup) {
+    form->Design.Time = {0, 40};
+    form->Design.Date = {44, 40};
+    form->ShowDesign();
+    QTest::mouseClick(form->PlacementPage->CentreTimeButton, Qt::LeftButton);
+    ASSERT_EQ(form->Design.Time.x, 45);
+    ASSERT_EQ(View()->SelectedGroup(), kTime);
+    Drag(At(116, 161), {At(121, 171)}, Qt::AltModifier);
+    EXPECT_EQ(form->Design.Time, (Point{50, 50}));
+    EXPECT_EQ(form->Design.Date, (Point{44, 40}));
+    EXPECT_EQ(View()->SelectedGroup(), kTime);
+    // Outside the selected time, the date under the pointer is taken.
+    Drag(At(115, 161), {At(116, 162)}, Qt::AltModifier);
+    EXPECT_EQ(View()->SelectedGroup(), kDate);
+    EXPECT_EQ(form->Design.Date, (Point{45, 41}));
+    EXPECT_EQ(form->Design.Time, (Point{50, 50}));
+}
+
+TEST_F(CanvasTest, TypedOffsetsMoveTheGroupOneUndoStepEachWithinTheArrowsBounds) {
+    QSpinBox* timeX = form->PlacementPage->Label5;
+    QSpinBox* dateY = form->PlacementPage->Label8;
+    // The bounds of the arrows: 0 .. the background's 100 x 80.
+    EXPECT_EQ(timeX->minimum(), 0);
+    EXPECT_EQ(timeX->maximum(), 100);
+    EXPECT_EQ(dateY->maximum(), 80);
+    timeX->setFocus();
+    timeX->selectAll();
+    QTest::keyClicks(timeX, QStringLiteral("30"));
+    EXPECT_EQ(form->Design.Time.x, 0);  // counts once confirmed
+    QTest::keyClick(timeX, Qt::Key_Return);
+    EXPECT_EQ(form->Design.Time.x, 30);
+    EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{1, 2, 0, 3, 4}));
+    EXPECT_EQ(GlyphOf(PreviewPixel(100, 120)), 1);
+    QTest::keyClick(dateY, Qt::Key_Up);
+    EXPECT_EQ(form->Design.Date.y, 41);
+    EXPECT_EQ(form->UndoStack->count(), 2);
+    // An arrow key on the preview shows in the box.
+    View()->SelectGroup(kTime);
+    QTest::keyClick(View(), Qt::Key_Right);
+    EXPECT_EQ(timeX->value(), 31);
+    form->UndoStack->undo();
+    form->UndoStack->undo();
+    EXPECT_EQ(dateY->text(), QStringLiteral("Y : 40"));
+    form->UndoStack->undo();
+    EXPECT_EQ(timeX->text(), QStringLiteral("X : 0"));
+    EXPECT_EQ(form->Design.Time.x, 0);
+}
+
+// A drag at 3x in a 1280 x 1024 window: each move changes the design, redraws the preview
+// picture and paints the view; the typical move takes well under 20 ms.
+TEST_F(CanvasTest, ADragAtThreeTimesRedrawsQuickly) {
+    ResizeWindow({1280, 1024});
+    ASSERT_EQ(View()->DeviceScale(), 3 * Ratio());
+    QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, At(71, 161));
+    std::vector<double> milliseconds;
+    for (int step = 1; step <= 60; ++step) {
+        QElapsedTimer timer;
+        timer.start();
+        MoveMouse(At(71 + step % 30, 161 + step / 2), Qt::LeftButton);
+        View()->repaint();
+        milliseconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, At(71, 191));
+    std::sort(milliseconds.begin(), milliseconds.end());
+    const double median = milliseconds[milliseconds.size() / 2];
+    RecordProperty("median_ms", std::to_string(median));
+    RecordProperty("slowest_ms", std::to_string(milliseconds.back()));
+    std::printf("drag at %dx device scale: median %.2f ms, slowest %.2f ms per move\n", View()->DeviceScale(), median,
+                milliseconds.back());
+    EXPECT_LT(median, 20.0);
 }
 
 }  // namespace

@@ -3,13 +3,17 @@
 // pages in turn and saves what the window shows as OUTDIR/page1.png, page2.png, ...; then makes
 // a change and closes the window, saving the question about the unsaved change as
 // OUTDIR/question.png (answered "cancel"); before that the text style's dialog (style.png,
-// style-template.png) and the face it made (styled.png). Pictures
+// style-template.png) and the face it made (styled.png), and the placement page on a shaded
+// background at the window's first size (canvas-489x407.png), at 1280 x 1024
+// (canvas-1280x1024.png) and during a drag of the time that snapped to the screen's centre,
+// its guide drawn (canvas-snap.png). Pictures
 // for people to look at (scripts/screenshots runs it under Xvfb); the window tests check what
 // the pages hold.
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -21,6 +25,9 @@
 #include "app/Startup.h"
 #include "app/StyleDialog.h"
 #include "app/pQuorvaneMainForm.h"
+#include "clock/FaceStyle.h"
+#include "clock/Preview.h"
+#include "clock/Screen.h"
 
 namespace {
 
@@ -51,6 +58,48 @@ bool SaveStyleDialog(qv::TForm1& form, const QDir& out) {
     QTest::mouseClick(form.PlacementPage->StyleButton, Qt::LeftButton);
     QCoreApplication::processEvents();
     return saved && Save(form.grab().toImage(), out.filePath(QStringLiteral("styled.png")));
+}
+
+// The placement page on a shaded background: at the window's first size, larger, and while
+// the time is dragged to 2 pixels beside the screen's centre, where it snaps.
+bool SaveCanvas(qv::TForm1& form, const QDir& out) {
+    qv::TBitmap background;
+    background.SetPixelFormat(qv::TPixelFormat::pf24bit);
+    background.SetSize(qv::kScreenWidth, qv::kScreenHeight);
+    for (int32_t y = 0; y < qv::kScreenHeight; ++y) {
+        for (int32_t x = 0; x < qv::kScreenWidth; ++x) {
+            background.Canvas().SetPixel(x, y, qv::RGB(static_cast<uint8_t>(40 + x / 2), 60, static_cast<uint8_t>(90 + y / 3)));
+        }
+    }
+    form.Design.LoadPart(qv::Background, background);
+    qv::AutoPlace(form.Design);
+    // The date to the left, so that only the screen's centre is near the dragged time's lines.
+    form.Design.Date.x = 10;
+    form.ShowDesign();
+    form.PageControl1->setCurrentWidget(form.PlacementPage);
+    QCoreApplication::processEvents();
+    if (!Save(form.grab().toImage(), out.filePath(QStringLiteral("canvas-489x407.png")))) return false;
+    form.resize(1280, 1024);
+    QCoreApplication::processEvents();
+    if (!Save(form.grab().toImage(), out.filePath(QStringLiteral("canvas-1280x1024.png")))) return false;
+    // The time 20 pixels left of where the style put it, then dragged back to 2 pixels right
+    // of the centre.
+    form.MoveGroup(qv::Group::Time, form.Design.Time, -20, 0, form.PlacementPage->NewGesture());
+    qv::TPlacementView* view = form.PlacementPage->Image3;
+    const qv::TRect time = qv::GroupArea(form.Design, qv::Group::Time);
+    const QPoint from = view->FromBitmap(QRect(time.Left + time.Width() / 2, time.Top + 1, 1, 1)).center().toPoint();
+    const int travel = qv::kScreenWidth / 2 + 2 - (time.Left + time.Width() / 2);
+    const QPoint to = view->FromBitmap(QRect(time.Left + time.Width() / 2 + travel, time.Top + 1, 1, 1)).center().toPoint();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), view->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QCoreApplication::processEvents();
+    const bool saved = Save(form.grab().toImage(), out.filePath(QStringLiteral("canvas-snap.png")));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    form.resize(qv::kClientWidth, qv::kClientHeight);
+    QCoreApplication::processEvents();
+    return saved;
 }
 
 }  // namespace
@@ -93,6 +142,7 @@ int main(int argc, char* argv[]) {
     // on its second template (style-template.png), and the placement page after OK
     // (styled.png).
     if (!SaveStyleDialog(form, out)) return 1;
+    if (!SaveCanvas(form, out)) return 1;
     // One step of the time to the right, then a close: the question box as a person sees it.
     form.MoveGroup(qv::Group::Time, form.Design.Time, 1, 0, form.PlacementPage->NewGesture());
     const QString question = out.filePath(QStringLiteral("question.png"));
