@@ -17,6 +17,8 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
@@ -40,6 +42,7 @@
 #include "clock/ClockFile.h"
 #include "clock/ClockFileDesign.h"
 #include "clock/FaceStyle.h"
+#include "clock/PartLoader.h"
 #include "clock/Preview.h"
 #include "clock/Screen.h"
 #include "platform/Exceptions.h"
@@ -111,6 +114,9 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
 
     UndoStack = new QUndoStack(this);
     Work = new TBackgroundWork(this);
+    FramingRest = new QTimer(this);
+    FramingRest->setSingleShot(true);
+    FramingRest->setInterval(kFramingRestMilliseconds);
     UndoAction = new QAction(QCoreApplication::translate("Captions", "元に戻す"), this);
     UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     RedoAction = new QAction(QCoreApplication::translate("Captions", "やり直す"), this);
@@ -205,6 +211,41 @@ void TForm1::WireEvents() {
             handle([this](Group group, qint64 gesture) { CentreGroup(group, gesture); }));
     connect(PlacementPage, &TPlacementPage::PreviewTimeChanged, this,
             handle([this] { UpdatePreview(); }));
+
+    // Framing the photo: a drag is one gesture, a burst of wheel or slider zooming another.
+    connect(PlacementPage, &TPlacementPage::MovePhotoToggled, this, handle([this](bool on) { MovePhotoClick(on); }));
+    TPlacementView* view = PlacementPage->Image3;
+    connect(view, &TPlacementView::PhotoDragStarted, this, [this] {
+        FramingRest->stop();
+        if (Framing) Framing->Press();
+    });
+    connect(view, &TPlacementView::PhotoDragged, this, handle([this](int dx, int dy) {
+                if (!Framing) return;
+                Framing->DragTo(dx, dy);
+                ShowFramingMove();
+            }));
+    connect(view, &TPlacementView::PhotoDragFinished, this, handle([this] { FinishFramingGesture(); }));
+    connect(view, &TPlacementView::PhotoWheel, this, handle([this](double steps, double sx, double sy) {
+                if (!Framing) return;
+                Framing->Wheel(steps, sx, sy);
+                ShowFramingMove();
+                FramingRest->start();
+            }));
+    connect(PlacementPage, &TPlacementPage::PhotoZoomMoved, this, handle([this](int percent) {
+                if (!Framing || percent == Framing->ZoomPercent()) return;
+                Framing->ZoomToPercent(percent);
+                ShowFramingMove();
+                if (!PlacementPage->PhotoZoomSlider->isSliderDown()) FramingRest->start();
+            }));
+    connect(PlacementPage, &TPlacementPage::PhotoZoomReleased, this, handle([this] { FinishFramingGesture(); }));
+    connect(FramingRest, &QTimer::timeout, this,
+            [finish = handle([this] { FinishFramingGesture(); })] { finish(); });
+    connect(PlacementPage, &TPlacementPage::TurnPhotoRequested, this, handle([this] {
+                if (!Framing) return;
+                FramingRest->stop();
+                Framing->TurnRight();
+                FinishFramingGesture();
+            }));
 
     connect(ExportPage, &TExportPage::ExportRequested, this,
             handle([this] { Button1Click(ExportPage->Button1); }));
@@ -354,7 +395,98 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
 }
 
+// ---- Framing the photo by hand ----
+
+void TForm1::MovePhotoClick(bool on) {
+    FramingRest->stop();
+    if (!on) {
+        FinishFramingGesture();
+        Framing.reset();
+    } else if (!Framing) {
+        const DesignPart& background = Design.Part(Background);
+        std::optional<import::FramingPreview> preview;
+        if (background.source.kind == PartSource::Kind::Picture && background.source.bytes) {
+            const PartSource source = background.source;
+            const QString file = QString::fromStdString(background.file.empty() ? source.name : background.file);
+            try {
+                preview = Work->Run<import::FramingPreview>(
+                    QCoreApplication::translate("Captions", "%1 を読み込んでいます…").arg(file),
+                    [source] { return MakeFramingPreview(source); });
+            } catch (const std::exception& error) {
+                ShowException(error, Translated(kPartCaptions[Background].listLine), file);
+            }
+        } else {
+            ShowError(QCoreApplication::translate("Captions", "背景に写真を読み込んでから動かしてください。"));
+        }
+        // The photo may have changed while its copy was made.
+        if (preview && Design.Part(Background).source.bytes == background.source.bytes) {
+            Framing.emplace(std::move(*preview), Design.Part(Background));
+        }
+    }
+    ShowFramingMode();
+}
+
+void TForm1::ShowFramingMode() {
+    const bool framing = Framing.has_value();
+    {
+        const QSignalBlocker blocker(PlacementPage->MovePhotoButton);
+        PlacementPage->MovePhotoButton->setChecked(framing);
+    }
+    PlacementPage->Image3->SetMovingPhoto(framing);
+    PlacementPage->ShowFramingControls(framing);
+    ShowFramingControls();
+}
+
+void TForm1::ShowFramingControls() {
+    if (!Framing) return;
+    QSlider* slider = PlacementPage->PhotoZoomSlider;
+    const QSignalBlocker blocker(slider);
+    slider->setRange(100, Framing->MaxZoomPercent());
+    slider->setValue(Framing->ZoomPercent());
+}
+
+void TForm1::ShowFramingMove() {
+    if (!Framing) return;
+    ClockDesign shown = Design;
+    DesignPart background = Design.Part(Background);
+    background.picture = Framing->QuickPicture();
+    background.keyMask = nullptr;
+    shown.SetPart(Background, std::move(background));
+    TImage* swatch = PartsPage->Image1;
+    TPlacementView* preview = PlacementPage->Image3;
+    RepaintOnExit repaint{preview};
+    qv::UpdatePreview(shown, swatch->Bitmap(), preview->Bitmap(), PlacementPage->ShownTime());
+    ShowFramingControls();
+}
+
+void TForm1::FinishFramingGesture() {
+    FramingRest->stop();
+    if (!Framing || !Framing->Frames(Design.Part(Background))) return;
+    const import::FramedFit fit = Framing->Fit();
+    const DesignPart& background = Design.Part(Background);
+    if (background.source.framing == fit.framing && background.source.fit == fit.mode) {
+        UpdatePreview();
+        return;
+    }
+    const std::string file = background.file.empty() ? background.source.name : background.file;
+    LoadPartShowingErrors(
+        Background, file, [fit](ClockDesign& design) { return design.Reframe(Background, fit.framing, fit.mode); },
+        QCoreApplication::translate("Captions", "写真を動かす"));
+    ListBox1Click(PartsPage->ListBox1);
+    UpdatePreview();
+}
+
 void TForm1::UpdatePreview() {
+    // The framing follows the design (an undo, a redo, a new background); a photo no longer
+    // there ends it.
+    if (Framing && !Framing->Frames(Design.Part(Background))) {
+        FramingRest->stop();
+        Framing.reset();
+        ShowFramingMode();
+    } else if (Framing) {
+        Framing->Follow(Design.Part(Background));
+        ShowFramingControls();
+    }
     TImage* swatch = PartsPage->Image1;
     TPlacementView* preview = PlacementPage->Image3;
     RepaintOnExit repaint{swatch, preview};
@@ -416,7 +548,7 @@ void TForm1::LoadPartClick(PartSlot slot) {
 }
 
 bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName,
-                                   std::function<PartLoadReport(ClockDesign&)> load) {
+                                   std::function<PartLoadReport(ClockDesign&)> load, const QString& step) {
     const QString part = Translated(kPartCaptions[static_cast<size_t>(slot)].listLine);
     const QString file = QString::fromStdString(fileName);
     struct Loaded {
@@ -441,7 +573,8 @@ bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName,
         ShowException(error, part, file);
         return false;
     }
-    ChangeDesign(QCoreApplication::translate("Captions", "パーツの読み込み"), [&] { Design = loaded->design; });
+    ChangeDesign(step.isEmpty() ? QCoreApplication::translate("Captions", "パーツの読み込み") : step,
+                 [&] { Design = loaded->design; });
     if (loaded->report.chosenKeyInPicture) {
         const QString colour = HexColour(Design.TransparentColor);
         dialogs_.ShowWarning(this, QGuiApplication::applicationDisplayName(),
