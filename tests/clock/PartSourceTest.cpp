@@ -141,6 +141,11 @@ TEST(PartSource, TheFramingPreviewKnowsThePhotosFullSize) {
         // The copy: contained in the copy box, so that 4 x contain needs no more than it has.
         const import::Size box = import::FramingPreview::CopyBox({240, 320});
         EXPECT_EQ(std::max<int64_t>(preview.Copy().width, preview.Copy().height), box.width);
+        // ... and of the photo's shape, without the black that contain puts beside it.
+        const double scale = static_cast<double>(box.width) / static_cast<double>(std::max(size.width, size.height));
+        EXPECT_NEAR(preview.Copy().width, static_cast<double>(size.width) * scale, 1.0);
+        EXPECT_NEAR(preview.Copy().height, static_cast<double>(size.height) * scale, 1.0);
+        EXPECT_EQ(preview.Copy().pixels.size(), static_cast<size_t>(preview.Copy().width) * preview.Copy().height * 3);
     }
 }
 
