@@ -13,6 +13,7 @@
 #include <QUndoStack>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -26,17 +27,19 @@ namespace qv::test {
 namespace {
 
 constexpr uint32_t kTopLeft = 0xFFFF0000u, kTopRight = 0xFF00FF00u, kBottomLeft = 0xFF0000FFu,
-                   kBottomRight = 0xFFFFFF00u;
+                   kBottomRight = 0xFFFFFF00u, kBand = 0xFF00FFFFu;
 TColor Colour(uint32_t argb) {
     return RGB(static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb));
 }
 
 class WindowPhotoFramingTest : public WindowTest {
 protected:
-    // A photo in four quarters of its own colour, loaded as the background (fitted to cover)
+    // A photo in four quarters of its own colour, and a band of columns 100 .. 109 in a fifth
+    // (off the centre, where a wrong scale shows), loaded as the background (fitted to cover)
     // and framed: the placement page with "move photo" down.
     std::string StartFraming(int32_t width, int32_t height) {
         photo = WriteFile("photo.png", EncodePng(width, height, [=](int32_t x, int32_t y) {
+            if (x >= 100 && x < 110) return kBand;
             return y < height / 2 ? (x < width / 2 ? kTopLeft : kTopRight) : (x < width / 2 ? kBottomLeft : kBottomRight);
         }, false));
         dialogs.openAnswers.push_back(photo);
@@ -49,8 +52,9 @@ protected:
         EXPECT_FALSE(form->PlacementPage->ZoomBox->isVisible());
         return photo;
     }
-    // A drag on the preview by (dx, dy) screen pixels from its centre, in `steps` moves.
-    void Drag(int dx, int dy, int steps = 4) {
+    // A drag on the preview by (dx, dy) screen pixels from its centre, in `steps` moves; held
+    // runs before the button is let go.
+    void Drag(int dx, int dy, const std::function<void()>& held = {}, int steps = 4) {
         TPlacementView* view = form->PlacementPage->Image3;
         const QPoint from(view->width() / 2, view->height() / 2);
         QTest::mousePress(view, Qt::LeftButton, {}, from);
@@ -60,6 +64,7 @@ protected:
                              Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(view, &move);
         }
+        if (held) held();
         QTest::mouseRelease(view, Qt::LeftButton, {}, from + QPoint(dx, dy));
     }
     const import::Framing& ShownFraming() { return form->Design.Part(Background).source.framing; }
@@ -78,8 +83,20 @@ TEST_F(WindowPhotoFramingTest, ADragMovesThePhotoInOneUndoStep) {
     EXPECT_EQ(PreviewPixel(119, 159), Colour(kTopLeft));
     EXPECT_EQ(PreviewPixel(120, 160), Colour(kBottomRight));
 
-    // Dragged right 40 and down 20: the crop goes the other way, the quarters' corner with it.
-    Drag(40, 20);
+    // Dragged right 40 and down 20: the crop goes the other way, the quarters' corner with it,
+    // already while the button is held (drawn from the small copy, no step yet).
+    Drag(40, 20, [this] {
+        EXPECT_EQ(form->UndoStack->count(), 2);
+        EXPECT_EQ(PreviewPixel(159, 179), Colour(kTopLeft));
+        EXPECT_EQ(PreviewPixel(160, 180), Colour(kBottomRight));
+        EXPECT_EQ(PreviewPixel(161, 150), Colour(kTopRight));
+        EXPECT_EQ(PreviewPixel(150, 181), Colour(kBottomLeft));
+        EXPECT_EQ(PreviewPixel(19, 100), Colour(kTopLeft));
+        EXPECT_EQ(PreviewPixel(20, 100), Colour(kBand));
+        EXPECT_EQ(PreviewPixel(29, 100), Colour(kBand));
+        EXPECT_EQ(PreviewPixel(30, 100), Colour(kTopLeft));
+    });
+    EXPECT_EQ(PreviewPixel(20, 100), Colour(kBand));
     EXPECT_EQ(form->UndoStack->count(), 3);
     EXPECT_EQ(ShownFraming().crop, (import::PixelRect{80, 140, 240, 320}));
     EXPECT_EQ(PreviewPixel(159, 179), Colour(kTopLeft));
