@@ -75,6 +75,8 @@ std::string SourceText(const DesignPart& part) {
         case PartSource::Kind::None: t << (part.loaded ? "no source kept" : "not loaded"); break;
         case PartSource::Kind::Picture:
             t << "picture " << JsonString(s.name) << ", " << ByteCount(s.bytes) << " bytes, fit " << import::FitModeName(s.fit);
+            if (s.framing.turn != 0) t << ", turned " << s.framing.turn << " degrees";
+            if (s.framing.crop) t << ", crop " << import::CropText(*s.framing.crop);
             break;
         case PartSource::Kind::ClockFile: t << "part of a clock file, PNG " << ByteCount(s.bytes) << " bytes"; break;
         case PartSource::Kind::Style: t << "made from the face style"; break;
@@ -120,6 +122,7 @@ json::Value PartJson(const PartSlotInfo& slot, const DesignPart& part) {
             v.Set("name", json::ValidUtf8(s.name));
             v.Set("size", ByteCount(s.bytes));
             v.Set("fit", import::FitModeName(s.fit));
+            if (!s.framing.IsPlain()) v.Set("framing", project::FramingJson(s.framing));
             break;
         case PartSource::Kind::ClockFile: v.Set("size", ByteCount(s.bytes)); break;
         case PartSource::Kind::Text:

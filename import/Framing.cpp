@@ -193,9 +193,11 @@ void FramingPreview::Draw(const FramedFit& fit, Picture& out) const {
     out.palette.clear();
     out.alpha.clear();
     out.pixels.assign(static_cast<size_t>(box.width * box.height * 3), 0);
+    const FitMode mode = fit.mode == FitMode::None ? FitMode::Contain : fit.mode;
+    // A framing that does not apply to the photo shows black (its export is refused).
+    if (CheckFraming(fit.framing, mode, photo) != FramingFault::None) return;
     const int32_t turn = fit.framing.turn;
     const PixelRect c = fit.framing.crop.value_or(framer_.ContainRect(turn));
-    const FitMode mode = fit.mode == FitMode::None ? FitMode::Contain : fit.mode;
     const FitPlacement p = PlaceFit(FitRequest{mode, out.width, out.height}, c.width, c.height);
     // Each target column and row samples the centre of its span, in the turned photo. A
     // quarter turn makes columns of the turned photo rows of the photo as it shows.

@@ -100,7 +100,8 @@ public:
     const Picture& Copy() const;
     // The box as the framing exports it, sampled from the copy (nearest pixel); `out` becomes
     // a colour picture of the box's size (its buffer is kept from call to call). Alpha is
-    // dropped: a transparent pixel shows its colour.
+    // dropped: a transparent pixel shows its colour. A framing that does not apply to the
+    // photo (CheckFraming) draws black.
     void Draw(const FramedFit& fit, Picture& out) const;
 
 private:

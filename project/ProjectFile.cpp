@@ -221,8 +221,7 @@ json::Value FaceStyleJson(const FaceStyle& style) {
     return v;
 }
 
-// A picture's framing as face.json writes it: {"turn": 90, "crop": {"x", "y", "width",
-// "height"} or null}.
+// {"turn": 90, "crop": {"x", "y", "width", "height"} or null}.
 json::Value FramingJson(const import::Framing& framing) {
     json::Value v = json::Value::MakeObject();
     v.Set("turn", framing.turn);

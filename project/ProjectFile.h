@@ -52,6 +52,8 @@ const char* SourceKindName(PartSource::Kind kind);
 const char* PreviewModeName(PreviewChoice::Mode mode);
 // A text recipe's style as face.json writes it.
 json::Value StyleJson(const StripStyle& style);
+// A picture's framing by hand as face.json writes it (the member "framing" of a part).
+json::Value FramingJson(const import::Framing& framing);
 // The face style as face.json writes it (the member "style").
 json::Value FaceStyleJson(const FaceStyle& style);
 // The format a project of the design is written in: 3 when a picture is framed by hand, else

@@ -68,6 +68,16 @@ TEST(CliFraming, AProjectTheToolWritesKeepsTheFramingAndBuildsTheSameClockFile) 
     const PartSource& source = p.design.Part(Background).source;
     EXPECT_EQ(source.framing, (import::Framing{90, import::PixelRect{5, 7, 30, 40}}));
     EXPECT_EQ(source.fit, import::FitMode::Cover);
+    // inspect tells the framing, in words and as face.json writes it.
+    const CliResult text = RunTool({"inspect", dir / "p/face.quorvane"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("fit cover, turned 90 degrees, crop 5,7,30,40\n"), std::string::npos) << text.out;
+    const CliResult json = RunTool({"inspect", "--json", dir / "p/face.quorvane"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const Json root = ParseJson(json.out);
+    const Json& background = root["parts"][0];
+    EXPECT_EQ(background["framing"]["turn"].number, 90);
+    EXPECT_EQ(background["framing"]["crop"]["height"].number, 40);
     // Built from the project, the clock file is the one built from the photo directly.
     std::filesystem::create_directory(dir.Path() / "q");
     const CliResult r = RunTool({"build", dir / "q/face.scl", "--from", dir / "p/face.quorvane"});

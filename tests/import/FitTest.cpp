@@ -397,6 +397,18 @@ TEST(Framing, PngAndJpegReadersApplyTheFramingAsTheyDecode) {
         EXPECT_EQ(got.sourceWidth, 200);
         EXPECT_EQ(got.sourceHeight, 300);
     }
+    // A crop on the decoder's 1/8 grid lets it decode at a reduced scale: the crop is scaled with
+    // it. Red left of x 1200, blue right of it: a crop of the right third shows only blue.
+    const std::vector<uint8_t> halves = test::EncodeJpeg(1800, 1200, [](int32_t x, int32_t) {
+        return x < 1200 ? 0x0000FFu : 0xFF0000u;  // 0x00BBGGRR
+    });
+    for (const PixelRect crop : {PixelRect{1200, 0, 600, 800}, PixelRect{1208, 400, 592, 800}}) {
+        SCOPED_TRACE(CropText(crop));
+        const Picture got = ReadJpeg(halves.data(), halves.size(), FitRequest{FitMode::Cover, 24, 32, Framing{0, crop}});
+        int reddish = 0;
+        for (size_t i = 0; i < got.pixels.size(); i += 3) reddish += got.pixels[i] > 40 || got.pixels[i + 2] < 200;
+        EXPECT_EQ(reddish, 0);
+    }
 }
 
 TEST(Framing, AFramingThatDoesNotApplyIsRefusedWithItsReason) {
@@ -589,6 +601,11 @@ TEST(FramingPreview, DrawsTheCentreOfEachTargetPixelsSpanFromTheCopy) {
             }
         }
         EXPECT_EQ(mismatches, 0);
+    }
+    // A framing that does not apply draws black, reading nothing beyond the copy.
+    for (const Framing& wrong : {Framing{45, std::nullopt}, Framing{0, PixelRect{0, 0, 0, 5}}, Framing{90, PixelRect{0, 0, 960, 720}}}) {
+        preview.Draw({wrong, FitMode::Cover}, out);
+        EXPECT_EQ(std::count(out.pixels.begin(), out.pixels.end(), 0), 240 * 320 * 3);
     }
 }
 
