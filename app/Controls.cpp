@@ -85,6 +85,8 @@ void TImage::SetPicture(const QImage& picture) {
 }
 
 void TImage::ShowEnlarged(QSize bitmapSize, int scale) {
+    // A bitmap of another size starts again, white, at its next use.
+    if (bitmap_ && bitmapSize != bitmapSize_) bitmap_.reset();
     bitmapSize_ = bitmapSize;
     scale_ = std::max(1, scale);
     resize(ShownSize(scale_));

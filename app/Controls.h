@@ -49,7 +49,8 @@ public:
     // An enlarged bitmap: its size, fixed from now on (not the control's), and each of its pixels
     // shown as a block of `scale` x `scale` device pixels of one colour, as the handset shows
     // them, whatever the screen's device pixel ratio. The control takes the size that shows the
-    // bitmap whole. Without this the bitmap is the control's size, drawn 1:1.
+    // bitmap whole. Without this the bitmap is the control's size, drawn 1:1. A new size
+    // drops the bitmap (the next Bitmap() makes it white at the new size).
     void ShowEnlarged(QSize bitmapSize, int scale);
     int DeviceScale() const { return scale_; }
     // The bitmap's size in the control's (logical) pixels at the scale.

@@ -19,6 +19,11 @@ inline constexpr const char* kWindowFontStandIn = "IPAPGothic";
 inline constexpr int kWindowFontPixels = 12;
 inline constexpr int kAddressFontPixels = 11;
 
+// A page's size in the window at its designed size; a larger window gives its pages the
+// difference, which a page may use to show its pictures larger.
+inline constexpr int kDesignedPageWidth = 485;
+inline constexpr int kDesignedPageHeight = 378;
+
 // The named control's caption in the window's language.
 QString Caption(const char* control);
 

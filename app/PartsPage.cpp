@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 
 #include "app/Captions.h"
 #include "app/PageLayout.h"
@@ -13,6 +14,12 @@
 namespace qv {
 
 namespace {
+
+// The part viewer's designed size, and the two rows of buttons under it.
+constexpr int kViewerWidth = 297;
+constexpr int kViewerHeight = 193;
+constexpr int kFirstRowTop = 328;
+constexpr int kSecondRowTop = 356;
 
 QPushButton* LoadButton(QWidget* parent, const char* name, int left, int top, PartSlot slot) {
     auto* button = Place(
@@ -42,14 +49,14 @@ TPartsPage::TPartsPage(QWidget* parent) : QWidget(parent) {
     Label3 = AutoSizeLabel(this, "Label3", 168, 8, 291, 12);
     ListBox1 = Place(new TListBox(this, 16), "ListBox1", 168, 22, 297, 105);
     for (const PartCaption& part : kPartCaptions) ListBox1->AddItem(Translated(part.listLine));
-    Image2 = Place(new TImage(this), "Image2", 168, 132, 297, 193);
+    Image2 = Place(new TImage(this), "Image2", 168, 132, kViewerWidth, kViewerHeight);
     // The part's pixels, sharp on any screen.
     Image2->ShowEnlarged(Image2->size(), WholeDeviceRatio(this));
-    Button10 = Place(new QPushButton(Caption("Button10"), this), "Button10", 16, 328, 129, 21);
+    Button10 = Place(new QPushButton(Caption("Button10"), this), "Button10", 16, kFirstRowTop, 129, 21);
     Button10->setToolTip(QCoreApplication::translate("Captions", "一覧で選んだパーツを、フォントから作ります"));
-    StyleButton = Place(new QPushButton(Caption("StyleButton"), this), "StyleButton", 168, 328, 129, 21);
+    StyleButton = Place(new QPushButton(Caption("StyleButton"), this), "StyleButton", 168, kFirstRowTop, 129, 21);
     StyleButton->setToolTip(QCoreApplication::translate("Captions", "時刻と日付の文字をまとめて、ひとつの体裁で作ります"));
-    Button11 = Place(new QPushButton(Caption("Button11"), this), "Button11", 16, 356, 129, 21);
+    Button11 = Place(new QPushButton(Caption("Button11"), this), "Button11", 16, kSecondRowTop, 129, 21);
     auto* fitMenu = new QMenu(Button11);
     FitCoverAction = fitMenu->addAction(QCoreApplication::translate("Captions", "画面を覆う (はみ出す部分は切り取り)"));
     FitContainAction = fitMenu->addAction(QCoreApplication::translate("Captions", "画面に収める (余白は黒)"));
@@ -64,7 +71,7 @@ TPartsPage::TPartsPage(QWidget* parent) : QWidget(parent) {
     Button11->setToolTip(QCoreApplication::translate("Captions", "読み込んだ背景画像を 240 x 320 に合わせます"));
     ColourField = Place(new TColourField(QCoreApplication::translate("Captions", "透過色 (RRGGBB)"),
                                          QCoreApplication::translate("Captions", "色を選ぶ…"), this),
-                        "ColourField", 168, 356, 297, 21);
+                        "ColourField", 168, kSecondRowTop, 297, 21);
     QWidget::setTabOrder(Button4, Button5);
     QWidget::setTabOrder(Button5, Button6);
     QWidget::setTabOrder(Button6, Button7);
@@ -102,6 +109,22 @@ TPartsPage::TPartsPage(QWidget* parent) : QWidget(parent) {
     connect(ColourField, &TColourField::DialogRequested, this, &TPartsPage::ColourDialogRequested);
     connect(Button10, &QPushButton::clicked, this, &TPartsPage::FromFontRequested);
     connect(StyleButton, &QPushButton::clicked, this, &TPartsPage::StyleRequested);
+}
+
+void TPartsPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The viewer takes the room a larger window gives; the rows under it move down with it.
+    const QSize grown = (size() - QSize(kDesignedPageWidth, kDesignedPageHeight)).expandedTo(QSize(0, 0));
+    const QSize viewer = QSize(kViewerWidth, kViewerHeight) + grown;
+    for (QWidget* below : {static_cast<QWidget*>(Button10), static_cast<QWidget*>(StyleButton)}) {
+        below->move(below->x(), kFirstRowTop + grown.height());
+    }
+    for (QWidget* below : {static_cast<QWidget*>(Button11), static_cast<QWidget*>(ColourField)}) {
+        below->move(below->x(), kSecondRowTop + grown.height());
+    }
+    if (viewer == Image2->size()) return;
+    Image2->ShowEnlarged(viewer, WholeDeviceRatio(this));
+    emit ViewerResized();
 }
 
 std::array<QPushButton*, 6> TPartsPage::LoadButtons() const {

@@ -74,6 +74,8 @@ public:
 
 signals:
     void LoadRequested(int slot);
+    // The viewer changed its size with the window: show the selected part again.
+    void ViewerResized();
     void FitRequested(import::FitMode mode);
     // The user clicked a line of the part list.
     void PartClicked();
@@ -83,6 +85,9 @@ signals:
     void ColourDialogRequested();
     void FromFontRequested();
     void StyleRequested();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ViewerMouseDown(int x, int y);

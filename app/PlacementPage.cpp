@@ -207,9 +207,9 @@ void TPlacementPage::WireGestures() {
             const Point from = design_.Offset(group);
             const int dx = across ? value - from.x : 0;
             const int dy = across ? 0 : value - from.y;
+            // The window shows where the group went in the boxes (ShowOffsets), also when a
+            // typed value beyond the bounds stopped there.
             emit MoveRequested(group, from, dx, dy, NewGesture());
-            // The box shows where the group went (a typed value beyond the bounds stops there).
-            ShowOffsets();
         });
     };
     typed(Label5, Group::Time, true);
@@ -257,6 +257,7 @@ void TPlacementPage::ShowOffsets() {
 int TPlacementPage::ChosenScale() const {
     const int zoom = ZoomBox->currentIndex();
     if (zoom <= ZoomFit) return Image3->FittingScale(PreviewRoom(size()));
+    // Zoom100 .. Zoom300 are 1 .. 3 logical pixels per screen pixel.
     return std::max(1, static_cast<int>(std::lround(zoom * devicePixelRatioF())));
 }
 

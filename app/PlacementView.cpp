@@ -69,7 +69,7 @@ void TPlacementView::paintEvent(QPaintEvent* event) {
     if (!guides_.empty()) {
         const QRectF screen = FromBitmap(QRect(0, 0, kScreenWidth, kScreenHeight));
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 0, 160));
+        painter.setBrush(QColor::fromRgb(kGuideColour));
         for (const SnapGuide& guide : guides_) {
             // A guide at the edge of the screen is drawn just inside it.
             if (guide.axis == SnapGuide::Axis::X) {

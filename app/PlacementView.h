@@ -8,6 +8,7 @@
 // zooms it instead. The view only reports; the window moves the design.
 #pragma once
 
+#include <QColor>
 #include <QRect>
 
 #include <functional>
@@ -25,6 +26,8 @@ class TPlacementView : public TImage {
 public:
     // The groups are Group::Time and Group::Date; std::nullopt is none.
     static constexpr int kShiftStep = 10;
+    // The colour of the snapping guides: seen on light and dark pictures alike.
+    static constexpr QRgb kGuideColour = 0xFFFF00A0;
 
     explicit TPlacementView(QWidget* parent = nullptr);
 

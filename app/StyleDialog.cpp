@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -195,9 +196,7 @@ TStyleDialog::TStyleDialog(const ClockDesign& design, const FaceStyle& style,
 
     Picture = new TImage(this);
     Picture->setObjectName(QStringLiteral("Picture"));
-    // The handset's pixels, sharp on any screen.
-    Picture->ShowEnlarged(QSize(kScreenWidth, kScreenHeight), WholeDeviceRatio(this));
-    Picture->setFixedSize(Picture->size());
+    ShowPictureAt(1);
     Picture->Bitmap();  // white until the style is drawn
     Message = new QLabel(this);
     Message->setObjectName(QStringLiteral("Message"));
@@ -270,6 +269,7 @@ TStyleDialog::TStyleDialog(const ClockDesign& design, const FaceStyle& style,
     layout->addWidget(Message);
     layout->addLayout(legibilityRow);
     layout->addWidget(Buttons);
+    EnlargePictureWithinScreen();
 
     redrawTimer_ = new QTimer(this);
     redrawTimer_->setSingleShot(true);
@@ -421,6 +421,25 @@ void TStyleDialog::ShowColours() {
 }
 
 bool TStyleDialog::RedrawPending() const { return redrawTimer_->isActive(); }
+
+void TStyleDialog::ShowPictureAt(int zoom) {
+    // The handset's pixels, sharp on any screen: zoom logical pixels per screen pixel.
+    Picture->setMinimumSize(0, 0);
+    Picture->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    Picture->ShowEnlarged(QSize(kScreenWidth, kScreenHeight), WholeDeviceRatio(this) * zoom);
+    Picture->setFixedSize(Picture->size());
+}
+
+void TStyleDialog::EnlargePictureWithinScreen() {
+    const QScreen* shownOn = screen();
+    if (shownOn == nullptr) return;
+    const QSize available = shownOn->availableGeometry().size() - QSize(kFrameRoom, kFrameRoom);
+    for (int zoom = kMaxPictureZoom; zoom > 1; --zoom) {
+        ShowPictureAt(zoom);
+        if (available.expandedTo(sizeHint()) == available) return;
+    }
+    ShowPictureAt(1);
+}
 
 void TStyleDialog::Redraw() {
     redrawTimer_->stop();

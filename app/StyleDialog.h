@@ -94,6 +94,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Shows the picture with each screen pixel `zoom` logical pixels wide.
+    void ShowPictureAt(int zoom);
+    // The picture as large as the screen's room allows for the whole dialog, in whole steps up
+    // to kMaxPictureZoom.
+    void EnlargePictureWithinScreen();
+    static constexpr int kMaxPictureZoom = 3;
+    // Room kept for the dialog's frame and title bar.
+    static constexpr int kFrameRoom = 48;
     // Reads the controls into the style and asks for a redraw.
     void ReadControls();
     void ShowColours();

@@ -188,6 +188,8 @@ void TForm1::WireEvents() {
             handle([this](import::FitMode mode) { FitBackgroundClick(mode); }));
     connect(PartsPage, &TPartsPage::PartClicked, this,
             handle([this] { ListBox1Click(PartsPage->ListBox1); }));
+    connect(PartsPage, &TPartsPage::ViewerResized, this,
+            handle([this] { ListBox1Click(PartsPage->ListBox1); }));
     connect(PartsPage, &TPartsPage::ColourPicked, this,
             handle([this](TColor colour) { ColourPicked(colour); }));
     connect(PartsPage, &TPartsPage::ColourTyped, this,

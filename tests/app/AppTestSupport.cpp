@@ -327,6 +327,24 @@ QImage Snapshot(TImage& image) {
     return image.HasBitmap() ? ToQImage(image.Bitmap()) : QImage();
 }
 
+int UnsharpPixels(TImage& image) {
+    const int scale = image.DeviceScale();
+    const QImage shown = image.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage bitmap = ToQImage(image.Bitmap());
+    if (scale < 1 || shown.size() != bitmap.size() * scale) return bitmap.width() * bitmap.height();
+    int wrong = 0;
+    for (int y = 0; y < bitmap.height(); ++y) {
+        for (int x = 0; x < bitmap.width(); ++x) {
+            bool same = true;
+            for (int j = 0; j < scale && same; ++j) {
+                for (int i = 0; i < scale && same; ++i) same = shown.pixel(x * scale + i, y * scale + j) == bitmap.pixel(x, y);
+            }
+            wrong += same ? 0 : 1;
+        }
+    }
+    return wrong;
+}
+
 QString ShownCaption(const QWidget* w) {
     if (const auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
     if (const auto* l = qobject_cast<const QLabel*>(w)) return l->text();

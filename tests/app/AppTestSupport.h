@@ -144,6 +144,10 @@ void ExpectLayoutAsSeen(TForm1& form);
 
 // A bitmap's pixels as a QImage, for comparing what a surface showed before and after.
 QImage Snapshot(TImage& image);
+// The number of the image control's bitmap pixels not shown, as the control is grabbed, as a
+// block of DeviceScale() x DeviceScale() device pixels of the pixel's own colour (all of them
+// when the grab is not the bitmap's size times the scale).
+int UnsharpPixels(TImage& image);
 
 // The caption a widget shows: a button's text, a label's text or a group box's title; empty
 // for any other widget.

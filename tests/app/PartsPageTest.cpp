@@ -187,6 +187,35 @@ TEST_F(WindowPartsPageTest, ChoosingAListItemShowsItsPicture) {
     EXPECT_TRUE(dialogs.errors.empty());
 }
 
+// A 100 x 60 background shows 2x in the viewer of the window's first size (4x would not fit
+// its 297 x 193); in a 1280 x 1024 window the viewer takes the room the window gained and
+// shows it 4x, and a pick there takes the pixel under the pointer.
+TEST_F(WindowPartsPageTest, TheViewerGrowsWithTheWindow) {
+    dialogs.openAnswers.push_back(WriteBmp24("bg.bmp", 100, 60, Pattern));
+    QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
+    ASSERT_EQ(form->PartsPage->ListBox1->ItemIndex(), 0);
+    EXPECT_EQ(ViewerPixel(199, 119), Pattern(99, 59));
+    EXPECT_EQ(ViewerPixel(250, 10), ButtonFace());
+
+    form->resize(1280, 1024);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->PartsPage->Image2->size(), QSize(297 + 1280 - 489, 193 + 1024 - 407));
+    EXPECT_EQ(ViewerPixel(250, 10), Pattern(62, 2));
+    EXPECT_EQ(ViewerPixel(399, 239), Pattern(99, 59));
+    EXPECT_EQ(ViewerPixel(400, 0), ButtonFace());
+    // The rows under the viewer moved down with it.
+    EXPECT_EQ(form->PartsPage->ColourField->y(), 356 + 1024 - 407);
+    QTest::mouseClick(form->PartsPage->SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(250, 10));
+    EXPECT_EQ(form->Design.TransparentColor, Pattern(62, 2));
+
+    form->resize(489, 407);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->PartsPage->Image2->size(), QSize(297, 193));
+    EXPECT_EQ(ViewerPixel(199, 119), Pattern(99, 59));
+    EXPECT_EQ(form->PartsPage->ColourField->y(), 356);
+}
+
 TEST_F(WindowPartsPageTest, PickTakesThePicturesColourOnlyWhileTheToggleIsDown) {
     dialogs.openAnswers.push_back(WriteBmp24("bg.bmp", 3, 2, Pattern));
     QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);

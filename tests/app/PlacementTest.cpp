@@ -247,27 +247,6 @@ protected:
     }
     // The view's point at the middle of the screen pixel.
     QPoint At(int32_t x, int32_t y) { return View()->FromBitmap(QRect(x, y, 1, 1)).center().toPoint(); }
-    // The number of screen pixels not shown as a block of `scale` x `scale` device pixels of
-    // their own colour in the view as grabbed.
-    int UnsharpPixels(int scale) {
-        const QImage shown = View()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage screen = ToQImage(View()->Bitmap());
-        EXPECT_EQ(shown.size(), screen.size() * scale);
-        if (shown.size() != screen.size() * scale) return screen.width() * screen.height();
-        int wrong = 0;
-        for (int y = 0; y < screen.height(); ++y) {
-            for (int x = 0; x < screen.width(); ++x) {
-                bool same = true;
-                for (int j = 0; j < scale && same; ++j) {
-                    for (int i = 0; i < scale && same; ++i) {
-                        same = shown.pixel(x * scale + i, y * scale + j) == screen.pixel(x, y);
-                    }
-                }
-                wrong += same ? 0 : 1;
-            }
-        }
-        return wrong;
-    }
     QColor ShownAt(int32_t x, int32_t y) {
         const QImage shown = View()->grab().toImage();
         const int scale = View()->DeviceScale();
@@ -299,7 +278,7 @@ TEST_F(CanvasTest, ThePreviewGrowsInWholeStepsWithSharpPixels) {
         EXPECT_EQ(form->size(), c.window);
         EXPECT_EQ(View()->DeviceScale(), c.zoom * Ratio());
         EXPECT_EQ(View()->size(), QSize(240, 320) * c.zoom);
-        EXPECT_EQ(UnsharpPixels(c.zoom * Ratio()), 0);
+        EXPECT_EQ(UnsharpPixels(*View()), 0);
         // The time's first cell (glyph 1) where the background's corner is.
         EXPECT_EQ(GlyphOf(PreviewPixel(70, 120)), 1);
     }
@@ -326,14 +305,14 @@ TEST_F(CanvasTest, AFixedZoomGrowsTheWindowNoFurtherThanTheScreen) {
     // The preview fits its page at whatever zoom that room allows.
     EXPECT_TRUE(form->PlacementPage->rect().contains(form->PlacementPage->Panel3->geometry()));
     EXPECT_LE(View()->DeviceScale(), 3 * Ratio());
-    EXPECT_EQ(UnsharpPixels(View()->DeviceScale()), 0);
+    EXPECT_EQ(UnsharpPixels(*View()), 0);
 }
 
 // The date (cells at (70, 160) - (82, 163)) dragged by (42, 10) screen pixels: its centre
 // comes 2 pixels left of the screen's centre, x = 120, and snaps there with a guide shown;
 // with Alt held it goes where the pointer goes. The same in screen pixels at 1x and 3x.
 TEST_F(CanvasTest, ADragSnapsToTheScreensCentreWithAGuideAltGoesFreely) {
-    const QColor guide(255, 0, 160);
+    const QColor guide = QColor::fromRgb(TPlacementView::kGuideColour);
     for (const QSize window : {QSize(489, 407), QSize(1280, 1024)}) {
         SCOPED_TRACE(window.width());
         ResizeWindow(window);

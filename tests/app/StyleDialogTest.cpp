@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -74,6 +75,26 @@ TEST_F(WindowStyleDialogTest, OpensFromThePartsPageAndThePlacementPageWithTheLeg
     ASSERT_TRUE(form->PlacementPage->StyleButton->isVisible());
     RunDialog(form->PlacementPage->StyleButton, [](TStyleDialog& d) { EXPECT_TRUE(d.isVisible()); });
     EXPECT_TRUE(dialogs.errors.empty());
+}
+
+// The dialog's picture shows the handset's pixels sharp, as large as the screen leaves room
+// for in whole steps.
+TEST_F(WindowStyleDialogTest, ThePictureIsSharpAndTheDialogWithinTheScreen) {
+    ShowPage(2);
+    RunDialog(form->PlacementPage->StyleButton, [](TStyleDialog& d) {
+        WaitForRedraw(d);
+        const int ratio = WholeDeviceRatio(&d);
+        const int zoom = d.Picture->DeviceScale() / ratio;
+        EXPECT_EQ(d.Picture->DeviceScale() % ratio, 0);
+        EXPECT_GE(zoom, 1);
+        EXPECT_EQ(d.Picture->size(), QSize(240, 320) * zoom);
+        EXPECT_EQ(UnsharpPixels(*d.Picture), 0);
+        const QSize available = d.screen()->availableGeometry().size();
+        if (zoom > 1) {
+            EXPECT_LE(d.frameGeometry().height(), available.height());
+            EXPECT_LE(d.frameGeometry().width(), available.width());
+        }
+    });
 }
 
 TEST_F(WindowStyleDialogTest, ATypedFillColourRedrawsThePreview) {
