@@ -47,6 +47,8 @@ public:
     // Whether a drag and the wheel move and zoom the background photo (not the groups).
     void SetMovingPhoto(bool on);
     bool MovingPhoto() const { return movingPhoto_; }
+    // Whether a drag of the photo is going on (the button held).
+    bool DraggingPhoto() const { return draggingPhoto_; }
 
 signals:
     // A drag of the group began; Dragged gives the pointer's travel since the press in screen

@@ -117,6 +117,9 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
     FramingRest = new QTimer(this);
     FramingRest->setSingleShot(true);
     FramingRest->setInterval(kFramingRestMilliseconds);
+    FramingIdle = new QTimer(this);
+    FramingIdle->setSingleShot(true);
+    FramingIdle->setInterval(kFramingIdleMilliseconds);
     UndoAction = new QAction(QCoreApplication::translate("Captions", "元に戻す"), this);
     UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     RedoAction = new QAction(QCoreApplication::translate("Captions", "やり直す"), this);
@@ -225,7 +228,10 @@ void TForm1::WireEvents() {
                 if (!Framing) return;
                 Framing->DragTo(dx, dy);
                 ShowFramingMove();
+                FramingIdle->start();
             }));
+    connect(FramingIdle, &QTimer::timeout, this,
+            [sharp = handle([this] { ShowFramingSharp(); })] { sharp(); });
     connect(view, &TPlacementView::PhotoDragFinished, this, handle([this] { FinishFramingGesture(); }));
     connect(view, &TPlacementView::PhotoWheel, this, handle([this](double steps, double sx, double sy) {
                 if (!Framing) return;
@@ -454,15 +460,30 @@ void TForm1::ShowFramingMove() {
     background.picture = Framing->QuickPicture();
     background.keyMask = nullptr;
     shown.SetPart(Background, std::move(background));
-    TImage* swatch = PartsPage->Image1;
-    TPlacementView* preview = PlacementPage->Image3;
-    RepaintOnExit repaint{preview};
-    qv::UpdatePreview(shown, swatch->Bitmap(), preview->Bitmap(), PlacementPage->ShownTime());
+    DrawPreviewOf(shown);
     ShowFramingControls();
+}
+
+void TForm1::ShowFramingSharp() {
+    if (!Framing || !PlacementPage->Image3->DraggingPhoto()) return;
+    const import::FramedFit fit = Framing->Fit();
+    const ClockDesign base = Design;
+    const std::optional<ClockDesign> sharp = Work->Run<ClockDesign>(
+        QCoreApplication::translate("Captions", "写真を動かす"), [base, fit] {
+            ClockDesign made = base;
+            made.Reframe(Background, fit.framing, fit.mode);
+            return made;
+        });
+    // Shown only while the drag still holds the same view of the same design.
+    if (!sharp || !Framing || !PlacementPage->Image3->DraggingPhoto() || !(Framing->Fit() == fit) || !(Design == base)) {
+        return;
+    }
+    DrawPreviewOf(*sharp);
 }
 
 void TForm1::FinishFramingGesture() {
     FramingRest->stop();
+    FramingIdle->stop();
     if (!Framing || !Framing->Frames(Design.Part(Background))) return;
     const import::FramedFit fit = Framing->Fit();
     const DesignPart& background = Design.Part(Background);
@@ -489,10 +510,14 @@ void TForm1::UpdatePreview() {
         Framing->Follow(Design.Part(Background));
         ShowFramingControls();
     }
+    DrawPreviewOf(Design);
+}
+
+void TForm1::DrawPreviewOf(const ClockDesign& shown) {
     TImage* swatch = PartsPage->Image1;
     TPlacementView* preview = PlacementPage->Image3;
     RepaintOnExit repaint{swatch, preview};
-    qv::UpdatePreview(Design, swatch->Bitmap(), preview->Bitmap(), PlacementPage->ShownTime());
+    qv::UpdatePreview(shown, swatch->Bitmap(), preview->Bitmap(), PlacementPage->ShownTime());
     DrawSwatchFrame(swatch->Bitmap());
 }
 

@@ -88,6 +88,10 @@ public:
     // Ends a burst of wheel or slider zooming once they have rested this long: one undo step.
     static constexpr int kFramingRestMilliseconds = 300;
     QTimer* FramingRest = nullptr;
+    // While a drag of the photo holds still this long, the preview is made sharp from the
+    // photo's source (no undo step: the drag goes on).
+    static constexpr int kFramingIdleMilliseconds = 150;
+    QTimer* FramingIdle = nullptr;
 
     // The font dialog's settings of the last strip made, offered again for the next one.
     StripDialogSettings LastStripSettings;
@@ -131,6 +135,8 @@ public:
     void MovePhotoClick(bool on);
     // The framing view changed during a gesture: the preview drawn quickly from the small copy.
     void ShowFramingMove();
+    // A drag of the photo held still: the preview from the source with the view's framing.
+    void ShowFramingSharp();
     // A framing gesture ended: the background made from its source with the view's framing, as
     // one undo step (none when the framing is the design's).
     void FinishFramingGesture();
@@ -228,6 +234,9 @@ private:
     bool LoadPartShowingErrors(PartSlot slot, const std::string& fileName,
                                std::function<PartLoadReport(ClockDesign&)> load,
                                const QString& step = QString());
+    // Draws the swatch and the layout preview of the design (the window's, or one shown in its
+    // place while the photo moves).
+    void DrawPreviewOf(const ClockDesign& shown);
     // The toggle, the view and the zoom row show whether the photo is being framed.
     void ShowFramingMode();
     // The framing controls show the framing's zoom and limits.

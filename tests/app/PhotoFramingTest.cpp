@@ -16,12 +16,14 @@
 #include <functional>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "cli/Cli.h"
 #include "clock/ClockFile.h"
 #include "clock/PartLoader.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/PngEncode.h"
+#include "tests/support/TestBmp.h"
 
 namespace qv::test {
 namespace {
@@ -38,10 +40,14 @@ protected:
     // (off the centre, where a wrong scale shows), loaded as the background (fitted to cover)
     // and framed: the placement page with "move photo" down.
     std::string StartFraming(int32_t width, int32_t height) {
-        photo = WriteFile("photo.png", EncodePng(width, height, [=](int32_t x, int32_t y) {
+        return StartFraming(EncodePng(width, height, [=](int32_t x, int32_t y) {
             if (x >= 100 && x < 110) return kBand;
             return y < height / 2 ? (x < width / 2 ? kTopLeft : kTopRight) : (x < width / 2 ? kBottomLeft : kBottomRight);
         }, false));
+    }
+    // The same with a photo of its own (a PNG file's bytes).
+    std::string StartFraming(const std::vector<uint8_t>& png) {
+        photo = WriteFile("photo.png", png);
         dialogs.openAnswers.push_back(photo);
         QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
         ShowPage(2);
@@ -195,6 +201,50 @@ TEST_F(WindowPhotoFramingTest, TheFramingComesBackFromTheProject) {
     EXPECT_EQ(form->Design.Part(Background).source.framing, framed.Part(Background).source.framing);
     EXPECT_EQ(PartPixels(form->Design.Picture(Background)).pixels, PartPixels(framed.Picture(Background)).pixels);
     EXPECT_TRUE(dialogs.errors.empty());
+}
+
+// A drag held still shows the photo made from its source (as the release will keep it), where
+// the moves showed the quick copy's nearest pixels; the release is the drag's one step.
+TEST_F(WindowPhotoFramingTest, ADragHeldStillShowsThePhotoFromItsSource) {
+    StartFraming(EncodePng(2000, 1500, [](int32_t x, int32_t y) { return 0xFF000000u | PatternPixel(x, y, 0x5EED); }, false));
+    ASSERT_TRUE(form->Framing.has_value());
+    const int steps = form->UndoStack->count();
+    // The preview's pixels of a block of the screen, against a part picture's.
+    const auto shownBlock = [this] {
+        std::vector<TColor> block;
+        for (int32_t y = 150; y < 200; ++y) {
+            for (int32_t x = 100; x < 200; ++x) block.push_back(PreviewPixel(x, y));
+        }
+        return block;
+    };
+    const auto partBlock = [](const ClockDesign& design) {
+        const import::Picture part = PartPixels(design.Picture(Background));
+        std::vector<TColor> block;
+        for (int32_t y = 150; y < 200; ++y) {
+            for (int32_t x = 100; x < 200; ++x) {
+                const import::Rgb c = part.ColourAt(static_cast<size_t>(y) * static_cast<size_t>(part.width) + static_cast<size_t>(x));
+                block.push_back(RGB(c.red, c.green, c.blue));
+            }
+        }
+        return block;
+    };
+    TPlacementView* view = form->PlacementPage->Image3;
+    const QPoint from(view->width() / 2, view->height() / 2);
+    const QPoint to = from + QPoint(30, 0);
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), view->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    ClockDesign sharp = form->Design;
+    sharp.Reframe(Background, form->Framing->Fit().framing, form->Framing->Fit().mode);
+    const std::vector<TColor> quick = shownBlock();
+    EXPECT_NE(quick, partBlock(sharp));
+    QTRY_VERIFY_WITH_TIMEOUT(shownBlock() == partBlock(sharp), 5000);
+    EXPECT_EQ(form->UndoStack->count(), steps);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+    EXPECT_EQ(form->UndoStack->count(), steps + 1);
+    EXPECT_EQ(partBlock(form->Design), partBlock(sharp));
+    EXPECT_EQ(shownBlock(), partBlock(sharp));
 }
 
 // The redraw while a 12-megapixel photo is dragged: each move drawn from the small copy and
