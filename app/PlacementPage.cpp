@@ -115,7 +115,7 @@ TPlacementPage::TPlacementPage(const ClockDesign& design, QWidget* parent)
     MovePhotoButton->setToolTip(QCoreApplication::translate(
         "Captions", "背景の写真をドラッグで動かし、ホイールで拡大します"));
     TurnPhotoButton = Place(new QPushButton(QCoreApplication::translate("Captions", "90° 回転"), this),
-                            "TurnPhotoButton", kPanelLeft, 340, 70, kZoomRowHeight);
+                            "TurnPhotoButton", kPanelLeft, 340, 84, kZoomRowHeight);
     TurnPhotoButton->setToolTip(QCoreApplication::translate("Captions", "写真を右に 90° 回します"));
     PhotoZoomSlider = Place(new QSlider(Qt::Horizontal, this), "PhotoZoomSlider", 0, 340, 150, kZoomRowHeight);
     PhotoZoomSlider->setRange(100, 400);

@@ -78,6 +78,14 @@ protected:
     std::string photo;
 };
 
+// With the framing controls in the zoom row every caption still fits, on every page.
+TEST_F(WindowPhotoFramingTest, LayoutAsSeenWhileThePhotoIsFramed) {
+    StartFraming(480, 640);
+    EXPECT_TRUE(form->PlacementPage->TurnPhotoButton->isVisible());
+    ExpectLayoutAsSeen(*form);
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
 TEST_F(WindowPhotoFramingTest, ADragMovesThePhotoInOneUndoStep) {
     StartFraming(480, 640);
     ASSERT_EQ(form->UndoStack->count(), 1);  // the load
