@@ -8,7 +8,7 @@
 namespace qv {
 
 // clang-format off
-const std::array<ControlCaption, 44> kControlCaptions = {{
+const std::array<ControlCaption, 40> kControlCaptions = {{
     {"TabSheet1", QT_TRANSLATE_NOOP("Captions", "Step1 : 時計タイプ選択")},
     {"TabSheet3", QT_TRANSLATE_NOOP("Captions", "Step2 : パーツ設定")},
     {"TabSheet4", QT_TRANSLATE_NOOP("Captions", "Step3 : 配置設定")},
@@ -23,10 +23,6 @@ const std::array<ControlCaption, 44> kControlCaptions = {{
     {"Label3", QT_TRANSLATE_NOOP("Captions", "下から項目を選択すると、登録された画像が表示されます")},
     {"GroupBox1", QT_TRANSLATE_NOOP("Captions", "時間表示")},
     {"GroupBox2", QT_TRANSLATE_NOOP("Captions", "日付表示")},
-    {"Label5", QT_TRANSLATE_NOOP("Captions", "X")},
-    {"Label6", QT_TRANSLATE_NOOP("Captions", "Y")},
-    {"Label7", QT_TRANSLATE_NOOP("Captions", "X")},
-    {"Label8", QT_TRANSLATE_NOOP("Captions", "Y")},
     {"SpeedButton2", QT_TRANSLATE_NOOP("Captions", "↑")},
     {"SpeedButton3", QT_TRANSLATE_NOOP("Captions", "↓")},
     {"SpeedButton4", QT_TRANSLATE_NOOP("Captions", "←")},

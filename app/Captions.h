@@ -21,7 +21,7 @@ namespace qv {
 inline constexpr const char* kApplicationTitle = "Quorvane";
 // The presenter's web address, shown under the logo and opened by a click on the logo.
 inline constexpr const char* kPresenterAddress = "http://www.quorvane.example/";
-// The offset labels' texts in front of the number: "X : 12".
+// The offset boxes' texts in front of the number: "X : 12".
 inline constexpr const char* kOffsetLabelX = "X : ";
 inline constexpr const char* kOffsetLabelY = "Y : ";
 // The save dialog's filter, "description|patterns".
@@ -47,7 +47,7 @@ struct ControlCaption {
     const char* control;
     const char* text;
 };
-extern const std::array<ControlCaption, 44> kControlCaptions;
+extern const std::array<ControlCaption, 40> kControlCaptions;
 
 // The caption of the named control; a name missing from the table is a programming error and
 // throws std::out_of_range.

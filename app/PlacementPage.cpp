@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>

@@ -52,14 +52,6 @@
         <translation>Select an item below to see the picture loaded for it</translation>
     </message>
     <message>
-        <source>X</source>
-        <translation>X</translation>
-    </message>
-    <message>
-        <source>Y</source>
-        <translation>Y</translation>
-    </message>
-    <message>
         <source>↑</source>
         <translation>↑</translation>
     </message>

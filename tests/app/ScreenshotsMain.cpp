@@ -5,10 +5,10 @@
 // OUTDIR/question.png (answered "cancel"); before that the text style's dialog (style.png,
 // style-template.png) and the face it made (styled.png), and the placement page on a shaded
 // background at the window's first size (canvas-489x407.png), at 1280 x 1024
-// (canvas-1280x1024.png) and during a drag of the time that snapped to the screen's centre,
-// its guide drawn (canvas-snap.png); a face made from a landscape photo framed by hand with
-// "move photo" down, zoomed, during a drag (framing-drag.png) and after it (framing.png).
-// Pictures
+// (canvas-1280x1024.png; the parts page at that size: parts-1280x1024.png) and during a drag
+// of the time that snapped to the screen's centre, its guide drawn (canvas-snap.png); a face
+// made from a landscape photo framed by hand with "move photo" down, zoomed, during a drag
+// (framing-drag.png) and after it (framing.png). Pictures
 // for people to look at (scripts/screenshots runs it under Xvfb); the window tests check what
 // the pages hold.
 #include <QApplication>
@@ -86,6 +86,13 @@ bool SaveCanvas(qv::TForm1& form, const QDir& out) {
     form.resize(1280, 1024);
     QCoreApplication::processEvents();
     if (!Save(form.grab().toImage(), out.filePath(QStringLiteral("canvas-1280x1024.png")))) return false;
+    form.PageControl1->setCurrentWidget(form.PartsPage);
+    form.PartsPage->SelectPart(qv::Background);
+    form.ListBox1Click(form.PartsPage->ListBox1);
+    QCoreApplication::processEvents();
+    if (!Save(form.grab().toImage(), out.filePath(QStringLiteral("parts-1280x1024.png")))) return false;
+    form.PageControl1->setCurrentWidget(form.PlacementPage);
+    QCoreApplication::processEvents();
     // The time 20 pixels left of where the style put it, then dragged back to 2 pixels right
     // of the centre.
     form.MoveGroup(qv::Group::Time, form.Design.Time, -20, 0, form.PlacementPage->NewGesture());
