@@ -62,6 +62,7 @@ bool TBackgroundWork::Wait(const QString& what, std::function<void()> work) {
     ++waiting_;
     emit Started();
     if (!done->load() && latest_ == run) loop.exec();
+    cancelled = cancelled || (progress && progress->wasCanceled());
     --waiting_;
     QGuiApplication::restoreOverrideCursor();
     // The wait ends for the thread's end, a newer run, a cancel or a quit; only the first gives

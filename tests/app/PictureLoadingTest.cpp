@@ -8,6 +8,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QUndoStack>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QProgressDialog>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <optional>
 
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/PngEncode.h"
@@ -90,6 +98,33 @@ TEST_F(WindowPictureLoadingTest, AMoveMadeDuringTheLoadIsKept) {
     form->UndoAction->trigger();
     EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 1);
     EXPECT_EQ(form->Design.Time.x, 1);
+}
+
+// Work that goes beyond a second shows a progress box naming it, under a busy cursor; its
+// cancel button gives the wait up, and the result is dropped.
+TEST_F(WindowPictureLoadingTest, LongWorkShowsAProgressBoxThatCancels) {
+    // (Shared with the work, which ends after the test's body when the window goes.)
+    const auto release = std::make_shared<std::atomic<bool>>(false);
+    bool seen = false;
+    QTimer::singleShot(TBackgroundWork::kProgressDelay + 300, form.get(), [&] {
+        auto* box = form->findChild<QProgressDialog*>();
+        seen = box != nullptr && box->isVisible() && box->labelText() == QStringLiteral("slow.png") &&
+               QGuiApplication::overrideCursor() != nullptr &&
+               QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        // The person clicks the box's cancel button.
+        if (QPushButton* cancel = box != nullptr ? box->findChild<QPushButton*>() : nullptr) {
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+        *release = true;
+    });
+    const std::optional<int> result = form->Work->Run<int>(QStringLiteral("slow.png"), [release] {
+        while (!*release) QThread::msleep(5);
+        return 7;
+    });
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(form->findChild<QProgressDialog*>(), nullptr);
 }
 
 // A background larger than the screen loads fitted as the fit menu has checked (cover at
