@@ -1,6 +1,7 @@
 #include "app/PartsPage.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
@@ -59,6 +60,13 @@ TPartsPage::TPartsPage(QWidget* parent) : QWidget(parent) {
     auto* fitMenu = new QMenu(Button11);
     FitCoverAction = fitMenu->addAction(QCoreApplication::translate("Captions", "画面を覆う (はみ出す部分は切り取り)"));
     FitContainAction = fitMenu->addAction(QCoreApplication::translate("Captions", "画面に収める (余白は黒)"));
+    FitAsIsAction = fitMenu->addAction(QCoreApplication::translate("Captions", "そのまま (元の大きさ)"));
+    auto* fitChoice = new QActionGroup(fitMenu);
+    for (QAction* action : {FitCoverAction, FitContainAction, FitAsIsAction}) {
+        action->setCheckable(true);
+        fitChoice->addAction(action);
+    }
+    FitCoverAction->setChecked(true);
     Button11->setMenu(fitMenu);
     Button11->setToolTip(QCoreApplication::translate("Captions", "読み込んだ背景画像を 240 x 320 に合わせます"));
     ColourField = Place(new TColourField(QCoreApplication::translate("Captions", "透過色 (RRGGBB)"),
@@ -82,6 +90,8 @@ TPartsPage::TPartsPage(QWidget* parent) : QWidget(parent) {
             [this] { emit FitRequested(import::FitMode::Cover); });
     connect(FitContainAction, &QAction::triggered, this,
             [this] { emit FitRequested(import::FitMode::Contain); });
+    connect(FitAsIsAction, &QAction::triggered, this,
+            [this] { emit FitRequested(import::FitMode::None); });
     connect(ListBox1, &TListBox::Click, this, &TPartsPage::PartClicked);
     connect(Image2, &TImage::MouseDown, this,
             [this](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
@@ -134,6 +144,12 @@ void TPartsPage::SelectPart(PartSlot slot) {
 void TPartsPage::ShowPart(TGraphic* part) {
     RepaintOnExit repaint{Image2};
     viewer_.Show(part, Image2->Bitmap(), ButtonFaceColor());
+}
+
+import::FitMode TPartsPage::LoadFit() const {
+    if (FitContainAction->isChecked()) return import::FitMode::Contain;
+    if (FitAsIsAction->isChecked()) return import::FitMode::None;
+    return import::FitMode::Cover;
 }
 
 TColor TPartsPage::ButtonFaceColor() const {

@@ -49,10 +49,12 @@ public:
     QPushButton* Button10 = nullptr;
     // Makes all the text parts at once from one face style.
     QPushButton* StyleButton = nullptr;
-    // Fits the loaded background to the screen; its menu holds the two ways.
+    // Fits the loaded background to the screen; its menu holds the ways, one of them checked:
+    // the way a background larger than the screen fits when it loads (cover at first).
     QPushButton* Button11 = nullptr;
     QAction* FitCoverAction = nullptr;
     QAction* FitContainAction = nullptr;
+    QAction* FitAsIsAction = nullptr;
     // The transparent colour as RRGGBB (typed too) and the colour dialog.
     TColourField* ColourField = nullptr;
 
@@ -64,6 +66,9 @@ public:
     void SelectPart(PartSlot slot);
     // Draws the part (nullptr: none) in the viewer, scaled to fit, on the button-face colour.
     void ShowPart(TGraphic* part);
+    // How a background larger than the screen fits when it loads: the way last chosen in the
+    // fit menu (None: as it is).
+    import::FitMode LoadFit() const;
     // The background the viewer is drawn on.
     TColor ButtonFaceColor() const;
 

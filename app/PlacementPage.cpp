@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -100,7 +101,7 @@ TPlacementPage::TPlacementPage(const ClockDesign& design, QWidget* parent)
     PreviewTimeEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     PreviewTimeEdit->setDateTime(QDateTime(QDate(2027, 12, 31), QTime(23, 59)));
     PreviewTimeEdit->setEnabled(false);
-    StyleButton = Place(new QPushButton(Caption("PlacementStyleButton"), this), "PlacementStyleButton", 264, 356, 209, 21);
+    StyleButton = Place(new QPushButton(Caption("PlacementStyleButton"), this), "PlacementStyleButton", 371, 356, 102, 21);
     StyleButton->setToolTip(QCoreApplication::translate("Captions", "時刻と日付の文字をまとめて、ひとつの体裁で作ります"));
     ZoomLabel = AutoSizeLabel(this, "ZoomLabel", kPanelLeft, 344, 0, 0);
     ZoomBox = Place(new QComboBox(this), "ZoomBox", 0, 340, kZoomBoxWidth, kZoomRowHeight);
@@ -108,12 +109,31 @@ TPlacementPage::TPlacementPage(const ClockDesign& design, QWidget* parent)
     for (const int percent : {100, 200, 300}) ZoomBox->addItem(QStringLiteral("%1 %").arg(percent));
     ZoomBox->setToolTip(QCoreApplication::translate("Captions", "プレビューの表示倍率"));
     ZoomLabel->setBuddy(ZoomBox);
+    MovePhotoButton = Place(new QPushButton(QCoreApplication::translate("Captions", "写真を動かす"), this),
+                            "MovePhotoButton", 264, 356, 102, 21);
+    MovePhotoButton->setCheckable(true);
+    MovePhotoButton->setToolTip(QCoreApplication::translate(
+        "Captions", "背景の写真をドラッグで動かし、ホイールで拡大します"));
+    TurnPhotoButton = Place(new QPushButton(QCoreApplication::translate("Captions", "90° 回転"), this),
+                            "TurnPhotoButton", kPanelLeft, 340, 84, kZoomRowHeight);
+    TurnPhotoButton->setToolTip(QCoreApplication::translate("Captions", "写真を右に 90° 回します"));
+    PhotoZoomSlider = Place(new QSlider(Qt::Horizontal, this), "PhotoZoomSlider", 0, 340, 150, kZoomRowHeight);
+    PhotoZoomSlider->setRange(100, 400);
+    PhotoZoomSlider->setToolTip(QCoreApplication::translate("Captions", "写真の拡大 (画面に収まる大きさから)"));
+    ShowFramingControls(false);
+    connect(MovePhotoButton, &QPushButton::toggled, this, &TPlacementPage::MovePhotoToggled);
+    connect(TurnPhotoButton, &QPushButton::clicked, this, &TPlacementPage::TurnPhotoRequested);
+    connect(PhotoZoomSlider, &QSlider::valueChanged, this, &TPlacementPage::PhotoZoomMoved);
+    connect(PhotoZoomSlider, &QSlider::sliderReleased, this, &TPlacementPage::PhotoZoomReleased);
     QWidget::setTabOrder(Image3, GroupBox1);
     QWidget::setTabOrder(GroupBox1, GroupBox2);
     QWidget::setTabOrder(GroupBox2, PreviewTimeBox);
     QWidget::setTabOrder(PreviewTimeBox, PreviewTimeEdit);
-    QWidget::setTabOrder(PreviewTimeEdit, StyleButton);
+    QWidget::setTabOrder(PreviewTimeEdit, MovePhotoButton);
+    QWidget::setTabOrder(MovePhotoButton, StyleButton);
     QWidget::setTabOrder(StyleButton, ZoomBox);
+    QWidget::setTabOrder(ZoomBox, TurnPhotoButton);
+    QWidget::setTabOrder(TurnPhotoButton, PhotoZoomSlider);
     connect(ZoomBox, &QComboBox::currentIndexChanged, this, [this] {
         // A fixed zoom larger than the room grows the window, as far as the screen allows.
         const QSize shown = Image3->ShownSize(ChosenScale());
@@ -258,14 +278,28 @@ void TPlacementPage::Relayout() {
     Image3->move(kPanelFrame, kPanelFrame);
     Panel3->setGeometry(kPanelLeft, kPanelTop, shown.width() + 2 * kPanelFrame, shown.height() + 2 * kPanelFrame);
     const int column = Panel3->geometry().right() + 1 + kColumnGap;
-    for (QWidget* w : std::initializer_list<QWidget*>{GroupBox1, GroupBox2, PreviewTimeBox, PreviewTimeEdit, StyleButton}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{GroupBox1, GroupBox2, PreviewTimeBox, PreviewTimeEdit, MovePhotoButton}) {
         w->move(column, w->y());
     }
+    StyleButton->move(MovePhotoButton->geometry().right() + 1 + 5, StyleButton->y());
     // The zoom row goes under the column where the page is tall enough, else under the preview.
     const bool inColumn = ZoomRowInColumn(size());
     const int row = (inColumn ? StyleButton->geometry().bottom() : Panel3->geometry().bottom()) + 1 + kZoomRowGap;
-    ZoomLabel->move(inColumn ? column : kPanelLeft, row + (kZoomRowHeight - ZoomLabel->height()) / 2);
+    const int rowLeft = inColumn ? column : kPanelLeft;
+    const int rowRight = inColumn ? column + kColumnWidth : Panel3->geometry().right() + 1;
+    ZoomLabel->move(rowLeft, row + (kZoomRowHeight - ZoomLabel->height()) / 2);
     ZoomBox->move(ZoomLabel->geometry().right() + 1 + 6, row);
+    // The framing controls take the zoom row's place while the photo is framed.
+    TurnPhotoButton->move(rowLeft, row);
+    const int sliderLeft = TurnPhotoButton->geometry().right() + 1 + 6;
+    PhotoZoomSlider->setGeometry(sliderLeft, row, std::max(40, rowRight - sliderLeft), kZoomRowHeight);
+}
+
+void TPlacementPage::ShowFramingControls(bool on) {
+    ZoomLabel->setVisible(!on);
+    ZoomBox->setVisible(!on);
+    TurnPhotoButton->setVisible(on);
+    PhotoZoomSlider->setVisible(on);
 }
 
 void TPlacementPage::resizeEvent(QResizeEvent* event) {

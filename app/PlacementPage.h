@@ -28,6 +28,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QSlider;
 class QSpinBox;
 class QTimer;
 
@@ -74,6 +75,14 @@ public:
     QLabel* ZoomLabel = nullptr;
     QComboBox* ZoomBox = nullptr;
     enum ZoomChoice { ZoomFit = 0, Zoom100 = 1, Zoom200 = 2, Zoom300 = 3 };
+    // Framing the background photo by hand: the toggle (beside the style button) in which a drag
+    // on the preview moves the photo and the wheel zooms it; while it is down, the zoom row
+    // holds the photo's turn button and its zoom slider (percent of "contain").
+    QPushButton* MovePhotoButton = nullptr;
+    QPushButton* TurnPhotoButton = nullptr;
+    QSlider* PhotoZoomSlider = nullptr;
+    // Shows the framing controls in the zoom row instead of the preview's zoom (or back).
+    void ShowFramingControls(bool on);
     // The arrow buttons' repeat timer (every 20 ms).
     QTimer* Timer1 = nullptr;
     // Redraws the preview when the minute changes while it shows the current time.
@@ -124,6 +133,12 @@ signals:
     void PreviewTimeChanged();
     // The user asked for the face style's dialog.
     void StyleRequested();
+    // The toggle of framing the photo, the turn by 90 degrees clockwise, the slider's zoom (as
+    // it moves) and the slider let go.
+    void MovePhotoToggled(bool on);
+    void TurnPhotoRequested();
+    void PhotoZoomMoved(int percent);
+    void PhotoZoomReleased();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <utility>
@@ -46,6 +47,18 @@ void TPlacementView::ShowGuides(std::vector<SnapGuide> guides) {
     update();
 }
 
+void TPlacementView::SetMovingPhoto(bool on) {
+    movingPhoto_ = on;
+    draggingPhoto_ = false;
+    dragging_.reset();
+    ShowGuides({});
+    if (on) {
+        setCursor(Qt::OpenHandCursor);
+    } else {
+        unsetCursor();
+    }
+}
+
 void TPlacementView::paintEvent(QPaintEvent* event) {
     TImage::paintEvent(event);
     const QRect area = AreaOf(selected_);
@@ -82,6 +95,13 @@ void TPlacementView::mousePressEvent(QMouseEvent* event) {
     event->accept();
     setFocus(Qt::MouseFocusReason);
     if (event->button() != Qt::LeftButton) return;
+    if (movingPhoto_) {
+        draggingPhoto_ = true;
+        pressPoint_ = ToBitmap(event->position());
+        setCursor(Qt::ClosedHandCursor);
+        emit PhotoDragStarted();
+        return;
+    }
     const QPoint point = event->position().toPoint();
     const std::optional<Group> group = GroupToPress(point);
     SelectGroup(group);
@@ -94,6 +114,18 @@ void TPlacementView::mousePressEvent(QMouseEvent* event) {
 void TPlacementView::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
     const QPoint point = event->position().toPoint();
+    if (draggingPhoto_) {
+        if ((event->buttons() & Qt::LeftButton) == 0) {
+            draggingPhoto_ = false;
+            setCursor(Qt::OpenHandCursor);
+            emit PhotoDragFinished();
+            return;
+        }
+        const QPoint travel = ToBitmap(event->position()) - pressPoint_;
+        emit PhotoDragged(travel.x(), travel.y());
+        return;
+    }
+    if (movingPhoto_) return;
     if (dragging_) {
         if ((event->buttons() & Qt::LeftButton) == 0) {
             // The release went elsewhere: the drag ends here.
@@ -117,11 +149,31 @@ void TPlacementView::mouseMoveEvent(QMouseEvent* event) {
 
 void TPlacementView::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
+    if (event->button() == Qt::LeftButton && draggingPhoto_) {
+        draggingPhoto_ = false;
+        setCursor(Qt::OpenHandCursor);
+        emit PhotoDragFinished();
+        return;
+    }
     if (event->button() != Qt::LeftButton || !dragging_) return;
     const Group group = *dragging_;
     dragging_.reset();
     ShowGuides({});
     emit DragFinished(group);
+}
+
+void TPlacementView::wheelEvent(QWheelEvent* event) {
+    if (!movingPhoto_) {
+        TImage::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    // 120 is one notch of a common wheel; a touchpad gives parts of it.
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps == 0) return;
+    const QRectF pixel = FromBitmap(QRect(0, 0, 1, 1));
+    const QPointF at = event->position();
+    emit PhotoWheel(steps, at.x() / pixel.width(), at.y() / pixel.height());
 }
 
 void TPlacementView::keyPressEvent(QKeyEvent* event) {

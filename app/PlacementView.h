@@ -4,7 +4,8 @@
 // pointer shows a move cursor over a group) or moved with the arrow keys (Shift: 10 pixels).
 // A click or Tab selects a group. A press inside the selected group drags it even where the
 // other group is drawn over it. Positions and travel are in screen (handset) pixels at any
-// zoom. The view only reports; the window moves the design.
+// zoom. While the photo is being framed (SetMovingPhoto), a drag moves the photo and the wheel
+// zooms it instead. The view only reports; the window moves the design.
 #pragma once
 
 #include <QColor>
@@ -43,6 +44,11 @@ public:
     // The lines a snapped drag lines up with, drawn over the picture until cleared.
     void ShowGuides(std::vector<SnapGuide> guides);
     const std::vector<SnapGuide>& Guides() const { return guides_; }
+    // Whether a drag and the wheel move and zoom the background photo (not the groups).
+    void SetMovingPhoto(bool on);
+    bool MovingPhoto() const { return movingPhoto_; }
+    // Whether a drag of the photo is going on (the button held).
+    bool DraggingPhoto() const { return draggingPhoto_; }
 
 signals:
     // A drag of the group began; Dragged gives the pointer's travel since the press in screen
@@ -52,12 +58,20 @@ signals:
     void DragFinished(qv::Group group);
     // An arrow key moves the selected group; autoRepeat for the key's own repeats.
     void KeyMove(qv::Group group, int dx, int dy, bool autoRepeat);
+    // While moving the photo: a drag began, went (dx, dy screen pixels since the press) and
+    // ended; the wheel turned by `steps` notches (positive: away from the person) over the
+    // screen point (sx, sy).
+    void PhotoDragStarted();
+    void PhotoDragged(int dx, int dy);
+    void PhotoDragFinished();
+    void PhotoWheel(double steps, double sx, double sy);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -71,6 +85,8 @@ private:
     // Where the drag's press was, in screen pixels.
     QPoint pressPoint_;
     std::vector<SnapGuide> guides_;
+    bool movingPhoto_ = false;
+    bool draggingPhoto_ = false;
 };
 
 }  // namespace qv

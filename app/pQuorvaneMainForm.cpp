@@ -17,6 +17,8 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
@@ -40,7 +42,9 @@
 #include "clock/ClockFile.h"
 #include "clock/ClockFileDesign.h"
 #include "clock/FaceStyle.h"
+#include "clock/PartLoader.h"
 #include "clock/Preview.h"
+#include "clock/Screen.h"
 #include "platform/Exceptions.h"
 
 namespace qv {
@@ -109,6 +113,13 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
     PageControl1->setCurrentIndex(0);
 
     UndoStack = new QUndoStack(this);
+    Work = new TBackgroundWork(this);
+    FramingRest = new QTimer(this);
+    FramingRest->setSingleShot(true);
+    FramingRest->setInterval(kFramingRestMilliseconds);
+    FramingIdle = new QTimer(this);
+    FramingIdle->setSingleShot(true);
+    FramingIdle->setInterval(kFramingIdleMilliseconds);
     UndoAction = new QAction(QCoreApplication::translate("Captions", "元に戻す"), this);
     UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     RedoAction = new QAction(QCoreApplication::translate("Captions", "やり直す"), this);
@@ -205,6 +216,44 @@ void TForm1::WireEvents() {
             handle([this](Group group, qint64 gesture) { CentreGroup(group, gesture); }));
     connect(PlacementPage, &TPlacementPage::PreviewTimeChanged, this,
             handle([this] { UpdatePreview(); }));
+
+    // Framing the photo: a drag is one gesture, a burst of wheel or slider zooming another.
+    connect(PlacementPage, &TPlacementPage::MovePhotoToggled, this, handle([this](bool on) { MovePhotoClick(on); }));
+    TPlacementView* view = PlacementPage->Image3;
+    connect(view, &TPlacementView::PhotoDragStarted, this, [this] {
+        FramingRest->stop();
+        if (Framing) Framing->Press();
+    });
+    connect(view, &TPlacementView::PhotoDragged, this, handle([this](int dx, int dy) {
+                if (!Framing) return;
+                Framing->DragTo(dx, dy);
+                ShowFramingMove();
+                FramingIdle->start();
+            }));
+    connect(FramingIdle, &QTimer::timeout, this,
+            [sharp = handle([this] { ShowFramingSharp(); })] { sharp(); });
+    connect(view, &TPlacementView::PhotoDragFinished, this, handle([this] { FinishFramingGesture(); }));
+    connect(view, &TPlacementView::PhotoWheel, this, handle([this](double steps, double sx, double sy) {
+                if (!Framing) return;
+                Framing->Wheel(steps, sx, sy);
+                ShowFramingMove();
+                FramingRest->start();
+            }));
+    connect(PlacementPage, &TPlacementPage::PhotoZoomMoved, this, handle([this](int percent) {
+                if (!Framing || percent == Framing->ZoomPercent()) return;
+                Framing->ZoomToPercent(percent);
+                ShowFramingMove();
+                if (!PlacementPage->PhotoZoomSlider->isSliderDown()) FramingRest->start();
+            }));
+    connect(PlacementPage, &TPlacementPage::PhotoZoomReleased, this, handle([this] { FinishFramingGesture(); }));
+    connect(FramingRest, &QTimer::timeout, this,
+            [finish = handle([this] { FinishFramingGesture(); })] { finish(); });
+    connect(PlacementPage, &TPlacementPage::TurnPhotoRequested, this, handle([this] {
+                if (!Framing) return;
+                FramingRest->stop();
+                Framing->TurnRight();
+                FinishFramingGesture();
+            }));
 
     connect(ExportPage, &TExportPage::ExportRequested, this,
             handle([this] { Button1Click(ExportPage->Button1); }));
@@ -354,11 +403,121 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
 }
 
+// ---- Framing the photo by hand ----
+
+void TForm1::MovePhotoClick(bool on) {
+    FramingRest->stop();
+    if (!on) {
+        FinishFramingGesture();
+        Framing.reset();
+    } else if (!Framing) {
+        const DesignPart& background = Design.Part(Background);
+        std::optional<import::FramingPreview> preview;
+        if (background.source.kind == PartSource::Kind::Picture && background.source.bytes) {
+            const PartSource source = background.source;
+            const QString file = QString::fromStdString(background.file.empty() ? source.name : background.file);
+            try {
+                preview = Work->Run<import::FramingPreview>(
+                    QCoreApplication::translate("Captions", "%1 を読み込んでいます…").arg(file),
+                    [source] { return MakeFramingPreview(source); });
+            } catch (const std::exception& error) {
+                ShowException(error, Translated(kPartCaptions[Background].listLine), file);
+            }
+        } else {
+            ShowError(QCoreApplication::translate("Captions", "背景に写真を読み込んでから動かしてください。"));
+        }
+        // The photo may have changed while its copy was made.
+        if (preview && Design.Part(Background).source.bytes == background.source.bytes) {
+            Framing.emplace(std::move(*preview), Design.Part(Background));
+        }
+    }
+    ShowFramingMode();
+}
+
+void TForm1::ShowFramingMode() {
+    const bool framing = Framing.has_value();
+    {
+        const QSignalBlocker blocker(PlacementPage->MovePhotoButton);
+        PlacementPage->MovePhotoButton->setChecked(framing);
+    }
+    PlacementPage->Image3->SetMovingPhoto(framing);
+    PlacementPage->ShowFramingControls(framing);
+    ShowFramingControls();
+}
+
+void TForm1::ShowFramingControls() {
+    if (!Framing) return;
+    QSlider* slider = PlacementPage->PhotoZoomSlider;
+    const QSignalBlocker blocker(slider);
+    slider->setRange(100, Framing->MaxZoomPercent());
+    slider->setValue(Framing->ZoomPercent());
+}
+
+void TForm1::ShowFramingMove() {
+    if (!Framing) return;
+    ClockDesign shown = Design;
+    DesignPart background = Design.Part(Background);
+    background.picture = Framing->QuickPicture();
+    background.keyMask = nullptr;
+    shown.SetPart(Background, std::move(background));
+    DrawPreviewOf(shown);
+    ShowFramingControls();
+}
+
+void TForm1::ShowFramingSharp() {
+    if (!Framing || !PlacementPage->Image3->DraggingPhoto()) return;
+    const import::FramedFit fit = Framing->Fit();
+    const ClockDesign base = Design;
+    const std::optional<ClockDesign> sharp = Work->Run<ClockDesign>(
+        QCoreApplication::translate("Captions", "写真を動かす"), [base, fit] {
+            ClockDesign made = base;
+            made.Reframe(Background, fit.framing, fit.mode);
+            return made;
+        });
+    // Shown only while the drag still holds the same view of the same design.
+    if (!sharp || !Framing || !PlacementPage->Image3->DraggingPhoto() || !(Framing->Fit() == fit) || !(Design == base)) {
+        return;
+    }
+    DrawPreviewOf(*sharp);
+}
+
+void TForm1::FinishFramingGesture() {
+    FramingRest->stop();
+    FramingIdle->stop();
+    if (!Framing || !Framing->Frames(Design.Part(Background))) return;
+    const import::FramedFit fit = Framing->Fit();
+    const DesignPart& background = Design.Part(Background);
+    if (background.source.framing == fit.framing && background.source.fit == fit.mode) {
+        UpdatePreview();
+        return;
+    }
+    const std::string file = background.file.empty() ? background.source.name : background.file;
+    LoadPartShowingErrors(
+        Background, file, [fit](ClockDesign& design) { return design.Reframe(Background, fit.framing, fit.mode); },
+        QCoreApplication::translate("Captions", "写真を動かす"));
+    ListBox1Click(PartsPage->ListBox1);
+    UpdatePreview();
+}
+
 void TForm1::UpdatePreview() {
+    // The framing follows the design (an undo, a redo, a new background); a photo no longer
+    // there ends it.
+    if (Framing && !Framing->Frames(Design.Part(Background))) {
+        FramingRest->stop();
+        Framing.reset();
+        ShowFramingMode();
+    } else if (Framing) {
+        Framing->Follow(Design.Part(Background));
+        ShowFramingControls();
+    }
+    DrawPreviewOf(Design);
+}
+
+void TForm1::DrawPreviewOf(const ClockDesign& shown) {
     TImage* swatch = PartsPage->Image1;
     TPlacementView* preview = PlacementPage->Image3;
     RepaintOnExit repaint{swatch, preview};
-    qv::UpdatePreview(Design, swatch->Bitmap(), preview->Bitmap(), PlacementPage->ShownTime());
+    qv::UpdatePreview(shown, swatch->Bitmap(), preview->Bitmap(), PlacementPage->ShownTime());
     DrawSwatchFrame(swatch->Bitmap());
 }
 
@@ -399,8 +558,16 @@ void TForm1::LoadPartClick(PartSlot slot) {
     const std::optional<std::string> fileName =
         dialogs_.OpenPicture(this, ToQtNameFilters(OpenPictureFilter));
     if (fileName) {
-        const std::string& file = *fileName;
-        if (!LoadPartShowingErrors(slot, file, [&] { return Design.LoadPart(slot, file); })) return;
+        const std::string file = *fileName;
+        const import::FitMode fit = PartsPage->LoadFit();
+        const bool loaded = LoadPartShowingErrors(slot, file, [slot, file, fit](ClockDesign& design) {
+            PartLoadReport report = design.LoadPart(slot, file);
+            const TNkDIB& picture = design.Picture(slot);
+            const bool larger = picture.GetWidth() > kScreenWidth || picture.GetHeight() > kScreenHeight;
+            if (slot == Background && larger && fit != import::FitMode::None) report = design.Refit(slot, fit);
+            return report;
+        });
+        if (!loaded) return;
         PartsPage->SelectPart(slot);
         ListBox1Click(PartsPage->ListBox1);
     }
@@ -408,17 +575,34 @@ void TForm1::LoadPartClick(PartSlot slot) {
 }
 
 bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName,
-                                   const std::function<PartLoadReport()>& load) {
+                                   std::function<PartLoadReport(ClockDesign&)> load, const QString& step) {
     const QString part = Translated(kPartCaptions[static_cast<size_t>(slot)].listLine);
     const QString file = QString::fromStdString(fileName);
-    PartLoadReport report;
+    struct Loaded {
+        ClockDesign design;
+        PartLoadReport report;
+    };
+    std::optional<Loaded> loaded;
     try {
-        ChangeDesign(QCoreApplication::translate("Captions", "パーツの読み込み"), [&] { report = load(); });
+        for (;;) {
+            const ClockDesign base = Design;
+            loaded = Work->Run<Loaded>(
+                QCoreApplication::translate("Captions", "%1 を読み込んでいます…").arg(file),
+                [base, load] {
+                    Loaded result{base, {}};
+                    result.report = load(result.design);
+                    return result;
+                });
+            if (!loaded) return false;
+            if (Design == base) break;
+        }
     } catch (const std::exception& error) {
         ShowException(error, part, file);
         return false;
     }
-    if (report.chosenKeyInPicture) {
+    ChangeDesign(step.isEmpty() ? QCoreApplication::translate("Captions", "パーツの読み込み") : step,
+                 [&] { Design = loaded->design; });
+    if (loaded->report.chosenKeyInPicture) {
         const QString colour = HexColour(Design.TransparentColor);
         dialogs_.ShowWarning(this, QGuiApplication::applicationDisplayName(),
                              QCoreApplication::translate("Captions", "%1: %2\n不透明な画素に透過色 %3 が使われています。"
@@ -437,7 +621,10 @@ void TForm1::FitBackgroundClick(import::FitMode mode) {
         return;
     }
     const std::string file = background.file.empty() ? background.source.name : background.file;
-    if (!LoadPartShowingErrors(Background, file, [&] { return Design.Refit(Background, mode); })) return;
+    if (!LoadPartShowingErrors(Background, file,
+                               [mode](ClockDesign& design) { return design.Refit(Background, mode); })) {
+        return;
+    }
     PartsPage->SelectPart(Background);
     ListBox1Click(PartsPage->ListBox1);
     UpdatePreview();
@@ -556,11 +743,19 @@ bool TForm1::PhotoButtonClick(QObject*) {
 bool TForm1::NewFaceFromPhoto(const std::string& fileName) {
     // The look of the face being replaced carries over to the new one.
     const FaceStyle style = StartingStyle(Design);
-    ClockDesign made;
+    std::optional<ClockDesign> made;
     try {
-        made.LoadPart(Background, fileName, import::FitMode::Cover);
-        ApplyFaceStyle(made, style);
-        AutoPlace(made);
+        // The photo decodes beside the window; the text parts are drawn here, where the fonts are.
+        made = Work->Run<ClockDesign>(
+            QCoreApplication::translate("Captions", "%1 を読み込んでいます…").arg(QString::fromStdString(fileName)),
+            [fileName] {
+                ClockDesign photo;
+                photo.LoadPart(Background, fileName, import::FitMode::Cover);
+                return photo;
+            });
+        if (!made) return false;
+        ApplyFaceStyle(*made, style);
+        AutoPlace(*made);
     } catch (const std::exception& error) {
         ShowError(QCoreApplication::translate("Captions", "写真 %1 から文字盤を作れません。\n%2")
                       .arg(QString::fromStdString(fileName), ErrorText(error)));
@@ -570,7 +765,7 @@ bool TForm1::NewFaceFromPhoto(const std::string& fileName) {
     ProjectFileName.clear();
     ClockFileName.clear();
     ExportPage->ClearExported();
-    ChangeDesign(QCoreApplication::translate("Captions", "写真から作る"), [&] { Design = std::move(made); });
+    ChangeDesign(QCoreApplication::translate("Captions", "写真から作る"), [&] { Design = std::move(*made); });
     ShowTitle();
     PageControl1->setCurrentWidget(PlacementPage);
     return true;

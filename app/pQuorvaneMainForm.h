@@ -13,15 +13,18 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/ArrowRepeat.h"
+#include "app/BackgroundWork.h"
 #include "app/ColourField.h"
 #include "app/Controls.h"
 #include "app/DesignUndo.h"
 #include "app/Dialogs.h"
 #include "app/ExportPage.h"
 #include "app/PartsPage.h"
+#include "app/PhotoFraming.h"
 #include "app/PlacementPage.h"
 #include "app/PlacementView.h"
 #include "app/StripDialog.h"
@@ -78,6 +81,17 @@ public:
     QAction* ExportAction = nullptr;
     // The user's settings of the editor (the files last used).
     std::unique_ptr<QSettings> Settings;
+    // Decodes the pictures being loaded beside the window, so that it never freezes.
+    TBackgroundWork* Work = nullptr;
+    // The background photo being framed by hand (the placement page's "move photo" is down).
+    std::optional<PhotoFraming> Framing;
+    // Ends a burst of wheel or slider zooming once they have rested this long: one undo step.
+    static constexpr int kFramingRestMilliseconds = 300;
+    QTimer* FramingRest = nullptr;
+    // While a drag of the photo holds still this long, the preview is made sharp from the
+    // photo's source (no undo step: the drag goes on).
+    static constexpr int kFramingIdleMilliseconds = 150;
+    QTimer* FramingIdle = nullptr;
 
     // The font dialog's settings of the last strip made, offered again for the next one.
     StripDialogSettings LastStripSettings;
@@ -93,7 +107,9 @@ public:
 
     // ---- Event handlers (errors pass to the caller; the wiring sends them to Dispatch) ----
     void FormCreate(QObject* Sender);
-    // The load button of the slot: the open dialog, then the part from the chosen file.
+    // The load button of the slot: the open dialog, then the part from the chosen file. A
+    // background larger than the screen is fitted the way the fit menu has checked (to cover
+    // at first, so that the time and the date start on the picture; "as is" keeps its size).
     void LoadPartClick(PartSlot slot);
     // Shows the part selected in the list in the viewer.
     void ListBox1Click(QObject* Sender);
@@ -113,6 +129,17 @@ public:
     // Fits the background's picture (from the bytes it was loaded from) to the screen in the
     // given way.
     void FitBackgroundClick(import::FitMode mode);
+
+    // The placement page's "move photo": on, the photo of the background (a picture file) is
+    // framed by hand; off, or when there is no such photo (an error box says so), not.
+    void MovePhotoClick(bool on);
+    // The framing view changed during a gesture: the preview drawn quickly from the small copy.
+    void ShowFramingMove();
+    // A drag of the photo held still: the preview from the source with the view's framing.
+    void ShowFramingSharp();
+    // A framing gesture ended: the background made from its source with the view's framing, as
+    // one undo step (none when the framing is the design's).
+    void FinishFramingGesture();
 
     // Shows the design on every page: the offsets, the preview and the swatch, the viewer and
     // the transparent colour's field (after an undo, a redo, an open, or a change made from
@@ -200,11 +227,20 @@ protected:
 
 private:
     void WireEvents();
-    // Loads a part by load() as one undo step; a refusal shows the error box naming the part
-    // and the file, and gives false. Warns when the user's transparent colour is in the new
-    // picture.
+    // Loads a part by load() as one undo step named step (default: a part's load); a refusal shows the error box naming the part
+    // and the file, and gives false, as does a load that a newer one replaced. load runs on a
+    // copy of the design beside the window (Work); should the design change meanwhile, it runs
+    // again on the changed one. Warns when the user's transparent colour is in the new picture.
     bool LoadPartShowingErrors(PartSlot slot, const std::string& fileName,
-                               const std::function<PartLoadReport()>& load);
+                               std::function<PartLoadReport(ClockDesign&)> load,
+                               const QString& step = QString());
+    // Draws the swatch and the layout preview of the design (the window's, or one shown in its
+    // place while the photo moves).
+    void DrawPreviewOf(const ClockDesign& shown);
+    // The toggle, the view and the zoom row show whether the photo is being framed.
+    void ShowFramingMode();
+    // The framing controls show the framing's zoom and limits.
+    void ShowFramingControls();
     // Writes the design and the preview choice as a project to the file; it is the document's
     // file from then on, the design clean, and the file first among the recent ones.
     void WriteDocument(const std::string& fileName);

@@ -197,6 +197,10 @@ import::Picture DecodePictureFile(const std::string& fileName, import::FitMode f
     return d.dib ? PartPixels(*d.dib) : std::move(d.picture);
 }
 
+std::shared_ptr<const TNkDIB> PictureAsPart(const import::Picture& picture) {
+    return PartPicture(picture, {}, clBlack);
+}
+
 import::FramingPreview MakeFramingPreview(const PartSource& source) {
     Assert(source.kind == PartSource::Kind::Picture && source.bytes != nullptr,
            "MakeFramingPreview: the part is not a picture file");
@@ -205,8 +209,26 @@ import::FramingPreview MakeFramingPreview(const PartSource& source) {
     const import::FitRequest request{import::FitMode::Contain, static_cast<int32_t>(box.width),
                                      static_cast<int32_t>(box.height)};
     Decoded d = Decode(stream, request);
-    import::Picture copy = std::move(d.picture);
-    const import::Size photo{copy.sourceWidth, copy.sourceHeight};
+    import::Picture boxed = std::move(d.picture);
+    const import::Size photo{boxed.sourceWidth, boxed.sourceHeight};
+    // Contain centres the photo on black in the box; the copy is the photo's own part of it, so
+    // that it scales the photo by one factor across and down.
+    const import::FitPlacement place = import::PlaceFit(request, boxed.sourceWidth, boxed.sourceHeight);
+    import::Picture copy;
+    copy.width = place.columns;
+    copy.height = place.rows;
+    copy.sourceWidth = boxed.sourceWidth;
+    copy.sourceHeight = boxed.sourceHeight;
+    const auto rowBytes = static_cast<size_t>(place.columns) * 3;
+    for (int32_t y = 0; y < place.rows; ++y) {
+        const size_t from = (static_cast<size_t>(place.oy + y) * static_cast<size_t>(boxed.width) + static_cast<size_t>(place.ox));
+        copy.pixels.insert(copy.pixels.end(), boxed.pixels.begin() + static_cast<ptrdiff_t>(from * 3),
+                           boxed.pixels.begin() + static_cast<ptrdiff_t>(from * 3 + rowBytes));
+        if (!boxed.alpha.empty()) {
+            copy.alpha.insert(copy.alpha.end(), boxed.alpha.begin() + static_cast<ptrdiff_t>(from),
+                              boxed.alpha.begin() + static_cast<ptrdiff_t>(from + static_cast<size_t>(place.columns)));
+        }
+    }
     return import::FramingPreview(std::move(copy), photo, {kScreenWidth, kScreenHeight});
 }
 

@@ -57,6 +57,11 @@ import::Picture DecodePictureFile(const std::string& fileName, import::FitMode f
 // what loading the bytes raises.
 import::FramingPreview MakeFramingPreview(const PartSource& source);
 
+// A decoded picture as a part picture is held (a palette picture keeps its table, any other
+// becomes 24 bits; alpha is not looked at): for drawing a picture made beside the design, as
+// the quick copy of a photo being framed, with the design's preview.
+std::shared_ptr<const TNkDIB> PictureAsPart(const import::Picture& picture);
+
 // Loads the file into the slot's picture through the one path; on failure the design is
 // unchanged and the reader's exception passes on. The file is read once, whole
 // (ReadWholeFile: a regular file within the input budget); the part keeps its bytes, its leaf

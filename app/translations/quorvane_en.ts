@@ -567,5 +567,41 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <source>写真から作る</source>
         <translation>New face from a photo</translation>
     </message>
+    <message>
+        <source>やめる</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>そのまま (元の大きさ)</source>
+        <translation>As is (its own size)</translation>
+    </message>
+    <message>
+        <source>%1 を読み込んでいます…</source>
+        <translation>Reading %1…</translation>
+    </message>
+    <message>
+        <source>写真を動かす</source>
+        <translation>Move photo</translation>
+    </message>
+    <message>
+        <source>背景の写真をドラッグで動かし、ホイールで拡大します</source>
+        <translation>Drag the background photo to move it, turn the wheel to zoom it</translation>
+    </message>
+    <message>
+        <source>90° 回転</source>
+        <translation>Turn 90°</translation>
+    </message>
+    <message>
+        <source>写真を右に 90° 回します</source>
+        <translation>Turns the photo 90° clockwise</translation>
+    </message>
+    <message>
+        <source>写真の拡大 (画面に収まる大きさから)</source>
+        <translation>Photo zoom (from the size that fits the screen)</translation>
+    </message>
+    <message>
+        <source>背景に写真を読み込んでから動かしてください。</source>
+        <translation>Load a photo as the background first, then move it.</translation>
+    </message>
 </context>
 </TS>

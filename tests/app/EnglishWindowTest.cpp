@@ -142,6 +142,21 @@ TEST_F(WindowInEnglish, LayoutAsSeen) {
     ExpectLayoutAsSeen(*form);
 }
 
+// While the photo is framed the zoom row holds the turn button and the zoom slider; their
+// captions fit too, and speak English.
+TEST_F(WindowInEnglish, LayoutAsSeenWhileThePhotoIsFramed) {
+    dialogs.openAnswers.push_back(WriteBmp24("photo.bmp", 480, 640, [](int32_t x, int32_t) { return x < 240 ? 0xFFu : 0xFF00u; }));
+    QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
+    ShowPage(2);
+    QTest::mouseClick(form->PlacementPage->MovePhotoButton, Qt::LeftButton);
+    ASSERT_TRUE(form->PlacementPage->MovePhotoButton->isChecked());
+    EXPECT_EQ(form->PlacementPage->MovePhotoButton->text(), QStringLiteral("Move photo"));
+    EXPECT_EQ(form->PlacementPage->TurnPhotoButton->text(), QString::fromUtf8("Turn 90\u00B0"));
+    EXPECT_FALSE(HasJapanese(form->PlacementPage->PhotoZoomSlider->toolTip()));
+    ExpectLayoutAsSeen(*form);
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
 TEST_F(WindowInEnglish, EveryPageKeepsTheWindowSize) {
     ExpectEveryPageKeepsTheWindowSize();
 }

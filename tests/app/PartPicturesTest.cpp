@@ -68,6 +68,8 @@ TEST_F(WindowPartPicturesTest, FitButtonFitsTheLoadedBackground) {
     ASSERT_EQ(dialogs.errors.size(), 1u);
     dialogs.errors.clear();
 
+    // Loaded as it is (a larger background would load fitted to cover).
+    form->PartsPage->FitAsIsAction->setChecked(true);
     dialogs.openAnswers.push_back(WriteFile("photo.png", EncodePng(480, 480, [](int32_t x, int32_t) {
         return 0xFF000000u | (x < 240 ? 0xFF0000u : 0x0000FFu);
     }, false)));
@@ -87,9 +89,13 @@ TEST_F(WindowPartPicturesTest, FitButtonFitsTheLoadedBackground) {
     ASSERT_EQ(form->Design.Picture(Background).GetHeight(), 320);
     EXPECT_EQ(ViewerPixel(10, 10), clBlack);     // above the picture: black
     EXPECT_EQ(ViewerPixel(10, 96), RGB(0xFF, 0, 0));
-    // Both ways are offered from the button's menu.
+    // "As is" gives the picture back at its own size.
+    form->PartsPage->FitAsIsAction->trigger();
+    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 480);
+    EXPECT_EQ(form->Design.Picture(Background).GetHeight(), 480);
+    // The three ways are offered from the button's menu.
     ASSERT_NE(form->PartsPage->Button11->menu(), nullptr);
-    EXPECT_EQ(form->PartsPage->Button11->menu()->actions().size(), 2);
+    EXPECT_EQ(form->PartsPage->Button11->menu()->actions().size(), 3);
 }
 
 TEST_F(WindowPartPicturesTest, OpenDialogListsWhatLoads) {

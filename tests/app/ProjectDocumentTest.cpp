@@ -385,6 +385,8 @@ TEST_F(DocumentTest, RecentListHoldsTheLastFiveNewestFirst) {
 // A photo in a project reopened is fitted to the screen from the bytes the project kept, also
 // when the photo's file has gone.
 TEST_F(DocumentTest, PhotoOfAReopenedProjectFitsWithoutItsFile) {
+    // Loaded as it is (a background larger than the screen would load fitted to cover).
+    form->PartsPage->FitAsIsAction->setChecked(true);
     dialogs.openAnswers.push_back(WriteBmp24("photo.bmp", 480, 480, [](int32_t x, int32_t) {
         return x < 240 ? kRed : kBlue;
     }));

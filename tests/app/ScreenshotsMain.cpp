@@ -5,16 +5,20 @@
 // OUTDIR/question.png (answered "cancel"); before that the text style's dialog (style.png,
 // style-template.png) and the face it made (styled.png), and the placement page on a shaded
 // background at the window's first size (canvas-489x407.png), at 1280 x 1024
-// (canvas-1280x1024.png; the parts page at that size: parts-1280x1024.png) and during a drag of the time that snapped to the screen's centre,
-// its guide drawn (canvas-snap.png). Pictures
+// (canvas-1280x1024.png; the parts page at that size: parts-1280x1024.png) and during a drag
+// of the time that snapped to the screen's centre, its guide drawn (canvas-snap.png); a face
+// made from a landscape photo framed by hand with "move photo" down, zoomed, during a drag
+// (framing-drag.png) and after it (framing.png). Pictures
 // for people to look at (scripts/screenshots runs it under Xvfb); the window tests check what
 // the pages hold.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -109,6 +113,40 @@ bool SaveCanvas(qv::TForm1& form, const QDir& out) {
     return saved;
 }
 
+// A face from a generated landscape photo (sky, sun, ground), its photo framed by hand: zoomed
+// to 180 %, then dragged; saved during the drag and after it.
+bool SaveFraming(qv::TForm1& form, const QDir& out) {
+    QImage photo(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        for (int x = 0; x < photo.width(); ++x) {
+            const int dx = x - 1100, dy = y - 420;
+            QRgb colour = y < 800 ? qRgb(70 + y / 8, 120 + y / 10, 220) : qRgb(60 + x / 40, 140 - (y - 800) / 8, 50);
+            if (dx * dx + dy * dy < 120 * 120) colour = qRgb(255, 210, 80);
+            photo.setPixel(x, y, colour);
+        }
+    }
+    const QString file = out.filePath(QStringLiteral("framing-photo.png"));
+    if (!photo.save(file) || !form.NewFaceFromPhoto(file.toStdString())) return false;
+    QFile::remove(file);
+    form.PlacementPage->MovePhotoButton->click();
+    form.PlacementPage->PhotoZoomSlider->setValue(180);
+    QTest::qWait(qv::TForm1::kFramingRestMilliseconds + 200);
+    qv::TPlacementView* view = form.PlacementPage->Image3;
+    const QPoint from = view->rect().center();
+    const QPoint to = from + QPoint(-view->width() / 6, view->height() / 10);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), view->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QCoreApplication::processEvents();
+    if (!Save(form.grab().toImage(), out.filePath(QStringLiteral("framing-drag.png")))) return false;
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    QCoreApplication::processEvents();
+    const bool saved = Save(form.grab().toImage(), out.filePath(QStringLiteral("framing.png")));
+    form.PlacementPage->MovePhotoButton->click();
+    return saved;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -150,6 +188,7 @@ int main(int argc, char* argv[]) {
     // (styled.png).
     if (!SaveStyleDialog(form, out)) return 1;
     if (!SaveCanvas(form, out)) return 1;
+    if (!SaveFraming(form, out)) return 1;
     // One step of the time to the right, then a close: the question box as a person sees it.
     form.MoveGroup(qv::Group::Time, form.Design.Time, 1, 0, form.PlacementPage->NewGesture());
     const QString question = out.filePath(QStringLiteral("question.png"));

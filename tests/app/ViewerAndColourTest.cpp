@@ -41,8 +41,10 @@ protected:
         WindowTest::SetUp();
         ShowPage(1);
     }
-    // Loads the background through its button (which selects it in the list and shows it).
+    // Loads the background through its button (which selects it in the list and shows it), as
+    // it is: also a part larger than the screen keeps its size.
     void LoadBackground(int32_t width, int32_t height) {
+        form->PartsPage->FitAsIsAction->setChecked(true);
         dialogs.openAnswers.push_back(WriteBmp24("part.bmp", width, height, Unique));
         QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
         ASSERT_TRUE(dialogs.errors.empty());

@@ -141,7 +141,27 @@ TEST(PartSource, TheFramingPreviewKnowsThePhotosFullSize) {
         // The copy: contained in the copy box, so that 4 x contain needs no more than it has.
         const import::Size box = import::FramingPreview::CopyBox({240, 320});
         EXPECT_EQ(std::max<int64_t>(preview.Copy().width, preview.Copy().height), box.width);
+        // ... and of the photo's shape, without the black that contain puts beside it.
+        const double scale = static_cast<double>(box.width) / static_cast<double>(std::max(size.width, size.height));
+        EXPECT_NEAR(preview.Copy().width, static_cast<double>(size.width) * scale, 1.0);
+        EXPECT_NEAR(preview.Copy().height, static_cast<double>(size.height) * scale, 1.0);
+        EXPECT_EQ(preview.Copy().pixels.size(), static_cast<size_t>(preview.Copy().width) * preview.Copy().height * 3);
     }
+}
+
+// The quick copy's drawing goes into the preview as a part picture of the same colours, the
+// colours of pixels that alpha would make transparent too.
+TEST(PartSource, ADecodedPictureBecomesAPartPictureOfItsColours) {
+    import::Picture picture;
+    picture.width = 3;
+    picture.height = 2;
+    picture.pixels = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30, 40, 50, 60, 70, 80, 90};
+    picture.alpha = {255, 255, 255, 0, 0, 255};
+    const std::shared_ptr<const TNkDIB> part = PictureAsPart(picture);
+    ASSERT_EQ(part->GetWidth(), 3);
+    ASSERT_EQ(part->GetHeight(), 2);
+    const import::Picture shown = PartPixels(*part);
+    EXPECT_EQ(shown.pixels, picture.pixels);
 }
 
 TEST(PartSource, RefitIsOnlyForPictureFiles) {

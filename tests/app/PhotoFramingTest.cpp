@@ -1,0 +1,284 @@
+// Framing the background photo by hand on the placement page, as a person does it: the toggle,
+// a drag that moves the photo, the slider and the wheel that zoom it, the turn button; each
+// finished gesture is one undo step; the clock file exported is the one the core builds from
+// the same framing; the framing comes back from a saved project; the redraw while dragging a
+// 12-megapixel photo keeps within a frame's time.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QUndoStack>
+
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "cli/Cli.h"
+#include "clock/ClockFile.h"
+#include "clock/PartLoader.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/PngEncode.h"
+#include "tests/support/TestBmp.h"
+
+namespace qv::test {
+namespace {
+
+constexpr uint32_t kTopLeft = 0xFFFF0000u, kTopRight = 0xFF00FF00u, kBottomLeft = 0xFF0000FFu,
+                   kBottomRight = 0xFFFFFF00u, kBand = 0xFF00FFFFu;
+TColor Colour(uint32_t argb) {
+    return RGB(static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb));
+}
+
+class WindowPhotoFramingTest : public WindowTest {
+protected:
+    // A photo in four quarters of its own colour, and a band of columns 100 .. 109 in a fifth
+    // (off the centre, where a wrong scale shows), loaded as the background (fitted to cover)
+    // and framed: the placement page with "move photo" down.
+    std::string StartFraming(int32_t width, int32_t height) {
+        return StartFraming(EncodePng(width, height, [=](int32_t x, int32_t y) {
+            if (x >= 100 && x < 110) return kBand;
+            return y < height / 2 ? (x < width / 2 ? kTopLeft : kTopRight) : (x < width / 2 ? kBottomLeft : kBottomRight);
+        }, false));
+    }
+    // The same with a photo of its own (a PNG file's bytes).
+    std::string StartFraming(const std::vector<uint8_t>& png) {
+        photo = WriteFile("photo.png", png);
+        dialogs.openAnswers.push_back(photo);
+        QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
+        ShowPage(2);
+        form->PlacementPage->ZoomBox->setCurrentIndex(TPlacementPage::Zoom100);
+        QTest::mouseClick(form->PlacementPage->MovePhotoButton, Qt::LeftButton);
+        EXPECT_TRUE(form->PlacementPage->MovePhotoButton->isChecked());
+        EXPECT_TRUE(form->PlacementPage->PhotoZoomSlider->isVisible());
+        EXPECT_FALSE(form->PlacementPage->ZoomBox->isVisible());
+        return photo;
+    }
+    // A drag on the preview by (dx, dy) screen pixels from its centre, in `steps` moves; held
+    // runs before the button is let go.
+    void Drag(int dx, int dy, const std::function<void()>& held = {}, int steps = 4) {
+        TPlacementView* view = form->PlacementPage->Image3;
+        const QPoint from(view->width() / 2, view->height() / 2);
+        QTest::mousePress(view, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= steps; ++i) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(dx * i / steps, dy * i / steps)),
+                             view->mapToGlobal(QPointF(from + QPoint(dx * i / steps, dy * i / steps))),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &move);
+        }
+        if (held) held();
+        QTest::mouseRelease(view, Qt::LeftButton, {}, from + QPoint(dx, dy));
+    }
+    const import::Framing& ShownFraming() { return form->Design.Part(Background).source.framing; }
+
+    std::string photo;
+};
+
+// With the framing controls in the zoom row every caption still fits, on every page.
+TEST_F(WindowPhotoFramingTest, LayoutAsSeenWhileThePhotoIsFramed) {
+    StartFraming(480, 640);
+    EXPECT_TRUE(form->PlacementPage->TurnPhotoButton->isVisible());
+    ExpectLayoutAsSeen(*form);
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(WindowPhotoFramingTest, ADragMovesThePhotoInOneUndoStep) {
+    StartFraming(480, 640);
+    ASSERT_EQ(form->UndoStack->count(), 1);  // the load
+    // 200 % of "contain" shows the photo's pixels 1:1: its centre 240 x 320.
+    form->PlacementPage->PhotoZoomSlider->setValue(200);
+    QTRY_COMPARE(form->UndoStack->count(), 2);
+    EXPECT_EQ(ShownFraming().crop, (import::PixelRect{120, 160, 240, 320}));
+    // The photo's middle (where the quarters meet) at the screen's middle.
+    EXPECT_EQ(PreviewPixel(119, 159), Colour(kTopLeft));
+    EXPECT_EQ(PreviewPixel(120, 160), Colour(kBottomRight));
+
+    // Dragged right 40 and down 20: the crop goes the other way, the quarters' corner with it,
+    // already while the button is held (drawn from the small copy, no step yet).
+    Drag(40, 20, [this] {
+        EXPECT_EQ(form->UndoStack->count(), 2);
+        EXPECT_EQ(PreviewPixel(159, 179), Colour(kTopLeft));
+        EXPECT_EQ(PreviewPixel(160, 180), Colour(kBottomRight));
+        EXPECT_EQ(PreviewPixel(161, 150), Colour(kTopRight));
+        EXPECT_EQ(PreviewPixel(150, 181), Colour(kBottomLeft));
+        EXPECT_EQ(PreviewPixel(19, 100), Colour(kTopLeft));
+        EXPECT_EQ(PreviewPixel(20, 100), Colour(kBand));
+        EXPECT_EQ(PreviewPixel(29, 100), Colour(kBand));
+        EXPECT_EQ(PreviewPixel(30, 100), Colour(kTopLeft));
+    });
+    EXPECT_EQ(PreviewPixel(20, 100), Colour(kBand));
+    EXPECT_EQ(form->UndoStack->count(), 3);
+    EXPECT_EQ(ShownFraming().crop, (import::PixelRect{80, 140, 240, 320}));
+    EXPECT_EQ(PreviewPixel(159, 179), Colour(kTopLeft));
+    EXPECT_EQ(PreviewPixel(160, 180), Colour(kBottomRight));
+    EXPECT_EQ(PreviewPixel(161, 150), Colour(kTopRight));
+
+    // A drag beyond the photo's edge stops where the screen is still covered.
+    Drag(-1000, 0);
+    EXPECT_EQ(form->UndoStack->count(), 4);
+    EXPECT_EQ(ShownFraming().crop, (import::PixelRect{240, 140, 240, 320}));
+
+    // Undo gives the framing before the drag back, and the view follows it.
+    form->UndoAction->trigger();
+    EXPECT_EQ(ShownFraming().crop, (import::PixelRect{80, 140, 240, 320}));
+    EXPECT_EQ(PreviewPixel(160, 180), Colour(kBottomRight));
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(WindowPhotoFramingTest, TheTurnButtonTurnsAndTheWheelZoomsAboutThePointer) {
+    StartFraming(480, 640);
+    // Turned right at the same zoom (the whole photo): the turned photo (640 x 480) shows whole,
+    // 240 x 180 between black bands; its left quarters come to the top, the bottom-left one on
+    // the left.
+    QTest::mouseClick(form->PlacementPage->TurnPhotoButton, Qt::LeftButton);
+    EXPECT_EQ(form->UndoStack->count(), 2);
+    EXPECT_EQ(ShownFraming().turn, 90);
+    EXPECT_EQ(PreviewPixel(5, 5), clBlack);
+    EXPECT_EQ(PreviewPixel(5, 75), Colour(kBottomLeft));
+    EXPECT_EQ(PreviewPixel(234, 75), Colour(kTopLeft));
+    EXPECT_EQ(PreviewPixel(5, 245), Colour(kBottomRight));
+    EXPECT_EQ(PreviewPixel(5, 314), clBlack);
+    form->UndoAction->trigger();
+    EXPECT_EQ(ShownFraming().turn, 0);
+    EXPECT_EQ(PreviewPixel(5, 5), Colour(kTopLeft));
+
+    // Wheel notches over the top-left corner: the corner stays, one step for the burst.
+    TPlacementView* view = form->PlacementPage->Image3;
+    for (int i = 0; i < 3; ++i) {
+        QWheelEvent wheel(QPointF(0, 0), view->mapToGlobal(QPointF(0, 0)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &wheel);
+    }
+    QTRY_COMPARE(form->UndoStack->index(), 2);
+    EXPECT_EQ(form->UndoStack->count(), 2);
+    ASSERT_TRUE(ShownFraming().crop.has_value());
+    EXPECT_EQ(ShownFraming().crop->x, 0);
+    EXPECT_EQ(ShownFraming().crop->y, 0);
+    // 1.1 x 1.1 x 1.1 of the covering crop (the whole photo).
+    EXPECT_NEAR(ShownFraming().crop->width, 480 / 1.331, 1.0);
+    EXPECT_EQ(form->PlacementPage->PhotoZoomSlider->value(), 133);
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+// What the window exports is byte for byte the clock file the core builds from the photo
+// with the same framing, and its background the picture the command line makes with it.
+TEST_F(WindowPhotoFramingTest, TheExportedClockFileIsTheOneTheFramingBuilds) {
+    StartFraming(600, 400);
+    QTest::mouseClick(form->PlacementPage->TurnPhotoButton, Qt::LeftButton);
+    Drag(15, -25);
+    const import::Framing framing = ShownFraming();
+    ASSERT_EQ(framing.turn, 90);
+    ASSERT_TRUE(framing.crop.has_value());
+    dialogs.saveAnswers.push_back(dir / "window.scl");
+    ASSERT_TRUE(form->ExportDesign());
+
+    ClockDesign built;
+    built.LoadPart(Background, photo, import::FitMode::Cover);
+    built.Reframe(Background, framing, import::FitMode::Cover);
+    // (The clock file is named after its file: the same name in another folder.)
+    const std::string coreFile = (std::filesystem::path(dir / "core") / "window.scl").string();
+    std::filesystem::create_directory(dir / "core");
+    WriteClockFile(built, coreFile);
+    EXPECT_EQ(ReadFile(dir / "window.scl"), ReadFile(coreFile));
+
+    // The command line, given the same framing, writes the same background picture.
+    std::ostringstream out, err;
+    ASSERT_EQ(RunCli({"png", photo, dir / "cli.png", "--fit-background", "cover", "--turn", "90", "--crop",
+                      import::CropText(*framing.crop)},
+                     out, err),
+              0)
+        << err.str();
+    EXPECT_EQ(ReadFile(dir / "cli.png"), EncodePartAsPng(form->Design, Background));
+    std::cout << "framing: --turn " << framing.turn << " --crop " << import::CropText(*framing.crop) << "\n";
+}
+
+TEST_F(WindowPhotoFramingTest, TheFramingComesBackFromTheProject) {
+    StartFraming(480, 640);
+    form->PlacementPage->PhotoZoomSlider->setValue(250);
+    QTRY_COMPARE(form->UndoStack->count(), 2);
+    Drag(-30, 10);
+    const ClockDesign framed = form->Design;
+    dialogs.saveAnswers.push_back(dir / "framed.quorvane");
+    ASSERT_TRUE(form->SaveDocumentAs());
+    form->Dispatch([this] { form->FormCreate(form.get()); });
+    ASSERT_TRUE(form->OpenFile(dir / "framed.quorvane"));
+    EXPECT_EQ(form->Design.Part(Background).source.framing, framed.Part(Background).source.framing);
+    EXPECT_EQ(PartPixels(form->Design.Picture(Background)).pixels, PartPixels(framed.Picture(Background)).pixels);
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+// A drag held still shows the photo made from its source (as the release will keep it), where
+// the moves showed the quick copy's nearest pixels; the release is the drag's one step.
+TEST_F(WindowPhotoFramingTest, ADragHeldStillShowsThePhotoFromItsSource) {
+    StartFraming(EncodePng(2000, 1500, [](int32_t x, int32_t y) { return 0xFF000000u | PatternPixel(x, y, 0x5EED); }, false));
+    ASSERT_TRUE(form->Framing.has_value());
+    const int steps = form->UndoStack->count();
+    // The preview's pixels of a block of the screen, against a part picture's.
+    const auto shownBlock = [this] {
+        std::vector<TColor> block;
+        for (int32_t y = 150; y < 200; ++y) {
+            for (int32_t x = 100; x < 200; ++x) block.push_back(PreviewPixel(x, y));
+        }
+        return block;
+    };
+    const auto partBlock = [](const ClockDesign& design) {
+        const import::Picture part = PartPixels(design.Picture(Background));
+        std::vector<TColor> block;
+        for (int32_t y = 150; y < 200; ++y) {
+            for (int32_t x = 100; x < 200; ++x) {
+                const import::Rgb c = part.ColourAt(static_cast<size_t>(y) * static_cast<size_t>(part.width) + static_cast<size_t>(x));
+                block.push_back(RGB(c.red, c.green, c.blue));
+            }
+        }
+        return block;
+    };
+    TPlacementView* view = form->PlacementPage->Image3;
+    const QPoint from(view->width() / 2, view->height() / 2);
+    const QPoint to = from + QPoint(30, 0);
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), view->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    ClockDesign sharp = form->Design;
+    sharp.Reframe(Background, form->Framing->Fit().framing, form->Framing->Fit().mode);
+    const std::vector<TColor> quick = shownBlock();
+    EXPECT_NE(quick, partBlock(sharp));
+    QTRY_VERIFY_WITH_TIMEOUT(shownBlock() == partBlock(sharp), 5000);
+    EXPECT_EQ(form->UndoStack->count(), steps);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+    EXPECT_EQ(form->UndoStack->count(), steps + 1);
+    EXPECT_EQ(partBlock(form->Design), partBlock(sharp));
+    EXPECT_EQ(shownBlock(), partBlock(sharp));
+}
+
+// The redraw while a 12-megapixel photo is dragged: each move drawn from the small copy and
+// repainted within 20 ms.
+TEST_F(WindowPhotoFramingTest, DraggingABigPhotoRedrawsWithinAFrame) {
+    StartFraming(4000, 3000);
+    ASSERT_TRUE(form->Framing.has_value());
+    form->PlacementPage->PhotoZoomSlider->setValue(300);
+    QTRY_COMPARE(form->UndoStack->count(), 2);
+    TPlacementView* view = form->PlacementPage->Image3;
+    const QPoint from(view->width() / 2, view->height() / 2);
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    constexpr int kMoves = 60;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 1; i <= kMoves; ++i) {
+        const QPointF at(from + QPoint(i % 20, i % 15));
+        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+    }
+    const double perMove = static_cast<double>(timer.nsecsElapsed()) / 1e6 / kMoves;
+    QTest::mouseRelease(view, Qt::LeftButton, {}, from);
+    std::cout << "redraw per move of a 12-megapixel photo: " << perMove << " ms\n";
+    RecordProperty("redraw_ms", std::to_string(perMove));
+    EXPECT_LT(perMove, 20.0);
+}
+
+}  // namespace
+}  // namespace qv::test
