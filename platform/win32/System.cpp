@@ -1,0 +1,215 @@
+#include "platform/System.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace qv::sys {
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    return wide;
+}
+
+std::string Narrow(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr, nullptr);
+    return utf8;
+}
+
+// The errno value nearest to a Win32 error.
+int ErrnoOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE: return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return EACCES;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS: return EEXIST;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        case ERROR_WRITE_PROTECT: return EROFS;
+        case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+        case ERROR_DIRECTORY: return ENOTDIR;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY: return ENOMEM;
+        default: return EIO;
+    }
+}
+
+int LastErrno() { return ErrnoOf(::GetLastError()); }
+
+HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+
+}  // namespace
+
+std::filesystem::path PathOf(const std::string& utf8) { return std::filesystem::path(Wide(utf8)); }
+std::string Utf8Of(const std::filesystem::path& path) { return Narrow(path.wstring()); }
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+int Open(const std::string& fileName, OpenFor mode) {
+    int flags = _O_BINARY | _O_NOINHERIT;
+    switch (mode) {
+        case OpenFor::Read: flags |= _O_RDONLY; break;
+        case OpenFor::Create: flags |= _O_RDWR | _O_CREAT | _O_TRUNC; break;
+        case OpenFor::CreateNew: flags |= _O_RDWR | _O_CREAT | _O_EXCL; break;
+    }
+    return ::_wopen(Wide(fileName).c_str(), flags, _S_IREAD | _S_IWRITE);
+}
+
+int64_t Read(int fd, void* buffer, size_t count) {
+    return ::_read(fd, buffer, static_cast<unsigned>(count > 0x40000000u ? 0x40000000u : count));
+}
+
+int64_t Write(int fd, const void* buffer, size_t count) {
+    return ::_write(fd, buffer, static_cast<unsigned>(count > 0x40000000u ? 0x40000000u : count));
+}
+
+int64_t Seek(int fd, int64_t offset, int whence) { return ::_lseeki64(fd, offset, whence); }
+
+int Close(int fd) { return ::_close(fd) != 0 ? errno : 0; }
+
+int Sync(int fd) {
+    if (::FlushFileBuffers(HandleOf(fd))) return 0;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_INVALID_HANDLE || error == ERROR_INVALID_FUNCTION ? EINVAL : ErrnoOf(error);
+}
+
+int Describe(int fd, int64_t& size, bool& regular) {
+    struct _stat64 st {};
+    if (::_fstat64(fd, &st) != 0) return errno;
+    size = st.st_size;
+    regular = (st.st_mode & _S_IFMT) == _S_IFREG;
+    return 0;
+}
+
+// _wopen shares the file for reading and writing; nothing more to settle.
+void SettleReadOpen(int) {}
+
+int Inspect(const std::string& name, NameState& state) {
+    state = {};
+    const DWORD attributes = ::GetFileAttributesW(Wide(name).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const int error = LastErrno();
+        return error == ENOENT ? 0 : error;
+    }
+    state.exists = true;
+    state.folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return 0;
+}
+
+bool IsReadOnly(const std::string& fileName) {
+    const DWORD attributes = ::GetFileAttributesW(Wide(fileName).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+bool IsRegularFile(const std::string& name) {
+    const DWORD attributes = ::GetFileAttributesW(Wide(name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+bool Exists(const std::string& name) { return ::GetFileAttributesW(Wide(name).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+int ReadLink(const std::string& path, std::string&, bool& link) {
+    link = false;
+    return Exists(path) ? 0 : ENOENT;
+}
+
+// A replaced file is a new file of the process; Windows has no permission bits to give it.
+int TakeOverAttributes(int, const std::string&) { return 0; }
+
+size_t NameLimit(const std::string&) { return 255; }
+
+std::vector<std::string> ListFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found {};
+    const HANDLE search = ::FindFirstFileW(Wide(folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = Narrow(found.cFileName);
+        if (name != "." && name != "..") names.push_back(name);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
+int Replace(const std::string& from, const std::string& to) {
+    if (::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    return LastErrno();
+}
+
+int Remove(const std::string& fileName) { return ::DeleteFileW(Wide(fileName).c_str()) ? 0 : LastErrno(); }
+
+// MOVEFILE_WRITE_THROUGH has flushed the rename already.
+void SyncFolder(const std::string&) {}
+
+// A folder cannot be locked on Windows: the lock is of a hidden file in it, which stays.
+int OpenFolderLock(const std::string& folder) {
+    const HANDLE file = ::CreateFileW(Wide(folder + "\\.quorvane-lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        errno = LastErrno();
+        return -1;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), 0);
+    if (fd < 0) {
+        ::CloseHandle(file);
+        errno = EMFILE;
+    }
+    return fd;
+}
+
+int Lock(int fd, LockKind kind) {
+    const HANDLE file = HandleOf(fd);
+    OVERLAPPED whole {};
+    // A lock held is given up first: LockFileEx does not change a lock's kind.
+    (void)::UnlockFileEx(file, 0, 1, 0, &whole);
+    DWORD flags = 0;
+    if (kind != LockKind::Shared) flags |= LOCKFILE_EXCLUSIVE_LOCK;
+    if (kind == LockKind::TryExclusive) flags |= LOCKFILE_FAIL_IMMEDIATELY;
+    whole = {};
+    if (::LockFileEx(file, flags, 0, 1, 0, &whole)) return 0;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? EWOULDBLOCK : ErrnoOf(error);
+}
+
+void* ZeroedPages(size_t size) {
+    // Committed pages of VirtualAlloc come zero-filled.
+    return ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+bool FreeZeroedPages(void* block, size_t) { return ::VirtualFree(block, 0, MEM_RELEASE) != 0; }
+
+int64_t ProcessId() { return static_cast<int64_t>(::GetCurrentProcessId()); }
+
+bool ProcessGone(int64_t pid) {
+    const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) return ::GetLastError() == ERROR_INVALID_PARAMETER;
+    const bool ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    ::CloseHandle(process);
+    return ended;
+}
+
+void InstallEndHandler(void (*)(int)) {}
+
+void RemoveInHandler(const char* fileName) { (void)::DeleteFileW(Wide(fileName).c_str()); }
+
+}  // namespace qv::sys
