@@ -100,6 +100,9 @@ bool ProcessGone(int64_t pid);
 // once (it then raises the signal again), and ignores SIGXFSZ; nothing on Windows, where a
 // temporary left by a stopped run is removed by the next replace of its file.
 void InstallEndHandler(void (*handler)(int));
+// How many files and other handles the process has open (for the tests that check that
+// nothing is left open).
+int OpenHandleCount();
 // Removes the file from a signal handler (async-signal-safe).
 void RemoveInHandler(const char* fileName);
 

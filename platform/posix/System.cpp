@@ -189,6 +189,15 @@ void InstallEndHandler(void (*handler)(int)) {
     }
 }
 
+int OpenHandleCount() {
+    int n = 0;
+    std::error_code ec;
+    for (auto e = std::filesystem::directory_iterator("/proc/self/fd", ec); !ec && e != std::filesystem::directory_iterator();
+         e.increment(ec))
+        ++n;
+    return n;
+}
+
 void RemoveInHandler(const char* fileName) { (void)::unlink(fileName); }
 
 }  // namespace qv::sys

@@ -210,6 +210,11 @@ bool ProcessGone(int64_t pid) {
 
 void InstallEndHandler(void (*)(int)) {}
 
+int OpenHandleCount() {
+    DWORD count = 0;
+    return ::GetProcessHandleCount(::GetCurrentProcess(), &count) ? static_cast<int>(count) : -1;
+}
+
 void RemoveInHandler(const char* fileName) { (void)::DeleteFileW(Wide(fileName).c_str()); }
 
 }  // namespace qv::sys
