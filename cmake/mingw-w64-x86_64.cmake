@@ -35,8 +35,9 @@ set(PKG_CONFIG_ARGN --static)
 
 # The optimisation of the Linux release builds: at -O3 MinGW-w64's g++ 12 warns of overflows
 # that cannot happen inside libstdc++'s inlined string and vector copies.
-set(CMAKE_C_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
+# (CMake appends its -O3 to any _INIT value, so the cache entries are set.)
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags for release builds")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags for release builds")
 
 # libgcc, libstdc++ and winpthread linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
