@@ -10,6 +10,7 @@
 #include "dib/NkDIB.h"
 #include "import/PictureFormats.h"
 #include "platform/Streams.h"
+#include "platform/System.h"
 
 namespace qv {
 
@@ -237,7 +238,7 @@ PartLoadReport LoadPartFile(ClockDesign& design, PartSlot slot, const std::strin
     PartSource source;
     source.kind = PartSource::Kind::Picture;
     source.bytes = std::make_shared<const std::vector<uint8_t>>(ReadWholeFile(fileName));
-    source.name = std::filesystem::path(fileName).filename().string();
+    source.name = sys::Utf8Of(sys::PathOf(fileName).filename());
     source.fit = fit;
     const std::vector<uint8_t>& bytes = *source.bytes;
     return LoadPartSource(design, slot, bytes, std::move(source), fileName);

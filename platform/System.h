@@ -74,6 +74,10 @@ int Remove(const std::string& fileName);
 // Flushes a folder's entries to the disk (best effort; nothing to do on Windows).
 void SyncFolder(const std::string& folder);
 
+// True when both names reach one file (the same device and inode; on Windows the same
+// volume and file index), false when they do not or either cannot be looked at.
+bool SameFile(const std::string& a, const std::string& b);
+
 // ---- folder locks ----
 
 // A descriptor that locks the folder (on Windows: of the hidden file ".quorvane-lock" in it),
@@ -90,6 +94,18 @@ int Lock(int fd, LockKind kind);
 // Windows), or nullptr. Freed with FreeZeroedPages and the same size: false on failure.
 void* ZeroedPages(size_t size);
 bool FreeZeroedPages(void* block, size_t size);
+
+// ---- the program ----
+
+// The program's arguments after its name, in UTF-8: argv as given on POSIX; on Windows the
+// UTF-16 command line, so that a name outside the ANSI code page arrives whole.
+std::vector<std::string> Arguments(int argc, char** argv);
+// Standard output and error take UTF-8 bytes as they are: on Windows in binary mode (no CR
+// before LF, as on POSIX) with a console's code page set to UTF-8.
+void PrepareStandardStreams();
+// The language of the user's interface where the system keeps it apart from the environment,
+// as a locale name ("ja_JP", "en_US"); empty on POSIX, where LANG and its kin say it.
+std::string SystemLanguage();
 
 // ---- processes ----
 

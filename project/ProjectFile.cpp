@@ -26,6 +26,7 @@
 #include "platform/Colour.h"
 #include "platform/Json.h"
 #include "platform/Streams.h"
+#include "platform/System.h"
 
 namespace qv::project {
 
@@ -822,7 +823,7 @@ bool TakenAsProject(const Bytes& head, const std::string& fileName) {
         std::memcmp(head.data(), clockfile::kMagic, static_cast<size_t>(clockfile::kMagicSize)) == 0)
         return false;
     if (head.size() >= 4 && std::memcmp(head.data(), "PK", 2) == 0) return true;
-    const std::string name = std::filesystem::path(fileName).filename().string();
+    const std::string name = sys::Utf8Of(sys::PathOf(fileName).filename());
     const size_t length = std::strlen(kExtension);
     if (name.size() <= length) return false;
     std::string extension = name.substr(name.size() - length);

@@ -147,6 +147,13 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 // flock on the folder's own descriptor, so that no lock file is left in the folder.
 int OpenFolderLock(const std::string& folder) { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
@@ -166,6 +173,14 @@ void* ZeroedPages(size_t size) {
 }
 
 bool FreeZeroedPages(void* block, size_t size) { return ::munmap(block, size) == 0; }
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+void PrepareStandardStreams() {}
+
+std::string SystemLanguage() { return {}; }
 
 int64_t ProcessId() { return ::getpid(); }
 

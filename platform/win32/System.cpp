@@ -4,6 +4,7 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -160,6 +161,25 @@ int Remove(const std::string& fileName) { return ::DeleteFileW(Wide(fileName).c_
 // MOVEFILE_WRITE_THROUGH has flushed the rename already.
 void SyncFolder(const std::string&) {}
 
+namespace {
+// The volume and index of the file, or false.
+bool FileIdOf(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
+    const HANDLE file = ::CreateFileW(Wide(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool ok = ::GetFileInformationByHandle(file, &info) != 0;
+    ::CloseHandle(file);
+    return ok;
+}
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+    BY_HANDLE_FILE_INFORMATION first {};
+    BY_HANDLE_FILE_INFORMATION second {};
+    return FileIdOf(a, first) && FileIdOf(b, second) && first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
 // A folder cannot be locked on Windows: the lock is of a hidden file in it, which stays.
 int OpenFolderLock(const std::string& folder) {
     const HANDLE file = ::CreateFileW(Wide(folder + "\\.quorvane-lock").c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -197,6 +217,31 @@ void* ZeroedPages(size_t size) {
 }
 
 bool FreeZeroedPages(void* block, size_t) { return ::VirtualFree(block, 0, MEM_RELEASE) != 0; }
+
+std::vector<std::string> Arguments(int, char**) {
+    std::vector<std::string> args;
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide == nullptr) return args;
+    for (int i = 1; i < count; ++i) args.push_back(Narrow(wide[i]));
+    ::LocalFree(wide);
+    return args;
+}
+
+void PrepareStandardStreams() {
+    (void)::_setmode(1, _O_BINARY);
+    (void)::_setmode(2, _O_BINARY);
+    // A console shows the UTF-8 bytes as characters; a pipe or a file gets them unchanged.
+    (void)::SetConsoleOutputCP(CP_UTF8);
+}
+
+std::string SystemLanguage() {
+    switch (PRIMARYLANGID(::GetUserDefaultUILanguage())) {
+        case LANG_JAPANESE: return "ja_JP";
+        case LANG_ENGLISH: return "en_US";
+        default: return "C";
+    }
+}
 
 int64_t ProcessId() { return static_cast<int64_t>(::GetCurrentProcessId()); }
 

@@ -108,5 +108,26 @@ TEST(Replace, StreamsKeepBinaryBytes) {
     EXPECT_EQ(FullPathName(path), path);
 }
 
+// Two names reach one file whatever way they spell it; a copy or a missing name is another.
+TEST(Replace, SameFileByIdentityNotByName) {
+    test::ScratchDir dir;
+    std::filesystem::create_directory(dir.Path() / "sub");
+    test::WriteFile(dir / "夜景.scl", kBinary);
+    test::WriteFile(dir / "copy.scl", kBinary);
+    const struct {
+        std::string a, b;
+        bool same;
+    } cases[] = {
+        {dir / "夜景.scl", dir / "夜景.scl", true},
+        {dir / "夜景.scl", dir / "sub/../夜景.scl", true},
+        {dir / "夜景.scl", dir / "copy.scl", false},
+        {dir / "夜景.scl", dir / "missing.scl", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.b);
+        EXPECT_EQ(sys::SameFile(c.a, c.b), c.same);
+    }
+}
+
 }  // namespace
 }  // namespace qv
