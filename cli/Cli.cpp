@@ -1054,7 +1054,8 @@ std::string CliHelpText() {
     }
     h << "\n";
     Paragraph(h, "Part pictures are " + import::LoadableFormatNames() +
-                     " files; a background left out is a 1 x 1 black picture. Each option may be given once.");
+                     " files; a background left out is a 1 x 1 black picture. Each option may be given once. "
+                     "This build does not read " + import::UnloadableFormatNames() + " pictures.");
     h << "\n";
     Paragraph(h, "build and preview make each text part that no option, --parts or --from gives from one text "
                  "style: the --text-* options over the legible default (DejaVu Sans Bold, white with a 2 px black "

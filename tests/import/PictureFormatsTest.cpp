@@ -2,6 +2,7 @@
 // the table, and the completion and manual pages, which are written by hand, naming the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -147,8 +148,27 @@ TEST(PictureFormats, FirstBytesNameTheFormat) {
     }
 }
 
+// The names in a list worded "A, B and C".
+std::multiset<std::string> NamesIn(std::string list) {
+    std::multiset<std::string> names;
+    for (size_t at = 0; at < list.size();) {
+        const size_t comma = list.find(", ", at);
+        const size_t last = list.find(" and ", at);
+        const size_t end = std::min(comma, last);
+        names.insert(list.substr(at, end - at));
+        at = end == std::string::npos ? list.size() : end + (end == comma ? 2 : 5);
+    }
+    return names;
+}
+
 TEST(PictureFormats, TheListsOfWhatLoadsComeFromTheTable) {
     EXPECT_EQ(import::LoadableFormatNames(), "BMP, PNG and JPEG");
+    // Every known format is named once: in what this build reads or in what it does not.
+    std::multiset<std::string> named = NamesIn(import::LoadableFormatNames());
+    named.merge(NamesIn(import::UnloadableFormatNames()));
+    std::multiset<std::string> known;
+    for (const import::PictureFormat& f : import::PictureFormats()) known.insert(f.name);
+    EXPECT_EQ(named, known);
     EXPECT_EQ(import::LoadableExtensions(), (std::vector<std::string>{"bmp", "dib", "png", "jpg", "jpeg"}));
     for (const char* e : {"bmp", "dib", "png", "jpg", "jpeg"}) EXPECT_TRUE(import::IsLoadableExtension(e)) << e;
     for (const char* e : {"tga", "gif", "heic", "avif", "ico", "wmf", "emf", "BMP", ".png", ""})
