@@ -107,6 +107,10 @@ void PrepareStandardStreams();
 // as a locale name ("ja_JP", "en_US"); empty on POSIX, where LANG and its kin say it.
 std::string SystemLanguage();
 
+// The folders the system keeps fonts in, for a build without fontconfig: on Windows
+// %WINDIR%\Fonts and the user's %LOCALAPPDATA%\Microsoft\Windows\Fonts; none on POSIX.
+std::vector<std::string> FontFolders();
+
 // ---- processes ----
 
 int64_t ProcessId();

@@ -182,6 +182,8 @@ void PrepareStandardStreams() {}
 
 std::string SystemLanguage() { return {}; }
 
+std::vector<std::string> FontFolders() { return {}; }
+
 int64_t ProcessId() { return ::getpid(); }
 
 bool ProcessGone(int64_t pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }

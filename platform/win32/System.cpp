@@ -243,6 +243,15 @@ std::string SystemLanguage() {
     }
 }
 
+std::vector<std::string> FontFolders() {
+    std::vector<std::string> folders;
+    for (const auto& [variable, below] : {std::pair{L"WINDIR", L"\\Fonts"}, std::pair{L"LOCALAPPDATA", L"\\Microsoft\\Windows\\Fonts"}}) {
+        if (const wchar_t* base = ::_wgetenv(variable); base != nullptr && *base != L'\0')
+            folders.push_back(Narrow(std::wstring(base) + below));
+    }
+    return folders;
+}
+
 int64_t ProcessId() { return static_cast<int64_t>(::GetCurrentProcessId()); }
 
 bool ProcessGone(int64_t pid) {
