@@ -26,7 +26,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Static archives only: the system root also holds import libraries (libz.dll.a).
-set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+set(CMAKE_PROJECT_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/mingw-w64-static.cmake)
+set(ZLIB_USE_STATIC_LIBS ON)
 
 # pkg-config looks only at the Windows libraries and answers with their static link lines.
 set(ENV{PKG_CONFIG_LIBDIR} "${QV_WINDOWS_PREFIX}/lib/pkgconfig:/usr/${QV_MINGW_TRIPLE}/lib/pkgconfig")
