@@ -78,6 +78,22 @@ void SyncFolder(const std::string& folder);
 // volume and file index), false when they do not or either cannot be looked at.
 bool SameFile(const std::string& a, const std::string& b);
 
+// Makes the folder, readable only by the user where there are permission bits: 0 or errno
+// (EEXIST when the name exists).
+int MakeFolder(const std::string& folder);
+// Makes a new folder of the pattern, whose last six characters "XXXXXX" become random letters
+// or digits (as mkdtemp does): 0 or errno.
+int MakeUniqueFolder(std::string& pattern);
+// Removes the folder when it is empty: 0 or errno.
+int RemoveFolder(const std::string& folder);
+// True when the name is a regular file (not following a link), with its time of last change
+// in seconds since 1970.
+bool RegularFileTime(const std::string& name, int64_t& seconds);
+// The folder of the user's state: $XDG_STATE_HOME when it is an absolute path, else
+// $HOME/.local/state (the home from the user database when HOME is unset); on Windows
+// %LOCALAPPDATA%.
+std::string UserStateFolder();
+
 // ---- folder locks ----
 
 // A descriptor that locks the folder (on Windows: of the hidden file ".quorvane-lock" in it),

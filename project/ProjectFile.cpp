@@ -1,6 +1,5 @@
 #include "project/ProjectFile.h"
 
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -33,6 +32,11 @@ namespace qv::project {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// The file type bits of a Unix mode, as a zip entry made on Unix keeps them in the upper half
+// of its external attributes, and the type of a symbolic link (the same on every system).
+constexpr uint32_t kUnixFileType = 0170000;
+constexpr uint32_t kUnixSymbolicLink = 0120000;
 
 constexpr char kMimeEntry[] = "mimetype";
 constexpr char kDescriptionEntry[] = "face.json";
@@ -440,7 +444,7 @@ private:
             zip_uint8_t system = 0;
             zip_uint32_t attributes = 0;
             if (zip_file_get_external_attributes(zip.Archive(), i, 0, &system, &attributes) == 0 &&
-                system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK)
+                system == ZIP_OPSYS_UNIX && ((attributes >> 16) & kUnixFileType) == kUnixSymbolicLink)
                 Refuse(FailureKind::ProjectLinkEntry, name);
             zip_stat_t stat;
             zip_stat_init(&stat);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 namespace qv::sys {
 
@@ -152,6 +154,32 @@ bool SameFile(const std::string& a, const std::string& b) {
     struct stat second {};
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
+}
+
+int MakeFolder(const std::string& folder) { return ::mkdir(folder.c_str(), 0700) != 0 ? errno : 0; }
+
+int MakeUniqueFolder(std::string& pattern) { return ::mkdtemp(pattern.data()) == nullptr ? errno : 0; }
+
+int RemoveFolder(const std::string& folder) { return ::rmdir(folder.c_str()) != 0 ? errno : 0; }
+
+bool RegularFileTime(const std::string& name, int64_t& seconds) {
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    seconds = static_cast<int64_t>(st.st_mtime);
+    return true;
+}
+
+namespace {
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+    if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr) return user->pw_dir;
+    return "/";
+}
+}  // namespace
+
+std::string UserStateFolder() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    return state != nullptr && state[0] == '/' ? std::string(state) : HomeFolder() + "/.local/state";
 }
 
 // flock on the folder's own descriptor, so that no lock file is left in the folder.

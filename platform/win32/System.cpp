@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <random>
 
 namespace qv::sys {
 
@@ -178,6 +179,42 @@ bool SameFile(const std::string& a, const std::string& b) {
     BY_HANDLE_FILE_INFORMATION second {};
     return FileIdOf(a, first) && FileIdOf(b, second) && first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
            first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+// Windows has no permission bits: the folder is the user's by where it is made.
+int MakeFolder(const std::string& folder) { return ::CreateDirectoryW(Wide(folder).c_str(), nullptr) ? 0 : LastErrno(); }
+
+int MakeUniqueFolder(std::string& pattern) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static thread_local std::mt19937 random{std::random_device{}()};
+    if (pattern.size() < 6 || pattern.compare(pattern.size() - 6, 6, "XXXXXX") != 0) return EINVAL;
+    const std::string stem = pattern.substr(0, pattern.size() - 6);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = stem;
+        for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+        const int error = MakeFolder(name);
+        if (error == 0) pattern = name;
+        if (error != EEXIST) return error;
+    }
+    return EEXIST;
+}
+
+int RemoveFolder(const std::string& folder) { return ::RemoveDirectoryW(Wide(folder).c_str()) ? 0 : LastErrno(); }
+
+bool RegularFileTime(const std::string& name, int64_t& seconds) {
+    WIN32_FILE_ATTRIBUTE_DATA data {};
+    if (!::GetFileAttributesExW(Wide(name).c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0)
+        return false;
+    // 100-nanosecond steps since 1601.
+    const uint64_t ticks = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    seconds = static_cast<int64_t>(ticks / 10000000u) - 11644473600;
+    return true;
+}
+
+std::string UserStateFolder() {
+    const wchar_t* local = ::_wgetenv(L"LOCALAPPDATA");
+    return local != nullptr && *local != L'\0' ? Narrow(local) : std::string(".");
 }
 
 // A folder cannot be locked on Windows: the lock is of a hidden file in it, which stays.
