@@ -71,7 +71,17 @@ int Open(const std::string& fileName, OpenFor mode) {
         case OpenFor::Create: flags |= _O_RDWR | _O_CREAT | _O_TRUNC; break;
         case OpenFor::CreateNew: flags |= _O_RDWR | _O_CREAT | _O_EXCL; break;
     }
-    return ::_wopen(Wide(fileName).c_str(), flags, _S_IREAD | _S_IWRITE);
+    const int fd = ::_wopen(Wide(fileName).c_str(), flags, _S_IREAD | _S_IWRITE);
+    if (fd >= 0 || mode != OpenFor::Read || errno != EACCES) return fd;
+    // A folder opens only as a handle of its own, so that Describe tells it is no file.
+    const DWORD attributes = ::GetFileAttributesW(Wide(fileName).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return fd;
+    const HANDLE folder = ::CreateFileW(Wide(fileName).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return -1;
+    const int folderFd = ::_open_osfhandle(reinterpret_cast<intptr_t>(folder), _O_RDONLY);
+    if (folderFd < 0) ::CloseHandle(folder);
+    return folderFd;
 }
 
 int64_t Read(int fd, void* buffer, size_t count) {
@@ -93,10 +103,16 @@ int Sync(int fd) {
 }
 
 int Describe(int fd, int64_t& size, bool& regular) {
-    struct _stat64 st {};
-    if (::_fstat64(fd, &st) != 0) return errno;
-    size = st.st_size;
-    regular = (st.st_mode & _S_IFMT) == _S_IFREG;
+    const HANDLE file = HandleOf(fd);
+    if (file == INVALID_HANDLE_VALUE) return EBADF;
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info)) {
+        size = 0;
+        regular = false;  // a console, a pipe or a device
+        return 0;
+    }
+    size = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    regular = (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
     return 0;
 }
 

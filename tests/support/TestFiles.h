@@ -47,8 +47,11 @@ public:
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
 
-    // The UTF-8 name of an entry of the folder.
-    std::string operator/(const std::string& name) const { return sys::Utf8Of(path_ / sys::PathOf(name)); }
+    // The UTF-8 name of an entry of the folder, with the system's own separators (as a full
+    // path in a message has them).
+    std::string operator/(const std::string& name) const {
+        return sys::Utf8Of((path_ / sys::PathOf(name)).make_preferred());
+    }
     const std::filesystem::path& Path() const { return path_; }
     // Names of the entries in the folder, sorted.
     std::vector<std::string> List() const { return ListOf(path_); }
