@@ -96,8 +96,8 @@ std::string UserStateFolder();
 
 // ---- folder locks ----
 
-// A descriptor that locks the folder (on Windows: of the hidden file ".quorvane-lock" in it),
-// or -1 with errno.
+// A descriptor that locks the folder (on Windows: of the hidden file ".quorvane-lock" in it,
+// there while a holder has it open), or -1 with errno.
 int OpenFolderLock(const std::string& folder);
 enum class LockKind { Exclusive, Shared, TryExclusive };
 // 0, EWOULDBLOCK when TryExclusive finds the lock held, or errno. A held lock may be changed

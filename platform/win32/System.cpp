@@ -233,11 +233,18 @@ std::string UserStateFolder() {
     return local != nullptr && *local != L'\0' ? Narrow(local) : std::string(".");
 }
 
-// A folder cannot be locked on Windows: the lock is of a hidden file in it, which stays.
+// A folder cannot be locked on Windows: the lock is of a hidden file in it, which goes when
+// the last holder closes it. A holder that is closing it makes the name refuse a moment.
 int OpenFolderLock(const std::string& folder) {
-    const HANDLE file = ::CreateFileW(Wide(folder + "\\.quorvane-lock").c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_HIDDEN, nullptr);
+    const std::wstring name = Wide(folder + "\\.quorvane-lock");
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        file = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_ACCESS_DENIED) break;
+        if (file == INVALID_HANDLE_VALUE) ::Sleep(10);
+    }
     if (file == INVALID_HANDLE_VALUE) {
         errno = LastErrno();
         return -1;
