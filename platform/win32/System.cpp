@@ -62,6 +62,31 @@ HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
 std::filesystem::path PathOf(const std::string& utf8) { return std::filesystem::path(Wide(utf8)); }
 std::string Utf8Of(const std::filesystem::path& path) { return Narrow(path.wstring()); }
 
+std::string NarrowName(const std::string& utf8) {
+    // The ANSI form of a wide name: empty when a character has none there.
+    const auto ansi = [](const std::wstring& wide) -> std::string {
+        if (wide.empty()) return {};
+        BOOL lost = FALSE;
+        const int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                                            nullptr, 0, nullptr, &lost);
+        if (n <= 0 || lost) return {};
+        std::string out(static_cast<size_t>(n), '\0');
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+                              nullptr, nullptr);
+        return out;
+    };
+    const std::wstring wide = Wide(utf8);
+    if (std::string direct = ansi(wide); !direct.empty() || utf8.empty()) return direct;
+    const DWORD n = ::GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (n > 0) {
+        std::wstring shortName(n, L'\0');
+        const DWORD written = ::GetShortPathNameW(wide.c_str(), shortName.data(), n);
+        shortName.resize(written);
+        if (std::string viaShort = ansi(shortName); !viaShort.empty()) return viaShort;
+    }
+    return utf8;  // the name cannot reach such a library
+}
+
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 int Open(const std::string& fileName, OpenFor mode) {
