@@ -15,6 +15,11 @@ namespace qv::sys {
 std::filesystem::path PathOf(const std::string& utf8);
 std::string Utf8Of(const std::filesystem::path& path);
 
+// The name as a C library that takes char names opens it (FreeType's fopen): the UTF-8 name on
+// POSIX; on Windows the name in the ANSI code page, or its short (8.3) form where the code page
+// cannot spell it.
+std::string NarrowName(const std::string& utf8);
+
 // True for a character that ends a folder's name in a path: '/', and on Windows '\' too.
 bool IsSeparator(char c);
 
@@ -96,8 +101,8 @@ std::string UserStateFolder();
 
 // ---- folder locks ----
 
-// A descriptor that locks the folder (on Windows: of the hidden file ".quorvane-lock" in it),
-// or -1 with errno.
+// A descriptor that locks the folder (on Windows: of the hidden file ".quorvane-lock" in it,
+// there while a holder has it open), or -1 with errno.
 int OpenFolderLock(const std::string& folder);
 enum class LockKind { Exclusive, Shared, TryExclusive };
 // 0, EWOULDBLOCK when TryExclusive finds the lock held, or errno. A held lock may be changed

@@ -72,7 +72,7 @@ FolderFontIndex::FolderFontIndex(const std::vector<std::string>& folders) {
             FT_Long count = 1;
             for (FT_Long index = 0; index < count; ++index) {
                 FT_Face face = nullptr;
-                if (FT_New_Face(library, file.c_str(), index, &face) != 0) break;
+                if (FT_New_Face(library, sys::NarrowName(file).c_str(), index, &face) != 0) break;
                 count = face->num_faces;
                 if (FT_IS_SCALABLE(face) && face->family_name != nullptr) {
                     Face found;

@@ -350,7 +350,7 @@ struct StripFont::Impl {
     // cannot be drawn at the size.
     FT_Face OpenFallback(const std::string& file, int index) {
         FT_Face face = nullptr;
-        if (FT_New_Face(library, file.c_str(), index, &face) != 0) return nullptr;
+        if (FT_New_Face(library, sys::NarrowName(file).c_str(), index, &face) != 0) return nullptr;
         if (sizePx > 0 && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(sizePx)) != 0) {
             FT_Done_Face(face);
             return nullptr;
@@ -575,7 +575,7 @@ struct StripFont::Impl {
 StripFont::StripFont(const FontLocation& location) : location_(location), impl_(std::make_unique<Impl>()) {
     if (FT_Init_FreeType(&impl_->library) != 0) throw EOutOfResources("FreeType could not be initialised");
     FT_Face face = nullptr;
-    if (FT_New_Face(impl_->library, location.file.c_str(), location.faceIndex, &face) != 0) {
+    if (FT_New_Face(impl_->library, sys::NarrowName(location.file).c_str(), location.faceIndex, &face) != 0) {
         std::error_code ec;
         const bool exists = std::filesystem::exists(sys::PathOf(location.file), ec);
         if (!exists) throw EFOpenError(FileFailure(FailureKind::CannotOpen, FullPathName(location.file), ENOENT));

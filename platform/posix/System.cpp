@@ -17,6 +17,8 @@ namespace qv::sys {
 std::filesystem::path PathOf(const std::string& utf8) { return std::filesystem::path(utf8); }
 std::string Utf8Of(const std::filesystem::path& path) { return path.string(); }
 
+std::string NarrowName(const std::string& utf8) { return utf8; }
+
 bool IsSeparator(char c) { return c == '/'; }
 
 int Open(const std::string& fileName, OpenFor mode) {

@@ -47,6 +47,8 @@ int ErrnoOf(DWORD error) {
         case ERROR_WRITE_PROTECT: return EROFS;
         case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
         case ERROR_DIRECTORY: return ENOTDIR;
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME: return EINVAL;
         case ERROR_NOT_ENOUGH_MEMORY:
         case ERROR_OUTOFMEMORY: return ENOMEM;
         default: return EIO;
@@ -61,6 +63,31 @@ HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
 
 std::filesystem::path PathOf(const std::string& utf8) { return std::filesystem::path(Wide(utf8)); }
 std::string Utf8Of(const std::filesystem::path& path) { return Narrow(path.wstring()); }
+
+std::string NarrowName(const std::string& utf8) {
+    // The ANSI form of a wide name: empty when a character has none there.
+    const auto ansi = [](const std::wstring& wide) -> std::string {
+        if (wide.empty()) return {};
+        BOOL lost = FALSE;
+        const int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                                            nullptr, 0, nullptr, &lost);
+        if (n <= 0 || lost) return {};
+        std::string out(static_cast<size_t>(n), '\0');
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+                              nullptr, nullptr);
+        return out;
+    };
+    const std::wstring wide = Wide(utf8);
+    if (std::string direct = ansi(wide); !direct.empty() || utf8.empty()) return direct;
+    const DWORD n = ::GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (n > 0) {
+        std::wstring shortName(n, L'\0');
+        const DWORD written = ::GetShortPathNameW(wide.c_str(), shortName.data(), n);
+        shortName.resize(written);
+        if (std::string viaShort = ansi(shortName); !viaShort.empty()) return viaShort;
+    }
+    return utf8;  // the name cannot reach such a library
+}
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -233,11 +260,18 @@ std::string UserStateFolder() {
     return local != nullptr && *local != L'\0' ? Narrow(local) : std::string(".");
 }
 
-// A folder cannot be locked on Windows: the lock is of a hidden file in it, which stays.
+// A folder cannot be locked on Windows: the lock is of a hidden file in it, which goes when
+// the last holder closes it. A holder that is closing it makes the name refuse a moment.
 int OpenFolderLock(const std::string& folder) {
-    const HANDLE file = ::CreateFileW(Wide(folder + "\\.quorvane-lock").c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_HIDDEN, nullptr);
+    const std::wstring name = Wide(folder + "\\.quorvane-lock");
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        file = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_ACCESS_DENIED) break;
+        if (file == INVALID_HANDLE_VALUE) ::Sleep(10);
+    }
     if (file == INVALID_HANDLE_VALUE) {
         errno = LastErrno();
         return -1;

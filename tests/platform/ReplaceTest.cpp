@@ -90,6 +90,7 @@ TEST(Replace, WritesASetOverExistingFiles) {
     EXPECT_EQ(test::ReadFile(dir / "a.bmp"), kBinary);
     EXPECT_EQ(test::ReadFile(dir / "b.bmp"), Bytes{'b'});
     EXPECT_NE(TFolderLock::TryExclusive(folder), nullptr);  // free again
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"a.bmp", "b.bmp"}));  // the locks left nothing
 }
 
 TEST(Replace, StreamsKeepBinaryBytes) {
