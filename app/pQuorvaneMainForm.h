@@ -40,8 +40,13 @@ class QUndoStack;
 
 namespace qv {
 
-// The program that opens the address in the user's browser.
+// The program that opens the address in the user's browser (on Windows, Explorer hands an
+// address to the default browser).
+#ifdef _WIN32
+inline constexpr const char* kUrlOpener = "explorer";
+#else
 inline constexpr const char* kUrlOpener = "xdg-open";
+#endif
 inline constexpr int kClientWidth = 489;
 inline constexpr int kClientHeight = 407;
 inline constexpr int kPageControlHeight = 405;

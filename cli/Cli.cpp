@@ -20,8 +20,6 @@
 #include <utility>
 #include <variant>
 
-#include <sys/stat.h>
-
 #include "cli/Inspect.h"
 #include "clock/ClockDesign.h"
 #include "clock/ClockFile.h"
@@ -31,6 +29,7 @@
 #include "clock/PartLoader.h"
 #include "clock/Preview.h"
 #include "clock/Screen.h"
+#include "platform/System.h"
 #include "import/PictureFormats.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
@@ -395,7 +394,7 @@ std::array<std::optional<std::string>, kPartSlotCount> PartFiles(const CommandLi
     const std::optional<std::string> partsDir = line.Get<std::string>("--parts");
     if (!partsDir) return files;
     namespace fs = std::filesystem;
-    const fs::path dir(*partsDir);
+    const fs::path dir = sys::PathOf(*partsDir);
     std::error_code ec;
     const fs::file_status status = fs::status(dir, ec);
     if (ec || !fs::is_directory(status)) {
@@ -408,11 +407,11 @@ std::array<std::optional<std::string>, kPartSlotCount> PartFiles(const CommandLi
         std::vector<std::string> found;
         for (const std::string& extension : PartExtensions()) {
             const fs::path candidate = dir / (std::string(p.fileStem) + extension);
-            if (fs::exists(candidate, ec)) found.push_back(candidate.string());
+            if (fs::exists(candidate, ec)) found.push_back(sys::Utf8Of(candidate));
         }
         if (found.size() > 1) {
             std::string names;
-            for (const std::string& f : found) names += (names.empty() ? "" : ", ") + fs::path(f).filename().string();
+            for (const std::string& f : found) names += (names.empty() ? "" : ", ") + sys::Utf8Of(sys::PathOf(f).filename());
             throw Exception("--parts " + *partsDir + ": more than one picture for " + p.option + " (" + names +
                             "); keep one");
         }
@@ -577,7 +576,7 @@ constexpr std::array<std::string_view, 4> kWrittenExtensions = {".scl", ".quorva
 
 // The extension of a file's name in lower case, with its dot; empty when it has none.
 std::string LowerExtension(const std::string& fileName) {
-    const std::string name = std::filesystem::path(fileName).filename().string();
+    const std::string name = sys::Utf8Of(sys::PathOf(fileName).filename());
     const size_t dot = name.find_last_of('.');
     if (dot == std::string::npos || dot == 0) return {};
     std::string extension = name.substr(dot);
@@ -614,11 +613,9 @@ std::vector<std::string> InputFiles(const CommandLine& line) {
 // writes than the command's `extensions`, and an output that is one of the command's own inputs
 // (the same file, by device and inode, whatever name reaches it).
 void CheckOutput(const CommandLine& line, const std::string& output, std::initializer_list<std::string_view> extensions) {
-    struct stat out {};
-    if (::stat(output.c_str(), &out) == 0) {  // every input exists
+    if (sys::Exists(output)) {  // every input exists
         for (const std::string& input : InputFiles(line)) {
-            struct stat in {};
-            if (::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+            if (sys::SameFile(input, output))
                 throw UsageError{
                     .kind = UsageProblemKind::OutputIsInput, .command = line.Command().name, .value = output};
         }
@@ -703,7 +700,7 @@ int RunInspect(const CommandLine& line, std::ostream& out, std::ostream&) {
     std::ostringstream text;
     if (project::IsProjectFile(file)) {
         const project::Project project = project::OpenProject(file);
-        const auto size = static_cast<int64_t>(std::filesystem::file_size(file));
+        const auto size = static_cast<int64_t>(std::filesystem::file_size(sys::PathOf(file)));
         if (json)
             PrintProjectJson(project, size, text);
         else
@@ -782,10 +779,10 @@ int RunStrip(const CommandLine& line, std::ostream&, std::ostream&) {
 int RunExtract(const CommandLine& line, std::ostream& out, std::ostream&) {
     namespace fs = std::filesystem;
     const std::string& dirName = line.operands[1];
-    const fs::path dir(dirName);
+    const fs::path dir = sys::PathOf(dirName);
     std::array<std::string, kPartSlotCount> names;
     for (const PartOption& p : kPartOptions) {
-        names[static_cast<size_t>(p.slot)] = (dir / (std::string(p.fileStem) + ".bmp")).string();
+        names[static_cast<size_t>(p.slot)] = sys::Utf8Of(dir / (std::string(p.fileStem) + ".bmp"));
         CheckOutput(line, names[static_cast<size_t>(p.slot)], {".bmp"});
     }
     const ClockDesign design = project::OpenFaceFile(line.operands[0]).project.design;
@@ -801,14 +798,14 @@ int RunExtract(const CommandLine& line, std::ostream& out, std::ostream&) {
     // Every file is checked before any is written: a refusal writes none of them.
     std::vector<std::string> existing;
     for (const PartOption& p : kPartOptions) {
-        const fs::path target = names[static_cast<size_t>(p.slot)];
-        if (fs::exists(fs::symlink_status(target, ec))) existing.push_back(target.string());
+        const fs::path target = sys::PathOf(names[static_cast<size_t>(p.slot)]);
+        if (fs::exists(fs::symlink_status(target, ec))) existing.push_back(sys::Utf8Of(target));
         // Another picture for the slot would make --parts DIR refuse the folder.
         for (const std::string& extension : PartExtensions()) {
             const fs::path other = dir / (std::string(p.fileStem) + extension);
             if (extension != ".bmp" && fs::exists(fs::symlink_status(other, ec)))
-                throw Exception("extract: " + other.string() + " is in the way of " +
-                                target.filename().string() + " (--parts would find both); remove it or name another folder");
+                throw Exception("extract: " + sys::Utf8Of(other) + " is in the way of " +
+                                sys::Utf8Of(target.filename()) + " (--parts would find both); remove it or name another folder");
         }
     }
     if (!existing.empty() && !line.Has("--force")) {
@@ -1107,7 +1104,8 @@ std::string CliHelpText() {
     }
     h << "\n";
     Paragraph(h, "Part pictures are " + import::LoadableFormatNames() +
-                     " files; a background left out is a 1 x 1 black picture. Each option may be given once.");
+                     " files; a background left out is a 1 x 1 black picture. Each option may be given once. "
+                     "This build does not read " + import::UnloadableFormatNames() + " pictures.");
     h << "\n";
     Paragraph(h, "build and preview make each text part that no option, --parts or --from gives from one text "
                  "style: the --text-* options over the legible default (DejaVu Sans Bold, white with a 2 px black "

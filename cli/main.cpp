@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "platform/System.h"
 #include "text/TextStrip.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::vector<std::string> args = qv::sys::Arguments(argc, argv);
+    qv::sys::PrepareStandardStreams();
     const int status = qv::RunCli(args, std::cout, std::cerr);
     qv::ReleaseFontLookup();
     return status;

@@ -11,6 +11,7 @@
 #include "dib/NkDIB.h"
 #include "import/PictureFormats.h"
 #include "platform/Streams.h"
+#include "platform/System.h"
 
 namespace qv {
 
@@ -278,7 +279,7 @@ PartLoadReport LoadPartFile(ClockDesign& design, PartSlot slot, const std::strin
     PartSource source;
     source.kind = PartSource::Kind::Picture;
     source.bytes = std::make_shared<const std::vector<uint8_t>>(ReadWholeFile(fileName));
-    source.name = std::filesystem::path(fileName).filename().string();
+    source.name = sys::Utf8Of(sys::PathOf(fileName).filename());
     source.fit = fit;
     source.framing = std::move(framing);
     const std::vector<uint8_t>& bytes = *source.bytes;

@@ -201,15 +201,25 @@ std::vector<const PictureFormat*> LoadableFormats() {
     return loadable;
 }
 
-std::string LoadableFormatNames() {
-    const std::vector<const PictureFormat*> loadable = LoadableFormats();
+namespace {
+
+// "BMP, PNG and JPEG": the formats that load (or do not), in table order.
+std::string FormatNames(bool loads) {
+    std::vector<const char*> chosen;
+    for (const PictureFormat& format : PictureFormats())
+        if (format.loads == loads) chosen.push_back(format.name);
     std::string names;
-    for (size_t i = 0; i < loadable.size(); ++i) {
-        if (i > 0) names += i + 1 == loadable.size() ? " and " : ", ";
-        names += loadable[i]->name;
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        if (i > 0) names += i + 1 == chosen.size() ? " and " : ", ";
+        names += chosen[i];
     }
     return names;
 }
+
+}  // namespace
+
+std::string LoadableFormatNames() { return FormatNames(true); }
+std::string UnloadableFormatNames() { return FormatNames(false); }
 
 std::vector<std::string> LoadableExtensions() {
     std::vector<std::string> extensions;

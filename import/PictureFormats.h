@@ -48,6 +48,8 @@ const PictureFormat* SniffPicture(const uint8_t* data, size_t size);
 std::vector<const PictureFormat*> LoadableFormats();
 // "BMP, PNG and JPEG".
 std::string LoadableFormatNames();
+// The formats that are recognised but do not load (in this build), "GIF, TIFF, ... and TGA".
+std::string UnloadableFormatNames();
 // The extensions of the formats that load, in table order: bmp, dib, png, jpg, jpeg.
 std::vector<std::string> LoadableExtensions();
 // Whether a file name extension (lower case, no dot) is one of a format that loads.

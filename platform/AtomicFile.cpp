@@ -1,11 +1,5 @@
 #include "platform/AtomicFile.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -14,43 +8,44 @@
 #include <random>
 #include <vector>
 
+#include "platform/System.h"
+
 namespace qv {
 
 namespace {
 
-// The symbolic links a name may pass through before the system gives up on it.
-constexpr int kMaxLinkHops = 40;
+// The last separator of the path, or npos.
+size_t LastSeparator(const std::string& path) {
+    for (size_t i = path.size(); i > 0; --i)
+        if (sys::IsSeparator(path[i - 1])) return i - 1;
+    return std::string::npos;
+}
 
 std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
+    const size_t slash = LastSeparator(path);
     if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
+    // The root of the file system, or of a drive ("C:\"), keeps its separator.
+    if (slash == 0 || path[slash - 1] == ':') return path.substr(0, slash + 1);
     return path.substr(0, slash);
 }
 
 std::string BaseNameOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
+    const size_t slash = LastSeparator(path);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+// The symbolic links a name may pass through before the system gives up on it.
+constexpr int kMaxLinkHops = 40;
 
 // Follows the symbolic links that the name ends in, one at a time, to the name of the file
 // they end at; a relative link counts from the folder that holds it. A name that does not
 // exist ends the chain (it is the file to create). Returns 0 or the system's error.
 int ResolveLinks(std::string& path) {
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
-        if (!S_ISLNK(st.st_mode)) return 0;
-        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        for (;;) {
-            const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-            if (n < 0) return errno;
-            if (static_cast<size_t>(n) < target.size()) {
-                target.resize(static_cast<size_t>(n));
-                break;
-            }
-            target.resize(target.size() * 2);  // the link grew since lstat
-        }
+        std::string target;
+        bool link = false;
+        if (const int error = sys::ReadLink(path, target, link); error != 0) return error == ENOENT ? 0 : error;
+        if (!link) return 0;
         if (target.empty()) return ENOENT;
         path = target.front() == '/' ? target : DirectoryOf(path) + "/" + target;
     }
@@ -65,10 +60,7 @@ constexpr size_t kTemporaryExtra = 1 + 1 + 10 + 1 + 8 + 4;
 constexpr size_t kHexDigits = 8;
 
 // The longest name the folder takes (255 on most file systems).
-size_t NameLimit(const std::string& folder) {
-    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    return limit > 0 ? static_cast<size_t>(limit) : 255;
-}
+size_t NameLimit(const std::string& folder) { return sys::NameLimit(folder); }
 
 // The part of the file's name that its temporaries carry: the whole name, or its first bytes
 // up to a character boundary so that the temporary's name stays within the folder's limit.
@@ -82,7 +74,7 @@ std::string TemporaryPrefix(const std::string& name, size_t nameLimit) {
 
 // The pid of a temporary's name ".<prefix>.<pid>.<8 hex digits>.tmp", or 0 when the name has
 // another form.
-pid_t TemporaryOwner(const std::string& entry, const std::string& prefix) {
+int64_t TemporaryOwner(const std::string& entry, const std::string& prefix) {
     const std::string lead = "." + prefix + ".";
     if (entry.compare(0, lead.size(), lead) != 0) return 0;
     size_t at = lead.size();
@@ -94,30 +86,24 @@ pid_t TemporaryOwner(const std::string& entry, const std::string& prefix) {
     for (size_t i = 0; i < kHexDigits; ++i, ++at)
         if (at >= entry.size() || std::strchr("0123456789abcdef", entry[at]) == nullptr || entry[at] == '\0') return 0;
     if (entry.compare(at, std::string::npos, ".tmp") != 0) return 0;
-    return pid > 0 && pid <= INT32_MAX ? static_cast<pid_t>(pid) : 0;
+    return pid > 0 && pid <= INT32_MAX ? pid : 0;
 }
 
 // Removes the temporaries of the file's pattern in the folder whose process is gone (killed
 // while it wrote). A temporary of a live process, this one included, stays.
 void RemoveLeftovers(const std::string& folder, const std::string& prefix) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return;
-    const int fd = ::dirfd(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        const pid_t pid = TemporaryOwner(entry->d_name, prefix);
-        if (pid == 0 || pid == ::getpid()) continue;
-        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
-        struct stat st {};
-        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            (void)::unlinkat(fd, entry->d_name, 0);
+    for (const std::string& entry : sys::ListFolder(folder)) {
+        const int64_t pid = TemporaryOwner(entry, prefix);
+        if (pid == 0 || pid == sys::ProcessId() || !sys::ProcessGone(pid)) continue;
+        const std::string path = folder + "/" + entry;
+        if (sys::IsRegularFile(path)) (void)sys::Remove(path);
     }
-    ::closedir(dir);
 }
 
 std::string TemporaryName(const std::string& folder, const std::string& prefix) {
     static thread_local std::mt19937 random{std::random_device{}()};
     char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".%ld.%08x.tmp", static_cast<long>(::getpid()),
+    std::snprintf(suffix, sizeof suffix, ".%ld.%08x.tmp", static_cast<long>(sys::ProcessId()),
                   static_cast<unsigned>(random()));
     return folder + "/." + prefix + suffix;
 }
@@ -135,32 +121,11 @@ char gSlotPath[kSlots][kSlotPath];
 extern "C" void RemoveTemporariesAndEnd(int signal) {
     const int saved = errno;
     for (int i = 0; i < kSlots; ++i)
-        if (gSlotState[i].load() == kLive) (void)::unlink(gSlotPath[i]);
+        if (gSlotState[i].load() == kLive) sys::RemoveInHandler(gSlotPath[i]);
     errno = saved;
     // The handler was installed with SA_RESETHAND: the signal raised again ends the process
     // as it would have without the handler, once the handler returns.
     (void)::raise(signal);
-}
-
-// Installs the handler for each signal that ends a run while it is at its default action
-// (a handler or an ignore set by someone else stays), and ignores SIGXFSZ, when it is at its
-// default, so that a write past the size limit fails with EFBIG. Done at every replace: a
-// child process may have put a signal back to its default.
-void InstallSignalHandlers() {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
-        struct sigaction old {};
-        if (::sigaction(signal, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL)
-            continue;
-        struct sigaction action {};
-        sigemptyset(&action.sa_mask);
-        if (signal == SIGXFSZ) {
-            action.sa_handler = SIG_IGN;
-        } else {
-            action.sa_handler = RemoveTemporariesAndEnd;
-            action.sa_flags = SA_RESETHAND;
-        }
-        (void)::sigaction(signal, &action, nullptr);
-    }
 }
 
 // Puts the path in the list; -1 when it is full or the path too long (the temporary is then
@@ -201,22 +166,9 @@ private:
     std::string fileName_;
 };
 
-// A file the process may not write: the system says so, or no one has a write bit (root may
-// write anyway, but the bits say the owner wants it kept).
-bool IsReadOnly(const std::string& path, const struct stat& st) {
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-        return errno == EACCES || errno == EPERM || errno == EROFS;
-    return (st.st_mode & 0222) == 0;
-}
-
-// Makes a finished rename durable; a folder that cannot be opened or flushed is left as is,
-// since the new file is complete either way.
-void SyncDirectory(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
-}
+// Makes a finished rename durable; a folder that cannot be flushed is left as is, since the
+// new file is complete either way.
+void SyncDirectory(const std::string& folder) { sys::SyncFolder(folder); }
 
 }  // namespace
 
@@ -232,56 +184,41 @@ EReadOnlyFile::EReadOnlyFile(const std::string& fileName)
 
 TAtomicFile::TAtomicFile(const std::string& fileName, ReplaceOptions options)
     : fileName_(fileName), finalPath_(fileName) {
-    InstallSignalHandlers();
+    // SIGINT, SIGTERM and SIGHUP remove the live temporaries; SIGXFSZ is ignored so that a
+    // write past the file-size limit fails with EFBIG.
+    sys::InstallEndHandler(RemoveTemporariesAndEnd);
     if (options.followLinks)
         if (const int error = ResolveLinks(finalPath_); error != 0) Fail(error);
-    struct stat old {};
-    bool exists = ::lstat(finalPath_.c_str(), &old) == 0;
-    const bool link = exists && S_ISLNK(old.st_mode);  // replaced itself, never followed
-    if (!exists && errno != ENOENT) Fail(errno);
-    if (exists && S_ISDIR(old.st_mode)) Fail(EISDIR);
-    if (exists && !link && !options.force && IsReadOnly(finalPath_, old)) throw EReadOnlyFile(fileName);
-    exists = exists && !link;
+    sys::NameState old;
+    if (const int error = sys::Inspect(finalPath_, old); error != 0) Fail(error);
+    const bool link = old.exists && old.link;  // replaced itself, never followed
+    if (old.exists && old.folder) Fail(EISDIR);
+    if (old.exists && !link && !options.force && sys::IsReadOnly(finalPath_)) throw EReadOnlyFile(fileName);
+    const bool exists = old.exists && !link;
 
     const std::string folder = DirectoryOf(finalPath_);
     const std::string prefix = TemporaryPrefix(BaseNameOf(finalPath_), NameLimit(folder));
     RemoveLeftovers(folder, prefix);
 
-    // open() applies the umask to 0666, which gives a new file its usual permissions.
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
         temporary_ = TemporaryName(folder, prefix);
-        fd = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = sys::Open(temporary_, sys::OpenFor::CreateNew);
         if (fd < 0 && errno != EINTR && (errno != EEXIST || attempt >= 16)) Fail(errno);
     }
     slot_ = RegisterTemporary(temporary_);
-    int error = 0;
-    if (exists) {
-        struct stat now {};
-        if (::fstat(fd, &now) != 0) error = errno;
-        // The owner first: a change of owner may clear the set-id bits that fchmod then sets.
-        // Only root (or a member giving the file its group) may do it; elsewhere the new file
-        // is the process's, as any file it makes.
-        if (error == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
-            ::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            if (errno != EPERM) error = errno;
-            else if (now.st_gid != old.st_gid) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-        }
-        const mode_t wanted = old.st_mode & 07777;
-        if (error == 0 && (::fstat(fd, &now) != 0 || (now.st_mode & 07777) != wanted) && ::fchmod(fd, wanted) != 0)
-            error = errno;
-    }
+    const int error = exists ? sys::TakeOverAttributes(fd, finalPath_) : 0;
     try {
         stream_ = std::make_unique<TReplaceStream>(fd, temporary_, fileName_);
     } catch (...) {
-        ::close(fd);
-        ::unlink(temporary_.c_str());
+        (void)sys::Close(fd);
+        (void)sys::Remove(temporary_);
         Unregister(slot_);
         throw;
     }
     if (error != 0) {
         stream_.reset();
-        ::unlink(temporary_.c_str());
+        (void)sys::Remove(temporary_);
         Unregister(slot_);
         Fail(error);
     }
@@ -290,7 +227,7 @@ TAtomicFile::TAtomicFile(const std::string& fileName, ReplaceOptions options)
 TAtomicFile::~TAtomicFile() {
     if (committed_) return;
     stream_.reset();
-    ::unlink(temporary_.c_str());
+    (void)sys::Remove(temporary_);
     Unregister(slot_);
 }
 
@@ -300,7 +237,7 @@ void TAtomicFile::Fail(int error) const { throw EFileReplaceError(fileName_, err
 
 void TAtomicFile::Finish() {
     if (finished_) return;
-    if (::fsync(stream_->Handle()) != 0 && errno != EINVAL) Fail(errno);
+    if (const int error = sys::Sync(stream_->Handle()); error != 0 && error != EINVAL) Fail(error);
     try {
         stream_->Close();
     } catch (const EWriteError&) {
@@ -311,7 +248,7 @@ void TAtomicFile::Finish() {
 
 void TAtomicFile::Commit() {
     Finish();
-    if (::rename(temporary_.c_str(), finalPath_.c_str()) != 0) Fail(errno);
+    if (const int error = sys::Replace(temporary_, finalPath_); error != 0) Fail(error);
     committed_ = true;
     Unregister(slot_);
     SyncDirectory(DirectoryOf(finalPath_));
@@ -346,29 +283,26 @@ bool IsJournal(const std::string& entry) {
 // the folder locked exclusively, when no writer of a set is at work in it, so every journal
 // found is a dead writer's. Best effort: what cannot be read or renamed stays as it is.
 void FinishInterruptedSets(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return;
     std::vector<std::string> journals;
     std::vector<std::string> unfinished;  // journals' own temporaries: a kill while one was written
     const std::string temporaryEnd = ".tmp";
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
+    for (const std::string& name : sys::ListFolder(folder)) {
         if (IsJournal(name)) journals.push_back(name);
         else if (name.compare(0, sizeof kJournalPrefix - 1, kJournalPrefix) == 0 && name.size() > temporaryEnd.size() &&
                  name.compare(name.size() - temporaryEnd.size(), temporaryEnd.size(), temporaryEnd) == 0)
             unfinished.push_back(name);
     }
-    ::closedir(dir);
-    for (const std::string& name : unfinished) ::unlink((folder + "/" + name).c_str());
+    for (const std::string& name : unfinished) (void)sys::Remove(folder + "/" + name);
     for (const std::string& journal : journals) {
         const std::string path = folder + "/" + journal;
         std::string text;
-        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        const int fd = sys::Open(path, sys::OpenFor::Read);
+        if (fd >= 0) {
             char buffer[4096];
-            size_t n = 0;
-            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() < (size_t{1} << 20))
-                text.append(buffer, n);
-            std::fclose(f);
+            int64_t n = 0;
+            while ((n = sys::Read(fd, buffer, sizeof buffer)) > 0 && text.size() < (size_t{1} << 20))
+                text.append(buffer, static_cast<size_t>(n));
+            (void)sys::Close(fd);
         }
         // Lines of "<temporary>/<file>": names within the folder, which hold no slash.
         size_t start = 0;
@@ -378,9 +312,9 @@ void FinishInterruptedSets(const std::string& folder) {
             if (slash == std::string::npos || slash == 0 || slash + 1 >= line.size()) continue;
             const std::string temporary = folder + "/" + line.substr(0, slash);
             const std::string file = folder + "/" + line.substr(slash + 1);
-            if (::access(temporary.c_str(), F_OK) == 0) (void)::rename(temporary.c_str(), file.c_str());
+            if (sys::Exists(temporary)) (void)sys::Replace(temporary, file);
         }
-        ::unlink(path.c_str());
+        (void)sys::Remove(path);
     }
     if (!journals.empty()) SyncDirectory(folder);
 }
@@ -388,30 +322,26 @@ void FinishInterruptedSets(const std::string& folder) {
 }  // namespace
 
 TFolderLock::TFolderLock(const std::string& folder, FolderLockMode mode) : folder_(folder) {
-    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd_ = sys::OpenFolderLock(folder);
     if (fd_ < 0) throw EFileReplaceError(folder, errno);
-    const auto lock = [&](int operation) {
-        while (::flock(fd_, operation) != 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd_);
+    const auto lock = [&](sys::LockKind kind) {
+        if (const int error = sys::Lock(fd_, kind); error != 0) {
+            (void)sys::Close(fd_);
             throw EFileReplaceError(folder, error);
         }
     };
     // Exclusively first, so that a set a killed writer left half renamed is finished before
     // anyone reads the folder; a reader then takes its shared lock.
-    lock(LOCK_EX);
+    lock(sys::LockKind::Exclusive);
     FinishInterruptedSets(folder);
-    if (mode == FolderLockMode::Shared) lock(LOCK_SH);
+    if (mode == FolderLockMode::Shared) lock(sys::LockKind::Shared);
 }
 
 std::unique_ptr<TFolderLock> TFolderLock::TryExclusive(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = sys::OpenFolderLock(folder);
     if (fd < 0) throw EFileReplaceError(folder, errno);
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        const int error = errno;
-        ::close(fd);
+    if (const int error = sys::Lock(fd, sys::LockKind::TryExclusive); error != 0) {
+        (void)sys::Close(fd);
         if (error == EWOULDBLOCK) return nullptr;
         throw EFileReplaceError(folder, error);
     }
@@ -419,7 +349,7 @@ std::unique_ptr<TFolderLock> TFolderLock::TryExclusive(const std::string& folder
     return std::unique_ptr<TFolderLock>(new TFolderLock(fd, folder));
 }
 
-TFolderLock::~TFolderLock() { ::close(fd_); }
+TFolderLock::~TFolderLock() { (void)sys::Close(fd_); }
 
 void WriteFileSetAtomically(const TFolderLock& lock, const std::vector<FileOfSet>& files, ReplaceOptions options) {
     std::vector<std::unique_ptr<TAtomicFile>> written;
@@ -434,10 +364,10 @@ void WriteFileSetAtomically(const TFolderLock& lock, const std::vector<FileOfSet
     std::string journal;
     for (const auto& file : written)
         journal += BaseNameOf(file->TemporaryPath()) + "/" + BaseNameOf(file->FinalPath()) + "\n";
-    const std::string journalName = lock.Folder() + "/" + kJournalPrefix + std::to_string(::getpid()) + kJournalSuffix;
+    const std::string journalName = lock.Folder() + "/" + kJournalPrefix + std::to_string(sys::ProcessId()) + kJournalSuffix;
     WriteFileAtomically(journalName, std::vector<uint8_t>(journal.begin(), journal.end()), ReplaceOptions{true, false});
     for (const auto& file : written) file->Commit();
-    ::unlink(journalName.c_str());
+    (void)sys::Remove(journalName);
 }
 
 }  // namespace qv

@@ -1,8 +1,8 @@
 #include "platform/Memory.h"
 
-#include <sys/mman.h>
-
 #include <atomic>
+
+#include "platform/System.h"
 
 namespace qv {
 
@@ -45,15 +45,12 @@ void* MapZeroedBlock(int64_t size) {
     if (FailThisMap()) return nullptr;
     if (size <= 0) return nullptr;
     if (static_cast<uint64_t>(size) > static_cast<uint64_t>(SIZE_MAX)) return nullptr;
-    // Anonymous private pages come from the kernel zero-filled.
-    void* block = mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return block == MAP_FAILED ? nullptr : block;
+    return sys::ZeroedPages(static_cast<size_t>(size));
 }
 
 bool UnmapBlock(void* block, int64_t size) {
     if (block == nullptr || size <= 0) return false;
-    return munmap(block, static_cast<size_t>(size)) == 0;
+    return sys::FreeZeroedPages(block, static_cast<size_t>(size));
 }
 
 void SetMapFailureCountdown(int n) { gMapFailureCountdown.store(n > 0 ? n : 0); }

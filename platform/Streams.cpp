@@ -1,18 +1,15 @@
 #include "platform/Streams.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "platform/Budgets.h"
 #include "platform/Exceptions.h"
+#include "platform/System.h"
 
 namespace qv {
 
@@ -144,22 +141,19 @@ Failure InputTooLargeFailure(std::string fullPath, int64_t size) {
 std::string FullPathName(const std::string& path) {
     if (path.empty()) return path;
     std::error_code ec;
-    std::filesystem::path full = std::filesystem::absolute(path, ec);
+    std::filesystem::path full = std::filesystem::absolute(sys::PathOf(path), ec);
     if (ec) return path;
-    return full.lexically_normal().string();
+    return sys::Utf8Of(full.lexically_normal());
 }
 
 TFileStream::TFileStream(const std::string& fileName, FileMode mode) : fileName_(fileName) {
-    int flags = O_CLOEXEC;
+    sys::OpenFor how = sys::OpenFor::Read;
     switch (mode) {
-        // Without blocking, so that a FIFO without a writer opens at once and is refused below.
-        case FileMode::OpenRead: flags |= O_RDONLY | O_NONBLOCK; break;
-        case FileMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-        case FileMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+        case FileMode::OpenRead: how = sys::OpenFor::Read; break;
+        case FileMode::Create: how = sys::OpenFor::Create; break;
+        case FileMode::CreateNew: how = sys::OpenFor::CreateNew; break;
     }
-    do {
-        fd_ = ::open(fileName.c_str(), flags, 0666);
-    } while (fd_ < 0 && errno == EINTR);
+    fd_ = sys::Open(fileName, how);
     if (fd_ < 0) {
         const int error = errno;
         if (mode == FileMode::OpenRead) throw EFOpenError(FileFailure(FailureKind::CannotOpen, FullPathName(fileName), error));
@@ -169,42 +163,42 @@ TFileStream::TFileStream(const std::string& fileName, FileMode mode) : fileName_
         // Only a regular file of at most the input budget is read: a folder, a device or a pipe
         // could block or never end. The open descriptor is what is looked at, so nothing can be
         // put in the file's place between the test and the read.
-        struct stat st {};
-        const int statError = fstat(fd_, &st) == 0 ? 0 : errno;
+        int64_t size = 0;
+        bool regular = false;
+        const int statError = sys::Describe(fd_, size, regular);
         Failure refusal;
         if (statError != 0) {
             refusal = FileFailure(FailureKind::CannotOpen, FullPathName(fileName), statError);
-        } else if (!S_ISREG(st.st_mode)) {
+        } else if (!regular) {
             refusal = FileFailure(FailureKind::NotRegularFile, FullPathName(fileName), 0);
-        } else if (st.st_size > budget::kMaxInputBytes) {
-            refusal = InputTooLargeFailure(FullPathName(fileName), st.st_size);
+        } else if (size > budget::kMaxInputBytes) {
+            refusal = InputTooLargeFailure(FullPathName(fileName), size);
         }
         if (refusal.kind != FailureKind::Text) {
-            ::close(fd_);
+            (void)sys::Close(fd_);
             fd_ = -1;
             throw EFOpenError(refusal);
         }
-        (void)fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
         // Others may read but should not write while we read; advisory only, so a refusal
         // (or a file system without locks) does not stop the read.
-        (void)flock(fd_, LOCK_SH | LOCK_NB);
+        sys::SettleReadOpen(fd_);
     }
 }
 
 TFileStream::~TFileStream() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) (void)sys::Close(fd_);
 }
 
 namespace {
 
-// Moves count bytes through read(2) or write(2) in pieces, going on after interruptions;
+// Moves count bytes through sys::Read or sys::Write in pieces, going on after interruptions;
 // returns how many moved before the end of the file or an error.
 template <class Buffer, class Call>
 int64_t TransferAll(Buffer* data, int64_t count, Call call) {
     int64_t done = 0;
     while (done < count) {
         const size_t chunk = static_cast<size_t>(std::min<int64_t>(count - done, INT_MAX));
-        const ssize_t n = call(data + done, chunk);
+        const int64_t n = call(data + done, chunk);
         if (n < 0) {
             if (errno == EINTR) continue;
             break;
@@ -220,13 +214,13 @@ int64_t TransferAll(Buffer* data, int64_t count, Call call) {
 int64_t TFileStream::Read(void* buffer, int64_t count) {
     if (fd_ < 0 || count <= 0) return 0;
     return TransferAll(static_cast<uint8_t*>(buffer), count,
-                       [this](uint8_t* p, size_t n) { return ::read(fd_, p, n); });
+                       [this](uint8_t* p, size_t n) { return sys::Read(fd_, p, n); });
 }
 
 int64_t TFileStream::Write(const void* buffer, int64_t count) {
     if (fd_ < 0 || count <= 0) return 0;
     return TransferAll(static_cast<const uint8_t*>(buffer), count,
-                       [this](const uint8_t* p, size_t n) { return ::write(fd_, p, n); });
+                       [this](const uint8_t* p, size_t n) { return sys::Write(fd_, p, n); });
 }
 
 int64_t TFileStream::Seek(int64_t offset, SeekOrigin origin) {
@@ -237,28 +231,30 @@ int64_t TFileStream::Seek(int64_t offset, SeekOrigin origin) {
         case SeekOrigin::Current: whence = SEEK_CUR; break;
         case SeekOrigin::End: whence = SEEK_END; break;
     }
-    const off_t result = lseek(fd_, static_cast<off_t>(offset), whence);
-    return result < 0 ? -1 : static_cast<int64_t>(result);
+    return sys::Seek(fd_, offset, whence);
 }
 
 int64_t TFileStream::Size() {
     if (fd_ < 0) return 0;
-    struct stat st {};
-    if (fstat(fd_, &st) != 0) return TStream::Size();
-    return static_cast<int64_t>(st.st_size);
+    int64_t size = 0;
+    bool regular = false;
+    if (sys::Describe(fd_, size, regular) != 0) return TStream::Size();
+    return size;
 }
 
 void TFileStream::Flush() {
     if (fd_ < 0) return;
-    if (fsync(fd_) != 0 && errno != EINVAL) throw EWriteError();
+    if (const int error = sys::Sync(fd_); error != 0 && error != EINVAL) throw EWriteError();
 }
 
 void TFileStream::Close() {
     if (fd_ < 0) return;
     const int fd = fd_;
     fd_ = -1;
-    // On Linux the descriptor is gone even when close reports EINTR, so it is never retried.
-    if (::close(fd) != 0 && errno != EINTR) throw EWriteError();
+    if (const int error = sys::Close(fd); error != 0) {
+        errno = error;
+        throw EWriteError();
+    }
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& fileName) {

@@ -1,67 +1,21 @@
 #include "platform/TextEncoding.h"
 
-#include <iconv.h>
-
-#include <cerrno>
-#include <stdexcept>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 namespace qv {
 
 namespace {
 
-// One iconv conversion descriptor, closed with the object.
-class Converter {
-public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-            throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
-        }
-    }
-    ~Converter() { iconv_close(cd_); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
+#include "platform/Cp932Table.inc"
 
-    // Converts the whole input; at a sequence that cannot be converted, appends "?" and asks
-    // skip(position) how many input bytes to pass over.
-    template <typename SkipFn>
-    std::string Run(const std::string& input, SkipFn skip) {
-        std::string out;
-        out.reserve(input.size() * 2 + 8);
-        char buffer[1024];
-        char* in = const_cast<char*>(input.data());
-        size_t inLeft = input.size();
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        while (inLeft > 0) {
-            char* outPtr = buffer;
-            size_t outLeft = sizeof buffer;
-            const size_t rc = iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
-            const int err = errno;
-            out.append(buffer, static_cast<size_t>(outPtr - buffer));
-            if (rc != static_cast<size_t>(-1)) continue;
-            if (err == E2BIG) continue;
-            // EILSEQ (cannot convert or malformed) or EINVAL (cut off at the end).
-            out.push_back('?');
-            const auto* at = reinterpret_cast<const unsigned char*>(in);
-            size_t n = skip(at, inLeft);
-            if (n == 0) n = 1;
-            if (n > inLeft) n = inLeft;
-            in += n;
-            inLeft -= n;
-            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        }
-        char* outPtr = buffer;
-        size_t outLeft = sizeof buffer;
-        iconv(cd_, nullptr, nullptr, &outPtr, &outLeft);
-        out.append(buffer, static_cast<size_t>(outPtr - buffer));
-        return out;
-    }
+constexpr uint16_t kFirstKatakana = 0xFF61;  // the character of the byte A1; DF is U+FF9F
 
-private:
-    iconv_t cd_;
-};
+bool IsCp932TrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
 // Length of the UTF-8 sequence that starts at p: its lead byte's length as far as the following
-// bytes are continuation bytes (at least 1).
+// bytes are continuation bytes (at least 1). A malformed sequence is passed over by this much.
 size_t Utf8SequenceLength(const unsigned char* p, size_t left) {
     size_t want = 1;
     if (p[0] >= 0xC2 && p[0] <= 0xDF) want = 2;
@@ -72,23 +26,93 @@ size_t Utf8SequenceLength(const unsigned char* p, size_t left) {
     return n;
 }
 
-bool IsCp932TrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+// The character of the well-formed UTF-8 sequence of n bytes at p, or -1 when it is none
+// (cut off, overlong, a surrogate or beyond U+10FFFF).
+int32_t DecodeUtf8(const unsigned char* p, size_t n) {
+    if (n == 1) return p[0] < 0x80 ? p[0] : -1;
+    int32_t c = 0;
+    int32_t least = 0;
+    if (n == 2 && p[0] >= 0xC2 && p[0] <= 0xDF) c = p[0] & 0x1F, least = 0x80;
+    else if (n == 3 && p[0] >= 0xE0 && p[0] <= 0xEF) c = p[0] & 0x0F, least = 0x800;
+    else if (n == 4 && p[0] >= 0xF0 && p[0] <= 0xF4) c = p[0] & 0x07, least = 0x10000;
+    else return -1;
+    for (size_t i = 1; i < n; ++i) c = c << 6 | (p[i] & 0x3F);
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return -1;
+    return c;
+}
+
+// The code page's code of the character: a byte, a lead byte and a trail byte, or -1.
+int32_t EncodeCp932(int32_t c) {
+    if (c < 0x80) return c;
+    if (c >= kFirstKatakana && c <= kFirstKatakana + (0xDF - 0xA1)) return 0xA1 + (c - kFirstKatakana);
+    if (c > 0xFFFF) return -1;
+    const auto* end = std::end(kCp932Encode);
+    const auto* at = std::lower_bound(std::begin(kCp932Encode), end, c,
+                                      [](const uint16_t (&pair)[2], int32_t key) { return pair[0] < key; });
+    return at != end && (*at)[0] == c ? (*at)[1] : -1;
+}
+
+// The row of the lead byte in kCp932Double.
+size_t LeadRow(unsigned char lead) { return lead <= 0x9F ? lead - 0x81u : lead - 0xE0u + (0x9Fu - 0x81u + 1); }
+size_t TrailColumn(unsigned char trail) { return trail <= 0x7E ? trail - 0x40u : trail - 0x41u; }
+
+void AppendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | c >> 6));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | c >> 12));
+        out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
 
 }  // namespace
 
 std::string Utf8ToCp932(const std::string& utf8) {
-    Converter converter("CP932", "UTF-8");
-    return converter.Run(utf8, Utf8SequenceLength);
+    std::string out;
+    out.reserve(utf8.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    for (size_t at = 0; at < utf8.size();) {
+        const size_t n = Utf8SequenceLength(p + at, utf8.size() - at);
+        const int32_t c = DecodeUtf8(p + at, n);
+        const int32_t code = c < 0 ? -1 : EncodeCp932(c);
+        if (code < 0) out.push_back('?');
+        else if (code < 0x100) out.push_back(static_cast<char>(code));
+        else out.append({static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
+        at += n;
+    }
+    return out;
 }
 
 std::string Cp932ToUtf8(const std::string& cp932) {
-    Converter converter("UTF-8", "CP932");
-    return converter.Run(cp932, [](const unsigned char* p, size_t left) -> size_t {
-        // A lead byte with a proper trail byte is one (unmapped) character; otherwise only the
-        // offending byte is dropped, so that an ASCII byte after it survives.
-        if (IsCp932LeadByte(p[0]) && left >= 2 && IsCp932TrailByte(p[1])) return 2;
-        return 1;
-    });
+    std::string out;
+    out.reserve(cp932.size() * 3 / 2);
+    for (size_t at = 0; at < cp932.size();) {
+        const auto b = static_cast<unsigned char>(cp932[at]);
+        if (b < 0x80) {
+            out.push_back(static_cast<char>(b));
+            ++at;
+        } else if (b >= 0xA1 && b <= 0xDF) {
+            AppendUtf8(out, kFirstKatakana + (b - 0xA1u));
+            ++at;
+        } else if (IsCp932LeadByte(b) && at + 1 < cp932.size() &&
+                   IsCp932TrailByte(static_cast<unsigned char>(cp932[at + 1]))) {
+            // A lead byte with a proper trail byte is one character, "?" when unassigned.
+            const uint16_t c = kCp932Double[LeadRow(b)][TrailColumn(static_cast<unsigned char>(cp932[at + 1]))];
+            if (c == 0) out.push_back('?');
+            else AppendUtf8(out, c);
+            at += 2;
+        } else {
+            // A byte that is no character, or a lead byte without its trail: only that byte is
+            // dropped, so that an ASCII byte after it survives.
+            out.push_back('?');
+            ++at;
+        }
+    }
+    return out;
 }
 
 bool IsCp932LeadByte(unsigned char byte) {

@@ -1,5 +1,6 @@
 // Conversion between the system's text (UTF-8 here) and the handset's code page 932
-// (Shift-JIS, Windows variant), through iconv.
+// (Shift-JIS, Windows variant), through one table of the code page (platform/Cp932Table.inc)
+// on every system.
 #pragma once
 
 #include <string>

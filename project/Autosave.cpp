@@ -1,15 +1,11 @@
 #include "project/Autosave.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
+
+#include "platform/System.h"
 
 namespace qv::project {
 
@@ -20,26 +16,13 @@ namespace {
 constexpr char kNewFolderPattern[] = "/.new-XXXXXX";
 constexpr char kFolderPrefix[] = "editor-";
 
-std::string HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-    if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr) return user->pw_dir;
-    return "/";
-}
-
 // Makes the folder and the ones above it that are missing, each readable only by the user.
 void MakeFolders(const std::string& path) {
     for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string step = path.substr(0, slash);
-        if (::mkdir(step.c_str(), 0700) != 0 && errno != EEXIST) throw EFileReplaceError(step, errno);
+        if (const int error = sys::MakeFolder(step); error != 0 && error != EEXIST) throw EFileReplaceError(step, error);
         if (slash == std::string::npos) return;
     }
-}
-
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
 }
 
 Failure FailureOf(const std::exception& error) {
@@ -51,23 +34,17 @@ Failure FailureOf(const std::exception& error) {
 }  // namespace
 
 std::string AutosaveFolder() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    const std::string base = state != nullptr && state[0] == '/' ? std::string(state) : HomeFolder() + "/.local/state";
-    return base + "/quorvane/autosave";
+    return sys::UserStateFolder() + "/quorvane/autosave";
 }
 
 std::vector<LeftAutosave> ClaimLeftAutosaves(const std::string& root) {
     std::vector<LeftAutosave> left;
-    DIR* dir = ::opendir(root.c_str());
-    if (dir == nullptr) return left;
     std::vector<std::string> folders;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] != '.') folders.push_back(root + "/" + entry->d_name);
-    }
-    ::closedir(dir);
+    for (const std::string& entry : sys::ListFolder(root))
+        if (entry[0] != '.') folders.push_back(root + "/" + entry);
     for (const std::string& folder : folders) {
-        struct stat st {};
-        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        sys::NameState state;
+        if (sys::Inspect(folder, state) != 0 || !state.folder || state.link) continue;
         std::unique_ptr<TFolderLock> lock;
         try {
             lock = TFolderLock::TryExclusive(folder);
@@ -76,12 +53,12 @@ std::vector<LeftAutosave> ClaimLeftAutosaves(const std::string& root) {
         }
         if (!lock) continue;  // its editor runs
         const std::string file = folder + "/" + kAutosaveFileName;
-        struct stat fileStat {};
-        if (::lstat(file.c_str(), &fileStat) != 0 || !S_ISREG(fileStat.st_mode)) {
-            (void)::rmdir(folder.c_str());  // stays when anything is in it (a damaged autosave)
+        int64_t modified = 0;
+        if (!sys::RegularFileTime(file, modified)) {
+            (void)sys::RemoveFolder(folder);  // stays when anything is in it (a damaged autosave)
             continue;
         }
-        left.push_back({folder, file, static_cast<int64_t>(fileStat.st_mtime), std::move(lock)});
+        left.push_back({folder, file, modified, std::move(lock)});
     }
     std::sort(left.begin(), left.end(), [](const LeftAutosave& a, const LeftAutosave& b) {
         return a.modifiedSeconds != b.modifiedSeconds ? a.modifiedSeconds > b.modifiedSeconds : a.folder < b.folder;
@@ -90,14 +67,14 @@ std::vector<LeftAutosave> ClaimLeftAutosaves(const std::string& root) {
 }
 
 void DiscardLeftAutosave(LeftAutosave& left) {
-    (void)::unlink(left.file.c_str());
-    (void)::rmdir(left.folder.c_str());
+    (void)sys::Remove(left.file);
+    (void)sys::RemoveFolder(left.folder);
     left.lock.reset();
 }
 
 std::string SetAsideLeftAutosave(LeftAutosave& left) {
     const std::string aside = left.folder + "/" + kDamagedAutosaveFileName;
-    if (::rename(left.file.c_str(), aside.c_str()) != 0) throw EFileReplaceError(aside, errno);
+    if (const int error = sys::Replace(left.file, aside); error != 0) throw EFileReplaceError(aside, error);
     left.lock.reset();
     return aside;
 }
@@ -105,19 +82,18 @@ std::string SetAsideLeftAutosave(LeftAutosave& left) {
 AutosaveWriter::AutosaveWriter(const std::string& root, Written written) : written_(std::move(written)) {
     MakeFolders(root);
     std::string fresh = root + kNewFolderPattern;
-    if (::mkdtemp(fresh.data()) == nullptr) throw EFileReplaceError(fresh, errno);
+    if (const int error = sys::MakeUniqueFolder(fresh); error != 0) throw EFileReplaceError(fresh, error);
     try {
         lock_ = std::make_unique<TFolderLock>(fresh);
     } catch (...) {
-        (void)::rmdir(fresh.c_str());
+        (void)sys::RemoveFolder(fresh);
         throw;
     }
     // Locked: now it may be seen (the lock stays with the folder when it is renamed).
     folder_ = root + "/" + kFolderPrefix + fresh.substr(fresh.size() - 6);
-    if (::rename(fresh.c_str(), folder_.c_str()) != 0) {
-        const int error = errno;
+    if (const int error = sys::Replace(fresh, folder_); error != 0) {
         lock_.reset();
-        (void)::rmdir(fresh.c_str());
+        (void)sys::RemoveFolder(fresh);
         throw EFileReplaceError(folder_, error);
     }
     file_ = folder_ + "/" + kAutosaveFileName;
@@ -132,7 +108,7 @@ AutosaveWriter::~AutosaveWriter() {
     }
     wake_.notify_all();
     worker_.join();
-    (void)::rmdir(folder_.c_str());  // only when nothing is left in it
+    (void)sys::RemoveFolder(folder_);  // only when nothing is left in it
 }
 
 void AutosaveWriter::Write(Project project) {
@@ -150,7 +126,7 @@ void AutosaveWriter::Remove() {
         pending_.reset();
     }
     const std::lock_guard<std::mutex> file(fileMutex_);
-    if (::unlink(file_.c_str()) == 0) SyncFolder(folder_);
+    if (sys::Remove(file_) == 0) sys::SyncFolder(folder_);
 }
 
 void AutosaveWriter::Adopt(LeftAutosave& left) {
@@ -161,10 +137,10 @@ void AutosaveWriter::Adopt(LeftAutosave& left) {
     }
     {
         const std::lock_guard<std::mutex> file(fileMutex_);
-        if (::rename(left.file.c_str(), file_.c_str()) != 0) throw EFileReplaceError(file_, errno);
-        SyncFolder(folder_);
+        if (const int error = sys::Replace(left.file, file_); error != 0) throw EFileReplaceError(file_, error);
+        sys::SyncFolder(folder_);
     }
-    (void)::rmdir(left.folder.c_str());
+    (void)sys::RemoveFolder(left.folder);
     left.lock.reset();
 }
 

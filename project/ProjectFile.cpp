@@ -1,6 +1,5 @@
 #include "project/ProjectFile.h"
 
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -26,12 +25,18 @@
 #include "platform/Colour.h"
 #include "platform/Json.h"
 #include "platform/Streams.h"
+#include "platform/System.h"
 
 namespace qv::project {
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// The file type bits of a Unix mode, as a zip entry made on Unix keeps them in the upper half
+// of its external attributes, and the type of a symbolic link (the same on every system).
+constexpr uint32_t kUnixFileType = 0170000;
+constexpr uint32_t kUnixSymbolicLink = 0120000;
 
 constexpr char kMimeEntry[] = "mimetype";
 constexpr char kDescriptionEntry[] = "face.json";
@@ -462,7 +467,7 @@ private:
             zip_uint8_t system = 0;
             zip_uint32_t attributes = 0;
             if (zip_file_get_external_attributes(zip.Archive(), i, 0, &system, &attributes) == 0 &&
-                system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK)
+                system == ZIP_OPSYS_UNIX && ((attributes >> 16) & kUnixFileType) == kUnixSymbolicLink)
                 Refuse(FailureKind::ProjectLinkEntry, name);
             zip_stat_t stat;
             zip_stat_init(&stat);
@@ -874,7 +879,7 @@ bool TakenAsProject(const Bytes& head, const std::string& fileName) {
         std::memcmp(head.data(), clockfile::kMagic, static_cast<size_t>(clockfile::kMagicSize)) == 0)
         return false;
     if (head.size() >= 4 && std::memcmp(head.data(), "PK", 2) == 0) return true;
-    const std::string name = std::filesystem::path(fileName).filename().string();
+    const std::string name = sys::Utf8Of(sys::PathOf(fileName).filename());
     const size_t length = std::strlen(kExtension);
     if (name.size() <= length) return false;
     std::string extension = name.substr(name.size() - length);

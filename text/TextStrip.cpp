@@ -12,12 +12,13 @@
 #include <mutex>
 #include <tuple>
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
+#include "platform/System.h"
+#include "text/FontLookup.h"
 
 namespace qv {
 
@@ -80,53 +81,11 @@ std::vector<std::string> StripGlyphTexts(StripKind kind, const StripStyle& style
 
 namespace {
 
-std::string PatternString(FcPattern* pattern, const char* object, int index = 0) {
-    FcChar8* value = nullptr;
-    if (FcPatternGetString(pattern, object, index, &value) != FcResultMatch || !value) return {};
-    return reinterpret_cast<const char*>(value);
-}
-
-// A name as fontconfig compares names: ASCII letters in lower case, blanks left out.
-std::string NameKey(const std::string& name) {
-    std::string key;
-    for (const char ch : name) {
-        if (ch == ' ') continue;
-        key += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-    }
-    return key;
-}
-
-// True when one of the pattern's values of the object names the text.
-bool HasName(FcPattern* pattern, const char* object, const std::string& text) {
-    FcChar8* value = nullptr;
-    for (int i = 0; FcPatternGetString(pattern, object, i, &value) == FcResultMatch; ++i)
-        if (NameKey(reinterpret_cast<const char*>(value)) == NameKey(text)) return true;
-    return false;
-}
-
-// The family name of a listed or matched font: its English one when it has names in several
-// languages, else the first.
-std::string EnglishFamily(FcPattern* pattern) {
-    FcChar8* lang = nullptr;
-    for (int i = 0; FcPatternGetString(pattern, FC_FAMILYLANG, i, &lang) == FcResultMatch; ++i)
-        if (std::string(reinterpret_cast<const char*>(lang)) == "en")
-            return PatternString(pattern, FC_FAMILY, i);
-    return PatternString(pattern, FC_FAMILY);
-}
-
-struct PatternDeleter {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
-
-void InitFontconfig() {
-    if (!FcInit()) throw EOutOfResources("fontconfig could not be initialised");
-}
-
 bool LooksLikeFile(const std::string& text) {
-    if (text.find('/') != std::string::npos) return true;
+    for (const char c : text)
+        if (sys::IsSeparator(c)) return true;
     std::error_code ec;
-    return std::filesystem::is_regular_file(text, ec);
+    return std::filesystem::is_regular_file(sys::PathOf(text), ec);
 }
 
 }  // namespace
@@ -134,59 +93,10 @@ bool LooksLikeFile(const std::string& text) {
 FontLocation FindFont(const std::string& familyOrFile) {
     if (familyOrFile.empty()) throw EFOpenError(Failure(FailureKind::NoFontGiven));
     if (LooksLikeFile(familyOrFile)) return FontLocation{familyOrFile, 0, {}, {}};
-
-    InitFontconfig();
-    PatternPtr asked(FcNameParse(reinterpret_cast<const FcChar8*>(familyOrFile.c_str())));
-    if (!asked) throw EFOpenError(StripFailure(FailureKind::FontNameNotUnderstood, familyOrFile));
-    const std::string family = PatternString(asked.get(), FC_FAMILY);
-    const std::string style = PatternString(asked.get(), FC_STYLE);
-
-    PatternPtr pattern(FcPatternDuplicate(asked.get()));
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
-    FcResult result = FcResultNoMatch;
-    PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
-    if (!match)
-        throw EFOpenError(StripFailure(FailureKind::FontNotFound, familyOrFile));
-
-    FontLocation found;
-    found.file = PatternString(match.get(), FC_FILE);
-    int index = 0;
-    if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch) found.faceIndex = index;
-    found.family = EnglishFamily(match.get());
-    found.style = PatternString(match.get(), FC_STYLE);
-
-    const bool familyOk = family.empty() || HasName(match.get(), FC_FAMILY, family);
-    const bool styleOk = style.empty() || HasName(match.get(), FC_STYLE, style);
-    if (!familyOk || !styleOk || found.file.empty())
-    {
-        Failure failure = StripFailure(FailureKind::FontNotFound, familyOrFile);
-        failure.detail = found.family + (found.style.empty() ? "" : ":style=" + found.style);
-        failure.file = found.file;
-        throw EFOpenError(std::move(failure));
-    }
-    return found;
+    return fonts::Find(familyOrFile);
 }
 
-std::vector<std::string> FontFamilies() {
-    InitFontconfig();
-    PatternPtr pattern(FcPatternCreate());
-    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, nullptr);
-    FcFontSet* set = FcFontList(nullptr, pattern.get(), objects);
-    FcObjectSetDestroy(objects);
-    std::vector<std::string> families;
-    if (set) {
-        for (int i = 0; i < set->nfont; ++i) {
-            std::string name = EnglishFamily(set->fonts[i]);
-            if (!name.empty()) families.push_back(std::move(name));
-        }
-        FcFontSetDestroy(set);
-    }
-    std::sort(families.begin(), families.end());
-    families.erase(std::unique(families.begin(), families.end()), families.end());
-    return families;
-}
+std::vector<std::string> FontFamilies() { return fonts::Families(); }
 
 
 // ---- Drawing ----
@@ -440,7 +350,7 @@ struct StripFont::Impl {
     // cannot be drawn at the size.
     FT_Face OpenFallback(const std::string& file, int index) {
         FT_Face face = nullptr;
-        if (FT_New_Face(library, file.c_str(), index, &face) != 0) return nullptr;
+        if (FT_New_Face(library, sys::NarrowName(file).c_str(), index, &face) != 0) return nullptr;
         if (sizePx > 0 && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(sizePx)) != 0) {
             FT_Done_Face(face);
             return nullptr;
@@ -471,37 +381,12 @@ struct StripFont::Impl {
     }
 
     FT_Face FindFallback(char32_t cp) {
-        InitFontconfig();
-        PatternPtr pattern(FcPatternCreate());
-        if (!family.empty()) FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-        if (!style.empty()) FcPatternAddString(pattern.get(), FC_STYLE, reinterpret_cast<const FcChar8*>(style.c_str()));
-        FcCharSet* wanted = FcCharSetCreate();
-        FcCharSetAddChar(wanted, cp);
-        FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted);
-        FcCharSetDestroy(wanted);
-        FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-        FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-        FcDefaultSubstitute(pattern.get());
-        FcResult result = FcResultNoMatch;
-        FcFontSet* sorted = FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result);
-        FT_Face found = nullptr;
-        for (int i = 0; sorted && i < sorted->nfont && !found; ++i) {
-            FcPattern* font = sorted->fonts[i];
-            FcCharSet* chars = nullptr;
-            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch || !FcCharSetHasChar(chars, cp))
-                continue;
-            const std::string file = PatternString(font, FC_FILE);
-            int index = 0;
-            FcPatternGetInteger(font, FC_INDEX, 0, &index);
-            if (file.empty()) continue;
-            found = OpenFallback(file, index);
-            if (found && FT_Get_Char_Index(found, cp) == 0) {
-                FT_Done_Face(found);
-                found = nullptr;
-            }
+        for (const FontLocation& candidate : fonts::FallbackCandidates(family, style, cp)) {
+            FT_Face found = OpenFallback(candidate.file, candidate.faceIndex);
+            if (found && FT_Get_Char_Index(found, cp) != 0) return found;
+            if (found) FT_Done_Face(found);
         }
-        if (sorted) FcFontSetDestroy(sorted);
-        return found;
+        return nullptr;
     }
 
     // Walks the text's glyphs as they are set from pen position 0 on the baseline: for each,
@@ -690,9 +575,9 @@ struct StripFont::Impl {
 StripFont::StripFont(const FontLocation& location) : location_(location), impl_(std::make_unique<Impl>()) {
     if (FT_Init_FreeType(&impl_->library) != 0) throw EOutOfResources("FreeType could not be initialised");
     FT_Face face = nullptr;
-    if (FT_New_Face(impl_->library, location.file.c_str(), location.faceIndex, &face) != 0) {
+    if (FT_New_Face(impl_->library, sys::NarrowName(location.file).c_str(), location.faceIndex, &face) != 0) {
         std::error_code ec;
-        const bool exists = std::filesystem::exists(location.file, ec);
+        const bool exists = std::filesystem::exists(sys::PathOf(location.file), ec);
         if (!exists) throw EFOpenError(FileFailure(FailureKind::CannotOpen, FullPathName(location.file), ENOENT));
         Failure failure(FailureKind::NotAFont);
         failure.file = FullPathName(location.file);
@@ -840,47 +725,7 @@ void RenderStrip(const std::string& familyOrFile, StripKind kind, const StripSty
     font.Render(kind, style, bitmap);
 }
 
-std::vector<std::string> FontStyles(const std::string& family) {
-    InitFontconfig();
-    PatternPtr pattern(FcPatternCreate());
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-    FcObjectSet* objects = FcObjectSetBuild(FC_STYLE, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr);
-    FcFontSet* set = FcFontList(nullptr, pattern.get(), objects);
-    FcObjectSetDestroy(objects);
-    // Each style with what orders it: normal width first, upright before slanted, and among
-    // those the regular weight first, bold next, the other weights from light to heavy.
-    struct Listed {
-        int width, slant, weightRank;
-        std::string style;
-        bool operator<(const Listed& o) const {
-            return std::tie(width, slant, weightRank, style) < std::tie(o.width, o.slant, o.weightRank, o.style);
-        }
-    };
-    std::vector<Listed> listed;
-    if (set) {
-        for (int i = 0; i < set->nfont; ++i) {
-            FcPattern* font = set->fonts[i];
-            // The first style name is the font's own (a condensed face also answers to "Bold").
-            std::string style = PatternString(font, FC_STYLE);
-            if (style.empty()) continue;
-            int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, width = FC_WIDTH_NORMAL;
-            FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
-            FcPatternGetInteger(font, FC_SLANT, 0, &slant);
-            FcPatternGetInteger(font, FC_WIDTH, 0, &width);
-            const int rank = weight >= FC_WEIGHT_BOOK && weight <= FC_WEIGHT_MEDIUM ? 0
-                             : weight == FC_WEIGHT_BOLD                               ? 1
-                                                                                      : 2 + weight;
-            listed.push_back({std::abs(width - FC_WIDTH_NORMAL), slant, rank, std::move(style)});
-        }
-        FcFontSetDestroy(set);
-    }
-    std::sort(listed.begin(), listed.end());
-    std::vector<std::string> styles;
-    for (Listed& l : listed)
-        if (std::find(styles.begin(), styles.end(), l.style) == styles.end()) styles.push_back(std::move(l.style));
-    return styles;
-}
+std::vector<std::string> FontStyles(const std::string& family) { return fonts::Styles(family); }
 
 namespace {
 
@@ -904,8 +749,8 @@ std::shared_ptr<StripFont> OpenStripFont(const std::string& familyOrFile) {
     OpenedFont wanted{familyOrFile, {}, 0, nullptr};
     if (!familyOrFile.empty() && LooksLikeFile(familyOrFile)) {
         std::error_code ec;
-        wanted.modified = std::filesystem::last_write_time(familyOrFile, ec);
-        wanted.size = std::filesystem::file_size(familyOrFile, ec);
+        wanted.modified = std::filesystem::last_write_time(sys::PathOf(familyOrFile), ec);
+        wanted.size = std::filesystem::file_size(sys::PathOf(familyOrFile), ec);
     }
     {
         const std::lock_guard<std::mutex> hold(openedFontsLock);
@@ -939,7 +784,7 @@ void ReleaseFontLookup() {
         const std::lock_guard<std::mutex> hold(openedFontsLock);
         OpenedFonts().clear();
     }
-    FcFini();
+    fonts::Release();
 }
 
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "import/PictureFormats.h"
+#include "platform/System.h"
 
 namespace qv {
 
@@ -331,8 +332,15 @@ Language LanguageFromEnvironment(const std::function<const char*(const char*)>& 
     return Language::English;
 }
 
+// The environment as on POSIX; where the system keeps the user's language apart from it
+// (Windows), that language stands for an unset LANG, so that LANGUAGE, LC_ALL, LC_MESSAGES and
+// LANG still come first.
 Language CommandLineLanguage() {
-    return LanguageFromEnvironment([](const char* name) -> const char* { return std::getenv(name); });
+    return LanguageFromEnvironment([](const char* name) -> const char* {
+        if (const char* value = std::getenv(name)) return value;
+        static const std::string system = sys::SystemLanguage();
+        return std::strcmp(name, "LANG") == 0 && !system.empty() ? system.c_str() : nullptr;
+    });
 }
 
 }  // namespace qv

@@ -231,6 +231,9 @@ TEST(CliInspect, JsonStringEscapes) {
 
 // A name with a quote and control characters stays valid JSON, and one line in the text.
 TEST(CliInspect, NamesAreEscaped) {
+#if !__has_include(<sys/wait.h>)  // no POSIX system
+    GTEST_SKIP() << "a file name with a quote, a tab and a control character exists on POSIX only";
+#endif
     ScratchDir dir;
     const std::string name = "a\"b\td\x01\xE6\x99\x82";  // ends with 時
     const CliResult build = RunTool({"build", dir / (name + ".scl")});

@@ -393,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- outputs ----
 
-mode_t ModeOf(const std::string& path) {
+[[maybe_unused]] mode_t ModeOf(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
@@ -402,6 +402,9 @@ mode_t ModeOf(const std::string& path) {
 // Every output replaces the file a symbolic link points to (the link stays) and keeps the old
 // file's permission bits.
 TEST(CliOutputs, KeepPermissionsAndWriteThroughASymbolicLink) {
+#if !__has_include(<sys/wait.h>)  // no POSIX system
+    GTEST_SKIP() << "permission bits and symbolic links are POSIX things";
+#else
     const Bytes old = {'o', 'l', 'd'};
     for (const std::string command : {"png", "build", "preview"}) {
         SCOPED_TRACE(command);
@@ -437,6 +440,7 @@ TEST(CliOutputs, KeepPermissionsAndWriteThroughASymbolicLink) {
         EXPECT_EQ(dir.List(), (std::vector<std::string>{"in.bmp", "link", "plain", "real"}));
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "real"), {}), 1);
     }
+#endif
 }
 
 // ---- build ----

@@ -1,6 +1,10 @@
 #include "tests/cli/CliTestSupport.h"
 
+// The built program runs through the POSIX shell where there is one.
+#if __has_include(<sys/wait.h>)
 #include <sys/wait.h>
+#define QV_HAVE_POSIX_SHELL 1
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +27,7 @@ CliResult RunTool(const std::vector<std::string>& args) {
 namespace {
 
 // The text as one word of a shell command line.
-std::string ShellWord(const std::string& text) {
+[[maybe_unused]] std::string ShellWord(const std::string& text) {
     std::string word = "'";
     for (const char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return word + "'";
@@ -32,6 +36,11 @@ std::string ShellWord(const std::string& text) {
 }  // namespace
 
 CliResult RunBuiltTool(const std::vector<std::string>& settings, const std::vector<std::string>& args) {
+#ifndef QV_HAVE_POSIX_SHELL
+    (void)settings;
+    (void)args;
+    throw std::runtime_error("the built program is run through a POSIX shell, which this system lacks");
+#else
     std::string command = "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG";
     for (const std::string& s : settings) command += " " + ShellWord(s);
     command += " " + ShellWord(QV_CLI_PROGRAM);
@@ -46,6 +55,7 @@ CliResult RunBuiltTool(const std::vector<std::string>& settings, const std::vect
     const int status = ::pclose(pipe);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+#endif
 }
 
 // ---- JSON ----

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <csignal>
 #include <sys/stat.h>
+// The file-size limit that stands in for a full disk, on the systems that have it.
+#if __has_include(<sys/resource.h>)
+#include <sys/resource.h>
+#define QV_HAVE_RLIMIT 1
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -210,6 +214,9 @@ TEST_F(ClockFileOnDisk, ReplacesALongerFileEntirely) {
 }
 
 TEST_F(ClockFileOnDisk, FailuresLeaveTheOldFileAndNoTemporary) {
+#ifndef QV_HAVE_RLIMIT
+    GTEST_SKIP() << "a full disk is made with the file-size limit (setrlimit) and /proc, which this system lacks";
+#else
     ClockDesign d;
     const std::string target = Path("keep.scl");
     const Bytes old(777, 0x5A);
@@ -260,6 +267,7 @@ TEST_F(ClockFileOnDisk, FailuresLeaveTheOldFileAndNoTemporary) {
         EXPECT_EQ(Read(target), old);
         EXPECT_EQ(Entries(), (std::vector<std::string>{"folder.scl", "keep.scl"}));
     }
+#endif
 }
 
 }  // namespace

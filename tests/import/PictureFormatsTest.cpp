@@ -2,6 +2,7 @@
 // the table, and the completion and manual pages, which are written by hand, naming the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -148,6 +149,19 @@ TEST(PictureFormats, FirstBytesNameTheFormat) {
     }
 }
 
+// The names in a list worded "A, B and C".
+std::multiset<std::string> NamesIn(std::string list) {
+    std::multiset<std::string> names;
+    for (size_t at = 0; at < list.size();) {
+        const size_t comma = list.find(", ", at);
+        const size_t last = list.find(" and ", at);
+        const size_t end = std::min(comma, last);
+        names.insert(list.substr(at, end - at));
+        at = end == std::string::npos ? list.size() : end + (end == comma ? 2 : 5);
+    }
+    return names;
+}
+
 using test::kLoadableNames;
 
 TEST(PictureFormats, TheListsOfWhatLoadsComeFromTheTable) {
@@ -177,6 +191,12 @@ TEST(PictureFormats, TheListsOfWhatLoadsComeFromTheTable) {
     EXPECT_EQ(import::LoadableExtensions(), loads);
     for (const std::string& e : loads) EXPECT_TRUE(import::IsLoadableExtension(e)) << e;
     for (const std::string& e : refused) EXPECT_FALSE(import::IsLoadableExtension(e)) << e;
+    // Every known format is named once: in what this build reads or in what it does not.
+    std::multiset<std::string> named = NamesIn(import::LoadableFormatNames());
+    named.merge(NamesIn(import::UnloadableFormatNames()));
+    std::multiset<std::string> known;
+    for (const import::PictureFormat& f : import::PictureFormats()) known.insert(f.name);
+    EXPECT_EQ(named, known);
     // Every extension belongs to one format; every loadable format other than BMP (which dib/
     // reads) has a decoder.
     std::set<std::string> seen;

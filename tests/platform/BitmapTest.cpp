@@ -23,11 +23,7 @@ HPALETTE MakePalette(std::initializer_list<TColor> colors) {
     return CreatePalette(lp);
 }
 
-int OpenDescriptors() {
-    int n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
-    return n;
-}
+int OpenDescriptors() { return sys::OpenHandleCount(); }
 
 const TPixelFormat kAllFormats[] = {TPixelFormat::pf1bit, TPixelFormat::pf4bit, TPixelFormat::pf8bit,
                                     TPixelFormat::pf24bit, TPixelFormat::pf32bit};

@@ -4,7 +4,6 @@
 // (how the fuzz regression folder got its files).
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <cctype>
@@ -54,7 +53,7 @@ Bytes Zip(const std::vector<Entry>& entries) {
         EXPECT_GE(index, 0) << e.name << ": " << zip_strerror(zip);
         const auto at = static_cast<zip_uint64_t>(index);
         zip_set_file_compression(zip, at, e.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
-        if (e.link) zip_file_set_external_attributes(zip, at, 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
+        if (e.link) zip_file_set_external_attributes(zip, at, 0, ZIP_OPSYS_UNIX, 0120777u << 16);  // a Unix mode: symbolic link, rwxrwxrwx
     }
     EXPECT_EQ(zip_close(zip), 0);
     zip_stat_t stat;

@@ -1,0 +1,150 @@
+// The calls of the operating system that the platform layer makes, one interface with a POSIX
+// side (platform/posix/System.cpp) and a Win32 side (platform/win32/System.cpp). Names are
+// UTF-8 everywhere; the Win32 side passes them to the system as UTF-16. A failure is the
+// system's reason as an errno value (Win32 errors are told as the nearest errno).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qv::sys {
+
+// A path object of a UTF-8 name, and the UTF-8 name of a path object.
+std::filesystem::path PathOf(const std::string& utf8);
+std::string Utf8Of(const std::filesystem::path& path);
+
+// The name as a C library that takes char names opens it (FreeType's fopen): the UTF-8 name on
+// POSIX; on Windows the name in the ANSI code page, or its short (8.3) form where the code page
+// cannot spell it.
+std::string NarrowName(const std::string& utf8);
+
+// True for a character that ends a folder's name in a path: '/', and on Windows '\' too.
+bool IsSeparator(char c);
+
+// ---- descriptors ----
+
+enum class OpenFor {
+    Read,       // an existing file, read only, without waiting for a FIFO's writer
+    Create,     // a new file or an existing one emptied, read and write
+    CreateNew,  // a new file only, read and write; EEXIST when the name exists
+};
+// A descriptor of the file, opened in binary mode and not inherited by child processes, or
+// -1 with errno set.
+int Open(const std::string& fileName, OpenFor mode);
+// Read/write as read(2) and write(2): bytes moved, 0 at the end, -1 with errno.
+int64_t Read(int fd, void* buffer, size_t count);
+int64_t Write(int fd, const void* buffer, size_t count);
+// The new position, or -1. whence is SEEK_SET, SEEK_CUR or SEEK_END.
+int64_t Seek(int fd, int64_t offset, int whence);
+// 0 or errno.
+int Close(int fd);
+// Flushes the file's bytes to the disk: 0 or errno (EINVAL where the file cannot be flushed).
+int Sync(int fd);
+// What the descriptor is: 0 or errno; size and whether it is a regular file.
+int Describe(int fd, int64_t& size, bool& regular);
+// After a read open was accepted: back to blocking reads, and a shared advisory lock that
+// asks others not to write (best effort).
+void SettleReadOpen(int fd);
+
+// ---- names ----
+
+struct NameState {
+    bool exists = false;
+    bool link = false;    // a symbolic link (never on Windows)
+    bool folder = false;
+};
+// What is at the name, not following a link: 0 or errno (a missing name is no error).
+int Inspect(const std::string& name, NameState& state);
+// True when the process may not write the file, or no one has a write bit (Windows: the
+// read-only attribute).
+bool IsReadOnly(const std::string& fileName);
+bool IsRegularFile(const std::string& name);  // not following a link
+bool Exists(const std::string& name);
+// Whether the name is a symbolic link, and what it points to: 0 or errno (ENOENT when the name
+// does not exist). Never a link on Windows.
+int ReadLink(const std::string& path, std::string& target, bool& link);
+// Gives the new file at fd the permission bits and, where the process may, the owner and
+// group of the file oldName (nothing to give on Windows): 0 or errno.
+int TakeOverAttributes(int fd, const std::string& oldName);
+// The longest name that the folder takes.
+size_t NameLimit(const std::string& folder);
+// The names in the folder (without "." and ".."); empty when it cannot be read.
+std::vector<std::string> ListFolder(const std::string& folder);
+// Renames from over to, replacing a file at to, durably where the system can: 0 or errno.
+int Replace(const std::string& from, const std::string& to);
+// Removes the file: 0 or errno.
+int Remove(const std::string& fileName);
+// Flushes a folder's entries to the disk (best effort; nothing to do on Windows).
+void SyncFolder(const std::string& folder);
+
+// True when both names reach one file (the same device and inode; on Windows the same
+// volume and file index), false when they do not or either cannot be looked at.
+bool SameFile(const std::string& a, const std::string& b);
+
+// Makes the folder, readable only by the user where there are permission bits: 0 or errno
+// (EEXIST when the name exists).
+int MakeFolder(const std::string& folder);
+// Makes a new folder of the pattern, whose last six characters "XXXXXX" become random letters
+// or digits (as mkdtemp does): 0 or errno.
+int MakeUniqueFolder(std::string& pattern);
+// Removes the folder when it is empty: 0 or errno.
+int RemoveFolder(const std::string& folder);
+// True when the name is a regular file (not following a link), with its time of last change
+// in seconds since 1970.
+bool RegularFileTime(const std::string& name, int64_t& seconds);
+// The folder of the user's state: $XDG_STATE_HOME when it is an absolute path, else
+// $HOME/.local/state (the home from the user database when HOME is unset); on Windows
+// %LOCALAPPDATA%.
+std::string UserStateFolder();
+
+// ---- folder locks ----
+
+// A descriptor that locks the folder (on Windows: of the hidden file ".quorvane-lock" in it,
+// there while a holder has it open), or -1 with errno.
+int OpenFolderLock(const std::string& folder);
+enum class LockKind { Exclusive, Shared, TryExclusive };
+// 0, EWOULDBLOCK when TryExclusive finds the lock held, or errno. A held lock may be changed
+// to the other kind.
+int Lock(int fd, LockKind kind);
+
+// ---- memory ----
+
+// Pages of their own, zero-filled, read and write (an anonymous mapping; VirtualAlloc on
+// Windows), or nullptr. Freed with FreeZeroedPages and the same size: false on failure.
+void* ZeroedPages(size_t size);
+bool FreeZeroedPages(void* block, size_t size);
+
+// ---- the program ----
+
+// The program's arguments after its name, in UTF-8: argv as given on POSIX; on Windows the
+// UTF-16 command line, so that a name outside the ANSI code page arrives whole.
+std::vector<std::string> Arguments(int argc, char** argv);
+// Standard output and error take UTF-8 bytes as they are: on Windows in binary mode (no CR
+// before LF, as on POSIX) with a console's code page set to UTF-8.
+void PrepareStandardStreams();
+// The language of the user's interface where the system keeps it apart from the environment,
+// as a locale name ("ja_JP", "en_US"); empty on POSIX, where LANG and its kin say it.
+std::string SystemLanguage();
+
+// The folders the system keeps fonts in, for a build without fontconfig: on Windows
+// %WINDIR%\Fonts and the user's %LOCALAPPDATA%\Microsoft\Windows\Fonts; none on POSIX.
+std::vector<std::string> FontFolders();
+
+// ---- processes ----
+
+int64_t ProcessId();
+// True when no process of the id runs any more.
+bool ProcessGone(int64_t pid);
+// Has handler called at SIGINT, SIGTERM and SIGHUP while they are at their default action,
+// once (it then raises the signal again), and ignores SIGXFSZ; nothing on Windows, where a
+// temporary left by a stopped run is removed by the next replace of its file.
+void InstallEndHandler(void (*handler)(int));
+// How many files and other handles the process has open (for the tests that check that
+// nothing is left open).
+int OpenHandleCount();
+// Removes the file from a signal handler (async-signal-safe).
+void RemoveInHandler(const char* fileName);
+
+}  // namespace qv::sys
