@@ -232,6 +232,9 @@ std::string ReadText(const fs::path& path) {
 // The completion offers part pictures by the extensions of the formats that load, and the
 // manual pages name those formats and, for --parts, those extensions (as the build fills them in).
 TEST(PictureFormats, CompletionAndManualPagesNameWhatLoads) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the manual pages and the bash completion belong to the Linux build";
+#endif
     const fs::path source(QV_BINARY_DIR);
     std::string expectedPattern;
     for (const std::string& e : import::LoadableExtensions()) expectedPattern += (expectedPattern.empty() ? "" : "|") + e;

@@ -275,7 +275,7 @@ void Put16(Bytes& b, uint32_t v) {
     b.push_back(static_cast<uint8_t>(v));
     b.push_back(static_cast<uint8_t>(v >> 8));
 }
-void Put32(Bytes& b, uint32_t v) {
+[[maybe_unused]] void Put32(Bytes& b, uint32_t v) {  // TIFF only
     Put16(b, v & 0xFFFF);
     Put16(b, v >> 16);
 }
