@@ -82,6 +82,12 @@ Picture Still(const uint8_t* data, size_t size, const WebPBitstreamFeatures& fea
         config.options.use_scaling = 1;
         config.options.scaled_width = static_cast<int>(scaled.width);
         config.options.scaled_height = static_cast<int>(scaled.height);
+        // Scaled down, many decoded pixels fall into each screen pixel: the in-loop deblocking
+        // filter and the smooth chroma upsampling change the average by little and cost a
+        // good part of the decode. A second thread takes the rows' output from the decoding.
+        config.options.bypass_filtering = 1;
+        config.options.no_fancy_upsampling = 1;
+        config.options.use_threads = 1;
     }
     const VP8StatusCode status = WebPDecode(data, size, &config);
     const std::unique_ptr<WebPDecBuffer, BufferFree> output(&config.output);
