@@ -2,14 +2,12 @@
 // failures worded alike for every command, and extract's six parts written as one set.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
-#include <csignal>
 #include <thread>
 #include <filesystem>
 #include <map>
@@ -44,45 +42,14 @@ std::map<std::string, Bytes> Contents(const fs::path& folder) {
     return files;
 }
 
-// Starts the built program with standard error into a pipe (read back by Finish), standard
-// output to nowhere, SIGXFSZ at its default action and the file-size limit given (0: none).
-struct Started {
-    pid_t pid = -1;
-    int errors = -1;
-};
-Started Start(const std::vector<std::string>& args, rlim_t sizeLimit = 0) {
-    int fds[2];
-    if (::pipe(fds) != 0) throw std::runtime_error("pipe");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(fds[1], 2);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        std::signal(SIGXFSZ, SIG_DFL);
-        if (sizeLimit != 0) {
-            const rlimit limit{sizeLimit, sizeLimit};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        std::vector<char*> argv = {const_cast<char*>(QV_CLI_PROGRAM)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(QV_CLI_PROGRAM, argv.data());
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    return {pid, fds[0]};
+#ifndef _WIN32
+// Runs the built program under a file-size limit (POSIX only: past it a write fails as on a full disk).
+CliResult RunLimited(const std::vector<std::string>& args, uint64_t sizeLimit) {
+    ProgramOptions limited;
+    limited.fileSizeLimit = sizeLimit;
+    return StartBuiltTool(args, limited).Finish();
 }
-// The exit status, or 128 + the signal that ended the program.
-CliResult Finish(const Started& s) {
-    CliResult r;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(s.errors, buffer, sizeof buffer)) > 0;) r.err.append(buffer, static_cast<size_t>(n));
-    ::close(s.errors);
-    int status = 0;
-    ::waitpid(s.pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
-}
+#endif
 
 // Two clock files whose six parts all differ, each with a large weekday strip (the last part
 // extract writes), and the sets extract makes of them.
@@ -110,6 +77,9 @@ protected:
 };
 
 TEST(CliOutputNames, AnOutputThatIsAnInputOrNamesAnotherFormatIsAUsageError) {
+#ifdef _WIN32
+    GTEST_SKIP() << "hard and symbolic links made with POSIX link and symlink";
+#else
     ScratchDir dir;
     WriteSolidBmp(dir / "bg.bmp", 6, 4, 0x336699);
     ASSERT_EQ(RunTool({"build", dir / "in.scl", "--background", dir / "bg.bmp"}).status, 0);
@@ -160,6 +130,7 @@ TEST(CliOutputNames, AnOutputThatIsAnInputOrNamesAnotherFormatIsAUsageError) {
     // Names without another format's extension are outputs like any other.
     for (const char* name : {"plain", "face.scl.new", "x.jpg"})
         EXPECT_EQ(RunTool({"png", dir / "bg.bmp", dir / name}).status, 0) << name;
+#endif
 }
 
 TEST(CliOutputNames, JapaneseWordsForTheOutputUsageErrors) {
@@ -181,6 +152,9 @@ TEST(CliOutputNames, JapaneseWordsForTheOutputUsageErrors) {
 // A file without write permission is kept (also for root, who may write anyway: no one has a
 // write bit) and named; --force replaces it and keeps its permissions.
 TEST(CliReadOnly, RefusedUnlessForcedForEveryCommandThatWrites) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits (chmod 0444, kept through --force)";
+#else
     ScratchDir dir;
     WriteSolidBmp(dir / "bg.bmp", 6, 4, 0x336699);
     const Bytes old = {'o', 'l', 'd'};
@@ -209,11 +183,15 @@ TEST(CliReadOnly, RefusedUnlessForcedForEveryCommandThatWrites) {
         EXPECT_EQ(st.st_mode & 07777, 0444u);
     }
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"bg.bmp", "o.png", "o.scl", "p.png"}));
+#endif
 }
 
 // A write that fails (here past the file-size limit, as a full disk fails) is said the same way
 // by every command: the file and the system's reason, exit status 1, and no temporary is left.
 TEST(CliWriteFailure, NamesTheFileAndTheReasonForEveryCommand) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the failing write comes from the POSIX file-size limit (RLIMIT_FSIZE)";
+#else
     ScratchDir dir;
     // Noise, so that every output made of it is larger than the limit.
     uint32_t seed = 1;
@@ -240,27 +218,32 @@ TEST(CliWriteFailure, NamesTheFileAndTheReasonForEveryCommand) {
     const std::map<std::string, Bytes> before = Contents(dir.Path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
-        const CliResult r = Finish(Start(c.args, 1024));
+        const CliResult r = RunLimited(c.args, 1024);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, kPrefix + c.message);
         EXPECT_EQ(Contents(dir.Path()), before);
         EXPECT_TRUE(fs::is_empty(dir.Path() / "set"));
     }
+#endif
 }
 
 // A failure while the sixth part is written leaves the five new parts unrenamed: the folder
 // holds the old set whole, and no temporary.
 TEST_F(ClockFiles, ExtractFailingAtTheLastPartKeepsTheOldSetWhole) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the failing write comes from the POSIX file-size limit (RLIMIT_FSIZE)";
+#else
     const fs::path set = dir.Path() / "set";
     ASSERT_EQ(RunTool({"extract", dir / "b.scl", set.string()}).status, 0);
     // The small parts fit under the limit; the 800 x 8 weekday strip does not.
-    const CliResult r = Finish(Start({"extract", "--force", dir / "a.scl", set.string()}, 10000));
+    const CliResult r = RunLimited({"extract", "--force", dir / "a.scl", set.string()}, 10000);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, kPrefix + "Cannot create the file " + FullPathName(set / "weekday.bmp") +
                          ": the file is too large.\n");
     EXPECT_EQ(Contents(set), setB);
     ASSERT_EQ(RunTool({"extract", "--force", dir / "a.scl", set.string()}).status, 0);
     EXPECT_EQ(Contents(set), setA);
+#endif
 }
 
 // Two extracts into one folder at once: the folder holds one whole set afterwards, 20 times out of 20.
@@ -268,10 +251,10 @@ TEST_F(ClockFiles, TwoExtractsAtOnceLeaveOneWholeSet) {
     const std::string set = dir / "set";
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
-        const Started a = Start({"extract", "--force", dir / "a.scl", set});
-        const Started b = Start({"extract", "--force", dir / "b.scl", set});
-        const CliResult ra = Finish(a);
-        const CliResult rb = Finish(b);
+        StartedProgram a = StartBuiltTool({"extract", "--force", dir / "a.scl", set});
+        StartedProgram b = StartBuiltTool({"extract", "--force", dir / "b.scl", set});
+        const CliResult ra = a.Finish();
+        const CliResult rb = b.Finish();
         EXPECT_EQ(ra.status, 0) << ra.err;
         EXPECT_EQ(rb.status, 0) << rb.err;
         const std::map<std::string, Bytes> now = Contents(set);
@@ -282,6 +265,9 @@ TEST_F(ClockFiles, TwoExtractsAtOnceLeaveOneWholeSet) {
 // A symbolic link at a part's name is refused as any existing name without --force and is
 // replaced itself with it: the file it points to, outside the folder, never changes.
 TEST_F(ClockFiles, ExtractNeverFollowsALinkAtAPartsName) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a POSIX symbolic link at a part's name";
+#else
     const fs::path set = dir.Path() / "set";
     fs::create_directory(set);
     const Bytes outside = {'k', 'e', 'e', 'p'};
@@ -295,6 +281,7 @@ TEST_F(ClockFiles, ExtractNeverFollowsALinkAtAPartsName) {
     EXPECT_EQ(ReadFile(dir / "outside.bmp"), outside);
     EXPECT_FALSE(fs::is_symlink(set / "time-colon.bmp"));
     EXPECT_EQ(Contents(set), setA);
+#endif
 }
 
 // build --parts reads the folder as one set: while a writer of a set holds the folder's lock it
@@ -303,12 +290,12 @@ TEST_F(ClockFiles, BuildFromAPartsFolderWaitsForASetBeingWritten) {
     const std::string set = dir / "a-set";
     std::optional<TFolderLock> writing;
     writing.emplace(set);
-    const Started build = Start({"build", dir / "again.scl", "--parts", set});
+    StartedProgram build = StartBuiltTool({"build", dir / "again.scl", "--parts", set});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(::waitpid(build.pid, nullptr, WNOHANG), 0) << "build did not wait";
+    EXPECT_TRUE(build.Running()) << "build did not wait";
     EXPECT_FALSE(fs::exists(dir.Path() / "again.scl"));
     writing.reset();
-    const CliResult r = Finish(build);
+    const CliResult r = build.Finish();
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::exists(dir.Path() / "again.scl"));
 }

@@ -2,10 +2,12 @@
 // --parts with several kinds of file, --fit-background and the limits of what is read.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#endif
 
 #include <zlib.h>
 
@@ -20,7 +22,9 @@
 #include "tests/support/TestBmp.h"
 #include "tests/support/LoadableNames.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace qv::test {
 namespace {
@@ -182,12 +186,14 @@ TEST(CliPicture, MessagesNameTheOptionAndTheFile) {
     r = RunTool({"png", dir / "photo.bmp", dir / "p.png"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, kPrefix + (dir / "photo.bmp") + ": TGA picture: only " + test::kLoadableNames + " pictures load.\n");
-    // A failure that names the file itself is not led by the name a second time.
+#ifndef _WIN32
+    // A failure that names the file itself is not led by the name a second time (a FIFO: POSIX only).
     const std::string pipe = dir / "pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const std::string refusal = pipe + " is not a file that can be read (a folder, a device or a pipe): name a file.\n";
     EXPECT_EQ(RunTool({"png", pipe, dir / "p.png"}).err, kPrefix + refusal);
     EXPECT_EQ(RunTool({"preview", dir / "p.png", "--background", pipe}).err, kPrefix + "--background: " + refusal);
+#endif
 }
 
 // ---- Limits, measured on the tool in a child process ----
@@ -201,7 +207,9 @@ TEST(CliPicture, MessagesNameTheOptionAndTheFile) {
 #endif
 
 TEST(CliPicture, AHugeDeclaredPictureIsRefusedFastAndSmall) {
-#ifdef QV_UNDER_SANITIZER
+#if defined(_WIN32)
+    GTEST_SKIP() << "the peak memory is the POSIX rusage of the child (posix_spawn and wait4)";
+#elif defined(QV_UNDER_SANITIZER)
     GTEST_SKIP() << "memory and time are measured without the sanitizers";
 #else
     ScratchDir dir;

@@ -1,11 +1,5 @@
 #include "tests/cli/CliTestSupport.h"
 
-// The built program runs through the POSIX shell where there is one.
-#if __has_include(<sys/wait.h>)
-#include <sys/wait.h>
-#define QV_HAVE_POSIX_SHELL 1
-#endif
-
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
@@ -24,38 +18,11 @@ CliResult RunTool(const std::vector<std::string>& args) {
     return r;
 }
 
-namespace {
-
-// The text as one word of a shell command line.
-[[maybe_unused]] std::string ShellWord(const std::string& text) {
-    std::string word = "'";
-    for (const char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return word + "'";
-}
-
-}  // namespace
-
 CliResult RunBuiltTool(const std::vector<std::string>& settings, const std::vector<std::string>& args) {
-#ifndef QV_HAVE_POSIX_SHELL
-    (void)settings;
-    (void)args;
-    throw std::runtime_error("the built program is run through a POSIX shell, which this system lacks");
-#else
-    std::string command = "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG";
-    for (const std::string& s : settings) command += " " + ShellWord(s);
-    command += " " + ShellWord(QV_CLI_PROGRAM);
-    for (const std::string& a : args) command += " " + ShellWord(a);
-    command += " 2>&1 >/dev/null";
-    CliResult r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.err.append(buffer, got);
-    const int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-#endif
+    ProgramOptions options;
+    options.unset = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    options.env = settings;
+    return RunProgram(QV_CLI_PROGRAM, args, options);
 }
 
 // ---- JSON ----

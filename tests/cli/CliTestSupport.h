@@ -8,21 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/RunProgram.h"
 #include "tests/support/TestFiles.h"
 
 namespace qv::test {
 
-struct CliResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using CliResult = ProgramResult;
 CliResult RunTool(const std::vector<std::string>& args);
 
 // Runs the built quorvane-cli as a program of its own, in the environment the test runs in
 // with the language variables (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) replaced by the settings
-// given ("LANG=ja_JP.UTF-8"); out stays empty (standard output goes nowhere).
+// given ("LANG=ja_JP.UTF-8").
 CliResult RunBuiltTool(const std::vector<std::string>& settings, const std::vector<std::string>& args);
+// Starts the built quorvane-cli in the test's environment.
+inline StartedProgram StartBuiltTool(const std::vector<std::string>& args, const ProgramOptions& options = {}) {
+    return StartedProgram(QV_CLI_PROGRAM, args, options);
+}
 
 // A parsed JSON value; parsing throws std::runtime_error on anything that is not JSON.
 struct Json {
