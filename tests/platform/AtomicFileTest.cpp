@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -50,6 +52,7 @@ protected:
         EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
         return st.st_mode & 07777;
     }
+#ifndef _WIN32
     static bool IsLink(const std::string& path) {
         struct stat st {};
         return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -64,6 +67,7 @@ protected:
         ::unlink(probe.c_str());
         return mode;
     }
+#endif
 
     test::ScratchDir scratch_;
     const fs::path dir_ = scratch_.Path();
@@ -75,6 +79,7 @@ Bytes Pattern(size_t size, uint8_t seed) {
     return b;
 }
 
+#ifndef _WIN32
 // Lowers the file-size limit for its lifetime: a write past it fails with EFBIG, as a write
 // to a full disk would fail with ENOSPC, and a write across it moves only part of its bytes.
 class FileSizeLimit {
@@ -91,8 +96,12 @@ public:
 private:
     rlimit saved_{};
 };
+#endif
 
 TEST_F(AtomicFile, KeepsTheOldPermissionBitsAndGivesANewFileTheDefaults) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits and the umask";
+#else
     for (const mode_t mode : {mode_t{0640}, mode_t{0600}, mode_t{0755}, mode_t{0444}}) {
         const std::string target = Path("old.bin");
         Write(target, Pattern(10, 1), mode);
@@ -105,9 +114,13 @@ TEST_F(AtomicFile, KeepsTheOldPermissionBitsAndGivesANewFileTheDefaults) {
     WriteFileAtomically(Path("new.bin"), Pattern(5, 3));
     EXPECT_EQ(ModeOf(Path("new.bin")), defaults);
     EXPECT_EQ(Entries(), std::vector<std::string>{"new.bin"});
+#endif
 }
 
 TEST_F(AtomicFile, StreamingWritesEveryByteAndKeepsThePermissions) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits (0640 kept)";
+#else
     const std::string target = Path("stream.bin");
     Write(target, Pattern(4000, 9), 0640);
     const Bytes data = Pattern(100000, 4);
@@ -122,9 +135,13 @@ TEST_F(AtomicFile, StreamingWritesEveryByteAndKeepsThePermissions) {
     EXPECT_EQ(Read(target), data);
     EXPECT_EQ(ModeOf(target), mode_t{0640});
     EXPECT_EQ(Entries(), std::vector<std::string>{"stream.bin"});
+#endif
 }
 
 TEST_F(AtomicFile, WritesThroughSymbolicLinksWhichStayLinks) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX symbolic links";
+#else
     fs::create_directories(dir_ / "a");
     fs::create_directories(dir_ / "b");
     struct Case {
@@ -163,9 +180,13 @@ TEST_F(AtomicFile, WritesThroughSymbolicLinksWhichStayLinks) {
         for (const auto& link : c.links) ::unlink(Path(link.first).c_str());
         ::unlink(Path("b/made.bin").c_str());
     }
+#endif
 }
 
 TEST_F(AtomicFile, FailuresRaiseTheSystemsReasonAndLeaveTheOldFileAndNoTemporary) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the failures come from POSIX symbolic links, the file-size limit and folder permission bits";
+#else
     const std::string target = Path("keep.bin");
     const Bytes old = Pattern(777, 5);
     Write(target, old, 0640);
@@ -212,9 +233,13 @@ TEST_F(AtomicFile, FailuresRaiseTheSystemsReasonAndLeaveTheOldFileAndNoTemporary
         EXPECT_THROW(WriteFileAtomically(Path("locked/x.bin"), old), EFileReplaceError);
         EXPECT_TRUE(fs::is_empty(dir_ / "locked"));
     }
+#endif
 }
 
 TEST_F(AtomicFile, StreamingShortWriteAndAbandonedReplaceLeaveTheOldFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the short write comes from the POSIX file-size limit (RLIMIT_FSIZE)";
+#else
     const std::string target = Path("keep.bin");
     const Bytes old = Pattern(500, 8);
     Write(target, old, 0600);
@@ -237,8 +262,10 @@ TEST_F(AtomicFile, StreamingShortWriteAndAbandonedReplaceLeaveTheOldFile) {
     EXPECT_EQ(Read(target), old);
     EXPECT_EQ(ModeOf(target), mode_t{0600});
     EXPECT_EQ(Entries(), std::vector<std::string>{"keep.bin"});
+#endif
 }
 
+#ifndef _WIN32
 // Runs body in a child process; returns its wait status.
 int InChild(const std::function<int()>& body) {
     const pid_t pid = ::fork();
@@ -262,8 +289,12 @@ pid_t GonePid() {
     ::waitpid(pid, nullptr, 0);
     return pid;
 }
+#endif
 
 TEST_F(AtomicFile, ReadOnlyFileIsRefusedUnlessForced) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits (0444 kept through --force)";
+#else
     const std::string target = Path("ro.bin");
     Write(target, Pattern(10, 1), 0444);
     try {
@@ -279,11 +310,15 @@ TEST_F(AtomicFile, ReadOnlyFileIsRefusedUnlessForced) {
     WriteFileAtomically(target, Pattern(20, 2), ReplaceOptions{.force = true});
     EXPECT_EQ(Read(target), Pattern(20, 2));
     EXPECT_EQ(ModeOf(target), mode_t{0444});
+#endif
 }
 
 // Output names up to the folder's limit (255 bytes here), in ASCII and in three-byte
 // characters: the temporary's name fits, carries the pid, and is cut at a character boundary.
 TEST_F(AtomicFile, TemporaryNameFitsEveryLegalNameAndCarriesThePid) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the name limit comes from POSIX pathconf";
+#else
     const long limit = ::pathconf(dir_.c_str(), _PC_NAME_MAX);
     ASSERT_GT(limit, 30);
     std::string kana;
@@ -308,11 +343,15 @@ TEST_F(AtomicFile, TemporaryNameFitsEveryLegalNameAndCarriesThePid) {
         ::unlink(Path(name).c_str());
         EXPECT_TRUE(Entries().empty());
     }
+#endif
 }
 
 // Temporaries of this file's pattern whose process is gone are removed by the next replace;
 // those of a live process, of another file or of another form stay.
 TEST_F(AtomicFile, LeftoversOfAGoneProcessAreRemovedByTheNextReplace) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the gone process is a forked child";
+#else
     const std::string gone = std::to_string(GonePid());
     const std::string live = std::to_string(::getppid());
     const std::vector<std::string> kept = {".out.bin." + live + ".0123abcd.tmp", ".other.bin." + gone + ".0123abcd.tmp",
@@ -325,11 +364,15 @@ TEST_F(AtomicFile, LeftoversOfAGoneProcessAreRemovedByTheNextReplace) {
     expected.push_back("out.bin");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Entries(), expected);
+#endif
 }
 
 // SIGTERM while a temporary is being written: the process ends by the signal, the temporary
 // is gone and the old file is as it was.
 TEST_F(AtomicFile, TerminationRemovesTheTemporary) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a forked child ended by SIGTERM";
+#else
     const std::string target = Path("keep.bin");
     Write(target, Pattern(100, 3));
     int ready[2];
@@ -353,11 +396,15 @@ TEST_F(AtomicFile, TerminationRemovesTheTemporary) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_EQ(Entries(), std::vector<std::string>{"keep.bin"});
     EXPECT_EQ(Read(target), Pattern(100, 3));
+#endif
 }
 
 // Past the file-size limit with SIGXFSZ at its default action (which ends a process): the
 // write fails with EFBIG, named for the file, and nothing is left.
 TEST_F(AtomicFile, FileSizeLimitIsAnErrorNotTheEndOfTheProcess) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the POSIX file-size limit and SIGXFSZ";
+#else
     const std::string target = Path("big.bin");
     Write(target, Pattern(10, 5));
     const int status = InChild([&] {
@@ -374,10 +421,14 @@ TEST_F(AtomicFile, FileSizeLimitIsAnErrorNotTheEndOfTheProcess) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(Read(target), Pattern(10, 5));
     EXPECT_EQ(Entries(), std::vector<std::string>{"big.bin"});
+#endif
 }
 
 // Only root may give a file to another user.
 TEST_F(AtomicFile, OwnerAndGroupOfAReplacedFileAreKept) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX owners and groups (chown)";
+#else
     if (::geteuid() != 0) GTEST_SKIP() << "needs root";
     const std::string target = Path("owned.bin");
     Write(target, Pattern(10, 1), 0600);
@@ -389,11 +440,15 @@ TEST_F(AtomicFile, OwnerAndGroupOfAReplacedFileAreKept) {
     EXPECT_EQ(st.st_gid, 2345u);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(Read(target), Pattern(30, 2));
+#endif
 }
 
 // A set whose sixth file fails (past the size limit) replaces none of the old five, leaves no
 // temporary; a set that is written replaces all and never follows a link at a name.
 TEST_F(AtomicFile, SetIsReplacedWholeOrNotAtAll) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the failing sixth file comes from the POSIX file-size limit, and a POSIX symbolic link stands at a name";
+#else
     std::vector<FileOfSet> files;
     for (int i = 0; i < 6; ++i) {
         Write(Path("part" + std::to_string(i)), Pattern(10, static_cast<uint8_t>(i)));
@@ -427,6 +482,7 @@ TEST_F(AtomicFile, SetIsReplacedWholeOrNotAtAll) {
         EXPECT_EQ(Read(Path("part" + std::to_string(i))), Pattern(i == 5 ? 4000 : 100, static_cast<uint8_t>(50 + i)));
     EXPECT_FALSE(IsLink(Path("part2")));
     EXPECT_EQ(Read(Path("outside")), Pattern(7, 7));
+#endif
 }
 
 TEST_F(AtomicFile, SetCaughtBetweenItsRenamesIsFinishedByTheNextLockOfTheFolder) {
@@ -448,6 +504,9 @@ TEST_F(AtomicFile, SetCaughtBetweenItsRenamesIsFinishedByTheNextLockOfTheFolder)
 // A lock held by a running process is refused without waiting; the lock of a process that was
 // killed is free, since the kernel ends it with the process.
 TEST_F(AtomicFile, TryExclusiveLockSeesWhetherTheHolderStillRuns) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the holder is a forked child killed by SIGKILL";
+#else
     {
         const TFolderLock held(dir_);
         EXPECT_EQ(TFolderLock::TryExclusive(dir_), nullptr);
@@ -472,6 +531,7 @@ TEST_F(AtomicFile, TryExclusiveLockSeesWhetherTheHolderStillRuns) {
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(taken->Folder(), dir_);
     EXPECT_EQ(TFolderLock::TryExclusive(dir_), nullptr);
+#endif
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -174,14 +176,13 @@ TEST_F(FileStream, OpenErrorsNameTheFullPathAndTheReason) {
 
 // Only a regular file within the input budget is read; anything else is refused at the open,
 // at once (a FIFO without a writer, a device that never ends), by the stream and by
-// ReadWholeFile alike. A sparse file stands in for a large one.
+// ReadWholeFile alike. A sparse file stands in for a large one. (FIFOs and /dev/zero are POSIX
+// things: on Windows the folder and the sizes are what is tried.)
 TEST_F(FileStream, OnlyRegularFilesWithinTheInputBudgetAreRead) {
     fs::create_directory(PathOf("sub"));
-    ASSERT_EQ(mkfifo(PathOf("pipe").c_str(), 0600), 0);
     const auto sparse = [this](const std::string& name, int64_t size) {
-        const int fd = ::open(PathOf(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        EXPECT_EQ(ftruncate(fd, size), 0);
-        ::close(fd);
+        std::ofstream(sys::PathOf(PathOf(name)), std::ios::binary);
+        fs::resize_file(sys::PathOf(PathOf(name)), static_cast<uintmax_t>(size));
         return PathOf(name);
     };
     struct Case {
@@ -189,13 +190,16 @@ TEST_F(FileStream, OnlyRegularFilesWithinTheInputBudgetAreRead) {
         FailureKind kind;  // Text: read
         int64_t size;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {PathOf("sub"), FailureKind::NotRegularFile, 0},
-        {PathOf("pipe"), FailureKind::NotRegularFile, 0},
-        {"/dev/zero", FailureKind::NotRegularFile, 0},
         {sparse("over.bin", budget::kMaxInputBytes + 1), FailureKind::InputTooLarge, budget::kMaxInputBytes + 1},
         {sparse("limit.bin", budget::kMaxInputBytes), FailureKind::Text, budget::kMaxInputBytes},
     };
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo(PathOf("pipe").c_str(), 0600), 0);
+    cases.push_back({PathOf("pipe"), FailureKind::NotRegularFile, 0});
+    cases.push_back({"/dev/zero", FailureKind::NotRegularFile, 0});
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         Failure expected(c.kind);
@@ -222,6 +226,9 @@ TEST_F(FileStream, OnlyRegularFilesWithinTheInputBudgetAreRead) {
 }
 
 TEST_F(FileStream, ReadingHoldsASharedLock) {
+#ifdef _WIN32
+    GTEST_SKIP() << "flock semantics: a shared lock seen by POSIX flock";
+#else
     const std::string path = PathOf("locked.bin");
     std::ofstream(path) << "abc";
     TFileStream in(path, FileMode::OpenRead);
@@ -230,12 +237,16 @@ TEST_F(FileStream, ReadingHoldsASharedLock) {
     EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), -1);  // a writer would be kept out
     EXPECT_EQ(flock(fd, LOCK_SH | LOCK_NB), 0);   // another reader is not
     ::close(fd);
+#endif
 }
 
 TEST(FullPathName, MakesRelativePathsAbsoluteAndNormal) {
-    const std::string cwd = std::filesystem::current_path().string();
+    const std::string cwd = sys::Utf8Of(std::filesystem::current_path());
+    const std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+#ifndef _WIN32
     EXPECT_EQ(FullPathName("/a/b/../c.bmp"), "/a/c.bmp");
-    EXPECT_EQ(FullPathName("x/./y.bmp"), cwd + "/x/y.bmp");
+#endif
+    EXPECT_EQ(FullPathName("x/./y.bmp"), cwd + separator + "x" + separator + "y.bmp");
     EXPECT_EQ(FullPathName(""), "");
 }
 
