@@ -132,6 +132,10 @@ TEST(CliPicture, HeifAvifAndWebPBackgroundsBuild) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
+#ifndef QV_HAVE_HEIF
+        // A build without the HEIF reader (the Windows one) tries the WebP pictures only.
+        if (std::string(c.file).find(".webp") == std::string::npos) continue;
+#endif
         ScratchDir dir;
         const CliResult r = RunTool({"build", dir / "t.scl", "--background", fixtures + c.file, "--fit-background", c.fit});
         ASSERT_EQ(r.status, 0) << r.err;

@@ -495,8 +495,13 @@ TEST_F(AtomicFile, SetCaughtBetweenItsRenamesIsFinishedByTheNextLockOfTheFolder)
     Write(Path(".quorvane-set.4000000.journal"), Bytes(journal.begin(), journal.end()));
     Write(Path(".quorvane-set.4000001.journal.4000001.00000000.tmp"), Pattern(3, 3));
 
-    const TFolderLock reader(dir_, FolderLockMode::Shared);
+    const TFolderLock reader(sys::Utf8Of(dir_), FolderLockMode::Shared);
+#ifdef _WIN32
+    // Windows locks the folder through a hidden file in it, there while the lock is held.
+    EXPECT_EQ(Entries(), (std::vector<std::string>{".quorvane-lock", "part0", "part1"}));
+#else
     EXPECT_EQ(Entries(), (std::vector<std::string>{"part0", "part1"}));
+#endif
     EXPECT_EQ(Read(Path("part0")), Pattern(10, 50));
     EXPECT_EQ(Read(Path("part1")), Pattern(10, 51));
 }
