@@ -1,7 +1,8 @@
 // The built quorvane-cli words its failures in English, and in Japanese when the language
 // settings ask for it: a missing input, an output in a folder that does not exist and a clock
 // file cut short, each in both languages, from the program run under those settings; a command
-// line it does not understand and the warnings of build in Japanese too.
+// line it does not understand and the warnings of build in Japanese too; the arguments reach
+// the program as given and its standard output comes back apart from standard error.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -110,6 +111,24 @@ TEST(CliLanguage, TheDefaultWeekdayNamesFollowTheLanguage) {
     EXPECT_EQ(ja, weekday({"LANGUAGE=en"}, "named-ja", {"--text-names", "ja"}));
     EXPECT_EQ(en, weekday({"LANGUAGE=ja"}, "named-en", {"--text-names", "en"}));
     EXPECT_NE(ja, en);
+}
+
+// Blanks, quotes, backslashes before a quote and at the end, Japanese and nothing at all: each
+// value comes back inside the usage error, byte for byte (on Windows through the quoting of the
+// command line and its reading by the program).
+TEST(CliLanguage, ArgumentsReachTheBuiltProgramAsGiven) {
+    for (const std::string value : {"a b", "say \"hi\"", "back\\", "x\\\"y", "tab\tend \\", "時刻 10", ""}) {
+        SCOPED_TRACE(value);
+        const CliResult r = RunBuiltTool({"LANGUAGE=en"}, {"build", "out.scl", "--time", value});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+                  "quorvane-cli: bad number \"" + value + "\" for --time: expected X,Y with decimal numbers 0 or more or auto");
+        EXPECT_EQ(r.out, "");
+    }
+    const CliResult version = RunBuiltTool({}, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("quorvane-cli ", 0), 0u) << version.out;
+    EXPECT_EQ(version.err, "");
 }
 
 }  // namespace
