@@ -195,9 +195,19 @@ std::vector<std::string> ListFolder(const std::string& folder) {
 }
 
 int Replace(const std::string& from, const std::string& to) {
-    if (::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return 0;
-    return LastErrno();
+    const std::wstring source = Wide(from), target = Wide(to);
+    // A file that another program (a reader, a virus scanner, the indexer) holds open without
+    // sharing its deletion cannot be replaced for that moment: tried again for up to a second.
+    for (int attempt = 0;; ++attempt) {
+        if (::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return 0;
+        const DWORD error = ::GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt >= 100) {
+            ::SetLastError(error);
+            return LastErrno();
+        }
+        ::Sleep(10);
+    }
 }
 
 int Remove(const std::string& fileName) { return ::DeleteFileW(Wide(fileName).c_str()) ? 0 : LastErrno(); }

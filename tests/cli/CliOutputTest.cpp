@@ -248,10 +248,6 @@ TEST_F(ClockFiles, ExtractFailingAtTheLastPartKeepsTheOldSetWhole) {
 
 // Two extracts into one folder at once: the folder holds one whole set afterwards, 20 times out of 20.
 TEST_F(ClockFiles, TwoExtractsAtOnceLeaveOneWholeSet) {
-#ifdef _WIN32
-    GTEST_SKIP() << "a fault left open on Windows (under Wine): one of two extracts at once fails with "
-                    "'permission denied' on a part, so the folder lock does not yet keep them apart there";
-#endif
     const std::string set = dir / "set";
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
