@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,16 +20,14 @@
 #include "import/WebPReader.h"
 #include "platform/Budgets.h"
 #include "platform/ByteOrder.h"
+#include "tests/support/TestFiles.h"
 
 namespace qv::import {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<uint8_t> ReadBytes(const fs::path& path) { return test::ReadFile(sys::Utf8Of(path)); }
 
 const fs::path kSource(QV_SOURCE_DIR);
 const fs::path kFixtures = kSource / "tests" / "import" / "fixtures";
