@@ -138,8 +138,7 @@ TEST_F(PlacementTest, PointerShowsAMoveCursorOverAGroup) {
 }
 
 TEST_F(PlacementTest, ArrowKeysMoveTheSelectedGroupShiftByTen) {
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(ActivateWindow(*form));
     QTest::mouseClick(form->PlacementPage->Image3, Qt::LeftButton, Qt::NoModifier, QPoint(71, 161));  // the date
     ASSERT_TRUE(form->PlacementPage->Image3->hasFocus());
     QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Right);
@@ -168,8 +167,7 @@ TEST_F(PlacementTest, ArrowKeysMoveTheSelectedGroupShiftByTen) {
 }
 
 TEST_F(PlacementTest, TabSelectsTheTimeThenTheDateAndTheSelectionIsOutlined) {
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(ActivateWindow(*form));
     const QRect time(70, 120, 10, 3);
     const QRect date(70, 160, 12, 3);
     EXPECT_FALSE(Outlined(time));

@@ -189,8 +189,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         ShowPage(1);
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(ActivateWindow(*form));
     }
     QLineEdit* Edit() { return form->PartsPage->ColourField->Edit; }
     void Type(const QString& text) {
