@@ -80,9 +80,11 @@ std::string SlotKey(const PartSlotInfo& slot) {
     return key;
 }
 
-[[noreturn]] void Refuse(FailureKind kind, const std::string& entry) {
+[[noreturn]] void Refuse(FailureKind kind, const std::string& entry, int64_t number = 0, int64_t limit = 0) {
     Failure f(kind);
     f.value = entry;
+    f.number = number;
+    f.limit = limit;
     throw Exception(std::move(f));
 }
 
@@ -513,7 +515,7 @@ private:
             throw Exception(std::move(f));
         }
         if ((stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE)
-            Damaged(name, "compression method " + std::to_string(stat.comp_method) + " is not one a project uses");
+            Refuse(FailureKind::ProjectEntryMethod, name, stat.comp_method);
         zip_file_t* file = zip_fopen_index(zip_->Archive(), index, 0);
         if (file == nullptr) Damaged(name, zip_strerror(zip_->Archive()));
         const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, zip_fclose);
@@ -525,8 +527,8 @@ private:
             if (n == 0) break;
             got += static_cast<zip_uint64_t>(n);
         }
-        if (got > stat.size) Damaged(name, "it unpacks to more than the " + std::to_string(stat.size) + " bytes it declares");
-        if (got < stat.size) Damaged(name, "it ends after " + std::to_string(got) + " of the " + std::to_string(stat.size) + " bytes it declares");
+        if (got != stat.size)
+            Refuse(FailureKind::ProjectEntryWrongSize, name, static_cast<int64_t>(got), static_cast<int64_t>(stat.size));
         out.resize(static_cast<size_t>(got));
         used_ += static_cast<int64_t>(got);
         return out;
