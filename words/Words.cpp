@@ -9,6 +9,7 @@
 
 #include "import/PictureFormats.h"
 #include "platform/System.h"
+#include "project/SchemaRule.h"
 
 namespace qv {
 
@@ -80,6 +81,59 @@ std::string JapaneseReason(const Failure& f) {
 // The file a picture reader refused: "the JPEG file", "JPEG ファイル".
 std::string EnglishPictureFile(const Failure& f) { return f.value.empty() ? "the file" : "the " + f.value + " file"; }
 std::string JapanesePictureFile(const Failure& f) { return f.value.empty() ? "ファイル" : f.value + " ファイル"; }
+
+// What a member of face.json must be (project::SchemaRule in the failure's number).
+std::string EnglishRule(const Failure& f) {
+    using project::SchemaRule;
+    switch (static_cast<SchemaRule>(f.number)) {
+        case SchemaRule::Object: return "must be an object";
+        case SchemaRule::Present: return "is missing";
+        case SchemaRule::Known: return "is not a member it may have";
+        case SchemaRule::WholeNumber: return "must be a whole number from " + N(f.second) + " to " + N(f.limit);
+        case SchemaRule::FormatNumber: return "must be a whole number, 1 or more";
+        case SchemaRule::String: return "must be a string";
+        case SchemaRule::StringOrNull: return "must be a string or null";
+        case SchemaRule::Bool: return "must be true or false";
+        case SchemaRule::Colour: return "must be a colour written RRGGBB";
+        case SchemaRule::StringList: return "must be a list of strings";
+        case SchemaRule::OneOf: return "must be one of " + f.detail;
+        case SchemaRule::Part: return "is not a part (" + f.detail + ")";
+        case SchemaRule::TurnOrCrop: return "must turn or crop the picture (leave it out otherwise)";
+        case SchemaRule::FontNamed: return "must name a font";
+        case SchemaRule::NameCount: return "must hold 7 or 8 names";
+        case SchemaRule::NotStyleBackground: return "must not be style: the face style makes text parts only";
+        case SchemaRule::FramingNeedsFit: return "must not be given when fit is none: only a fitted picture is framed";
+        case SchemaRule::NullInFormat1: return "must be null in format 1";
+        case SchemaRule::StyleMissing: return "is style, but the face has no style";
+    }
+    return f.detail;
+}
+
+std::string JapaneseRule(const Failure& f) {
+    using project::SchemaRule;
+    switch (static_cast<SchemaRule>(f.number)) {
+        case SchemaRule::Object: return "オブジェクトでなければなりません";
+        case SchemaRule::Present: return "ありません";
+        case SchemaRule::Known: return "この位置に置ける項目ではありません";
+        case SchemaRule::WholeNumber: return N(f.second) + "～" + N(f.limit) + " の整数でなければなりません";
+        case SchemaRule::FormatNumber: return "1 以上の整数でなければなりません";
+        case SchemaRule::String: return "文字列でなければなりません";
+        case SchemaRule::StringOrNull: return "文字列か null でなければなりません";
+        case SchemaRule::Bool: return "true か false でなければなりません";
+        case SchemaRule::Colour: return "RRGGBB と書いた色でなければなりません";
+        case SchemaRule::StringList: return "文字列の並びでなければなりません";
+        case SchemaRule::OneOf: return f.detail + " のどれかでなければなりません";
+        case SchemaRule::Part: return "パーツの名前ではありません（" + f.detail + "）";
+        case SchemaRule::TurnOrCrop: return "画像を回転するか切り抜くものでなければなりません（しないときは書きません）";
+        case SchemaRule::FontNamed: return "フォントを指定しなければなりません";
+        case SchemaRule::NameCount: return "名前が7つか8つなければなりません";
+        case SchemaRule::NotStyleBackground: return "style にはできません（文字の体裁から作れるのは文字のパーツだけです）";
+        case SchemaRule::FramingNeedsFit: return "fit が none のときは書けません（回転と切り抜きは画面に合わせる画像だけです）";
+        case SchemaRule::NullInFormat1: return "形式 1 では null でなければなりません";
+        case SchemaRule::StyleMissing: return "style ですが、文字の体裁がありません";
+    }
+    return f.detail;
+}
 
 // The words of each failure kind, English beside Japanese. English is a phrase: no capital at
 // its start, no full stop at its end, so that it can stand behind "...: " as a reason; Japanese
@@ -235,8 +289,10 @@ const FailureWords kFailureWords[] = {
                 (f.cause && f.cause->kind != FailureKind::Text ? Japanese(*f.cause) : "ZIP のデータが壊れています");
      }},
     {FailureKind::ProjectSchema,
-     [](const Failure& f) -> std::string { return "the project's face.json does not describe a face: " + f.value + " " + f.detail; },
-     [](const Failure& f) -> std::string { return "face.json の " + f.value + " が正しくありません（" + f.detail + "）"; }},
+     [](const Failure& f) -> std::string {
+         return "the project's face.json does not describe a face: " + f.value + " " + EnglishRule(f);
+     },
+     [](const Failure& f) -> std::string { return "face.json の " + f.value + " が正しくありません（" + JapaneseRule(f) + "）"; }},
     {FailureKind::ShadowOutOfRange,
      [](const Failure& f) -> std::string { return "the shadow offset " + N(f.number) + " px is out of range -" + N(f.limit) + ".." + N(f.limit); },
      [](const Failure& f) -> std::string { return "影のずれ " + N(f.number) + " ピクセルは -" + N(f.limit) + "～" + N(f.limit) + " の範囲にありません"; }},

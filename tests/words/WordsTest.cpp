@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "project/SchemaRule.h"
 #include "words/Words.h"
 
 namespace qv {
@@ -83,7 +84,8 @@ std::vector<WordsCase> Cases() {
     Failure entryText = With(FailureKind::ProjectEntryDamaged, "pictures/background.png");
     entryText.detail = "CRC error";
     Failure schema = With(FailureKind::ProjectSchema, "parts.Background.fit");
-    schema.detail = "must be one of none, cover, contain";
+    schema.number = static_cast<int64_t>(project::SchemaRule::OneOf);
+    schema.detail = "none, cover, contain";
     return {
         // The fixed texts of the picture and PNG classes stay as they are, in either language.
         {"Text", TextFailure("TNkInternalDIB.LoadFromStream: Invalid BitCout"),
@@ -227,7 +229,7 @@ std::vector<WordsCase> Cases() {
         {"ProjectEntryDamagedText", entryText, "プロジェクトの項目 \"pictures/background.png\" を読み込めません。ZIP のデータが壊れています",
          "The entry \"pictures/background.png\" of the project cannot be read: CRC error."},
         {"ProjectSchema", schema,
-         "face.json の parts.Background.fit が正しくありません（must be one of none, cover, contain）",
+         "face.json の parts.Background.fit が正しくありません（none, cover, contain のどれかでなければなりません）",
          "The project's face.json does not describe a face: parts.Background.fit must be one of none, cover, contain."},
     };
 }
@@ -249,6 +251,26 @@ TEST(Words, EveryKindHasItsOwnWords) {
         for (const Language language : {Language::Japanese, Language::English})
             EXPECT_NE(Describe(f, language), Summary(f)) << k;
     }
+}
+
+TEST(Words, EverySchemaRuleHasItsOwnWords) {
+    // A rule without words would fall back to the failure's detail alone.
+    for (int r = 0; r <= static_cast<int>(project::SchemaRule::StyleMissing); ++r) {
+        Failure f(FailureKind::ProjectSchema);
+        f.value = "x";
+        f.detail = "a";
+        f.number = r;
+        EXPECT_NE(Describe(f, Language::Japanese), "face.json の x が正しくありません（a）") << r;
+        EXPECT_NE(Describe(f, Language::English), "The project's face.json does not describe a face: x a.") << r;
+    }
+    Failure range(FailureKind::ProjectSchema);
+    range.value = "style.timeSize";
+    range.number = static_cast<int64_t>(project::SchemaRule::WholeNumber);
+    range.second = 1;
+    range.limit = 400;
+    EXPECT_EQ(Describe(range, Language::Japanese), "face.json の style.timeSize が正しくありません（1～400 の整数でなければなりません）");
+    EXPECT_EQ(Describe(range, Language::English),
+              "The project's face.json does not describe a face: style.timeSize must be a whole number from 1 to 400.");
 }
 
 TEST(Words, SystemReasonsInBothLanguagesAndStrerrorForTheRest) {
