@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "import/PictureFormats.h"
@@ -427,6 +428,16 @@ std::string LanguageOf(const std::string& entry) {
     return language;
 }
 
+// The language the list names first, when it names Japanese or English.
+std::optional<Language> SpokenIn(const std::vector<std::string>& wanted) {
+    for (const std::string& entry : wanted) {
+        const std::string language = LanguageOf(entry);
+        if (language == "ja") return Language::Japanese;
+        if (language == "en") return Language::English;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string SystemReason(int error, Language language) {
@@ -450,19 +461,24 @@ std::string DescribeException(const std::exception& error, Language language) {
     return error.what();
 }
 
+Language LanguageOfList(const std::vector<std::string>& wanted) {
+    return SpokenIn(wanted).value_or(Language::English);
+}
+
 Language LanguageFromEnvironment(const std::function<const char*(const char*)>& lookup) {
+    // LANGUAGE is a list whose entries in neither language are passed over; without one in
+    // either, the first locale variable set decides alone.
+    std::vector<std::string> entries;
     const char* list = lookup("LANGUAGE");
-    std::string rest = list ? list : "";
-    while (!rest.empty()) {
+    for (std::string rest = list ? list : ""; !rest.empty();) {
         const size_t colon = rest.find(':');
-        const std::string language = LanguageOf(rest.substr(0, colon));
-        if (language == "ja") return Language::Japanese;
-        if (language == "en") return Language::English;
+        entries.push_back(rest.substr(0, colon));
         rest = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
     }
+    if (const std::optional<Language> language = SpokenIn(entries)) return *language;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = lookup(name);
-        if (value && *value) return LanguageOf(value) == "ja" ? Language::Japanese : Language::English;
+        if (value && *value) return LanguageOfList({value});
     }
     return Language::English;
 }
