@@ -446,13 +446,16 @@ std::string SystemReason(int error, Language language) {
     return std::strerror(error);
 }
 
+std::string AsSentence(std::string phrase, Language language) {
+    if (language == Language::Japanese) return phrase + "。";
+    if (!phrase.empty() && phrase[0] >= 'a' && phrase[0] <= 'z') phrase[0] = static_cast<char>(phrase[0] - 'a' + 'A');
+    return phrase + ".";
+}
+
 std::string Describe(const Failure& failure, Language language) {
     if (language == Language::Japanese) return Japanese(failure);
     if (failure.kind == FailureKind::Text) return failure.detail;
-    std::string sentence = English(failure);
-    if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z')
-        sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
-    return sentence + ".";
+    return AsSentence(English(failure), language);
 }
 
 std::string DescribeException(const std::exception& error, Language language) {

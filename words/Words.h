@@ -20,6 +20,10 @@ enum class Language { Japanese, English };
 // sentence in parentheses. A Text failure is its text in either language.
 std::string Describe(const Failure& failure, Language language);
 
+// A phrase of words/ as a sentence on its own: English with a capital at its start and a full
+// stop at its end, Japanese with "。".
+std::string AsSentence(std::string phrase, Language language);
+
 // The same for anything thrown: this system's exceptions by their data, out of memory by its
 // words, any other by what().
 std::string DescribeException(const std::exception& error, Language language);
