@@ -19,6 +19,7 @@
 
 #include "platform/Budgets.h"
 #include "platform/ByteOrder.h"
+#include "platform/NamedFile.h"
 #include "project/ProjectFile.h"
 #include "tests/support/PngEncode.h"
 #include "tests/support/TestFiles.h"
@@ -374,7 +375,7 @@ TEST(ProjectHostile, OpeningOneNamesTheFileAndLeavesNothing) {
     try {
         OpenProject(path);
         ADD_FAILURE() << "opened";
-    } catch (const Exception& e) {
+    } catch (const EFileReadError& e) {  // the error of a file not read, not of a clock file
         EXPECT_EQ(e.Data().kind, FailureKind::CannotReadFile);
         EXPECT_EQ(e.Data().file, path);
         ASSERT_TRUE(e.Data().cause);
@@ -383,6 +384,9 @@ TEST(ProjectHostile, OpeningOneNamesTheFileAndLeavesNothing) {
                   "Cannot read the file " + path +
                       ": the project holds an entry named \"../evil\": an absolute name, \"..\", a backslash or a "
                       "drive letter is not allowed.");
+        EXPECT_EQ(Describe(e.Data(), Language::Japanese),
+                  "ファイル " + path + " を読み込めません。プロジェクトに使えない名前の項目 \"../evil\" があります"
+                  "（絶対パス、\"..\"、バックスラッシュ、ドライブ名は使えません）");
     }
     EXPECT_EQ(dir.List(), std::vector<std::string>{"evil.quorvane"});
     EXPECT_FALSE(std::filesystem::exists(dir.Path().parent_path() / "evil"));
