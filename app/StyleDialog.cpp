@@ -29,6 +29,7 @@
 #include "app/Language.h"
 #include "app/PageLayout.h"
 #include "clock/DesignCheck.h"
+#include "clock/FaceRecipe.h"
 #include "clock/Screen.h"
 #include "platform/Exceptions.h"
 #include "text/TextStrip.h"
@@ -129,19 +130,6 @@ QPixmap SwatchPixmap(TColor colour) {
 }
 
 }  // namespace
-
-ClockDesign StyledDesign(const ClockDesign& design, const FaceStyle& style) {
-    ClockDesign styled = design;
-    ApplyFaceStyle(styled, style);
-    const Point origin{};
-    if (styled.Part(Background).loaded && styled.Time == origin && styled.Date == origin) AutoPlace(styled);
-    return styled;
-}
-
-FaceStyle StartingStyle(const ClockDesign& design) {
-    return StartingStyle(design, CurrentWindowLanguage() == Language::Japanese ? WeekdayNames::Japanese
-                                                                                : WeekdayNames::EnglishUpper);
-}
 
 QString TemplateName(const char* id) {
     for (const TemplateWord& word : kTemplateWords)
@@ -446,7 +434,7 @@ void TStyleDialog::Redraw() {
     QString problem;
     std::optional<ClockDesign> styled;
     try {
-        styled = StyledDesign(design_, style_);
+        styled = StyledFace(design_, style_);
     } catch (const Exception& e) {
         problem = QString::fromStdString(Describe(e.Data(), CurrentWindowLanguage()));
     }
@@ -492,10 +480,7 @@ void TStyleDialog::ShowTemplates() {
         TBitmap swatch;
         swatch.SetSize(kSwatchSize, kSwatchSize);
         try {
-            ClockDesign styled = base;
-            ApplyFaceStyle(styled, all[i].style);
-            AutoPlace(styled);
-            UpdatePreview(styled, swatch, preview, time_);
+            UpdatePreview(StyledFace(base, all[i].style), swatch, preview, time_);
         } catch (const Exception& e) {
             // A template whose font is missing: its button says why and cannot be chosen.
             TemplateButtons[i]->setEnabled(false);

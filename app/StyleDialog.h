@@ -31,15 +31,6 @@ class DialogProvider;
 class TColourField;
 class TImage;
 
-// The design with every text part made from the style (ApplyFaceStyle). A design with a
-// background whose time and date have never been placed (both at 0, 0) gets them placed as a
-// person would (AutoPlace), so that the two lines do not lie on each other. Raises what ApplyFaceStyle raises.
-ClockDesign StyledDesign(const ClockDesign& design, const FaceStyle& style);
-
-// The style a design's text starts from in the dialog: the design's own, else the legible
-// default with weekday names in the window's language.
-FaceStyle StartingStyle(const ClockDesign& design);
-
 // A built-in template's name in the window's language (its id where it has no name).
 QString TemplateName(const char* id);
 

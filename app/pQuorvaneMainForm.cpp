@@ -36,15 +36,16 @@
 #include "app/ClockDrop.h"
 #include "app/DesignUndo.h"
 #include "app/ExportWarnings.h"
+#include "app/Language.h"
 #include "app/PageLayout.h"
 #include "app/RecentFiles.h"
 #include "app/StyleDialog.h"
 #include "clock/ClockFile.h"
 #include "clock/ClockFileDesign.h"
+#include "clock/FaceRecipe.h"
 #include "clock/FaceStyle.h"
 #include "clock/PartLoader.h"
 #include "clock/Preview.h"
-#include "clock/Screen.h"
 #include "platform/Exceptions.h"
 
 namespace qv {
@@ -561,11 +562,7 @@ void TForm1::LoadPartClick(PartSlot slot) {
         const std::string file = *fileName;
         const import::FitMode fit = PartsPage->LoadFit();
         const bool loaded = LoadPartShowingErrors(slot, file, [slot, file, fit](ClockDesign& design) {
-            PartLoadReport report = design.LoadPart(slot, file);
-            const TNkDIB& picture = design.Picture(slot);
-            const bool larger = picture.GetWidth() > kScreenWidth || picture.GetHeight() > kScreenHeight;
-            if (slot == Background && larger && fit != import::FitMode::None) report = design.Refit(slot, fit);
-            return report;
+            return LoadPartFitted(design, slot, file, fit);
         });
         if (!loaded) return;
         PartsPage->SelectPart(slot);
@@ -742,20 +739,15 @@ bool TForm1::PhotoButtonClick(QObject*) {
 
 bool TForm1::NewFaceFromPhoto(const std::string& fileName) {
     // The look of the face being replaced carries over to the new one.
-    const FaceStyle style = StartingStyle(Design);
+    const FaceStyle style = StartingStyle(Design, WeekdayNamesIn(CurrentWindowLanguage()));
     std::optional<ClockDesign> made;
     try {
         // The photo decodes beside the window; the text parts are drawn here, where the fonts are.
         made = Work->Run<ClockDesign>(
             QCoreApplication::translate("Captions", "%1 を読み込んでいます…").arg(QString::fromStdString(fileName)),
-            [fileName] {
-                ClockDesign photo;
-                photo.LoadPart(Background, fileName, import::FitMode::Cover);
-                return photo;
-            });
+            [fileName] { return PhotoBackground(fileName); });
         if (!made) return false;
-        ApplyFaceStyle(*made, style);
-        AutoPlace(*made);
+        made = FaceFromPhoto(*made, style);
     } catch (const std::exception& error) {
         ShowError(QCoreApplication::translate("Captions", "写真 %1 から文字盤を作れません。\n%2")
                       .arg(QString::fromStdString(fileName), ErrorText(error)));
@@ -793,22 +785,18 @@ void TForm1::TakeRestoredWork(const project::Project& restored) {
 // ---- Parts from a font ----
 
 void TForm1::Button10Click(QObject*) {
-    static constexpr std::optional<StripKind> kKinds[kPartSlotCount] = {
-        std::nullopt, StripKind::TimeDigits, StripKind::TimeColon, StripKind::DateDigits,
-        StripKind::DateSlash, StripKind::Weekday};
     const std::optional<PartSlot> slot = PartsPage->SelectedSlot();
-    if (!slot || !kKinds[*slot]) {
+    const std::optional<StripKind> kind = slot ? kPartSlots[static_cast<size_t>(*slot)].strip : std::nullopt;
+    if (!kind) {
         ShowError(QCoreApplication::translate("Captions", "文字から作るパーツ（背景画像以外）を一覧で選んでください。"));
         return;
     }
-    TStripDialog dialog(*kKinds[*slot], Translated(kPartCaptions[static_cast<size_t>(*slot)].listLine),
+    TStripDialog dialog(*kind, Translated(kPartCaptions[static_cast<size_t>(*slot)].listLine),
                         LastStripSettings, this);
     if (dialog.exec() != QDialog::Accepted || !dialog.HasStrip()) return;
     LastStripSettings = dialog.Settings();
     ChangeDesign(QCoreApplication::translate("Captions", "パーツの読み込み"), [&] {
-        // The part keeps how it was made, so that a project keeps the text as text.
-        Design.LoadPart(*slot, dialog.Strip(), std::make_shared<const TextRecipe>(dialog.Recipe()));
-        if (!Design.TransparentChosen) Design.TransparentColor = dialog.Key();
+        PutStrip(Design, *slot, dialog.Strip(), std::make_shared<const TextRecipe>(dialog.Recipe()), dialog.Key());
     });
     ListBox1Click(PartsPage->ListBox1);
     UpdatePreview();
@@ -817,10 +805,11 @@ void TForm1::Button10Click(QObject*) {
 // ---- The face style ----
 
 void TForm1::StyleClick(QObject*) {
-    TStyleDialog dialog(Design, StartingStyle(Design), dialogs_, PlacementPage->ShownTime(), this);
+    TStyleDialog dialog(Design, StartingStyle(Design, WeekdayNamesIn(CurrentWindowLanguage())), dialogs_,
+                        PlacementPage->ShownTime(), this);
     if (dialog.exec() != QDialog::Accepted) return;
     ChangeDesign(QCoreApplication::translate("Captions", "文字の体裁"),
-                 [&] { Design = StyledDesign(Design, dialog.Style()); });
+                 [&] { Design = StyledFace(Design, dialog.Style()); });
     ShowDesign();
     PageControl1->setCurrentWidget(PlacementPage);
 }

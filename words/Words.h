@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "clock/FaceStyle.h"
 #include "platform/Exceptions.h"
 
 namespace qv {
@@ -34,5 +35,9 @@ std::string SystemReason(int error, Language language);
 Language LanguageFromEnvironment(const std::function<const char*(const char*)>& lookup);
 // The same from the process's environment.
 Language CommandLineLanguage();
+
+// The ready-made weekday names a face style starts with in the language: 日月火水木金土 in
+// Japanese, SUN .. SAT in English.
+WeekdayNames WeekdayNamesIn(Language language);
 
 }  // namespace qv
