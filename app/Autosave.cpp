@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QUndoStack>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,12 +46,12 @@ TAutosave::TAutosave(TForm1& form, DialogProvider& dialogs, const std::string& r
     }
     quiet_.setSingleShot(true);
     connect(&quiet_, &QTimer::timeout, this, &TAutosave::WriteWaitingChange);
-    connect(form_.UndoStack, &QUndoStack::indexChanged, this, &TAutosave::DocumentChanged);
-    connect(form_.UndoStack, &QUndoStack::cleanChanged, this, &TAutosave::DocumentChanged);
-    connect(form_.PlacementPage, &TPlacementPage::PreviewTimeChanged, this, &TAutosave::DocumentChanged);
+    follower_ = form_.Document().Follow([this](project::DocumentChange) { DocumentChanged(); });
 }
 
-TAutosave::~TAutosave() = default;
+TAutosave::~TAutosave() {
+    form_.Document().Unfollow(follower_);
+}
 
 std::string TAutosave::FileName() const {
     return writer_ ? writer_->FileName() : std::string();
@@ -60,7 +59,7 @@ std::string TAutosave::FileName() const {
 
 void TAutosave::DocumentChanged() {
     if (!writer_) return;
-    if (!form_.IsModified()) {
+    if (!form_.Document().IsModified()) {
         Remove();
         return;
     }
@@ -72,11 +71,11 @@ void TAutosave::DocumentChanged() {
 void TAutosave::WriteWaitingChange() {
     waiting_.invalidate();
     if (!writer_) return;
-    if (!form_.IsModified()) {
+    if (!form_.Document().IsModified()) {
         Remove();
         return;
     }
-    writer_->Write(form_.CurrentProject());
+    writer_->Write(form_.Document().AsProject());
 }
 
 void TAutosave::WriteNow() {
@@ -123,7 +122,7 @@ void TAutosave::OfferLeftWork() {
         switch (choice) {
             case RestoreChoice::Restore:
                 // The window first: making it the document removes what this editor had saved.
-                form_.TakeRestoredWork(restored);
+                form_.Document().Restore(restored);
                 writer_->Adopt(work);
                 return;  // the others stay for the next start
             case RestoreChoice::Discard: project::DiscardLeftAutosave(work); break;

@@ -34,7 +34,7 @@ public:
     static constexpr int kLongestWaitMs = 3000;
 
     // Takes this editor's place under root (project::AutosaveFolder() in the editor) and follows
-    // the window's changes. Where the place cannot be made the editor runs without autosave
+    // the changes of the window's document. Where the place cannot be made the editor runs without autosave
     // (Active() is false) and says so on standard error.
     TAutosave(TForm1& form, DialogProvider& dialogs, const std::string& root, QObject* parent = nullptr);
     ~TAutosave() override;
@@ -79,6 +79,8 @@ private:
     // Runs from the first change not yet written.
     QElapsedTimer waiting_;
     std::optional<Failure> lastFailure_;
+    // This autosave's place among the document's followers.
+    int follower_ = 0;
 };
 
 }  // namespace qv

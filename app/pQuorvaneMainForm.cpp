@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QDragEnterEvent>
-#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -24,7 +23,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QUndoStack>
 
 #include <memory>
 #include <optional>
@@ -34,7 +32,6 @@
 #include "app/Artwork.h"
 #include "app/Captions.h"
 #include "app/ClockDrop.h"
-#include "app/DesignUndo.h"
 #include "app/ExportWarnings.h"
 #include "app/Language.h"
 #include "app/PageLayout.h"
@@ -65,13 +62,6 @@ public:
 private:
     static constexpr int kTabSidePadding = 6;
 };
-
-// The file's name with its extension replaced by suffix (".quorvane"), in the same folder:
-// where a project made from a clock file, or a clock file exported from a project, is proposed.
-QString BesideWithSuffix(const std::string& file, const QString& suffix) {
-    const QFileInfo info(QString::fromStdString(file));
-    return info.dir().filePath(info.completeBaseName() + suffix);
-}
 
 }  // namespace
 
@@ -106,14 +96,13 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent) : QWidget(parent), dial
     // Each page is built inside the window, with the window's font, and then goes into its tab.
     TypePage = new TTypePage(this);
     PartsPage = new TPartsPage(this);
-    PlacementPage = new TPlacementPage(Design, this);
+    PlacementPage = new TPlacementPage(document_.Design(), this);
     ExportPage = new TExportPage(this);
     for (QWidget* page : std::initializer_list<QWidget*>{TypePage, PartsPage, PlacementPage, ExportPage}) {
         PageControl1->addTab(page, Caption(page->objectName().toLatin1().constData()));
     }
     PageControl1->setCurrentIndex(0);
 
-    UndoStack = new QUndoStack(this);
     Work = new TBackgroundWork(this);
     FramingRest = new QTimer(this);
     FramingRest->setSingleShot(true);
@@ -158,11 +147,13 @@ void TForm1::WireEvents() {
     const auto handle = [this](auto handler) {
         return [this, handler](auto... args) { Dispatch([&] { handler(args...); }); };
     };
-    connect(UndoAction, &QAction::triggered, this, [this] { Dispatch([this] { UndoStack->undo(); }); });
-    connect(RedoAction, &QAction::triggered, this, [this] { Dispatch([this] { UndoStack->redo(); }); });
+    connect(UndoAction, &QAction::triggered, this, [this] { Dispatch([this] { document_.Undo(); }); });
+    connect(RedoAction, &QAction::triggered, this, [this] { Dispatch([this] { document_.Redo(); }); });
+    // The window shows every change of the document.
+    document_.Follow([this](project::DocumentChange change) { ShowDocumentChange(change); });
 
     // The document: open, save and save as from the buttons of the first and the last page and
-    // from the shortcuts; the title follows the undo stack's clean state.
+    // from the shortcuts.
     connect(TypePage, &TTypePage::OpenRequested, this, handle([this] { OpenButtonClick(TypePage->OpenButton); }));
     connect(OpenAction, &QAction::triggered, this,
             [open = handle([this] { OpenButtonClick(OpenAction); })] { open(); });
@@ -177,7 +168,6 @@ void TForm1::WireEvents() {
         connect(TypePage, as ? &TTypePage::SaveAsRequested : &TTypePage::SaveRequested, this, save);
         connect(ExportPage, as ? &TExportPage::SaveAsRequested : &TExportPage::SaveRequested, this, save);
     }
-    connect(UndoStack, &QUndoStack::cleanChanged, this, [this] { ShowTitle(); });
     // A new face from a photo from the first page's button and Ctrl+N; the export from Ctrl+E.
     connect(TypePage, &TTypePage::PhotoRequested, this,
             handle([this] { PhotoButtonClick(TypePage->PhotoButton); }));
@@ -215,8 +205,10 @@ void TForm1::WireEvents() {
             handle([this](int code, qint64 gesture) { StepArrow(code, gesture); }));
     connect(PlacementPage, &TPlacementPage::CentreRequested, this,
             handle([this](Group group, qint64 gesture) { CentreGroup(group, gesture); }));
-    connect(PlacementPage, &TPlacementPage::PreviewTimeChanged, this,
-            handle([this] { UpdatePreview(); }));
+    connect(PlacementPage, &TPlacementPage::PreviewTimeChanged, this, handle([this] {
+                document_.SetPreview(PlacementPage->Preview());
+                UpdatePreview();
+            }));
 
     // Framing the photo: a drag is one gesture, a burst of wheel or slider zooming another.
     connect(PlacementPage, &TPlacementPage::MovePhotoToggled, this, handle([this](bool on) { MovePhotoClick(on); }));
@@ -288,13 +280,9 @@ void TForm1::ShowException(const std::exception& error, const QString& part, con
 
 void TForm1::FormCreate(QObject*) {
     // Six new part pictures, white as transparent colour, offsets and repeat state 0.
-    Design = ClockDesign();
+    document_.SetPreview(PlacementPage->Preview());
+    document_.StartFresh();
     PlacementPage->Repeat = ArrowRepeat();
-    UndoStack->clear();
-    ProjectFileName.clear();
-    ShowOffsets();
-    PartsPage->ColourField->ShowColour(Design.TransparentColor);
-    ShowTitle();
 }
 
 void TForm1::ShowOffsets() {
@@ -304,28 +292,47 @@ void TForm1::ShowOffsets() {
 
 void TForm1::ShowDesign() {
     ShowOffsets();
-    ListBox1Click(PartsPage->ListBox1);
-    PartsPage->ColourField->ShowColour(Design.TransparentColor);
+    if (PartsPage->SelectedSlot()) ListBox1Click(PartsPage->ListBox1);
+    PartsPage->ColourField->ShowColour(Design().TransparentColor);
 }
 
-void TForm1::ChangeDesign(const QString& text, const std::function<void()>& change) {
-    ClockDesign before = Design;
-    change();
-    if (Design == before) return;
-    UndoStack->push(new DesignCommand(text, Design, std::move(before), Design,
-                                      DesignCommand::kNoGesture, [this] { ShowDesign(); }));
-}
-
-void TForm1::MoveTo(const QString& text, const ClockDesign& moved, int64_t gesture) {
-    if (moved == Design) {
-        ShowOffsets();
-        return;
+void TForm1::ShowDocumentChange(project::DocumentChange change) {
+    using project::DocumentChange;
+    if (change == DocumentChange::Replaced) {
+        PlacementPage->Repeat.Cancel();
+        {
+            // The page shows the document's choice; it is not a choice made on the page.
+            const QSignalBlocker blocker(PlacementPage);
+            PlacementPage->ShowPreview(document_.Preview());
+        }
+        ExportPage->ClearExported();
+        ShowDesign();
+    } else if (change == DocumentChange::Design) {
+        ClockDesign unmoved = lastNoticed_;
+        unmoved.Time = Design().Time;
+        unmoved.Date = Design().Date;
+        if (unmoved == Design()) {
+            ShowOffsets();
+        } else {
+            ShowDesign();
+        }
     }
-    UndoStack->push(new DesignCommand(text, Design, Design, moved, gesture, [this] { ShowOffsets(); }));
+    lastNoticed_ = Design();
+    ShowTitle();
+}
+
+void TForm1::ChangeDesign(const std::function<void(ClockDesign&)>& change) {
+    ClockDesign changed = Design();
+    change(changed);
+    document_.Change(std::move(changed));
+}
+
+void TForm1::MoveTo(const ClockDesign& moved, int64_t gesture) {
+    if (!document_.Change(moved, gesture)) ShowOffsets();
 }
 
 bool TForm1::IsModified() const {
-    return !UndoStack->isClean();
+    return document_.IsModified();
 }
 
 bool TForm1::MayDiscardChanges() {
@@ -350,44 +357,34 @@ bool TForm1::MayDiscardChanges() {
 // ---- The document: title, save ----
 
 QString TForm1::DocumentName() const {
-    if (ProjectFileName.empty()) return Translated(kUntitledName);
-    return QFileInfo(QString::fromStdString(ProjectFileName)).fileName();
+    if (document_.ProjectFileName().empty()) return Translated(kUntitledName);
+    return QFileInfo(QString::fromStdString(document_.ProjectFileName())).fileName();
 }
 
 void TForm1::ShowTitle() {
     // "[*]" in a name would be taken for the mark: Qt reads "[*][*]" as the text "[*]".
     QString name = DocumentName();
     name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-    setWindowFilePath(QString::fromStdString(ProjectFileName));
+    setWindowFilePath(QString::fromStdString(document_.ProjectFileName()));
     setWindowTitle(QStringLiteral("%1[*] \u2014 %2").arg(name, QString::fromUtf8(kApplicationTitle)));
     setWindowModified(IsModified());
 }
 
 bool TForm1::SaveDocument() {
-    if (ProjectFileName.empty()) return SaveDocumentAs();
-    WriteDocument(std::string(ProjectFileName));
+    if (document_.ProjectFileName().empty()) return SaveDocumentAs();
+    document_.Save();
+    AddRecentFile(*Settings, QString::fromStdString(document_.ProjectFileName()));
     return true;
 }
 
 bool TForm1::SaveDocumentAs() {
-    // Proposed: the project's own file; for one made from a clock file, a project of the same
-    // name beside it.
-    QString proposed = QString::fromStdString(ProjectFileName);
-    if (proposed.isEmpty() && !ClockFileName.empty()) proposed = BesideWithSuffix(ClockFileName, QLatin1String(project::kExtension));
     const std::optional<std::string> fileName = dialogs_.SaveFile(
         this, ToQtNameFilters(Translated(kProjectFileFilter).toStdString()),
-        QString::fromLatin1(project::kExtension + 1), proposed);
+        QString::fromLatin1(project::kExtension + 1), QString::fromStdString(document_.ProposedProjectFile()));
     if (!fileName) return false;
-    WriteDocument(*fileName);
+    document_.SaveAs(*fileName);
+    AddRecentFile(*Settings, QString::fromStdString(*fileName));
     return true;
-}
-
-void TForm1::WriteDocument(const std::string& fileName) {
-    project::SaveProject(CurrentProject(), fileName);
-    ProjectFileName = fileName;
-    AddRecentFile(*Settings, QString::fromStdString(fileName));
-    UndoStack->setClean();
-    ShowTitle();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -412,7 +409,7 @@ void TForm1::MovePhotoClick(bool on) {
         FinishFramingGesture();
         Framing.reset();
     } else if (!Framing) {
-        const DesignPart& background = Design.Part(Background);
+        const DesignPart& background = Design().Part(Background);
         std::optional<import::FramingPreview> preview;
         if (background.source.kind == PartSource::Kind::Picture && background.source.bytes) {
             const PartSource source = background.source;
@@ -428,8 +425,8 @@ void TForm1::MovePhotoClick(bool on) {
             ShowError(QCoreApplication::translate("Captions", "背景に写真を読み込んでから動かしてください。"));
         }
         // The photo may have changed while its copy was made.
-        if (preview && Design.Part(Background).source.bytes == background.source.bytes) {
-            Framing.emplace(std::move(*preview), Design.Part(Background));
+        if (preview && Design().Part(Background).source.bytes == background.source.bytes) {
+            Framing.emplace(std::move(*preview), Design().Part(Background));
         }
     }
     ShowFramingMode();
@@ -456,8 +453,8 @@ void TForm1::ShowFramingControls() {
 
 void TForm1::ShowFramingMove() {
     if (!Framing) return;
-    ClockDesign shown = Design;
-    DesignPart background = Design.Part(Background);
+    ClockDesign shown = Design();
+    DesignPart background = Design().Part(Background);
     background.picture = Framing->QuickPicture();
     background.keyMask = nullptr;
     shown.SetPart(Background, std::move(background));
@@ -468,7 +465,7 @@ void TForm1::ShowFramingMove() {
 void TForm1::ShowFramingSharp() {
     if (!Framing || !PlacementPage->Image3->DraggingPhoto()) return;
     const import::FramedFit fit = Framing->Fit();
-    const ClockDesign base = Design;
+    const ClockDesign base = Design();
     const std::optional<ClockDesign> sharp = Work->Run<ClockDesign>(
         QCoreApplication::translate("Captions", "写真を動かす"), [base, fit] {
             ClockDesign made = base;
@@ -476,7 +473,7 @@ void TForm1::ShowFramingSharp() {
             return made;
         });
     // Shown only while the drag still holds the same view of the same design.
-    if (!sharp || !Framing || !PlacementPage->Image3->DraggingPhoto() || !(Framing->Fit() == fit) || !(Design == base)) {
+    if (!sharp || !Framing || !PlacementPage->Image3->DraggingPhoto() || !(Framing->Fit() == fit) || !(Design() == base)) {
         return;
     }
     DrawPreviewOf(*sharp);
@@ -485,17 +482,16 @@ void TForm1::ShowFramingSharp() {
 void TForm1::FinishFramingGesture() {
     FramingRest->stop();
     FramingIdle->stop();
-    if (!Framing || !Framing->Frames(Design.Part(Background))) return;
+    if (!Framing || !Framing->Frames(Design().Part(Background))) return;
     const import::FramedFit fit = Framing->Fit();
-    const DesignPart& background = Design.Part(Background);
+    const DesignPart& background = Design().Part(Background);
     if (background.source.framing == fit.framing && background.source.fit == fit.mode) {
         UpdatePreview();
         return;
     }
     const std::string file = background.file.empty() ? background.source.name : background.file;
     LoadPartShowingErrors(
-        Background, file, [fit](ClockDesign& design) { return design.Reframe(Background, fit.framing, fit.mode); },
-        QCoreApplication::translate("Captions", "写真を動かす"));
+        Background, file, [fit](ClockDesign& design) { return design.Reframe(Background, fit.framing, fit.mode); });
     ListBox1Click(PartsPage->ListBox1);
     UpdatePreview();
 }
@@ -503,15 +499,15 @@ void TForm1::FinishFramingGesture() {
 void TForm1::UpdatePreview() {
     // The framing follows the design (an undo, a redo, a new background); a photo no longer
     // there ends it.
-    if (Framing && !Framing->Frames(Design.Part(Background))) {
+    if (Framing && !Framing->Frames(Design().Part(Background))) {
         FramingRest->stop();
         Framing.reset();
         ShowFramingMode();
     } else if (Framing) {
-        Framing->Follow(Design.Part(Background));
+        Framing->Follow(Design().Part(Background));
         ShowFramingControls();
     }
-    DrawPreviewOf(Design);
+    DrawPreviewOf(Design());
 }
 
 void TForm1::DrawPreviewOf(const ClockDesign& shown) {
@@ -525,15 +521,15 @@ void TForm1::DrawPreviewOf(const ClockDesign& shown) {
 // ---- Moves ----
 
 void TForm1::MoveGroup(Group group, Point from, int dx, int dy, int64_t gesture) {
-    ClockDesign moved = Design;
-    moved.Offset(group) = Design.MovedWithinBounds(from, dx, dy);
-    MoveTo(QCoreApplication::translate("Captions", "移動"), moved, gesture);
+    ClockDesign moved = Design();
+    moved.Offset(group) = Design().MovedWithinBounds(from, dx, dy);
+    MoveTo(moved, gesture);
 }
 
 void TForm1::CentreGroup(Group group, int64_t gesture) {
-    ClockDesign moved = Design;
+    ClockDesign moved = Design();
     qv::CentreGroup(moved, group);
-    MoveTo(QCoreApplication::translate("Captions", "中央へ移動"), moved, gesture);
+    MoveTo(moved, gesture);
 }
 
 void TForm1::StepArrow(int32_t code, int64_t gesture) {
@@ -548,9 +544,9 @@ void TForm1::StepArrow(int32_t code, int64_t gesture) {
                                       {Group::Date, -1, 0}, {Group::Date, 1, 0}};
     if (code < 1 || code > 8) return;
     const Step& step = kSteps[code - 1];
-    ClockDesign moved = Design;
+    ClockDesign moved = Design();
     moved.Move(step.group, step.dx, step.dy);
-    MoveTo(QCoreApplication::translate("Captions", "移動"), moved, gesture);
+    MoveTo(moved, gesture);
 }
 
 // ---- Part loading, viewer and transparent colour ----
@@ -572,7 +568,7 @@ void TForm1::LoadPartClick(PartSlot slot) {
 }
 
 bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName,
-                                   std::function<PartLoadReport(ClockDesign&)> load, const QString& step) {
+                                   std::function<PartLoadReport(ClockDesign&)> load) {
     const QString part = Translated(kPartCaptions[static_cast<size_t>(slot)].listLine);
     const QString file = QString::fromStdString(fileName);
     struct Loaded {
@@ -582,7 +578,7 @@ bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName,
     std::optional<Loaded> loaded;
     try {
         for (;;) {
-            const ClockDesign base = Design;
+            const ClockDesign base = Design();
             loaded = Work->Run<Loaded>(
                 QCoreApplication::translate("Captions", "%1 を読み込んでいます…").arg(file),
                 [base, load] {
@@ -591,16 +587,15 @@ bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName,
                     return result;
                 });
             if (!loaded) return false;
-            if (Design == base) break;
+            if (Design() == base) break;
         }
     } catch (const std::exception& error) {
         ShowException(error, part, file);
         return false;
     }
-    ChangeDesign(step.isEmpty() ? QCoreApplication::translate("Captions", "パーツの読み込み") : step,
-                 [&] { Design = loaded->design; });
+    document_.Change(loaded->design);
     if (loaded->report.chosenKeyInPicture) {
-        const QString colour = HexColour(Design.TransparentColor);
+        const QString colour = HexColour(Design().TransparentColor);
         dialogs_.ShowWarning(this, QGuiApplication::applicationDisplayName(),
                              QCoreApplication::translate("Captions", "%1: %2\n不透明な画素に透過色 %3 が使われています。"
                                    "その画素も透明になります。")
@@ -612,7 +607,7 @@ bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName,
 void TForm1::FitBackgroundClick(import::FitMode mode) {
     // Fitted again from the picture's bytes as the part kept them: also when the file has gone
     // since, or the part came from a project.
-    const DesignPart& background = Design.Part(Background);
+    const DesignPart& background = Design().Part(Background);
     if (background.source.kind != PartSource::Kind::Picture || !background.source.bytes) {
         ShowError(QCoreApplication::translate("Captions", "背景画像を読み込んでから合わせてください。"));
         return;
@@ -629,25 +624,25 @@ void TForm1::FitBackgroundClick(import::FitMode mode) {
 
 void TForm1::ListBox1Click(QObject*) {
     const std::optional<PartSlot> slot = PartsPage->SelectedSlot();
-    const std::unique_ptr<TNkDIB> picture = slot ? SharedPicture(Design.Picture(*slot)) : nullptr;
+    const std::unique_ptr<TNkDIB> picture = slot ? SharedPicture(Design().Picture(*slot)) : nullptr;
     PartsPage->ShowPart(picture.get());
 }
 
 void TForm1::ColourPicked(TColor colour) {
-    ChangeDesign(QCoreApplication::translate("Captions", "透過色の選択"), [&] { ChooseTransparentColour(Design, colour); });
+    ChangeDesign([&](ClockDesign& design) { ChooseTransparentColour(design, colour); });
     PartsPage->SpeedButton1->SetDown(false);
     UpdatePreview();
 }
 
 void TForm1::ColourTyped(TColor colour) {
-    ChangeDesign(QCoreApplication::translate("Captions", "透過色の選択"), [&] { ChooseTransparentColour(Design, colour); });
+    ChangeDesign([&](ClockDesign& design) { ChooseTransparentColour(design, colour); });
     // Also when nothing changed: the field shows the colour in its own spelling again.
-    PartsPage->ColourField->ShowColour(Design.TransparentColor);
+    PartsPage->ColourField->ShowColour(Design().TransparentColor);
     UpdatePreview();
 }
 
 void TForm1::ColourDialogClick(QObject*) {
-    const std::optional<TColor> colour = dialogs_.ChooseColour(this, Design.TransparentColor);
+    const std::optional<TColor> colour = dialogs_.ChooseColour(this, Design().TransparentColor);
     if (!colour) return;
     ColourTyped(*colour);
 }
@@ -660,24 +655,13 @@ void TForm1::Button1Click(QObject*) {
 
 bool TForm1::OpenFile(const std::string& fileName) {
     if (!MayDiscardChanges()) return false;
-    project::OpenedFace opened;
     try {
-        opened = project::OpenFaceFile(fileName);
+        document_.Open(fileName);
     } catch (const std::exception& error) {
         ShowException(error);
         return false;
     }
-    const bool isProject = opened.isProject;
-    PlacementPage->Repeat.Cancel();
-    Design = std::move(opened.project.design);
-    if (isProject) PlacementPage->ShowPreview(opened.project.preview);
-    UndoStack->clear();
-    ProjectFileName = isProject ? fileName : std::string();
-    ClockFileName = isProject ? std::string() : fileName;
     AddRecentFile(*Settings, QString::fromStdString(fileName));
-    ExportPage->ClearExported();
-    ShowDesign();
-    ShowTitle();
     PageControl1->setCurrentWidget(PlacementPage);
     return true;
 }
@@ -706,23 +690,16 @@ void TForm1::dropEvent(QDropEvent* event) {
 }
 
 bool TForm1::ExportDesign() {
-    const QString warnings = ExportWarningsText(Design);
+    const QString warnings = ExportWarningsText(Design());
     if (!warnings.isEmpty() &&
         !dialogs_.ConfirmExport(this, QGuiApplication::applicationDisplayName(), warnings)) {
         return false;
     }
-    // Proposed: the clock file last opened or exported; else one named after the project.
-    QString proposed = QString::fromStdString(ClockFileName);
-    if (proposed.isEmpty() && !ProjectFileName.empty()) {
-        proposed = BesideWithSuffix(ProjectFileName, QStringLiteral(".") + QLatin1String(kClockFileSuffix));
-    }
     const std::optional<std::string> fileName = dialogs_.SaveFile(
         this, ToQtNameFilters(Translated(kClockFileFilter).toStdString()),
-        QString::fromLatin1(kClockFileSuffix), proposed);
+        QString::fromLatin1(kClockFileSuffix), QString::fromStdString(document_.ProposedClockFile()));
     if (!fileName) return false;
-    WriteClockFile(Design, *fileName);
-    UndoStack->setClean();
-    ClockFileName = *fileName;
+    document_.Export(*fileName);
     ExportPage->ShowExported(*fileName);
     return true;
 }
@@ -739,7 +716,7 @@ bool TForm1::PhotoButtonClick(QObject*) {
 
 bool TForm1::NewFaceFromPhoto(const std::string& fileName) {
     // The look of the face being replaced carries over to the new one.
-    const FaceStyle style = StartingStyle(Design, WeekdayNamesIn(CurrentWindowLanguage()));
+    const FaceStyle style = StartingStyle(Design(), WeekdayNamesIn(CurrentWindowLanguage()));
     std::optional<ClockDesign> made;
     try {
         // The photo decodes beside the window; the text parts are drawn here, where the fonts are.
@@ -753,33 +730,9 @@ bool TForm1::NewFaceFromPhoto(const std::string& fileName) {
                       .arg(QString::fromStdString(fileName), ErrorText(error)));
         return false;
     }
-    PlacementPage->Repeat.Cancel();
-    ProjectFileName.clear();
-    ClockFileName.clear();
-    ExportPage->ClearExported();
-    ChangeDesign(QCoreApplication::translate("Captions", "写真から作る"), [&] { Design = std::move(*made); });
-    ShowTitle();
+    document_.StartAnew(std::move(*made));
     PageControl1->setCurrentWidget(PlacementPage);
     return true;
-}
-
-// ---- Autosave hooks ----
-
-project::Project TForm1::CurrentProject() const {
-    return project::Project{Design, PlacementPage->Preview()};
-}
-
-void TForm1::TakeRestoredWork(const project::Project& restored) {
-    PlacementPage->Repeat.Cancel();
-    Design = restored.design;
-    PlacementPage->ShowPreview(restored.preview);
-    UndoStack->clear();
-    UndoStack->resetClean();  // modified: nothing on disk holds it but the autosave
-    ProjectFileName.clear();
-    ClockFileName.clear();
-    ExportPage->ClearExported();
-    ShowDesign();
-    ShowTitle();
 }
 
 // ---- Parts from a font ----
@@ -795,8 +748,8 @@ void TForm1::Button10Click(QObject*) {
                         LastStripSettings, this);
     if (dialog.exec() != QDialog::Accepted || !dialog.HasStrip()) return;
     LastStripSettings = dialog.Settings();
-    ChangeDesign(QCoreApplication::translate("Captions", "パーツの読み込み"), [&] {
-        PutStrip(Design, *slot, dialog.Strip(), std::make_shared<const TextRecipe>(dialog.Recipe()), dialog.Key());
+    ChangeDesign([&](ClockDesign& design) {
+        PutStrip(design, *slot, dialog.Strip(), std::make_shared<const TextRecipe>(dialog.Recipe()), dialog.Key());
     });
     ListBox1Click(PartsPage->ListBox1);
     UpdatePreview();
@@ -805,11 +758,10 @@ void TForm1::Button10Click(QObject*) {
 // ---- The face style ----
 
 void TForm1::StyleClick(QObject*) {
-    TStyleDialog dialog(Design, StartingStyle(Design, WeekdayNamesIn(CurrentWindowLanguage())), dialogs_,
+    TStyleDialog dialog(Design(), StartingStyle(Design(), WeekdayNamesIn(CurrentWindowLanguage())), dialogs_,
                         PlacementPage->ShownTime(), this);
     if (dialog.exec() != QDialog::Accepted) return;
-    ChangeDesign(QCoreApplication::translate("Captions", "文字の体裁"),
-                 [&] { Design = StyledFace(Design, dialog.Style()); });
+    ChangeDesign([&](ClockDesign& design) { design = StyledFace(design, dialog.Style()); });
     ShowDesign();
     PageControl1->setCurrentWidget(PlacementPage);
 }

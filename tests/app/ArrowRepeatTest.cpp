@@ -104,7 +104,7 @@ protected:
 TEST_P(ArrowRepeatTest, StepsFollowTheTicks) {
     const RepeatCase& c = GetParam();
     ShowPage(2);
-    form->Design.LoadPart(Background, WriteBmp24("bg.bmp", c.backgroundWidth, c.backgroundHeight,
+    form->Document().DesignInPlace().LoadPart(Background, WriteBmp24("bg.bmp", c.backgroundWidth, c.backgroundHeight,
                                                  [](int32_t, int32_t) { return RGB(0, 0, 200); }));
     for (const Action& a : c.actions) {
         switch (a.kind) {
@@ -132,10 +132,10 @@ TEST_P(ArrowRepeatTest, StepsFollowTheTicks) {
                 break;
         }
     }
-    EXPECT_EQ(form->Design.Time.x, c.timeX);
-    EXPECT_EQ(form->Design.Time.y, c.timeY);
-    EXPECT_EQ(form->Design.Date.x, c.dateX);
-    EXPECT_EQ(form->Design.Date.y, c.dateY);
+    EXPECT_EQ(form->Design().Time.x, c.timeX);
+    EXPECT_EQ(form->Design().Time.y, c.timeY);
+    EXPECT_EQ(form->Design().Date.x, c.dateX);
+    EXPECT_EQ(form->Design().Date.y, c.dateY);
     EXPECT_EQ(OffsetLabels(),
               (std::vector<std::string>{
                   "X : " + std::to_string(c.timeX), "Y : " + std::to_string(c.timeY),
@@ -163,7 +163,7 @@ TEST_F(WindowTest, PressAndReleaseSetTheHeldCode) {
 
 TEST_F(WindowTest, StepsRedrawThePreview) {
     ShowPage(2);
-    form->Design.LoadPart(
+    form->Document().DesignInPlace().LoadPart(
         TimeColon, WriteBmp24("colon.bmp", 2, 2, [](int32_t, int32_t) { return RGB(0, 200, 0); }));
     QTest::mousePress(form->PlacementPage->SpeedButton5, Qt::LeftButton);  // time right
     Tick();
@@ -190,7 +190,7 @@ std::vector<uint8_t> UnreadableBmp(int32_t width, int32_t height) {
 
 TEST_F(WindowTest, ErrorDuringAStepReleasesTheHeldArrowFirst) {
     ShowPage(2);
-    form->Design.LoadPart(Background, WriteFile("bad.bmp", UnreadableBmp(8, 4)));
+    form->Document().DesignInPlace().LoadPart(Background, WriteFile("bad.bmp", UnreadableBmp(8, 4)));
     int32_t heldCodeWhenShown = -1;
     dialogs.onError = [&] { heldCodeWhenShown = form->PlacementPage->Repeat.HeldCode(); };
 
@@ -204,14 +204,14 @@ TEST_F(WindowTest, ErrorDuringAStepReleasesTheHeldArrowFirst) {
     EXPECT_EQ(heldCodeWhenShown, 0);
     EXPECT_FALSE(form->PlacementPage->SpeedButton5->isDown());
     // The step before the error stays, with its label.
-    EXPECT_EQ(form->Design.Time.x, 1);
+    EXPECT_EQ(form->Design().Time.x, 1);
     EXPECT_EQ(form->PlacementPage->Label5->text(), QStringLiteral("X : 1"));
 
     // No further tick steps, and the user's late release changes nothing.
     Tick(30);
     QTest::mouseRelease(form->PlacementPage->SpeedButton5, Qt::LeftButton);
     Tick(30);
-    EXPECT_EQ(form->Design.Time.x, 1);
+    EXPECT_EQ(form->Design().Time.x, 1);
     EXPECT_EQ(dialogs.errors.size(), 1u);
 }
 

@@ -13,7 +13,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QUndoStack>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -106,7 +105,7 @@ TEST_F(AutosaveTest, QuickChangesGiveOneWriteOfTheLastDesignAfterThePause) {
     }
     QElapsedTimer sinceLast;
     sinceLast.start();
-    ASSERT_EQ(form->UndoStack->count(), 5);
+    ASSERT_EQ(form->Document().StepCount(), 5u);
     EXPECT_FALSE(Exists(autosave->FileName()));
     ASSERT_TRUE(written.wait(TAutosave::kLongestWaitMs + 2000));
     const qint64 delay = sinceLast.elapsed();
@@ -115,7 +114,7 @@ TEST_F(AutosaveTest, QuickChangesGiveOneWriteOfTheLastDesignAfterThePause) {
     QTest::qWait(TAutosave::kQuietMs + 500);
     EXPECT_EQ(written.count(), 1);
     EXPECT_EQ(autosave->LastFailure(), std::nullopt);
-    EXPECT_EQ(Saved(), form->CurrentProject());
+    EXPECT_EQ(Saved(), form->Document().AsProject());
     EXPECT_EQ(Saved().design.TransparentColor, last);
 }
 
@@ -132,7 +131,7 @@ TEST_F(AutosaveTest, AStreamOfChangesIsWrittenWithinTheLongestWait) {
     ASSERT_GE(firstWrite, 0) << "nothing written while the changes kept coming";
     EXPECT_LT(firstWrite, TAutosave::kLongestWaitMs + 900);
     autosave->WriteNow();
-    EXPECT_EQ(Saved(), form->CurrentProject());
+    EXPECT_EQ(Saved(), form->Document().AsProject());
 }
 
 // A save, a discard, a clean close and an undo back to what is on disk each leave no autosave.
@@ -150,7 +149,7 @@ TEST_F(AutosaveTest, SaveDiscardCloseAndUndoToCleanRemoveTheAutosave) {
         end();
         autosave->WriteNow();
         EXPECT_FALSE(Exists(autosave->FileName())) << name;
-        form->UndoStack->setClean();
+        form->Document().SaveAs(dir / "clean.quorvane");
     }
     // A removal drops a write that was asked for just before it.
     Change();
@@ -178,7 +177,7 @@ TEST_F(AutosaveTest, OffersTheWorkOfAGoneEditorNotOfARunningOne) {
     ASSERT_EQ(dialogs.restoreQuestions.size(), 1u);
     EXPECT_EQ(dialogs.restoreQuestions[0], U("2026年3月4日 5:06 の保存されていない作業を復元しますか?"));
     EXPECT_TRUE(dialogs.errors.empty());
-    EXPECT_EQ(form->Design, ClockDesign());  // "later": nothing restored
+    EXPECT_EQ(form->Design(), ClockDesign());  // "later": nothing restored
 }
 
 // Restore makes the work the window's untitled, modified document (and this editor's
@@ -190,17 +189,17 @@ TEST_F(AutosaveTest, EachAnswerToTheOffer) {
     dialogs.restoreAnswers = {RestoreChoice::Later};
     autosave->OfferLeftWork();
     EXPECT_EQ(dialogs.restoreQuestions.size(), 1u);
-    EXPECT_EQ(form->Design, ClockDesign());
+    EXPECT_EQ(form->Design(), ClockDesign());
     EXPECT_FALSE(form->IsModified());
     EXPECT_EQ(project::OpenProject(left), work);
 
     dialogs.restoreAnswers = {RestoreChoice::Restore};
     autosave->OfferLeftWork();  // asked again, as at the next start
     ASSERT_EQ(dialogs.restoreQuestions.size(), 2u);
-    EXPECT_EQ(form->CurrentProject(), work);
+    EXPECT_EQ(form->Document().AsProject(), work);
     EXPECT_EQ(form->PlacementPage->Label5->text(), QStringLiteral("X : 20"));
     EXPECT_TRUE(form->IsModified());
-    EXPECT_TRUE(form->ClockFileName.empty());
+    EXPECT_TRUE(form->Document().ClockFileName().empty());
     EXPECT_FALSE(Exists(left));
     EXPECT_EQ(Saved(), work);  // this editor's autosave holds it at once
     EXPECT_EQ(Folders(), std::vector<std::string>{fs::path(autosave->FileName()).parent_path().filename().string()});
@@ -214,7 +213,7 @@ TEST_F(AutosaveTest, EachAnswerToTheOffer) {
     autosave->OfferLeftWork();
     EXPECT_EQ(dialogs.restoreQuestions.size(), 3u);
     EXPECT_FALSE(Exists(fs::path(other).parent_path()));
-    EXPECT_EQ(form->Design.TransparentColor, changed);
+    EXPECT_EQ(form->Design().TransparentColor, changed);
     autosave->OfferLeftWork();
     EXPECT_EQ(dialogs.restoreQuestions.size(), 3u);
 }
@@ -235,7 +234,7 @@ TEST_F(AutosaveTest, ADamagedAutosaveIsReportedAndSetAside) {
         << dialogs.errors[0].text.toStdString();
     EXPECT_EQ(test::ReadFile(kept), damaged);
     EXPECT_FALSE(Exists(left));
-    EXPECT_EQ(form->Design, ClockDesign());
+    EXPECT_EQ(form->Design(), ClockDesign());
 
     autosave->OfferLeftWork();
     EXPECT_TRUE(dialogs.restoreQuestions.empty());
@@ -308,10 +307,10 @@ TEST(DISABLED_AutosaveChild, EditsUntilKilled) {
         for (int i = 0; i < 3; ++i) emit form.PlacementPage->StepRequested(code, form.PlacementPage->NewGesture());
     QElapsedTimer sinceLast;
     sinceLast.start();
-    ASSERT_EQ(form.Design.Time.x, 3);
+    ASSERT_EQ(form.Design().Time.x, 3);
     while (::access(autosave.FileName().c_str(), F_OK) != 0 && sinceLast.elapsed() < 20000) QTest::qWait(2);
     const qint64 delay = sinceLast.elapsed();
-    const std::vector<uint8_t> had = project::WriteProject(form.CurrentProject());
+    const std::vector<uint8_t> had = project::WriteProject(form.Document().AsProject());
     WriteFileAtomically(std::string(report) + ".project", had);
     const std::string line = std::to_string(delay) + "\n";
     WriteFileAtomically(report, std::vector<uint8_t>(line.begin(), line.end()));
@@ -402,7 +401,7 @@ TEST(AutosaveAfterKill, TheWorkBeforeAKillIsOfferedAndRestored) {
     EXPECT_TRUE(question.endsWith(QCoreApplication::translate("Captions", "%1 の保存されていない作業を復元しますか?")
                                       .section(QStringLiteral("%1"), 1)))
         << question.toStdString();
-    EXPECT_EQ(project::WriteProject(form.CurrentProject()), before);
+    EXPECT_EQ(project::WriteProject(form.Document().AsProject()), before);
     EXPECT_TRUE(form.IsModified());
     EXPECT_EQ(form.PlacementPage->Label5->text(), QStringLiteral("X : 3"));
     if (shots != nullptr) {

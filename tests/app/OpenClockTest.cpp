@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QUndoStack>
 #include <QUrl>
 
 #include "app/ColourField.h"
@@ -58,7 +57,7 @@ protected:
     void ExpectShowsNight(const std::string& file) {
         EXPECT_EQ(form->PageControl1->currentWidget(), form->PlacementPage);
         EXPECT_EQ(OffsetLabels(), (std::vector<std::string>{"X : 7", "Y : 9", "X : 31", "Y : 44"}));
-        EXPECT_EQ(form->Design.TransparentColor, kMagenta);
+        EXPECT_EQ(form->Design().TransparentColor, kMagenta);
         EXPECT_EQ(SwatchPixel(12, 12), kMagenta);
         EXPECT_EQ(form->PartsPage->ColourField->Edit->text(), HexColour(kMagenta));
         for (int32_t y = 0; y < kScreenHeight; ++y) {
@@ -146,7 +145,7 @@ TEST_F(OpenClockTest, FileThatCannotBeReadLeavesTheDesignAndSaysWhy) {
         {dir.Path().string(), "は読み込めるファイルではありません"},
         {huge, "バイトあり、入力の上限 268435456 バイトを超えます"},
     };
-    form->Design.Time.x = 3;
+    form->Document().DesignInPlace().Time.x = 3;
     form->ShowDesign();
     for (const Case& c : cases) {
         dialogs.errors.clear();
@@ -155,9 +154,9 @@ TEST_F(OpenClockTest, FileThatCannotBeReadLeavesTheDesignAndSaysWhy) {
         ASSERT_EQ(dialogs.errors.size(), 1u) << c.file;
         EXPECT_TRUE(dialogs.errors[0].text.contains(QString::fromStdString(c.file))) << dialogs.errors[0].text.toStdString();
         EXPECT_TRUE(dialogs.errors[0].text.contains(U(c.reason)));
-        EXPECT_EQ(form->Design.Time.x, 3);
+        EXPECT_EQ(form->Design().Time.x, 3);
         EXPECT_EQ(form->PlacementPage->Label5->text(), QStringLiteral("X : 3"));
-        EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 1);
+        EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 1);
         EXPECT_EQ(form->PageControl1->currentWidget(), form->TypePage);
     }
 }
@@ -172,16 +171,16 @@ TEST_F(OpenClockTest, UnexportedChangesAreAskedAboutFirst) {
     dialogs.unsavedAnswers.push_back(UnsavedChoice::Cancel);
     QTest::mouseClick(form->TypePage->OpenButton, Qt::LeftButton);
     EXPECT_EQ(dialogs.unsavedQuestions.size(), 1u);
-    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 4);
+    EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 4);
     EXPECT_TRUE(form->IsModified());
 
     dialogs.openAnswers.push_back(file);
     dialogs.unsavedAnswers.push_back(UnsavedChoice::Discard);
     QTest::mouseClick(form->TypePage->OpenButton, Qt::LeftButton);
     EXPECT_EQ(dialogs.unsavedQuestions.size(), 2u);
-    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 60);
+    EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 60);
     EXPECT_FALSE(form->IsModified());
-    EXPECT_EQ(form->UndoStack->count(), 0);
+    EXPECT_EQ(form->Document().StepCount(), 0u);
 }
 
 }  // namespace

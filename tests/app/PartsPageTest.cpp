@@ -60,11 +60,11 @@ TEST_P(LoadButtonTest, LoadsItsSlotSelectsAndShowsIt) {
     ASSERT_EQ(dialogs.openRequests.size(), 1u);
     EXPECT_EQ(dialogs.openRequests[0], ToQtNameFilters(form->OpenPictureFilter));
     for (int32_t s = 0; s < kPartSlotCount; ++s) {
-        const TNkDIB& part = form->Design.Picture(static_cast<PartSlot>(s));
+        const TNkDIB& part = form->Design().Picture(static_cast<PartSlot>(s));
         EXPECT_EQ(part.GetWidth(), s == slot ? 3 : 1) << s;
         EXPECT_EQ(part.GetHeight(), s == slot ? 2 : 1) << s;
     }
-    EXPECT_EQ(form->Design.Picture(static_cast<PartSlot>(slot)).GetPixels(2, 1), Pattern(2, 1));
+    EXPECT_EQ(form->Design().Picture(static_cast<PartSlot>(slot)).GetPixels(2, 1), Pattern(2, 1));
     EXPECT_EQ(form->PartsPage->ListBox1->ItemIndex(), slot);
     ExpectViewerShowsPattern(3, 2);
     EXPECT_TRUE(PreviewRedrawn());
@@ -101,7 +101,7 @@ TEST_F(WindowPartsPageTest, CancelledDialogOnlyRedrawsThePreview) {
     EXPECT_EQ(form->PartsPage->ListBox1->ItemIndex(), 2);
     EXPECT_EQ(Snapshot(*form->PartsPage->Image2), viewerBefore);
     for (int32_t s = 0; s < kPartSlotCount; ++s)
-        EXPECT_EQ(form->Design.Picture(static_cast<PartSlot>(s)).GetWidth(), 1);
+        EXPECT_EQ(form->Design().Picture(static_cast<PartSlot>(s)).GetWidth(), 1);
 }
 
 struct RefusedCase {
@@ -145,7 +145,7 @@ TEST_P(RefusedFileTest, ShowsTheMessageAndKeepsSlotAndSelection) {
                             QString::fromUtf8("\n画像ではありません。読み込めるのは ") + QString::fromUtf8(kLoadableNamesJa) +
                                 QString::fromUtf8(" の画像です."));
     }
-    const TNkDIB& background = form->Design.Picture(Background);
+    const TNkDIB& background = form->Design().Picture(Background);
     EXPECT_EQ(background.GetWidth(), 3);
     EXPECT_EQ(background.GetPixels(1, 1), Pattern(1, 1));
     EXPECT_EQ(form->PartsPage->ListBox1->ItemIndex(), 4);
@@ -164,7 +164,7 @@ TEST_F(WindowPartsPageTest, ChoosingAListItemShowsItsPicture) {
     const auto big = [](int32_t x, int32_t y) {
         return RGB(static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7);
     };
-    form->Design.LoadPart(Weekday, WriteBmp24("big.bmp", 300, 200, big));
+    form->Document().DesignInPlace().LoadPart(Weekday, WriteBmp24("big.bmp", 300, 200, big));
 
     ClickListItem(5);
     EXPECT_EQ(form->PartsPage->ListBox1->ItemIndex(), 5);
@@ -209,7 +209,7 @@ TEST_F(WindowPartsPageTest, TheViewerGrowsWithTheWindow) {
     EXPECT_EQ(form->PartsPage->ColourField->y(), 356 + 1024 - 407);
     QTest::mouseClick(form->PartsPage->SpeedButton1, Qt::LeftButton);
     QTest::mouseClick(form->PartsPage->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(250, 10));
-    EXPECT_EQ(form->Design.TransparentColor, Pattern(62, 2));
+    EXPECT_EQ(form->Design().TransparentColor, Pattern(62, 2));
 
     form->resize(489, 407);
     QCoreApplication::processEvents();
@@ -227,7 +227,7 @@ TEST_F(WindowPartsPageTest, PickTakesThePicturesColourOnlyWhileTheToggleIsDown) 
     MarkPreview();
     QTest::mousePress(form->PartsPage->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 0));
     QTest::mouseRelease(form->PartsPage->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 0));
-    EXPECT_EQ(form->Design.TransparentColor, clWhite);
+    EXPECT_EQ(form->Design().TransparentColor, clWhite);
     EXPECT_FALSE(PreviewRedrawn());
 
     // A second click raises the toggle again.
@@ -242,7 +242,7 @@ TEST_F(WindowPartsPageTest, PickTakesThePicturesColourOnlyWhileTheToggleIsDown) 
     QTest::mousePress(form->PartsPage->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 0));
     QTest::mouseRelease(form->PartsPage->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 0));
     const TColor picked = Pattern(1, 0);
-    EXPECT_EQ(form->Design.TransparentColor, picked);
+    EXPECT_EQ(form->Design().TransparentColor, picked);
     EXPECT_FALSE(form->PartsPage->SpeedButton1->Down());
     EXPECT_EQ(SwatchPixel(1, 1), picked);
     EXPECT_EQ(SwatchPixel(23, 23), picked);
@@ -253,11 +253,11 @@ TEST_F(WindowPartsPageTest, PickTakesThePicturesColourOnlyWhileTheToggleIsDown) 
     QTest::mouseClick(form->PartsPage->SpeedButton1, Qt::LeftButton);
     QTest::mousePress(form->PartsPage->Image2, Qt::RightButton, Qt::KeyboardModifiers(), QPoint(200, 100));
     QTest::mouseRelease(form->PartsPage->Image2, Qt::RightButton, Qt::KeyboardModifiers(), QPoint(200, 100));
-    EXPECT_EQ(form->Design.TransparentColor, picked);
+    EXPECT_EQ(form->Design().TransparentColor, picked);
     EXPECT_TRUE(form->PartsPage->SpeedButton1->Down());
     QTest::mousePress(form->PartsPage->Image2, Qt::RightButton, Qt::KeyboardModifiers(), QPoint(11, 7));
     QTest::mouseRelease(form->PartsPage->Image2, Qt::RightButton, Qt::KeyboardModifiers(), QPoint(11, 7));
-    EXPECT_EQ(form->Design.TransparentColor, Pattern(2, 1));
+    EXPECT_EQ(form->Design().TransparentColor, Pattern(2, 1));
     EXPECT_EQ(SwatchPixel(12, 12), Pattern(2, 1));
     EXPECT_EQ(PreviewPixel(119, 159), Pattern(1, 0));
     EXPECT_TRUE(dialogs.errors.empty());

@@ -66,8 +66,8 @@ TEST_F(PhotoStartTest, KeyboardPathFromTheStartToAClockFile) {
     EXPECT_EQ(form->PageControl1->currentWidget(), form->PlacementPage);
     EXPECT_TRUE(form->isWindowModified());
     EXPECT_TRUE(form->windowTitle().startsWith(U("無題")));
-    ASSERT_TRUE(form->Design.Style.has_value());
-    EXPECT_EQ(form->Design.Style->names, WeekdayNamesOf(WeekdayNames::Japanese));
+    ASSERT_TRUE(form->Design().Style.has_value());
+    EXPECT_EQ(form->Design().Style->names, WeekdayNamesOf(WeekdayNames::Japanese));
 
     Press(Qt::Key_E);
     ++actions;
@@ -105,40 +105,40 @@ TEST_F(PhotoStartTest, KeepsTheFaceStyleAndIsOneUndoStep) {
     FaceStyle style = DefaultFaceStyle(WeekdayNames::EnglishTitle);
     style.fill = RGB(255, 200, 0);
     style.outlineWidth = 1;
-    form->Design.Style = style;
-    form->ProjectFileName = dir / "old.quorvane";
-    const ClockDesign before = form->Design;
+    form->Document().DesignInPlace().Style = style;
+    form->Document().SaveAs(dir / "old.quorvane");
+    const ClockDesign before = form->Design();
     dialogs.openAnswers.push_back(Photo());
 
     QTest::mouseClick(form->TypePage->PhotoButton, Qt::LeftButton);
 
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0].text.toStdString();
-    ASSERT_TRUE(form->Design.Style.has_value());
-    EXPECT_EQ(*form->Design.Style, style);
-    EXPECT_GT(CountColour(form->Design.Picture(TimeDigits), RGB(255, 200, 0)), 0);
+    ASSERT_TRUE(form->Design().Style.has_value());
+    EXPECT_EQ(*form->Design().Style, style);
+    EXPECT_GT(CountColour(form->Design().Picture(TimeDigits), RGB(255, 200, 0)), 0);
     EXPECT_EQ(form->DocumentName(), U("無題"));
-    EXPECT_EQ(form->UndoStack->count(), 1);
+    EXPECT_EQ(form->Document().StepCount(), 1u);
 
     Press(Qt::Key_Z);
-    EXPECT_TRUE(form->Design == before);
+    EXPECT_TRUE(form->Design() == before);
 }
 
 // A start that would lose changes asks first; cancelled, nothing else happens.
 TEST_F(PhotoStartTest, AsksAboutUnsavedChangesFirst) {
-    form->MoveGroup(Group::Time, form->Design.Time, 1, 0, form->PlacementPage->NewGesture());
-    const ClockDesign before = form->Design;
+    form->MoveGroup(Group::Time, form->Design().Time, 1, 0, form->PlacementPage->NewGesture());
+    const ClockDesign before = form->Design();
     dialogs.unsavedAnswers.push_back(UnsavedChoice::Cancel);
     Press(Qt::Key_N);
     EXPECT_EQ(dialogs.unsavedQuestions.size(), 1u);
     EXPECT_TRUE(dialogs.openRequests.empty());
-    EXPECT_TRUE(form->Design == before);
+    EXPECT_TRUE(form->Design() == before);
 
     dialogs.unsavedAnswers.push_back(UnsavedChoice::Discard);
     dialogs.openAnswers.push_back(Photo());
     Press(Qt::Key_N);
     EXPECT_EQ(dialogs.unsavedQuestions.size(), 2u);
     EXPECT_EQ(dialogs.openRequests.size(), 1u);
-    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 240);
+    EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 240);
 }
 
 struct FailedStart {
@@ -161,11 +161,11 @@ TEST_F(PhotoStartTest, ErrorsNameTheFileAndKeepTheDesign) {
         if (c.font != nullptr) {
             FaceStyle style = DefaultFaceStyle(WeekdayNames::Japanese);
             style.font = c.font;
-            form->Design.Style = style;
+            form->Document().DesignInPlace().Style = style;
         }
         const std::string file = c.photo ? Photo(c.file) : WriteText(c.file, "not a picture\n");
-        const ClockDesign before = form->Design;
-        const int steps = form->UndoStack->count();
+        const ClockDesign before = form->Design();
+        const size_t steps = form->Document().StepCount();
         dialogs.errors.clear();
         dialogs.openAnswers.push_back(file);
 
@@ -175,8 +175,8 @@ TEST_F(PhotoStartTest, ErrorsNameTheFileAndKeepTheDesign) {
         const QString text = dialogs.errors[0].text;
         EXPECT_TRUE(text.startsWith(U("写真 %1 から文字盤を作れません。\n").arg(QString::fromStdString(file)))) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.errorPart))) << text.toStdString();
-        EXPECT_TRUE(form->Design == before);
-        EXPECT_EQ(form->UndoStack->count(), steps);
+        EXPECT_TRUE(form->Design() == before);
+        EXPECT_EQ(form->Document().StepCount(), steps);
         EXPECT_EQ(form->PageControl1->currentWidget(), form->TypePage);
     }
 }

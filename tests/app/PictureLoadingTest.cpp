@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QUndoStack>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QProgressDialog>
@@ -47,14 +46,14 @@ TEST_F(WindowPictureLoadingTest, TheWindowGoesOnWhileAPictureDecodes) {
     EXPECT_GT(ticks, 0);
     EXPECT_FALSE(form->Work->Running());
     ASSERT_TRUE(dialogs.errors.empty());
-    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 240);
-    EXPECT_EQ(form->Design.Picture(Background).GetHeight(), 320);
+    EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 240);
+    EXPECT_EQ(form->Design().Picture(Background).GetHeight(), 320);
     EXPECT_EQ(PreviewPixel(10, 160), RGB(0xFF, 0, 0));
     EXPECT_EQ(PreviewPixel(230, 160), RGB(0, 0, 0xFF));
     // One undo step, which gives the fresh background back.
-    EXPECT_EQ(form->UndoStack->count(), 1);
+    EXPECT_EQ(form->Document().StepCount(), 1u);
     form->UndoAction->trigger();
-    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 1);
+    EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 1);
 }
 
 TEST_F(WindowPictureLoadingTest, ALoadStartedMeanwhileReplacesTheFirst) {
@@ -72,13 +71,13 @@ TEST_F(WindowPictureLoadingTest, ALoadStartedMeanwhileReplacesTheFirst) {
     QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
     ASSERT_TRUE(second);
     EXPECT_TRUE(dialogs.errors.empty());
-    EXPECT_EQ(form->Design.Part(Background).file, small);
-    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 8);
-    EXPECT_EQ(form->UndoStack->count(), 1);
+    EXPECT_EQ(form->Design().Part(Background).file, small);
+    EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 8);
+    EXPECT_EQ(form->Document().StepCount(), 1u);
     // The first picture's result, when it comes, is dropped.
     QTest::qWait(200);
-    EXPECT_EQ(form->Design.Part(Background).file, small);
-    EXPECT_EQ(form->UndoStack->count(), 1);
+    EXPECT_EQ(form->Design().Part(Background).file, small);
+    EXPECT_EQ(form->Document().StepCount(), 1u);
 }
 
 TEST_F(WindowPictureLoadingTest, AMoveMadeDuringTheLoadIsKept) {
@@ -91,13 +90,13 @@ TEST_F(WindowPictureLoadingTest, AMoveMadeDuringTheLoadIsKept) {
     });
     QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
     ASSERT_TRUE(moved);
-    EXPECT_EQ(form->Design.Time.x, 1);
-    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 240);
+    EXPECT_EQ(form->Design().Time.x, 1);
+    EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 240);
     // The move and the load, each its own step.
-    EXPECT_EQ(form->UndoStack->count(), 2);
+    EXPECT_EQ(form->Document().StepCount(), 2u);
     form->UndoAction->trigger();
-    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 1);
-    EXPECT_EQ(form->Design.Time.x, 1);
+    EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 1);
+    EXPECT_EQ(form->Design().Time.x, 1);
 }
 
 // Work that goes beyond a second shows a progress box naming it, under a busy cursor; its
@@ -153,8 +152,8 @@ TEST_F(WindowPictureLoadingTest, ABackgroundLargerThanTheScreenFitsWhenItLoads) 
         }, false)));
         QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
         ASSERT_TRUE(dialogs.errors.empty());
-        EXPECT_EQ(form->Design.Picture(Background).GetWidth(), c.loadedWidth);
-        EXPECT_EQ(form->Design.Picture(Background).GetHeight(), c.loadedHeight);
+        EXPECT_EQ(form->Design().Picture(Background).GetWidth(), c.loadedWidth);
+        EXPECT_EQ(form->Design().Picture(Background).GetHeight(), c.loadedHeight);
         EXPECT_EQ(PreviewPixel(10, 160), c.leftMiddle);
     }
 }

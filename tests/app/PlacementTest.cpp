@@ -12,7 +12,6 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
-#include <QUndoStack>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,16 +41,16 @@ protected:
     // glyphs for the digits (11 glyphs), colon, slash and weekdays (8 glyphs).
     void SetUp() override {
         WindowTest::SetUp();
-        form->Design.LoadPart(Background, WriteBmp24("bg.bmp", 100, 80, [](int32_t, int32_t) { return kBlue; }));
+        form->Document().DesignInPlace().LoadPart(Background, WriteBmp24("bg.bmp", 100, 80, [](int32_t, int32_t) { return kBlue; }));
         const auto strip = [&](const char* name, int32_t glyphs) {
             return WriteBmp24(name, 2 * glyphs, 3, [](int32_t x, int32_t) { return GlyphColour(x / 2); });
         };
-        form->Design.LoadPart(TimeDigits, strip("td.bmp", 11));
-        form->Design.LoadPart(TimeColon, strip("tc.bmp", 1));
-        form->Design.LoadPart(DateDigits, strip("dd.bmp", 11));
-        form->Design.LoadPart(DateSlash, strip("ds.bmp", 1));
-        form->Design.LoadPart(Weekday, strip("wd.bmp", 8));
-        form->Design.Date.y = 40;
+        form->Document().DesignInPlace().LoadPart(TimeDigits, strip("td.bmp", 11));
+        form->Document().DesignInPlace().LoadPart(TimeColon, strip("tc.bmp", 1));
+        form->Document().DesignInPlace().LoadPart(DateDigits, strip("dd.bmp", 11));
+        form->Document().DesignInPlace().LoadPart(DateSlash, strip("ds.bmp", 1));
+        form->Document().DesignInPlace().LoadPart(Weekday, strip("wd.bmp", 8));
+        form->Document().DesignInPlace().Date.y = 40;
         form->ShowDesign();
         ShowPage(2);
     }
@@ -74,10 +73,10 @@ protected:
         return glyphs;
     }
     std::vector<int32_t> TimeGlyphs() {
-        return GlyphsAt(70 + form->Design.Time.x, 120 + form->Design.Time.y, 5);
+        return GlyphsAt(70 + form->Design().Time.x, 120 + form->Design().Time.y, 5);
     }
     std::vector<int32_t> DateGlyphs() {
-        return GlyphsAt(70 + form->Design.Date.x, 120 + form->Design.Date.y, 6);
+        return GlyphsAt(70 + form->Design().Date.x, 120 + form->Design().Date.y, 6);
     }
     // Whether the preview, as a person sees it, shows an outline along the area's top edge.
     bool Outlined(const QRect& area) {
@@ -96,16 +95,16 @@ TEST_F(PlacementTest, DraggingTheTimeMovesItLiveAsOneUndoStep) {
     // Held free (Alt): without it the time's left edge, 3 pixels past the date's right edge,
     // would snap to it.
     Drag(QPoint(75, 121), {QPoint(80, 125), QPoint(90, 131)}, Qt::AltModifier);
-    EXPECT_EQ(form->Design.Time.x, 15);
-    EXPECT_EQ(form->Design.Time.y, 10);
+    EXPECT_EQ(form->Design().Time.x, 15);
+    EXPECT_EQ(form->Design().Time.y, 10);
     EXPECT_EQ(OffsetLabels(), (std::vector<std::string>{"X : 15", "Y : 10", "X : 0", "Y : 40"}));
     EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{1, 2, 0, 3, 4}));
     EXPECT_EQ(PreviewPixel(70, 120), kBlue);
     EXPECT_EQ(form->PlacementPage->Image3->SelectedGroup(), kTime);
-    EXPECT_EQ(form->UndoStack->count(), 1);
-    form->UndoStack->undo();
-    EXPECT_EQ(form->Design.Time.x, 0);
-    EXPECT_EQ(form->Design.Time.y, 0);
+    EXPECT_EQ(form->Document().StepCount(), 1u);
+    form->Document().Undo();
+    EXPECT_EQ(form->Design().Time.x, 0);
+    EXPECT_EQ(form->Design().Time.y, 0);
     EXPECT_EQ(form->PlacementPage->Label5->text(), QStringLiteral("X : 0"));
 }
 
@@ -113,19 +112,19 @@ TEST_F(PlacementTest, DragsKeepTheArrowsBoundsAndPickTheGroupUnderThePointer) {
     // The date (cells at (70, 160), 12 wide) goes past the background's far corner: it stops
     // at 100, 80; back past the near corner: it stops at 0, 0.
     Drag(QPoint(71, 161), {QPoint(300, 400)});
-    EXPECT_EQ(form->Design.Date.x, 100);
-    EXPECT_EQ(form->Design.Date.y, 80);
-    EXPECT_EQ(form->Design.Time.x, 0);
+    EXPECT_EQ(form->Design().Date.x, 100);
+    EXPECT_EQ(form->Design().Date.y, 80);
+    EXPECT_EQ(form->Design().Time.x, 0);
     Drag(QPoint(171, 201), {QPoint(0, 0)});
-    EXPECT_EQ(form->Design.Date.x, 0);
-    EXPECT_EQ(form->Design.Date.y, 0);
+    EXPECT_EQ(form->Design().Date.x, 0);
+    EXPECT_EQ(form->Design().Date.y, 0);
     // A drag that starts beside every group moves nothing and selects nothing.
     Drag(QPoint(150, 200), {QPoint(160, 210)});
     EXPECT_EQ(form->PlacementPage->Image3->SelectedGroup(), std::nullopt);
-    EXPECT_EQ(form->UndoStack->count(), 2);
+    EXPECT_EQ(form->Document().StepCount(), 2u);
     // A drag back to where it began leaves no step.
     Drag(QPoint(71, 121), {QPoint(90, 130), QPoint(71, 121)});
-    EXPECT_EQ(form->UndoStack->count(), 2);
+    EXPECT_EQ(form->Document().StepCount(), 2u);
 }
 
 TEST_F(PlacementTest, PointerShowsAMoveCursorOverAGroup) {
@@ -146,25 +145,25 @@ TEST_F(PlacementTest, ArrowKeysMoveTheSelectedGroupShiftByTen) {
     QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Right);
     QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Up, Qt::ShiftModifier);
     QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Left, Qt::ShiftModifier);  // 2 - 10: stops at 0
-    EXPECT_EQ(form->Design.Date.x, 0);
-    EXPECT_EQ(form->Design.Date.y, 30);
-    EXPECT_EQ(form->Design.Time.x, 0);
+    EXPECT_EQ(form->Design().Date.x, 0);
+    EXPECT_EQ(form->Design().Date.y, 30);
+    EXPECT_EQ(form->Design().Time.x, 0);
     EXPECT_EQ(form->PlacementPage->Label8->text(), QStringLiteral("Y : 30"));
     // Auto-repeats of a held key merge with the burst: one undo step for all of it.
     for (int i = 0; i < 5; ++i) {
         QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true);
         QApplication::sendEvent(form->PlacementPage->Image3, &repeat);
     }
-    EXPECT_EQ(form->Design.Date.y, 35);
-    EXPECT_EQ(form->UndoStack->count(), 1);
+    EXPECT_EQ(form->Design().Date.y, 35);
+    EXPECT_EQ(form->Document().StepCount(), 1u);
     // After a pause a key press is a step of its own.
     QTest::qWait(kKeyBurstMilliseconds + 100);
     QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Right);
-    EXPECT_EQ(form->UndoStack->count(), 2);
+    EXPECT_EQ(form->Document().StepCount(), 2u);
     QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(form->Design.Date.x, 0);
-    EXPECT_EQ(form->Design.Date.y, 40);
+    EXPECT_EQ(form->Design().Date.x, 0);
+    EXPECT_EQ(form->Design().Date.y, 40);
 }
 
 TEST_F(PlacementTest, TabSelectsTheTimeThenTheDateAndTheSelectionIsOutlined) {
@@ -182,25 +181,25 @@ TEST_F(PlacementTest, TabSelectsTheTimeThenTheDateAndTheSelectionIsOutlined) {
     EXPECT_TRUE(form->PlacementPage->Image3->hasFocus());
     EXPECT_TRUE(Outlined(date));
     QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Down);
-    EXPECT_EQ(form->Design.Date.y, 41);
+    EXPECT_EQ(form->Design().Date.y, 41);
     QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Tab);  // leaves the preview
     EXPECT_FALSE(form->PlacementPage->Image3->hasFocus());
     // Without a selection the keys move nothing.
     form->PlacementPage->Image3->SelectGroup(std::nullopt);
     form->PlacementPage->Image3->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Down);
-    EXPECT_EQ(form->Design.Date.y, 41);
-    EXPECT_EQ(form->Design.Time.y, 0);
+    EXPECT_EQ(form->Design().Date.y, 41);
+    EXPECT_EQ(form->Design().Time.y, 0);
 }
 
 TEST_F(PlacementTest, CentreButtonsCentreEachGroupOnTheBackground) {
     QTest::mouseClick(form->PlacementPage->CentreTimeButton, Qt::LeftButton);
-    EXPECT_EQ(form->Design.Time.x, 45);  // (100 - 10) / 2
+    EXPECT_EQ(form->Design().Time.x, 45);  // (100 - 10) / 2
     QTest::mouseClick(form->PlacementPage->CentreDateButton, Qt::LeftButton);
-    EXPECT_EQ(form->Design.Date.x, 44);  // (100 - 12) / 2
+    EXPECT_EQ(form->Design().Date.x, 44);  // (100 - 12) / 2
     EXPECT_EQ(form->PlacementPage->Label7->text(), QStringLiteral("X : 44"));
     EXPECT_EQ(DateGlyphs(), (std::vector<int32_t>{1, 2, 0, 1, 4, 0}));
-    EXPECT_EQ(form->UndoStack->count(), 2);
+    EXPECT_EQ(form->Document().StepCount(), 2u);
 }
 
 TEST_F(PlacementTest, PreviewShowsTheSampleTheCurrentTimeOrATypedOne) {
@@ -318,12 +317,12 @@ TEST_F(CanvasTest, ADragSnapsToTheScreensCentreWithAGuideAltGoesFreely) {
         ResizeWindow(window);
         for (const bool freely : {false, true}) {
             const Qt::KeyboardModifiers keys = freely ? Qt::AltModifier : Qt::NoModifier;
-            form->Design.Date = {0, 40};
+            form->Document().DesignInPlace().Date = {0, 40};
             form->ShowDesign();
             QTest::mousePress(View(), Qt::LeftButton, keys, At(71, 161));
             MoveMouse(At(71 + 42, 161 + 10), Qt::LeftButton, keys);
-            EXPECT_EQ(form->Design.Date.x, freely ? 42 : 44);
-            EXPECT_EQ(form->Design.Date.y, 50);
+            EXPECT_EQ(form->Design().Date.x, freely ? 42 : 44);
+            EXPECT_EQ(form->Design().Date.y, 50);
             EXPECT_EQ(form->PlacementPage->Label7->text(), freely ? QStringLiteral("X : 42") : QStringLiteral("X : 44"));
             // The guide is drawn along x = 120 from the top to the bottom of the screen.
             EXPECT_EQ(ShownAt(120, 5) == guide, !freely);
@@ -340,21 +339,21 @@ TEST_F(CanvasTest, ADragSnapsToTheScreensCentreWithAGuideAltGoesFreely) {
 // The time centred by its button (selected, at x = 45) lies inside the date's cells, which
 // are drawn over it: a press there drags the selected time, not the date.
 TEST_F(CanvasTest, APressInsideTheSelectedGroupDragsItUnderTheOtherGroup) {
-    form->Design.Time = {0, 40};
-    form->Design.Date = {44, 40};
+    form->Document().DesignInPlace().Time = {0, 40};
+    form->Document().DesignInPlace().Date = {44, 40};
     form->ShowDesign();
     QTest::mouseClick(form->PlacementPage->CentreTimeButton, Qt::LeftButton);
-    ASSERT_EQ(form->Design.Time.x, 45);
+    ASSERT_EQ(form->Design().Time.x, 45);
     ASSERT_EQ(View()->SelectedGroup(), kTime);
     Drag(At(116, 161), {At(121, 171)}, Qt::AltModifier);
-    EXPECT_EQ(form->Design.Time, (Point{50, 50}));
-    EXPECT_EQ(form->Design.Date, (Point{44, 40}));
+    EXPECT_EQ(form->Design().Time, (Point{50, 50}));
+    EXPECT_EQ(form->Design().Date, (Point{44, 40}));
     EXPECT_EQ(View()->SelectedGroup(), kTime);
     // Outside the selected time, the date under the pointer is taken.
     Drag(At(115, 161), {At(116, 162)}, Qt::AltModifier);
     EXPECT_EQ(View()->SelectedGroup(), kDate);
-    EXPECT_EQ(form->Design.Date, (Point{45, 41}));
-    EXPECT_EQ(form->Design.Time, (Point{50, 50}));
+    EXPECT_EQ(form->Design().Date, (Point{45, 41}));
+    EXPECT_EQ(form->Design().Time, (Point{50, 50}));
 }
 
 TEST_F(CanvasTest, TypedOffsetsMoveTheGroupOneUndoStepEachWithinTheArrowsBounds) {
@@ -367,24 +366,24 @@ TEST_F(CanvasTest, TypedOffsetsMoveTheGroupOneUndoStepEachWithinTheArrowsBounds)
     timeX->setFocus();
     timeX->selectAll();
     QTest::keyClicks(timeX, QStringLiteral("30"));
-    EXPECT_EQ(form->Design.Time.x, 0);  // counts once confirmed
+    EXPECT_EQ(form->Design().Time.x, 0);  // counts once confirmed
     QTest::keyClick(timeX, Qt::Key_Return);
-    EXPECT_EQ(form->Design.Time.x, 30);
+    EXPECT_EQ(form->Design().Time.x, 30);
     EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{1, 2, 0, 3, 4}));
     EXPECT_EQ(GlyphOf(PreviewPixel(100, 120)), 1);
     QTest::keyClick(dateY, Qt::Key_Up);
-    EXPECT_EQ(form->Design.Date.y, 41);
-    EXPECT_EQ(form->UndoStack->count(), 2);
+    EXPECT_EQ(form->Design().Date.y, 41);
+    EXPECT_EQ(form->Document().StepCount(), 2u);
     // An arrow key on the preview shows in the box.
     View()->SelectGroup(kTime);
     QTest::keyClick(View(), Qt::Key_Right);
     EXPECT_EQ(timeX->value(), 31);
-    form->UndoStack->undo();
-    form->UndoStack->undo();
+    form->Document().Undo();
+    form->Document().Undo();
     EXPECT_EQ(dateY->text(), QStringLiteral("Y : 40"));
-    form->UndoStack->undo();
+    form->Document().Undo();
     EXPECT_EQ(timeX->text(), QStringLiteral("X : 0"));
-    EXPECT_EQ(form->Design.Time.x, 0);
+    EXPECT_EQ(form->Design().Time.x, 0);
 }
 
 // A drag at 3x in a 1280 x 1024 window: each move changes the design, redraws the preview

@@ -18,7 +18,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QUndoStack>
 #include <QUrl>
 
 #include <filesystem>
@@ -132,7 +131,7 @@ TEST_F(DocumentTest, SaveThenOpenGivesTheSameDesign) {
     });
     QTest::mouseClick(form->PartsPage->Button10, Qt::LeftButton);
     // The part keeps how it was made.
-    const PartSource& made = form->Design.Part(TimeDigits).source;
+    const PartSource& made = form->Design().Part(TimeDigits).source;
     ASSERT_EQ(made.kind, PartSource::Kind::Text);
     ASSERT_TRUE(made.text);
     EXPECT_EQ(made.text->font, "DejaVu Sans");
@@ -147,7 +146,7 @@ TEST_F(DocumentTest, SaveThenOpenGivesTheSameDesign) {
     QTest::mouseRelease(form->PlacementPage->SpeedButton7, Qt::LeftButton);
     form->PlacementPage->PreviewTimeBox->setCurrentIndex(TPlacementPage::ShowTypedTime);
     form->PlacementPage->PreviewTimeEdit->setDateTime(QDateTime(QDate(2031, 2, 3), QTime(4, 5)));
-    const ClockDesign saved = form->Design;
+    const ClockDesign saved = form->Design();
     const project::PreviewChoice preview = form->PlacementPage->Preview();
     const QImage shown = Snapshot(*form->PlacementPage->Image3);
 
@@ -170,7 +169,7 @@ TEST_F(DocumentTest, SaveThenOpenGivesTheSameDesign) {
               (QStringList{U("プロジェクトと時計ファイル (*.quorvane *.scl)"), U("Quorvane プロジェクト(*.quorvane)"),
                            U("時計ファイル(*.scl)")}));
 
-    const ClockDesign& opened = form->Design;
+    const ClockDesign& opened = form->Design();
     EXPECT_EQ(opened.Time, (Point{2, 0}));
     EXPECT_EQ(opened.Date, (Point{0, 1}));
     EXPECT_EQ(opened.TransparentColor, kRed);
@@ -253,14 +252,14 @@ TEST_F(DocumentTest, NoQuestionAfterASaveOrAnExport) {
     SaveWithKeys("face.quorvane");
     dialogs.openAnswers.push_back(other);
     QTest::mouseClick(form->TypePage->OpenButton, Qt::LeftButton);
-    EXPECT_EQ(form->Design.Time, (Point{7, 9}));
+    EXPECT_EQ(form->Design().Time, (Point{7, 9}));
 
     LoadBackground(41);
     dialogs.saveAnswers.push_back(dir / "exported.scl");
     ShowPage(3);
     QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
     Drop(dir / "face.quorvane");
-    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 40);
+    EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 40);
     EXPECT_TRUE(form->close());
     EXPECT_TRUE(dialogs.unsavedQuestions.empty());
     EXPECT_TRUE(dialogs.errors.empty());
@@ -325,14 +324,14 @@ TEST_P(QuestionTest, EachAnswerDoesWhatItSays) {
         EXPECT_EQ(closed, c.replaced);
         EXPECT_EQ(form->isVisible(), !c.replaced);
     } else {
-        EXPECT_EQ(form->Design.Time, (Point{c.replaced ? 7 : 1, c.replaced ? 9 : 0}));
+        EXPECT_EQ(form->Design().Time, (Point{c.replaced ? 7 : 1, c.replaced ? 9 : 0}));
         EXPECT_EQ(Title(), c.replaced ? U("無題[*] — Quorvane") : U("face.quorvane[*] — Quorvane"));
     }
     if (!c.replaced) {
         // Cancel keeps everything: the design, its undo step and the mark.
-        EXPECT_EQ(form->Design.Time, (Point{1, 0}));
+        EXPECT_EQ(form->Design().Time, (Point{1, 0}));
         EXPECT_TRUE(form->isWindowModified());
-        EXPECT_EQ(form->UndoStack->count(), 2);
+        EXPECT_EQ(form->Document().StepCount(), 2u);
     }
     EXPECT_TRUE(dialogs.errors.empty());
 }
@@ -376,7 +375,7 @@ TEST_F(DocumentTest, RecentListHoldsTheLastFiveNewestFirst) {
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(menu->actions()[2]).center());
     EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(later.windowTitle(), U("d.quorvane[*] — Quorvane"));
-    EXPECT_EQ(later.Design.Time, (Point{4, 0}));
+    EXPECT_EQ(later.Design().Time, (Point{4, 0}));
     EXPECT_EQ(RecentLines(later)[0], (std::pair<QString, bool>{Line(1, dir / "d.quorvane"), true}));
     menu->hide();
     EXPECT_TRUE(laterDialogs.errors.empty());
@@ -396,11 +395,11 @@ TEST_F(DocumentTest, PhotoOfAReopenedProjectFitsWithoutItsFile) {
     form->Dispatch([this] { form->FormCreate(form.get()); });
     dialogs.openAnswers.push_back(dir / "photo.quorvane");
     QTest::mouseClick(form->TypePage->OpenButton, Qt::LeftButton);
-    ASSERT_EQ(form->Design.Picture(Background).GetWidth(), 480);
+    ASSERT_EQ(form->Design().Picture(Background).GetWidth(), 480);
 
     form->PartsPage->FitCoverAction->trigger();
-    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 240);
-    EXPECT_EQ(form->Design.Picture(Background).GetHeight(), 320);
+    EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 240);
+    EXPECT_EQ(form->Design().Picture(Background).GetHeight(), 320);
     EXPECT_TRUE(form->isWindowModified());
     EXPECT_TRUE(dialogs.errors.empty()) << dialogs.errors[0].text.toStdString();
 }
@@ -411,7 +410,7 @@ TEST_F(DocumentTest, ClockFileOpenedIsUntitledAndSaveAsksForAName) {
     const std::string night = WriteClock("night.scl");
     dialogs.openAnswers.push_back(night);
     QTest::mouseClick(form->TypePage->OpenButton, Qt::LeftButton);
-    EXPECT_EQ(form->Design.Time, (Point{7, 9}));
+    EXPECT_EQ(form->Design().Time, (Point{7, 9}));
     EXPECT_EQ(Title(), U("無題[*] — Quorvane"));
     EXPECT_FALSE(form->isWindowModified());
 
@@ -441,13 +440,13 @@ TEST_F(DocumentTest, FilesAreToldApartByTheirBytes) {
     std::filesystem::copy_file(WriteClock("night.scl"), dir / "clock.quorvane");
 
     Drop(dir / "clock.quorvane");
-    EXPECT_EQ(form->Design.Time, (Point{7, 9}));
+    EXPECT_EQ(form->Design().Time, (Point{7, 9}));
     EXPECT_EQ(Title(), U("無題[*] — Quorvane"));
 
     OpenFileArgument(*form, {"quorvane", dir / "project.scl"});
-    QTRY_VERIFY(form->Design.Time.x == 1);
+    QTRY_VERIFY(form->Design().Time.x == 1);
     EXPECT_EQ(Title(), U("project.scl[*] — Quorvane"));
-    EXPECT_EQ(form->Design.Part(Background).source.kind, PartSource::Kind::Picture);
+    EXPECT_EQ(form->Design().Part(Background).source.kind, PartSource::Kind::Picture);
     EXPECT_TRUE(dialogs.errors.empty());
     EXPECT_TRUE(dialogs.unsavedQuestions.empty());
 }

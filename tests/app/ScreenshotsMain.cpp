@@ -75,10 +75,10 @@ bool SaveCanvas(qv::TForm1& form, const QDir& out) {
             background.Canvas().SetPixel(x, y, qv::RGB(static_cast<uint8_t>(40 + x / 2), 60, static_cast<uint8_t>(90 + y / 3)));
         }
     }
-    form.Design.LoadPart(qv::Background, background);
-    qv::AutoPlace(form.Design);
+    form.Document().DesignInPlace().LoadPart(qv::Background, background);
+    qv::AutoPlace(form.Document().DesignInPlace());
     // The date to the left, so that only the screen's centre is near the dragged time's lines.
-    form.Design.Date.x = 10;
+    form.Document().DesignInPlace().Date.x = 10;
     form.ShowDesign();
     form.PageControl1->setCurrentWidget(form.PlacementPage);
     QCoreApplication::processEvents();
@@ -95,9 +95,9 @@ bool SaveCanvas(qv::TForm1& form, const QDir& out) {
     QCoreApplication::processEvents();
     // The time 20 pixels left of where the style put it, then dragged back to 2 pixels right
     // of the centre.
-    form.MoveGroup(qv::Group::Time, form.Design.Time, -20, 0, form.PlacementPage->NewGesture());
+    form.MoveGroup(qv::Group::Time, form.Design().Time, -20, 0, form.PlacementPage->NewGesture());
     qv::TPlacementView* view = form.PlacementPage->Image3;
-    const qv::TRect time = qv::GroupArea(form.Design, qv::Group::Time);
+    const qv::TRect time = qv::GroupArea(form.Design(), qv::Group::Time);
     const QPoint from = view->FromBitmap(QRect(time.Left + time.Width() / 2, time.Top + 1, 1, 1)).center().toPoint();
     const int travel = qv::kScreenWidth / 2 + 2 - (time.Left + time.Width() / 2);
     const QPoint to = view->FromBitmap(QRect(time.Left + time.Width() / 2 + travel, time.Top + 1, 1, 1)).center().toPoint();
@@ -190,7 +190,7 @@ int main(int argc, char* argv[]) {
     if (!SaveCanvas(form, out)) return 1;
     if (!SaveFraming(form, out)) return 1;
     // One step of the time to the right, then a close: the question box as a person sees it.
-    form.MoveGroup(qv::Group::Time, form.Design.Time, 1, 0, form.PlacementPage->NewGesture());
+    form.MoveGroup(qv::Group::Time, form.Design().Time, 1, 0, form.PlacementPage->NewGesture());
     const QString question = out.filePath(QStringLiteral("question.png"));
     bool saved = false;
     QTimer::singleShot(0, &form, [&] {

@@ -76,7 +76,7 @@ TEST_F(WindowStripDialogTest, OkPutsTheStripIntoTheSelectedPartAndItsKeyBecomesT
     // The same pixels as the text layer draws for the command line.
     TBitmap expected;
     RenderStrip("DejaVu Sans", StripKind::DateDigits, Expected(), expected);
-    const TNkDIB& part = form->Design.Picture(DateDigits);
+    const TNkDIB& part = form->Design().Picture(DateDigits);
     ASSERT_EQ(part.GetWidth(), expected.GetWidth());
     ASSERT_EQ(part.GetHeight(), expected.GetHeight());
     int mismatches = 0;
@@ -85,9 +85,9 @@ TEST_F(WindowStripDialogTest, OkPutsTheStripIntoTheSelectedPartAndItsKeyBecomesT
             mismatches += part.GetPixels(x, y) != expected.Canvas().GetPixel(x, y);
     EXPECT_EQ(mismatches, 0);
     for (const PartSlot other : {Background, TimeDigits, TimeColon, DateSlash, Weekday})
-        EXPECT_EQ(form->Design.Picture(other).GetWidth(), 1) << other;
+        EXPECT_EQ(form->Design().Picture(other).GetWidth(), 1) << other;
 
-    EXPECT_EQ(form->Design.TransparentColor, kDefaultStripKey);
+    EXPECT_EQ(form->Design().TransparentColor, kDefaultStripKey);
     EXPECT_EQ(SwatchPixel(12, 12), kDefaultStripKey);
     // The viewer shows the new part.
     EXPECT_EQ(form->PartsPage->ListBox1->ItemIndex(), DateDigits);
@@ -107,7 +107,7 @@ TEST_F(WindowStripDialogTest, OkPutsTheStripIntoTheSelectedPartAndItsKeyBecomesT
         EXPECT_EQ(d.OutlineWidthBox->value(), 1);
         QTest::mouseClick(d.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
-    EXPECT_EQ(form->Design.Picture(DateSlash).GetHeight(), part.GetHeight());
+    EXPECT_EQ(form->Design().Picture(DateSlash).GetHeight(), part.GetHeight());
 }
 
 TEST_F(WindowStripDialogTest, AChosenTransparentColourStays) {
@@ -116,7 +116,7 @@ TEST_F(WindowStripDialogTest, AChosenTransparentColourStays) {
     ClickListItem(Background);
     QTest::mouseClick(form->PartsPage->SpeedButton1, Qt::LeftButton);
     QTest::mouseClick(form->PartsPage->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(1, 1));
-    const TColor chosen = form->Design.TransparentColor;
+    const TColor chosen = form->Design().TransparentColor;
     ASSERT_EQ(chosen, clBlack);
 
     ClickListItem(Weekday);
@@ -129,8 +129,8 @@ TEST_F(WindowStripDialogTest, AChosenTransparentColourStays) {
     style.names = {"S", "M", "T", "W", "T", "F", "S"};
     TBitmap expected;
     RenderStrip("DejaVu Sans", StripKind::Weekday, style, expected);
-    EXPECT_EQ(form->Design.Picture(Weekday).GetWidth(), expected.GetWidth());
-    EXPECT_EQ(form->Design.TransparentColor, chosen);
+    EXPECT_EQ(form->Design().Picture(Weekday).GetWidth(), expected.GetWidth());
+    EXPECT_EQ(form->Design().TransparentColor, chosen);
 }
 
 TEST_F(WindowStripDialogTest, CancelChangesNothing) {
@@ -139,15 +139,15 @@ TEST_F(WindowStripDialogTest, CancelChangesNothing) {
         FillIn(d);
         QTest::mouseClick(d.Buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
     });
-    EXPECT_EQ(form->Design.Picture(TimeColon).GetWidth(), 1);
-    EXPECT_EQ(form->Design.TransparentColor, clWhite);
+    EXPECT_EQ(form->Design().Picture(TimeColon).GetWidth(), 1);
+    EXPECT_EQ(form->Design().TransparentColor, clWhite);
 }
 
 TEST_F(WindowStripDialogTest, BackgroundCannotBeMadeFromAFont) {
     ClickListItem(Background);
     QTest::mouseClick(form->PartsPage->Button10, Qt::LeftButton);
     ASSERT_EQ(dialogs.errors.size(), 1u);
-    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 1);
+    EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 1);
 }
 
 // A strip the font cannot draw shows why, and OK stays off; the captions fit. The dialog's

@@ -13,7 +13,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QUndoStack>
 
 #include <functional>
 
@@ -138,8 +137,8 @@ TEST_F(WindowStyleDialogTest, ATemplateSetsTheDialogsStyle) {
 
 TEST_F(WindowStyleDialogTest, OkMakesTheFiveTextPartsFromTheStyleInOneUndoStep) {
     ShowPage(1);
-    const ClockDesign before = form->Design;
-    const int steps = form->UndoStack->count();
+    const ClockDesign before = form->Design();
+    const size_t steps = form->Document().StepCount();
     const QImage previewBefore = Snapshot(*form->PlacementPage->Image3);
     FaceStyle chosen;
     RunDialog(form->PartsPage->StyleButton, [&](TStyleDialog& d) {
@@ -150,12 +149,12 @@ TEST_F(WindowStyleDialogTest, OkMakesTheFiveTextPartsFromTheStyleInOneUndoStep) 
     });
     EXPECT_TRUE(dialogs.errors.empty());
     for (const PartSlot slot : kTextSlots) {
-        EXPECT_EQ(form->Design.Part(slot).source.kind, PartSource::Kind::Style) << slot;
-        EXPECT_TRUE(form->Design.Part(slot).loaded) << slot;
+        EXPECT_EQ(form->Design().Part(slot).source.kind, PartSource::Kind::Style) << slot;
+        EXPECT_TRUE(form->Design().Part(slot).loaded) << slot;
     }
-    ASSERT_TRUE(form->Design.Style.has_value());
-    EXPECT_EQ(*form->Design.Style, chosen);
-    EXPECT_EQ(form->UndoStack->count(), steps + 1);
+    ASSERT_TRUE(form->Design().Style.has_value());
+    EXPECT_EQ(*form->Design().Style, chosen);
+    EXPECT_EQ(form->Document().StepCount(), steps + 1);
     // The placement page shows the face with its text.
     EXPECT_EQ(form->PageControl1->currentWidget(), form->PlacementPage);
     EXPECT_NE(Snapshot(*form->PlacementPage->Image3), previewBefore);
@@ -163,20 +162,20 @@ TEST_F(WindowStyleDialogTest, OkMakesTheFiveTextPartsFromTheStyleInOneUndoStep) 
     // The next opening starts from the design's style.
     RunDialog(form->PlacementPage->StyleButton, [&](TStyleDialog& d) { EXPECT_EQ(d.Style(), chosen); });
 
-    form->UndoStack->undo();
-    EXPECT_TRUE(form->Design == before);
+    form->Document().Undo();
+    EXPECT_TRUE(form->Design() == before);
     EXPECT_EQ(Snapshot(*form->PlacementPage->Image3), previewBefore);
 }
 
 TEST_F(WindowStyleDialogTest, CancelLeavesTheDesignAsItWas) {
     ShowPage(2);
-    const ClockDesign before = form->Design;
+    const ClockDesign before = form->Design();
     RunDialog(form->PlacementPage->StyleButton, [](TStyleDialog& d) {
         QTest::mouseClick(d.TemplateButtons[2], Qt::LeftButton);
         QTest::mouseClick(d.Buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
     });
-    EXPECT_TRUE(form->Design == before);
-    EXPECT_EQ(form->UndoStack->count(), 0);
+    EXPECT_TRUE(form->Design() == before);
+    EXPECT_EQ(form->Document().StepCount(), 0u);
     EXPECT_FALSE(form->isWindowModified());
 }
 

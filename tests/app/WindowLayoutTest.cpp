@@ -207,7 +207,7 @@ TEST_F(WindowTest, StartsWithTheDesignDefaults) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(form->PartsPage->ListBox1->item(i)->text(), U(items[i]));
     EXPECT_EQ(form->PartsPage->ListBox1->ItemIndex(), -1);
     EXPECT_EQ(OffsetLabels(), (std::vector<std::string>{"X : 0", "Y : 0", "X : 0", "Y : 0"}));
-    EXPECT_EQ(form->Design.TransparentColor, clWhite);
+    EXPECT_EQ(form->Design().TransparentColor, clWhite);
 
     // The viewer shows nothing until it is first drawn.
     EXPECT_FALSE(form->PartsPage->Image2->HasBitmap());
