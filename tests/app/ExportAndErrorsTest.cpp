@@ -42,7 +42,7 @@ TEST_F(WindowExportTest, WritesTheClockFileChosenInTheSaveDialog) {
     const std::string file = dir / "night.scl";
     dialogs.saveAnswers.push_back(file);
 
-    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->ExportButton, Qt::LeftButton);
 
     EXPECT_TRUE(dialogs.errors.empty());
     ASSERT_EQ(dialogs.saveRequests.size(), 1u);
@@ -75,7 +75,7 @@ TEST_F(WindowExportTest, WritesTheClockFileChosenInTheSaveDialog) {
 }
 
 TEST_F(WindowExportTest, CancelledSaveWritesNothing) {
-    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->ExportButton, Qt::LeftButton);
     EXPECT_EQ(dialogs.saveRequests.size(), 1u);
     EXPECT_TRUE(dialogs.errors.empty());
     EXPECT_TRUE(dir.List().empty());
@@ -84,7 +84,7 @@ TEST_F(WindowExportTest, CancelledSaveWritesNothing) {
 TEST_F(WindowExportTest, WriteFailureGoesToTheErrorBox) {
     const std::string file = dir / "no-such-folder/night.scl";
     dialogs.saveAnswers.push_back(file);
-    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->ExportButton, Qt::LeftButton);
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_EQ(dialogs.errors[0].caption, QStringLiteral("Quorvane"));
     EXPECT_TRUE(dialogs.errors[0].text.contains(QStringLiteral("night.scl")))
@@ -96,8 +96,8 @@ TEST_F(WindowExportTest, WriteFailureGoesToTheErrorBox) {
 // their parent, and the real boxes take it as their parent, so that they stand over it.
 TEST_F(WindowExportTest, BoxesAndDialogsOpenOverTheWindow) {
     dialogs.saveAnswers.push_back(dir / "no-such-folder/night.scl");
-    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);  // save dialog, error box
-    QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);   // open dialog, cancelled
+    QTest::mouseClick(form->ExportPage->ExportButton, Qt::LeftButton);  // save dialog, error box
+    QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton);   // open dialog, cancelled
     form->MoveGroup(Group::Time, form->Design().Time, 1, 0, form->PlacementPage->NewGesture());
     EXPECT_FALSE(form->close());                                   // the unsaved-change question
     ASSERT_GE(dialogs.parents.size(), 4u);
@@ -131,7 +131,7 @@ TEST_F(WindowExportTest, ReadOnlyFileIsKeptAndNamedInTheErrorBox) {
     const std::string file = WriteFile("kept.scl", old);
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
     dialogs.saveAnswers.push_back(file);
-    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->ExportButton, Qt::LeftButton);
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_EQ(dialogs.errors[0].text, U("ファイル ") + QString::fromStdString(FullPathName(file)) + U(" は読み込み専用です."));
     EXPECT_EQ(ReadFile(file), old);
@@ -245,7 +245,7 @@ TEST_F(ExportWarningsTest, ListsWhatLooksWrongAndGoingBackWritesNothing) {
     dialogs.exportAnswers.push_back(false);
     dialogs.saveAnswers.push_back(dir / "night.scl");
 
-    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->ExportButton, Qt::LeftButton);
 
     ASSERT_EQ(dialogs.exportWarnings.size(), 1u);
     EXPECT_EQ(dialogs.exportWarnings[0],
@@ -263,7 +263,7 @@ TEST_F(ExportWarningsTest, ListsWhatLooksWrongAndGoingBackWritesNothing) {
 
     // Going on writes the file and says where it went and how large it is.
     dialogs.exportAnswers.push_back(true);
-    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->ExportButton, Qt::LeftButton);
     EXPECT_EQ(dialogs.exportWarnings.size(), 2u);
     const QString file = QString::fromStdString(dir / "night.scl");
     ASSERT_TRUE(QFileInfo::exists(file));
@@ -284,7 +284,7 @@ TEST_F(ExportWarningsTest, NothingToWarnAboutGoesStraightToTheSaveDialog) {
     form->Document().DesignInPlace().LoadPart(Weekday, Solid("wd.bmp", 16, 5));
     form->Document().DesignInPlace().Date.x = 228;  // the date's 12 pixels end exactly at the background's edge
     dialogs.saveAnswers.push_back(dir / "day.scl");
-    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->ExportButton, Qt::LeftButton);
     EXPECT_TRUE(dialogs.exportWarnings.empty());
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir / "day.scl")));
 }

@@ -48,9 +48,9 @@ protected:
     std::string StartFraming(const std::vector<uint8_t>& png) {
         photo = WriteFile("photo.png", png);
         dialogs.openAnswers.push_back(photo);
-        QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
+        QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton);
         ShowPage(2);
-        form->PlacementPage->ZoomBox->setCurrentIndex(TPlacementPage::Zoom100);
+        form->PlacementPage->ZoomBox->setCurrentIndex(PlacementSettingsPage::Zoom100);
         QTest::mouseClick(form->PlacementPage->MovePhotoButton, Qt::LeftButton);
         EXPECT_TRUE(form->PlacementPage->MovePhotoButton->isChecked());
         EXPECT_TRUE(form->PlacementPage->PhotoZoomSlider->isVisible());
@@ -60,7 +60,7 @@ protected:
     // A drag on the preview by (dx, dy) screen pixels from its centre, in `steps` moves; held
     // runs before the button is let go.
     void Drag(int dx, int dy, const std::function<void()>& held = {}, int steps = 4) {
-        TPlacementView* view = form->PlacementPage->Image3;
+        PlacementView* view = form->PlacementPage->PreviewView;
         const QPoint from(view->width() / 2, view->height() / 2);
         QTest::mousePress(view, Qt::LeftButton, {}, from);
         for (int i = 1; i <= steps; ++i) {
@@ -146,7 +146,7 @@ TEST_F(WindowPhotoFramingTest, TheTurnButtonTurnsAndTheWheelZoomsAboutThePointer
     EXPECT_EQ(PreviewPixel(5, 5), Colour(kTopLeft));
 
     // Wheel notches over the top-left corner: the corner stays, one step for the burst.
-    TPlacementView* view = form->PlacementPage->Image3;
+    PlacementView* view = form->PlacementPage->PreviewView;
     for (int i = 0; i < 3; ++i) {
         QWheelEvent wheel(QPointF(0, 0), view->mapToGlobal(QPointF(0, 0)), QPoint(), QPoint(0, 120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -203,7 +203,7 @@ TEST_F(WindowPhotoFramingTest, TheFramingComesBackFromTheProject) {
     const ClockDesign framed = form->Design();
     dialogs.saveAnswers.push_back(dir / "framed.quorvane");
     ASSERT_TRUE(form->SaveDocumentAs());
-    form->Dispatch([this] { form->FormCreate(form.get()); });
+    form->Dispatch([this] { form->StartWithFreshDesign(); });
     ASSERT_TRUE(form->OpenFile(dir / "framed.quorvane"));
     EXPECT_EQ(form->Design().Part(Background).source.framing, framed.Part(Background).source.framing);
     EXPECT_EQ(PartPixels(form->Design().Picture(Background)).pixels, PartPixels(framed.Picture(Background)).pixels);
@@ -235,7 +235,7 @@ TEST_F(WindowPhotoFramingTest, ADragHeldStillShowsThePhotoFromItsSource) {
         }
         return block;
     };
-    TPlacementView* view = form->PlacementPage->Image3;
+    PlacementView* view = form->PlacementPage->PreviewView;
     const QPoint from(view->width() / 2, view->height() / 2);
     const QPoint to = from + QPoint(30, 0);
     QTest::mousePress(view, Qt::LeftButton, {}, from);
@@ -261,7 +261,7 @@ TEST_F(WindowPhotoFramingTest, DraggingABigPhotoRedrawsWithinAFrame) {
     ASSERT_TRUE(form->Framing.has_value());
     form->PlacementPage->PhotoZoomSlider->setValue(300);
     QTRY_COMPARE(form->Document().StepCount(), 2u);
-    TPlacementView* view = form->PlacementPage->Image3;
+    PlacementView* view = form->PlacementPage->PreviewView;
     const QPoint from(view->width() / 2, view->height() / 2);
     QTest::mousePress(view, Qt::LeftButton, {}, from);
     constexpr int kMoves = 60;

@@ -63,7 +63,7 @@ TEST_F(PhotoStartTest, KeyboardPathFromTheStartToAClockFile) {
     ASSERT_EQ(dialogs.openRequests.size(), 1u);
     actions += 2;  // the path typed, Enter
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0].text.toStdString();
-    EXPECT_EQ(form->PageControl1->currentWidget(), form->PlacementPage);
+    EXPECT_EQ(form->Pages->currentWidget(), form->PlacementPage);
     EXPECT_TRUE(form->isWindowModified());
     EXPECT_TRUE(form->windowTitle().startsWith(U("無題")));
     ASSERT_TRUE(form->Design().Style.has_value());
@@ -177,7 +177,7 @@ TEST_F(PhotoStartTest, ErrorsNameTheFileAndKeepTheDesign) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.errorPart))) << text.toStdString();
         EXPECT_TRUE(form->Design() == before);
         EXPECT_EQ(form->Document().StepCount(), steps);
-        EXPECT_EQ(form->PageControl1->currentWidget(), form->TypePage);
+        EXPECT_EQ(form->Pages->currentWidget(), form->TypePage);
     }
 }
 

@@ -50,12 +50,12 @@ TEST_F(UndoTest, KeysUndoAndRedoLoadsColourAndMovesStepByStep) {
                           return x == 0 ? kGreen : kRed;
                       }));
     // Pick red (the colon's right column, viewer columns 4..7 at 4x) as transparent colour.
-    QTest::mouseClick(form->PartsPage->SpeedButton1, Qt::LeftButton);
-    QTest::mouseClick(form->PartsPage->Image2, Qt::LeftButton, Qt::NoModifier, QPoint(4, 0));
+    QTest::mouseClick(form->PartsPage->PickColourButton, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->ViewerImage, Qt::LeftButton, Qt::NoModifier, QPoint(4, 0));
     ASSERT_EQ(form->Design().TransparentColor, kRed);
     ShowPage(2);
-    HoldArrow(form->PlacementPage->SpeedButton5, 25);  // time right: 6 steps in one hold
-    HoldArrow(form->PlacementPage->SpeedButton3, 1);   // time down: one step
+    HoldArrow(form->PlacementPage->TimeRightButton, 25);  // time right: 6 steps in one hold
+    HoldArrow(form->PlacementPage->TimeDownButton, 1);   // time down: one step
     ASSERT_EQ(form->Design().Time.x, 6);
     ASSERT_EQ(form->Design().Time.y, 1);
     EXPECT_EQ(form->Document().StepCount(), 5u);
@@ -68,10 +68,10 @@ TEST_F(UndoTest, KeysUndoAndRedoLoadsColourAndMovesStepByStep) {
 
     Key(Qt::Key_Z, Qt::ControlModifier);  // the down step
     EXPECT_EQ(form->Design().Time.y, 0);
-    EXPECT_EQ(form->PlacementPage->Label6->text(), QStringLiteral("Y : 0"));
+    EXPECT_EQ(form->PlacementPage->TimeYBox->text(), QStringLiteral("Y : 0"));
     Key(Qt::Key_Z, Qt::ControlModifier);  // the whole hold
     EXPECT_EQ(form->Design().Time.x, 0);
-    EXPECT_EQ(form->PlacementPage->Label5->text(), QStringLiteral("X : 0"));
+    EXPECT_EQ(form->PlacementPage->TimeXBox->text(), QStringLiteral("X : 0"));
     EXPECT_EQ(colonAt(0, 1), kGreen);
     Key(Qt::Key_Z, Qt::ControlModifier);  // the pick
     EXPECT_EQ(form->Design().TransparentColor, clWhite);
@@ -90,7 +90,7 @@ TEST_F(UndoTest, KeysUndoAndRedoLoadsColourAndMovesStepByStep) {
     EXPECT_EQ(colonAt(1, 0), kBlue);
     Key(Qt::Key_Y, Qt::ControlModifier);  // redo the hold
     EXPECT_EQ(form->Design().Time.x, 6);
-    EXPECT_EQ(form->PlacementPage->Label5->text(), QStringLiteral("X : 6"));
+    EXPECT_EQ(form->PlacementPage->TimeXBox->text(), QStringLiteral("X : 6"));
     EXPECT_EQ(colonAt(6, 0), kGreen);
     EXPECT_TRUE(dialogs.errors.empty());
 }
@@ -100,8 +100,8 @@ TEST_F(UndoTest, RefusedLoadAndMovesAgainstTheBoundLeaveNoStep) {
     LoadThroughButton(TimeDigits, WriteText("broken.bmp", "BM not a picture"));
     EXPECT_EQ(dialogs.errors.size(), 1u);
     ShowPage(2);
-    HoldArrow(form->PlacementPage->SpeedButton2, 30);  // up at 0
-    HoldArrow(form->PlacementPage->SpeedButton4, 30);  // left at 0
+    HoldArrow(form->PlacementPage->TimeUpButton, 30);  // up at 0
+    HoldArrow(form->PlacementPage->TimeLeftButton, 30);  // left at 0
     EXPECT_EQ(form->Document().StepCount(), 0u);
     EXPECT_FALSE(form->IsModified());
 }
@@ -109,10 +109,10 @@ TEST_F(UndoTest, RefusedLoadAndMovesAgainstTheBoundLeaveNoStep) {
 TEST_F(UndoTest, NewChangeAfterUndoDropsTheRedo) {
     ShowPage(2);
     form->Document().DesignInPlace().LoadPart(Background, WriteBmp24("bg.bmp", 40, 30, [](int32_t, int32_t) { return kBlue; }));
-    HoldArrow(form->PlacementPage->SpeedButton5, 1);
-    HoldArrow(form->PlacementPage->SpeedButton5, 1);
+    HoldArrow(form->PlacementPage->TimeRightButton, 1);
+    HoldArrow(form->PlacementPage->TimeRightButton, 1);
     Key(Qt::Key_Z, Qt::ControlModifier);
-    HoldArrow(form->PlacementPage->SpeedButton7, 1);  // date down
+    HoldArrow(form->PlacementPage->DateDownButton, 1);  // date down
     Key(Qt::Key_Y, Qt::ControlModifier);  // nothing to redo
     EXPECT_EQ(form->Design().Time.x, 1);
     EXPECT_EQ(form->Design().Date.y, 1);
@@ -151,7 +151,7 @@ TEST_P(CloseTest, AsksBeforeChangesAreLost) {
     if (c.change) {
         dialogs.openAnswers.push_back(
             WriteBmp24("bg.bmp", 4, 4, [](int32_t, int32_t) { return kBlue; }));
-        QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
+        QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton);
         ASSERT_TRUE(form->IsModified());
     }
     if (c.answer) dialogs.unsavedAnswers.push_back(*c.answer);
@@ -191,12 +191,12 @@ INSTANTIATE_TEST_SUITE_P(AppClose, CloseTest, ::testing::ValuesIn(kCloseCases), 
 TEST_F(WindowTest, ExportMakesTheDesignCleanAndUndoMakesItChangedAgain) {
     ShowPage(2);
     form->Document().DesignInPlace().LoadPart(Background, WriteBmp24("bg.bmp", 40, 30, [](int32_t, int32_t) { return kBlue; }));
-    QTest::mousePress(form->PlacementPage->SpeedButton5, Qt::LeftButton);
-    QTest::mouseRelease(form->PlacementPage->SpeedButton5, Qt::LeftButton);
+    QTest::mousePress(form->PlacementPage->TimeRightButton, Qt::LeftButton);
+    QTest::mouseRelease(form->PlacementPage->TimeRightButton, Qt::LeftButton);
     EXPECT_TRUE(form->IsModified());
     dialogs.saveAnswers.push_back(dir / "a.scl");
     ShowPage(3);
-    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->ExportButton, Qt::LeftButton);
     EXPECT_FALSE(form->IsModified());
     EXPECT_TRUE(form->close());
     form->show();

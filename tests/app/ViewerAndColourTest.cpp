@@ -45,12 +45,12 @@ protected:
     void LoadBackground(int32_t width, int32_t height) {
         form->PartsPage->FitAsIsAction->setChecked(true);
         dialogs.openAnswers.push_back(WriteBmp24("part.bmp", width, height, Unique));
-        QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
+        QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton);
         ASSERT_TRUE(dialogs.errors.empty());
-        ASSERT_EQ(form->PartsPage->ListBox1->ItemIndex(), 0);
+        ASSERT_EQ(form->PartsPage->PartList->ItemIndex(), 0);
     }
     void Pick(int x, int y) {
-        QTest::mouseClick(form->PartsPage->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(x, y));
+        QTest::mouseClick(form->PartsPage->ViewerImage, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(x, y));
     }
 };
 
@@ -105,7 +105,7 @@ TEST_F(ViewerTest, ALargePartIsDrawnQuickly) {
     LoadBackground(2000, 1500);
     QElapsedTimer timer;
     timer.start();
-    form->ListBox1Click(form->PartsPage->ListBox1);
+    form->ShowSelectedPart();
     const qint64 ms = timer.elapsed();
     RecordProperty("viewer_ms_2000x1500", static_cast<int>(ms));
     EXPECT_LT(ms, 1000);
@@ -128,9 +128,9 @@ TEST_P(PickTest, PicksThePicturesOwnPixelOrNothing) {
     const PickCase& c = GetParam();
     LoadBackground(c.width, c.height);
     const size_t steps = form->Document().StepCount();
-    QTest::mouseClick(form->PartsPage->SpeedButton1, Qt::LeftButton);
-    ASSERT_TRUE(form->PartsPage->SpeedButton1->Down());
-    EXPECT_EQ(form->PartsPage->Image2->cursor().shape(), Qt::CrossCursor);
+    QTest::mouseClick(form->PartsPage->PickColourButton, Qt::LeftButton);
+    ASSERT_TRUE(form->PartsPage->PickColourButton->Down());
+    EXPECT_EQ(form->PartsPage->ViewerImage->cursor().shape(), Qt::CrossCursor);
     const TColor shown = ViewerPixel(c.x, c.y);
     Pick(c.x, c.y);
     if (c.pixelX < 0) {
@@ -138,15 +138,15 @@ TEST_P(PickTest, PicksThePicturesOwnPixelOrNothing) {
         EXPECT_EQ(shown, ButtonFace());
         EXPECT_EQ(form->Design().TransparentColor, clWhite);
         EXPECT_FALSE(form->Design().TransparentChosen);
-        EXPECT_TRUE(form->PartsPage->SpeedButton1->Down());
-        EXPECT_EQ(form->PartsPage->Image2->cursor().shape(), Qt::CrossCursor);
+        EXPECT_TRUE(form->PartsPage->PickColourButton->Down());
+        EXPECT_EQ(form->PartsPage->ViewerImage->cursor().shape(), Qt::CrossCursor);
         EXPECT_EQ(form->Document().StepCount(), steps);
         return;
     }
     EXPECT_EQ(form->Design().TransparentColor, Unique(c.pixelX, c.pixelY));
     EXPECT_EQ(form->Design().TransparentColor, shown);  // what the user clicked on
-    EXPECT_FALSE(form->PartsPage->SpeedButton1->Down());
-    EXPECT_EQ(form->PartsPage->Image2->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_FALSE(form->PartsPage->PickColourButton->Down());
+    EXPECT_EQ(form->PartsPage->ViewerImage->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(form->Document().StepCount(), steps + 1);
     EXPECT_EQ(SwatchPixel(12, 12), Unique(c.pixelX, c.pixelY));
     EXPECT_EQ(form->PartsPage->ColourField->Edit->text(), HexColour(Unique(c.pixelX, c.pixelY)));
@@ -174,10 +174,10 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName<PickCase>);
 
 TEST_F(ViewerTest, PickWithNoPartShownDoesNothing) {
-    QTest::mouseClick(form->PartsPage->SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->PickColourButton, Qt::LeftButton);
     Pick(5, 5);
     EXPECT_EQ(form->Design().TransparentColor, clWhite);
-    EXPECT_TRUE(form->PartsPage->SpeedButton1->Down());
+    EXPECT_TRUE(form->PartsPage->PickColourButton->Down());
     EXPECT_EQ(form->Document().StepCount(), 0u);
 }
 
@@ -230,7 +230,7 @@ TEST_F(ColourFieldTest, WhiteSwatchHasAVisibleFrameAndItsHexValue) {
 TEST_F(ColourFieldTest, TypedColourIsOneUndoableStep) {
     // Passing through the field without typing chooses nothing.
     Edit()->setFocus();
-    form->PartsPage->ListBox1->setFocus();
+    form->PartsPage->PartList->setFocus();
     EXPECT_EQ(form->Document().StepCount(), 0u);
     EXPECT_FALSE(form->Design().TransparentChosen);
 

@@ -52,13 +52,13 @@ inline constexpr int kClientWidth = 489;
 inline constexpr int kClientHeight = 407;
 inline constexpr int kPageControlHeight = 405;
 
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    // Builds the window from its pages and runs FormCreate. The dialogs answer the window's
+    // Builds the window from its pages and runs StartWithFreshDesign. The dialogs answer the window's
     // questions and show its errors; they must outlive the window.
-    explicit TForm1(DialogProvider& dialogs, QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(DialogProvider& dialogs, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The open document: the design, the preview's choice, the files, the history and the
     // clean mark. (Before the pages, which read its design.)
@@ -66,13 +66,13 @@ public:
     const project::Document& Document() const { return document_; }
     const ClockDesign& Design() const { return document_.Design(); }
 
-    // ---- The pages, in the order of their tabs (TabSheet1, 3, 4, 2); each holds its controls
-    // under their design names ----
-    QTabWidget* PageControl1 = nullptr;
-    TTypePage* TypePage = nullptr;
-    TPartsPage* PartsPage = nullptr;
-    TPlacementPage* PlacementPage = nullptr;
-    TExportPage* ExportPage = nullptr;
+    // ---- The pages, in the order of their tabs (steps 1 to 4; their Qt object names, kept
+    // for the captions and the tests, are TabSheet1, 3, 4, 2); each holds its controls ----
+    QTabWidget* Pages = nullptr;
+    ClockTypePage* TypePage = nullptr;
+    PartSettingsPage* PartsPage = nullptr;
+    PlacementSettingsPage* PlacementPage = nullptr;
+    ClockExportPage* ExportPage = nullptr;
 
     // Undo and redo of the document's history.
     QAction* UndoAction = nullptr;
@@ -88,7 +88,7 @@ public:
     // The user's settings of the editor (the files last used).
     std::unique_ptr<QSettings> Settings;
     // Decodes the pictures being loaded beside the window, so that it never freezes.
-    TBackgroundWork* Work = nullptr;
+    BackgroundWork* Work = nullptr;
     // The background photo being framed by hand (the placement page's "move photo" is down).
     std::optional<PhotoFraming> Framing;
     // Ends a burst of wheel or slider zooming once they have rested this long: one undo step.
@@ -106,33 +106,34 @@ public:
     std::string OpenPictureFilter;
 
     // ---- Event handlers (errors pass to the caller; the wiring sends them to Dispatch) ----
-    void FormCreate(QObject* Sender);
+    // A fresh design in the document: six new part pictures, white as transparent colour,
+    // offsets 0; the arrows' hold ended.
+    void StartWithFreshDesign();
     // The load button of the slot: the open dialog, then the part from the chosen file. A
     // background larger than the screen is fitted the way the fit menu has checked (to cover
     // at first, so that the time and the date start on the picture; "as is" keeps its size).
-    void LoadPartClick(PartSlot slot);
+    void LoadChosenPart(PartSlot slot);
     // Shows the part selected in the list in the viewer.
-    void ListBox1Click(QObject* Sender);
+    void ShowSelectedPart();
     // A picked, typed or chosen colour as transparent colour.
     void ColourPicked(TColor colour);
     void ColourTyped(TColor colour);
-    void ColourDialogClick(QObject* Sender);
+    void ChooseColourInDialog();
     // One step of an arrow (code 1..8) as part of the hold's gesture.
     void StepArrow(int32_t code, int64_t gesture);
-    void Button1Click(QObject* Sender);
     // Opens the dialog that makes the selected part's strip from a font; OK puts the strip
     // into the part as if it had been loaded.
-    void Button10Click(QObject* Sender);
+    void MakePartFromFont();
     // Opens the style dialog on the design's text (from the parts page and the placement page);
     // OK makes every text part from the style as one undo step and shows the placement page.
-    void StyleClick(QObject* Sender);
+    void EditFaceStyle();
     // Fits the background's picture (from the bytes it was loaded from) to the screen in the
     // given way.
-    void FitBackgroundClick(import::FitMode mode);
+    void FitBackground(import::FitMode mode);
 
     // The placement page's "move photo": on, the photo of the background (a picture file) is
     // framed by hand; off, or when there is no such photo (an error box says so), not.
-    void MovePhotoClick(bool on);
+    void FramePhotoByHand(bool on);
     // The framing view changed during a gesture: the preview drawn quickly from the small copy.
     void ShowFramingMove();
     // A drag of the photo held still: the preview from the source with the view's framing.
@@ -172,7 +173,7 @@ public:
     // the design as it was, and the error box says why.
     bool OpenFile(const std::string& fileName);
     // The open button and Ctrl+O: the open dialog for projects and clock files, then OpenFile.
-    void OpenButtonClick(QObject* Sender);
+    void OpenChosenFile();
     // Save (Ctrl+S): writes the project to its file, or asks for a name when it has none;
     // true when it was written.
     bool SaveDocument();
@@ -181,7 +182,7 @@ public:
     bool SaveDocumentAs();
     // The photo button and Ctrl+N: after asking about unsaved changes, the open-picture dialog,
     // then NewFaceFromPhoto with the chosen file; true when the face was made.
-    bool PhotoButtonClick(QObject* Sender);
+    bool NewFaceFromChosenPhoto();
     // Makes a new face from the photo in one undo step: a fresh design with the photo as its
     // background fitted to cover the screen, the five text parts from the current face style
     // (the design's own, or the default with weekday names in the window's language), the
