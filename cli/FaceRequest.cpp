@@ -68,8 +68,10 @@ std::array<std::optional<std::string>, kPartSlotCount> PartFiles(const CommandLi
         if (found.size() > 1) {
             std::string names;
             for (const std::string& f : found) names += (names.empty() ? "" : ", ") + sys::Utf8Of(sys::PathOf(f).filename());
-            throw Exception("--parts " + *partsDir + ": more than one picture for " + p.option + " (" + names +
-                            "); keep one");
+            Failure f = FileFailure(FailureKind::PartsFolderAmbiguous, *partsDir, 0);
+            f.value = p.option;
+            f.detail = names;
+            throw Exception(std::move(f));
         }
         if (!found.empty()) file = found.front();
     }

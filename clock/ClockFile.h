@@ -89,6 +89,8 @@ struct ClockFileInfo {
 class EClockFileError : public Exception {
 public:
     EClockFileError(int64_t offset, const std::string& what);
+    // A failure of its own kind (ClockFileCut) with the same technical text.
+    EClockFileError(Failure failure, const std::string& what);
     int64_t Offset() const { return Data().offset; }
 };
 

@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "clock/FaceStyle.h"
 #include "platform/Exceptions.h"
@@ -20,6 +21,10 @@ enum class Language { Japanese, English };
 // sentence in parentheses. A Text failure is its text in either language.
 std::string Describe(const Failure& failure, Language language);
 
+// A phrase of words/ as a sentence on its own: English with a capital at its start and a full
+// stop at its end, Japanese with "。".
+std::string AsSentence(std::string phrase, Language language);
+
 // The same for anything thrown: this system's exceptions by their data, out of memory by its
 // words, any other by what().
 std::string DescribeException(const std::exception& error, Language language);
@@ -27,6 +32,11 @@ std::string DescribeException(const std::exception& error, Language language);
 // The system's reason for an errno value: the common ones in the language's own words, any
 // other as strerror gives it.
 std::string SystemReason(int error, Language language);
+
+// The one rule for the language of both front ends: the first of the wanted languages (most
+// wanted first: LANGUAGE's entries, a locale name, Qt's UI languages "ja-Jpan-JP") that is
+// Japanese or English decides; a list with neither (C, POSIX, any other language) gives English.
+Language LanguageOfList(const std::vector<std::string>& wanted);
 
 // The command line's language: LANGUAGE (a colon-separated list; its first entry in Japanese
 // or English decides), else the first non-empty of LC_ALL, LC_MESSAGES and LANG: Japanese

@@ -250,12 +250,12 @@ TEST_F(ExportWarningsTest, ListsWhatLooksWrongAndGoingBackWritesNothing) {
     ASSERT_EQ(dialogs.exportWarnings.size(), 1u);
     EXPECT_EQ(dialogs.exportWarnings[0],
               U("書き出す前に確認してください:\n\n"
-                "・時間表示・： が読み込まれていません。\n"
-                "・日付表示・数字 が読み込まれていません。\n"
-                "・日付表示・／ が読み込まれていません。\n"
-                "・時間表示・数字 の幅 23 は 11 文字で割り切れません。右端の 1 列は使われません。\n"
-                "・背景画像が 100 x 80 です (画面は 240 x 320)。\n"
-                "・時間表示 が背景からはみ出しています。\n\n"
+                "・時間表示・： が読み込まれていません。1 x 1 の黒い画像のままです。\n"
+                "・日付表示・数字 が読み込まれていません。1 x 1 の黒い画像のままです。\n"
+                "・日付表示・／ が読み込まれていません。1 x 1 の黒い画像のままです。\n"
+                "・時間表示・数字 の幅 23 は字数 11 の倍数ではありません。右端の 1 列は使われません。\n"
+                "・背景が 100 x 80 です（画面は 240 x 320）。\n"
+                "・時間表示が背景からはみ出しています。字は 0,78 から 9,83 までを占めます（背景は 100 x 80）。\n\n"
                 "このまま書き出しますか?"));
     EXPECT_TRUE(dialogs.saveRequests.empty());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir / "night.scl")));

@@ -196,8 +196,8 @@ TEST(ExportWarningWords, NameTheLineTheFiguresAndTheRemedy) {
     contrast.contrast = 1.26;
     contrast.share = 0.834;
     EXPECT_EQ(ExportWarningLine(contrast),
-              U("・日付表示 の文字色 FFFFFF は背景とのコントラストが 1.2:1 しかありません (文字の 83% で 3:1 未満)。"
-                "「文字の体裁」で縁取りか影を付けると読みやすくなります。"));
+              U("・日付表示が背景の上で読みにくくなっています。文字色 FFFFFF と背景のコントラスト比は最低 1.2:1 で、"
+                "字の枠の 83% で 3:1 を下回ります。「文字の体裁」で縁取りか影を付けると読みやすくなります。"));
     // Just under 3:1 never reads as 3.0:1.
     contrast.contrast = 2.999;
     EXPECT_TRUE(ExportWarningLine(contrast).contains(QStringLiteral(" 2.9:1 ")));
@@ -205,7 +205,7 @@ TEST(ExportWarningWords, NameTheLineTheFiguresAndTheRemedy) {
     DesignWarning heights;
     heights.kind = DesignWarningKind::LineHeightsDiffer;
     heights.group = Group::Time;
-    EXPECT_EQ(ExportWarningLine(heights), U("・時間表示 のパーツの高さがそろっていません。"));
+    EXPECT_EQ(ExportWarningLine(heights), U("・時間表示の部品の高さがそろっていません。文字スタイルで作るか、同じ高さの画像を指定してください。"));
 }
 
 // The command line and the window make a face from a photo by one recipe: `build --fit-background

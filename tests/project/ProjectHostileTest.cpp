@@ -314,7 +314,7 @@ std::vector<HostileCase> Cases() {
                  PutLE32(local + 22, 100);
              });
          },
-         Kind(FailureKind::ProjectEntryDamaged, "pictures/background.png"), FailureKind::Text},
+         Kind(FailureKind::ProjectEntryWrongSize, "pictures/background.png")},
         {"a damaged CRC",
          [valid] {
              return Patched(valid, "pictures/background.png", [](uint8_t* central, uint8_t* local) {
