@@ -7,6 +7,7 @@
 #include "cli/Cli.h"
 #include "cli/Commands.h"
 #include "clock/MemoryCard.h"
+#include "platform/NamedFile.h"
 #include "platform/Streams.h"
 #include "platform/System.h"
 #include "platform/Volumes.h"
@@ -40,8 +41,10 @@ int RunCards(const CommandLine&, std::ostream& out, std::ostream&) {
 // a damaged one), written to the card named or to the one card mounted.
 int RunCopy(const CommandLine& line, std::ostream& out, std::ostream&) {
     const std::string& file = line.operands[0];
-    const Bytes bytes = ReadWholeFile(file);
-    (void)ReadClockFile(bytes);
+    const Bytes bytes = ReadNamedFile(file, [](Bytes read) {
+        (void)ReadClockFile(read);
+        return read;
+    });
     std::string root;
     if (const auto card = line.Get<std::string>("--card")) {
         root = *card;
