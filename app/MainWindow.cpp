@@ -31,6 +31,7 @@
 
 #include "app/Artwork.h"
 #include "app/Captions.h"
+#include "app/CardDialog.h"
 #include "app/ClockDrop.h"
 #include "app/ExportWarnings.h"
 #include "app/Language.h"
@@ -130,7 +131,9 @@ MainWindow::MainWindow(DialogProvider& dialogs, QWidget* parent) : QWidget(paren
     NewFaceAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     ExportAction = new QAction(Caption("Button1"), this);
     ExportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    for (QAction* action : {NewFaceAction, ExportAction}) {
+    CardAction = new QAction(QCoreApplication::translate("Captions", "カードに書き込む…"), this);
+    CardAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    for (QAction* action : {NewFaceAction, ExportAction, CardAction}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
@@ -250,6 +253,8 @@ void MainWindow::WireEvents() {
 
     connect(ExportPage, &ClockExportPage::ExportRequested, this,
             handle([this] { ExportDesign(); }));
+    connect(ExportPage, &ClockExportPage::CardRequested, this, handle([this] { WriteToCard(); }));
+    connect(CardAction, &QAction::triggered, this, [card = handle([this] { WriteToCard(); })] { card(); });
     connect(ExportPage, &ClockExportPage::AddressClicked, this, handle([this](const QString& address) {
                 dialogs_.StartDetached(QString::fromLatin1(kUrlOpener), {address});
             }));
@@ -698,6 +703,21 @@ bool MainWindow::ExportDesign() {
     document_.Export(*fileName);
     ExportPage->ShowExported(*fileName);
     return true;
+}
+
+bool MainWindow::WriteToCard() {
+    const QString warnings = ExportWarningsText(Design());
+    if (!warnings.isEmpty() &&
+        !dialogs_.ConfirmExport(this, QGuiApplication::applicationDisplayName(), warnings)) {
+        return false;
+    }
+    const std::string proposed = document_.ProposedClockFile();
+    const QString name = proposed.empty() ? QStringLiteral("face.scl")
+                                          : QFileInfo(QString::fromStdString(proposed)).fileName();
+    CardDialog dialog(Design(), name, dialogs_, this);
+    if (OpenCardDialog) OpenCardDialog(dialog);
+    else dialog.exec();
+    return !dialog.Written().empty();
 }
 
 // ---- A new face from a photo ----
