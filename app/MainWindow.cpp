@@ -686,7 +686,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 bool MainWindow::ExportDesign() {
-    const QString warnings = ExportWarningsText(Design());
+    const QString warnings = ExportWarningsText(document_.ExportChecks());
     if (!warnings.isEmpty() &&
         !dialogs_.ConfirmExport(this, QGuiApplication::applicationDisplayName(), warnings)) {
         return false;

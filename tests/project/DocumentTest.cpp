@@ -145,7 +145,10 @@ TEST(DocumentFiles, OpenSaveExportAndRestore) {
     EXPECT_EQ(OpenProject(project).design.Time, (Point{41, 50}));
     EXPECT_EQ(test::ReadFile(project), WriteProject(doc.AsProject()));
 
-    // Export: the clock file's bytes are the design's.
+    // Export: the checks first (a fresh face lacks every part), then the clock file.
+    size_t missing = 0;
+    for (const DesignWarning& w : doc.ExportChecks()) missing += w.kind == DesignWarningKind::PartNotLoaded;
+    EXPECT_EQ(missing, 6u);
     const std::string exported = dir / "out.scl";
     doc.Change(TimeAt(doc, 42, 50));
     doc.Export(exported);
