@@ -145,10 +145,7 @@ TEST(DocumentFiles, OpenSaveExportAndRestore) {
     EXPECT_EQ(OpenProject(project).design.Time, (Point{41, 50}));
     EXPECT_EQ(test::ReadFile(project), WriteProject(doc.AsProject()));
 
-    // Export: the checks first (a fresh face lacks every part), then the clock file.
-    size_t missing = 0;
-    for (const DesignWarning& w : doc.ExportChecks()) missing += w.kind == DesignWarningKind::PartNotLoaded;
-    EXPECT_EQ(missing, 6u);
+    // Export: the clock file's bytes are the design's.
     const std::string exported = dir / "out.scl";
     doc.Change(TimeAt(doc, 42, 50));
     doc.Export(exported);
@@ -158,6 +155,9 @@ TEST(DocumentFiles, OpenSaveExportAndRestore) {
 
     // A fresh document proposes the clock file beside nothing; after a save, one named after it.
     Document fresh;
+    size_t missing = 0;  // the checks before an export: a fresh face lacks every part
+    for (const DesignWarning& w : fresh.ExportChecks()) missing += w.kind == DesignWarningKind::PartNotLoaded;
+    EXPECT_EQ(missing, 6u);
     EXPECT_EQ(fresh.ProposedClockFile(), "");
     EXPECT_EQ(fresh.ProposedProjectFile(), "");
     EXPECT_THROW(fresh.Save(), EAssertionFailed);
