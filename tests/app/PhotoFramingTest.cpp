@@ -17,6 +17,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/HandFraming.h"
 #include "cli/Cli.h"
 #include "clock/ClockFile.h"
 #include "clock/PartLoader.h"
@@ -214,7 +215,7 @@ TEST_F(WindowPhotoFramingTest, TheFramingComesBackFromTheProject) {
 // the moves showed the quick copy's nearest pixels; the release is the drag's one step.
 TEST_F(WindowPhotoFramingTest, ADragHeldStillShowsThePhotoFromItsSource) {
     StartFraming(EncodePng(2000, 1500, [](int32_t x, int32_t y) { return 0xFF000000u | PatternPixel(x, y, 0x5EED); }, false));
-    ASSERT_TRUE(form->Framing.has_value());
+    ASSERT_TRUE(form->Framer->Framing.has_value());
     const size_t steps = form->Document().StepCount();
     // The preview's pixels of a block of the screen, against a part picture's.
     const auto shownBlock = [this] {
@@ -243,7 +244,7 @@ TEST_F(WindowPhotoFramingTest, ADragHeldStillShowsThePhotoFromItsSource) {
                      Qt::NoModifier);
     QApplication::sendEvent(view, &move);
     ClockDesign sharp = form->Design();
-    sharp.Reframe(Background, form->Framing->Fit().framing, form->Framing->Fit().mode);
+    sharp.Reframe(Background, form->Framer->Framing->Fit().framing, form->Framer->Framing->Fit().mode);
     const std::vector<TColor> quick = shownBlock();
     EXPECT_NE(quick, partBlock(sharp));
     QTRY_VERIFY_WITH_TIMEOUT(shownBlock() == partBlock(sharp), 5000);
@@ -258,7 +259,7 @@ TEST_F(WindowPhotoFramingTest, ADragHeldStillShowsThePhotoFromItsSource) {
 // repainted within 20 ms.
 TEST_F(WindowPhotoFramingTest, DraggingABigPhotoRedrawsWithinAFrame) {
     StartFraming(4000, 3000);
-    ASSERT_TRUE(form->Framing.has_value());
+    ASSERT_TRUE(form->Framer->Framing.has_value());
     form->PlacementPage->PhotoZoomSlider->setValue(300);
     QTRY_COMPARE(form->Document().StepCount(), 2u);
     PlacementView* view = form->PlacementPage->PreviewView;
