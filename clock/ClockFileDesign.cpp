@@ -75,9 +75,6 @@ ClockDesign ReadClockDesign(const std::vector<uint8_t>& file) {
     return design;
 }
 
-EClockReadError::EClockReadError(const std::string& fileName, const Failure& cause)
-    : Exception(FileFailure(FailureKind::CannotReadFile, FullPathName(fileName), cause)) {}
-
 ClockDesign OpenClockFile(const std::string& fileName) {
     ClockDesign design = ReadNamedFile(fileName, [](const Bytes& file) { return ReadClockDesign(file); });
     for (const PartSlotInfo& slot : kPartSlots) {

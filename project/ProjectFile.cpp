@@ -25,6 +25,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Colour.h"
 #include "platform/Json.h"
+#include "platform/NamedFile.h"
 #include "platform/Streams.h"
 #include "platform/System.h"
 

@@ -152,6 +152,11 @@ void WindowTest::TearDown() {
     form.reset();
 }
 
+bool ActivateWindow(QWidget& window) {
+    window.activateWindow();
+    return QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; });
+}
+
 std::string WindowTest::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = dir / name;
     test::WriteFile(path, bytes);

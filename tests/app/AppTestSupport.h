@@ -142,6 +142,13 @@ protected:
 // time within its box. Leaves the last page shown.
 void ExpectLayoutAsSeen(MainWindow& form);
 
+// Makes the window the application's active one and waits until it is, so that its shortcuts
+// act. QTest::qWaitForWindowActive is not enough: it also counts the window active while the
+// focus is on a popup of it, and the offscreen platform delivers a menu's activation late (when
+// an event loop next runs, after the menu was hidden again), which leaves a hidden menu the
+// active window and the keys unheard.
+[[nodiscard]] bool ActivateWindow(QWidget& window);
+
 // A bitmap's pixels as a QImage, for comparing what a surface showed before and after.
 QImage Snapshot(TImage& image);
 // The number of the image control's bitmap pixels not shown, as the control is grabbed, as a

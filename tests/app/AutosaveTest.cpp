@@ -46,8 +46,7 @@ class AutosaveTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(ActivateWindow(*form));
         root = dir / "state/quorvane/autosave";
         autosave = std::make_unique<EditorAutosave>(*form, dialogs, root);
         ASSERT_TRUE(autosave->Active());

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -255,29 +254,27 @@ TEST_F(WindowPhotoFramingTest, ADragHeldStillShowsThePhotoFromItsSource) {
     EXPECT_EQ(shownBlock(), partBlock(sharp));
 }
 
-// The redraw while a 12-megapixel photo is dragged: each move drawn from the small copy and
-// repainted within 20 ms.
-TEST_F(WindowPhotoFramingTest, DraggingABigPhotoRedrawsWithinAFrame) {
+// A 12-megapixel photo dragged: the view follows while the button is held, drawn from the
+// small copy with no step yet, and the release makes one undo step with the crop moved against
+// the drag. (The redraw's time per move is measured by scripts/bench.)
+TEST_F(WindowPhotoFramingTest, ABigPhotoDraggedMovesInOneUndoStep) {
     StartFraming(4000, 3000);
     ASSERT_TRUE(form->Framer->Framing.has_value());
     form->PlacementPage->PhotoZoomSlider->setValue(300);
     QTRY_COMPARE(form->Document().StepCount(), 2u);
-    PlacementView* view = form->PlacementPage->PreviewView;
-    const QPoint from(view->width() / 2, view->height() / 2);
-    QTest::mousePress(view, Qt::LeftButton, {}, from);
-    constexpr int kMoves = 60;
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 1; i <= kMoves; ++i) {
-        const QPointF at(from + QPoint(i % 20, i % 15));
-        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view, &move);
-    }
-    const double perMove = static_cast<double>(timer.nsecsElapsed()) / 1e6 / kMoves;
-    QTest::mouseRelease(view, Qt::LeftButton, {}, from);
-    std::cout << "redraw per move of a 12-megapixel photo: " << perMove << " ms\n";
-    RecordProperty("redraw_ms", std::to_string(perMove));
-    EXPECT_LT(perMove, 20.0);
+    ASSERT_TRUE(ShownFraming().crop.has_value());
+    const import::PixelRect before = *ShownFraming().crop;
+    const QImage shownBefore = Snapshot(*form->PlacementPage->PreviewView);
+    Drag(40, 20, [&] {
+        EXPECT_EQ(form->Document().StepCount(), 2u);
+        EXPECT_NE(Snapshot(*form->PlacementPage->PreviewView), shownBefore);
+    });
+    EXPECT_EQ(form->Document().StepCount(), 3u);
+    ASSERT_TRUE(ShownFraming().crop.has_value());
+    const import::PixelRect after = *ShownFraming().crop;
+    EXPECT_LT(after.x, before.x);
+    EXPECT_LT(after.y, before.y);
+    EXPECT_EQ(std::pair(after.width, after.height), std::pair(before.width, before.height));
 }
 
 }  // namespace

@@ -25,13 +25,11 @@ class PhotoStartTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(ActivateWindow(*form));
     }
     // A shortcut as a person presses it: into the widget that has the keyboard focus.
     void Press(Qt::Key key) {
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(ActivateWindow(*form));
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus != nullptr ? focus : form.get(), key, Qt::ControlModifier);
     }

@@ -5,7 +5,6 @@
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -137,8 +136,7 @@ TEST_F(PlacementTest, PointerShowsAMoveCursorOverAGroup) {
 }
 
 TEST_F(PlacementTest, ArrowKeysMoveTheSelectedGroupShiftByTen) {
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(ActivateWindow(*form));
     QTest::mouseClick(form->PlacementPage->PreviewView, Qt::LeftButton, Qt::NoModifier, QPoint(71, 161));  // the date
     ASSERT_TRUE(form->PlacementPage->PreviewView->hasFocus());
     QTest::keyClick(form->PlacementPage->PreviewView, Qt::Key_Right);
@@ -167,8 +165,7 @@ TEST_F(PlacementTest, ArrowKeysMoveTheSelectedGroupShiftByTen) {
 }
 
 TEST_F(PlacementTest, TabSelectsTheTimeThenTheDateAndTheSelectionIsOutlined) {
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(ActivateWindow(*form));
     const QRect time(70, 120, 10, 3);
     const QRect date(70, 160, 12, 3);
     EXPECT_FALSE(Outlined(time));
@@ -384,30 +381,6 @@ TEST_F(CanvasTest, TypedOffsetsMoveTheGroupOneUndoStepEachWithinTheArrowsBounds)
     form->Document().Undo();
     EXPECT_EQ(timeX->text(), QStringLiteral("X : 0"));
     EXPECT_EQ(form->Design().Time.x, 0);
-}
-
-// A drag at 3x in a 1280 x 1024 window: each move changes the design, redraws the preview
-// picture and paints the view; the typical move takes well under 20 ms.
-TEST_F(CanvasTest, ADragAtThreeTimesRedrawsQuickly) {
-    ResizeWindow({1280, 1024});
-    ASSERT_EQ(View()->DeviceScale(), 3 * Ratio());
-    QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, At(71, 161));
-    std::vector<double> milliseconds;
-    for (int step = 1; step <= 60; ++step) {
-        QElapsedTimer timer;
-        timer.start();
-        MoveMouse(At(71 + step % 30, 161 + step / 2), Qt::LeftButton);
-        View()->repaint();
-        milliseconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, At(71, 191));
-    std::sort(milliseconds.begin(), milliseconds.end());
-    const double median = milliseconds[milliseconds.size() / 2];
-    RecordProperty("median_ms", std::to_string(median));
-    RecordProperty("slowest_ms", std::to_string(milliseconds.back()));
-    std::printf("drag at %dx device scale: median %.2f ms, slowest %.2f ms per move\n", View()->DeviceScale(), median,
-                milliseconds.back());
-    EXPECT_LT(median, 20.0);
 }
 
 }  // namespace

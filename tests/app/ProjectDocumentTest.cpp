@@ -40,13 +40,11 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         EditorSettings()->clear();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(ActivateWindow(*form));
     }
     void Key(int key, Qt::KeyboardModifiers modifiers) {
         // The shortcuts act in the active window (a dialog shown before may have taken it).
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(ActivateWindow(*form));
         QTest::keyClick(form.get(), static_cast<Qt::Key>(key), modifiers);
     }
     // Ctrl+S (or Ctrl+Shift+S), the save dialog answered with the file in the folder when it asks.

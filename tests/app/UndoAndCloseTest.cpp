@@ -25,8 +25,7 @@ class UndoTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(ActivateWindow(*form));
     }
     // Loads a part through its load button and the open dialog, as a user does.
     void LoadThroughButton(PartSlot slot, const std::string& file) {

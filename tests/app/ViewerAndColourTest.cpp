@@ -2,7 +2,6 @@
 // field (typed colours) and the colour dialog.
 #include <QApplication>
 #include <QColorDialog>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +15,7 @@
 #include "app/ColourField.h"
 #include "cli/Cli.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/CpuTime.h"
 
 namespace qv::test {
 namespace {
@@ -101,14 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleCase{"TallAndThin", 10, 1000, 1, 193}),
     CaseName<ScaleCase>);
 
+// Held to the CPU time of the test's process, which a busy machine does not stretch: an idle
+// one needs a few hundredths of a second.
 TEST_F(ViewerTest, ALargePartIsDrawnQuickly) {
     LoadBackground(2000, 1500);
-    QElapsedTimer timer;
-    timer.start();
+    const CpuStopwatch cpu;
     form->ShowSelectedPart();
-    const qint64 ms = timer.elapsed();
-    RecordProperty("viewer_ms_2000x1500", static_cast<int>(ms));
-    EXPECT_LT(ms, 1000);
+    const double seconds = cpu.Seconds();
+    RecordProperty("viewer_cpu_ms_2000x1500", static_cast<int>(seconds * 1000));
+    EXPECT_LT(seconds, 1.0);
     EXPECT_EQ(ViewerPixel(0, 0), Unique(3, 3));
 }
 
@@ -188,8 +189,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         ShowPage(1);
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(ActivateWindow(*form));
     }
     QLineEdit* Edit() { return form->PartsPage->ColourField->Edit; }
     void Type(const QString& text) {

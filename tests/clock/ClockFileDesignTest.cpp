@@ -504,7 +504,7 @@ TEST(ClockFileDesign, OpenNamesTheFileAndSaysWhy) {
     try {
         (void)OpenClockFile(damaged);
         ADD_FAILURE() << "not refused";
-    } catch (const EClockReadError& e) {
+    } catch (const EFileReadError& e) {
         EXPECT_EQ(e.Data(), FileFailure(FailureKind::CannotReadFile, damaged, *reason));
         EXPECT_EQ(e.Offset(), kBackgroundPngOffset + 29);
     }
@@ -514,7 +514,7 @@ TEST(ClockFileDesign, OpenNamesTheFileAndSaysWhy) {
     try {
         (void)InspectClockFile(cut);
         ADD_FAILURE() << "not refused";
-    } catch (const EClockReadError& e) {
+    } catch (const EFileReadError& e) {
         EXPECT_EQ(e.Data().kind, FailureKind::CannotReadFile);
         EXPECT_EQ(e.Data().file, cut);
         ASSERT_TRUE(e.Data().cause);
