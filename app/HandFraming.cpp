@@ -72,9 +72,9 @@ void HandFraming::Toggle(bool on) {
     } else if (!Framing) {
         const DesignPart& background = window_.Design().Part(Background);
         std::optional<import::FramingPreview> preview;
-        if (background.source.kind == PartSource::Kind::Picture && background.source.bytes) {
+        if (background.KeepsPictureFile()) {
             const PartSource source = background.source;
-            const QString file = QString::fromStdString(background.file.empty() ? source.name : background.file);
+            const QString file = QString::fromStdString(background.PictureFileName());
             try {
                 preview = window_.Work->Run<import::FramingPreview>(
                     QCoreApplication::translate("Captions", "%1 を読み込んでいます…").arg(file),
@@ -164,7 +164,7 @@ void HandFraming::FinishGesture() {
         window_.UpdatePreview();
         return;
     }
-    const std::string file = background.file.empty() ? background.source.name : background.file;
+    const std::string file = background.PictureFileName();
     window_.LoadPartShowingErrors(
         Background, file, [fit](ClockDesign& design) { return design.Reframe(Background, fit.framing, fit.mode); });
     window_.ShowSelectedPart();

@@ -462,11 +462,11 @@ void MainWindow::FitBackground(import::FitMode mode) {
     // Fitted again from the picture's bytes as the part kept them: also when the file has gone
     // since, or the part came from a project.
     const DesignPart& background = Design().Part(Background);
-    if (background.source.kind != PartSource::Kind::Picture || !background.source.bytes) {
+    if (!background.KeepsPictureFile()) {
         ShowError(QCoreApplication::translate("Captions", "背景画像を読み込んでから合わせてください。"));
         return;
     }
-    const std::string file = background.file.empty() ? background.source.name : background.file;
+    const std::string file = background.PictureFileName();
     if (!LoadPartShowingErrors(Background, file,
                                [mode](ClockDesign& design) { return design.Refit(Background, mode); })) {
         return;
