@@ -14,8 +14,6 @@
 namespace qv::test {
 namespace {
 
-constexpr PartSlot kTextSlots[] = {TimeDigits, TimeColon, DateDigits, DateSlash, Weekday};
-
 class PhotoStartTest : public WindowTest {
 protected:
     void SetUp() override {
@@ -80,10 +78,11 @@ TEST_F(PhotoStartTest, KeyboardPathFromTheStartToAClockFile) {
     const ClockDesign written = ReadNamedFile(output, ReadClockDesign);
     EXPECT_EQ(written.Picture(Background).GetWidth(), 240);
     EXPECT_EQ(written.Picture(Background).GetHeight(), 320);
-    for (PartSlot slot : kTextSlots) {
-        SCOPED_TRACE(kPartSlots[static_cast<size_t>(slot)].name);
-        const TNkDIB& part = written.Picture(slot);
-        const int32_t glyphs = kPartSlots[static_cast<size_t>(slot)].glyphCount;
+    for (const PartSlotInfo& info : kPartSlots) {
+        if (!info.strip) continue;
+        SCOPED_TRACE(info.name);
+        const TNkDIB& part = written.Picture(info.slot);
+        const int32_t glyphs = info.glyphCount;
         EXPECT_GE(part.GetWidth(), glyphs * 2);
         EXPECT_EQ(part.GetWidth() % glyphs, 0);
         // White text with its black outline on the transparent colour.
