@@ -93,6 +93,13 @@ std::string SlotKey(const PartSlotInfo& slot) {
 
 // ---- Writing ----
 
+// The project could not be packed; libzip's text says why (for English and logs).
+Failure NotPacked(std::string why) {
+    Failure f(FailureKind::ProjectNotPacked);
+    f.detail = std::move(why);
+    return f;
+}
+
 // A ZIP archive written into memory. Every entry gets the fixed time and no extra field; the
 // entries stand in the order they are added.
 class ZipWriter {
@@ -106,7 +113,7 @@ public:
             const std::string what = zip_error_strerror(&error);
             zip_error_fini(&error);
             if (buffer_ != nullptr) zip_source_free(buffer_);
-            throw Exception("cannot start a ZIP container in memory: " + what);
+            throw Exception(NotPacked(what));
         }
         zip_error_fini(&error);
         zip_source_keep(buffer_);  // the archive's close writes into it; it is read afterwards
@@ -140,17 +147,17 @@ public:
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_source_stat(buffer_, &stat) != 0 || zip_source_open(buffer_) != 0)
-            throw Exception("cannot read the ZIP container back from memory");
+            throw Exception(NotPacked("the container cannot be read back from memory"));
         Bytes out(static_cast<size_t>(stat.size));
         const zip_int64_t read = zip_source_read(buffer_, out.data(), out.size());
         zip_source_close(buffer_);
         if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size)
-            throw Exception("cannot read the ZIP container back from memory");
+            throw Exception(NotPacked("the container cannot be read back from memory"));
         return out;
     }
 
 private:
-    [[noreturn]] void Fail() { throw Exception(std::string("cannot write the ZIP container: ") + zip_strerror(archive_)); }
+    [[noreturn]] void Fail() { throw Exception(NotPacked(zip_strerror(archive_))); }
 
     zip_source_t* buffer_ = nullptr;
     zip_t* archive_ = nullptr;
