@@ -15,6 +15,9 @@ namespace qv {
 
 using Bytes = std::vector<uint8_t>;
 
+// The clock files' suffix, without the dot.
+inline constexpr const char* kClockFileSuffix = "scl";
+
 // Four big-endian bytes of the value (two's complement for negative values).
 void PackBE32(Bytes& out, int32_t value);
 Bytes PackBE32(int32_t value);

@@ -509,4 +509,8 @@ Language CommandLineLanguage() {
     });
 }
 
+WeekdayNames WeekdayNamesIn(Language language) {
+    return language == Language::Japanese ? WeekdayNames::Japanese : WeekdayNames::EnglishUpper;
+}
+
 }  // namespace qv

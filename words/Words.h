@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "clock/FaceStyle.h"
 #include "platform/Exceptions.h"
 
 namespace qv {
@@ -44,5 +45,9 @@ Language LanguageOfList(const std::vector<std::string>& wanted);
 Language LanguageFromEnvironment(const std::function<const char*(const char*)>& lookup);
 // The same from the process's environment.
 Language CommandLineLanguage();
+
+// The ready-made weekday names a face style starts with in the language: 日月火水木金土 in
+// Japanese, SUN .. SAT in English.
+WeekdayNames WeekdayNamesIn(Language language);
 
 }  // namespace qv

@@ -19,8 +19,8 @@ TEST_F(PhotoStartInEnglish, TheDefaultFaceHasEnglishWeekdayNames) {
     }));
     QTest::mouseClick(form->TypePage->PhotoButton, Qt::LeftButton);
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0].text.toStdString();
-    ASSERT_TRUE(form->Design.Style.has_value());
-    EXPECT_EQ(*form->Design.Style, DefaultFaceStyle(WeekdayNames::EnglishUpper));
+    ASSERT_TRUE(form->Design().Style.has_value());
+    EXPECT_EQ(*form->Design().Style, DefaultFaceStyle(WeekdayNames::EnglishUpper));
     EXPECT_EQ(form->DocumentName(), QStringLiteral("Untitled"));
     EXPECT_EQ(form->TypePage->PhotoButton->text(), QStringLiteral("New face from a photo…"));
 }
