@@ -402,6 +402,18 @@ const FailureWords kFailureWords[] = {
          return "プロジェクトの項目 " + Quoted(f.value) + " を読み込めません。圧縮方式 " + N(f.number) +
                 " はプロジェクトでは使いません";
      }},
+    {FailureKind::ProjectNotPacked,
+     [](const Failure& f) -> std::string { return "the project could not be packed into its ZIP container (" + f.detail + ")"; },
+     [](const Failure&) -> std::string { return "プロジェクトを ZIP にまとめられません"; }},
+    {FailureKind::BmpTooLarge,
+     [](const Failure& f) -> std::string {
+         return "the picture would take " + N(f.number) + " bytes as a BMP file, more than the " + N(f.limit) +
+                " bytes one can hold";
+     },
+     [](const Failure& f) -> std::string {
+         return "画像を BMP ファイルにすると " + N(f.number) + " バイトになり、BMP ファイルの上限 " + N(f.limit) +
+                " バイトを超えます";
+     }},
     {FailureKind::CardFull,
      [](const Failure& f) -> std::string {
          return "the card has " + N(f.limit) + " bytes free, and " + f.file + " needs " + N(f.number) +

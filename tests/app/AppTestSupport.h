@@ -20,6 +20,7 @@
 
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
+#include "clock/FaceStyle.h"
 #include "tests/support/TestFiles.h"
 
 // Readable failure messages for Qt strings.
@@ -124,6 +125,13 @@ protected:
     // Every page, grabbed as shown, is the window's size. (Screenshots for people to look at:
     // scripts/screenshots.)
     void ExpectEveryPageKeepsTheWindowSize();
+
+    // The command line and the window make a face from the photo by one recipe: `build
+    // --fit-background cover --time auto --date auto` and the window's "new face from a photo"
+    // (its button, then the export) write the same clock file, byte for byte, and it is the
+    // recipe's face: the photo covering the screen, the text in the starting style with the
+    // weekday names given (the language both speak), the time and the date placed.
+    void ExpectTheRecipesFaceFromBoth(const std::string& photo, WeekdayNames names);
 
     FakeDialogs dialogs;
     std::unique_ptr<MainWindow> form;
