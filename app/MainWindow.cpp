@@ -8,10 +8,14 @@
 #include <QDateTimeEdit>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QFrame>
 #include <QGroupBox>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -19,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -104,6 +109,8 @@ MainWindow::MainWindow(DialogProvider& dialogs, QWidget* parent) : QWidget(paren
         Pages->addTab(page, Caption(page->objectName().toLatin1().constData()));
     }
     Pages->setCurrentIndex(0);
+    StatusBar = Place(new QStatusBar(this), "StatusBar", 0, kPageControlHeight, kClientWidth, kStatusBarHeight);
+    StatusBar->setSizeGripEnabled(false);
 
     Work = new BackgroundWork(this);
     UndoAction = new QAction(QCoreApplication::translate("Captions", "元に戻す"), this);
@@ -128,10 +135,13 @@ MainWindow::MainWindow(DialogProvider& dialogs, QWidget* parent) : QWidget(paren
     ExportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     CardAction = new QAction(QCoreApplication::translate("Captions", "カードに書き込む…"), this);
     CardAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
-    for (QAction* action : {NewFaceAction, ExportAction, CardAction}) {
+    QuitAction = new QAction(QCoreApplication::translate("Captions", "終了"), this);
+    QuitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    for (QAction* action : {NewFaceAction, ExportAction, CardAction, QuitAction}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
+    qApp->installEventFilter(this);
     Settings = EditorSettings();
 
     WireEvents();
@@ -213,6 +223,7 @@ void MainWindow::WireEvents() {
             handle([this] { ExportDesign(); }));
     connect(ExportPage, &ClockExportPage::CardRequested, this, handle([this] { WriteToCard(); }));
     connect(CardAction, &QAction::triggered, this, [card = handle([this] { WriteToCard(); })] { card(); });
+    connect(QuitAction, &QAction::triggered, this, [this] { close(); });
     connect(ExportPage, &ClockExportPage::AddressClicked, this, handle([this](const QString& address) {
                 dialogs_.StartDetached(QString::fromLatin1(kUrlOpener), {address});
             }));
@@ -337,6 +348,7 @@ bool MainWindow::SaveDocument() {
     if (document_.ProjectFileName().empty()) return SaveDocumentAs();
     document_.Save();
     AddRecentFile(*Settings, QString::fromStdString(document_.ProjectFileName()));
+    ShowWritten(QCoreApplication::translate("Captions", "保存しました: %1 (%2 バイト)"), document_.ProjectFileName());
     return true;
 }
 
@@ -347,12 +359,33 @@ bool MainWindow::SaveDocumentAs() {
     if (!fileName) return false;
     document_.SaveAs(*fileName);
     AddRecentFile(*Settings, QString::fromStdString(*fileName));
+    ShowWritten(QCoreApplication::translate("Captions", "保存しました: %1 (%2 バイト)"), *fileName);
     return true;
+}
+
+void MainWindow::ShowWritten(const QString& caption, const std::string& fileName) {
+    const QFileInfo written(QString::fromStdString(fileName));
+    StatusBar->showMessage(caption.arg(written.fileName(), QLocale().toString(written.size())));
+    StatusBar->setToolTip(QDir::toNativeSeparators(written.absoluteFilePath()));
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    Pages->resize(width(), height() - (kClientHeight - kPageControlHeight));
+    Pages->resize(width(), height() - kStatusBarHeight);
+    StatusBar->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != this) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence pressed(key->keyCombination());
+    for (QAction* command : {OpenAction, SaveAction, SaveAsAction, NewFaceAction, ExportAction, CardAction, QuitAction}) {
+        // Taken from the field, the override stays refused: the window's shortcut runs.
+        if (command->shortcuts().contains(pressed)) return true;
+    }
+    return false;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -556,6 +589,7 @@ bool MainWindow::ExportDesign() {
     if (!fileName) return false;
     document_.Export(*fileName);
     ExportPage->ShowExported(*fileName);
+    ShowWritten(QCoreApplication::translate("Captions", "書き出しました: %1 (%2 バイト)"), *fileName);
     return true;
 }
 
@@ -571,7 +605,9 @@ bool MainWindow::WriteToCard() {
     CardDialog dialog(Design(), name, dialogs_, this);
     if (OpenCardDialog) OpenCardDialog(dialog);
     else dialog.exec();
-    return !dialog.Written().empty();
+    if (dialog.Written().empty()) return false;
+    ShowWritten(QCoreApplication::translate("Captions", "カードに書き込みました: %1 (%2 バイト)"), dialog.Written());
+    return true;
 }
 
 // ---- A new face from a photo ----

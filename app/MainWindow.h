@@ -35,6 +35,7 @@
 #include "project/ProjectFile.h"
 
 class QAction;
+class QStatusBar;
 class QSettings;
 class QTabWidget;
 
@@ -50,9 +51,12 @@ inline constexpr const char* kUrlOpener = "explorer";
 #else
 inline constexpr const char* kUrlOpener = "xdg-open";
 #endif
+// The window's designed size: the pages above, the status bar under them, where every save,
+// export and write to a card is confirmed whichever page is shown.
 inline constexpr int kClientWidth = 489;
-inline constexpr int kClientHeight = 407;
 inline constexpr int kPageControlHeight = 405;
+inline constexpr int kStatusBarHeight = 22;
+inline constexpr int kClientHeight = kPageControlHeight + kStatusBarHeight;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -76,6 +80,13 @@ public:
     PlacementSettingsPage* PlacementPage = nullptr;
     ClockExportPage* ExportPage = nullptr;
 
+    // Under the pages: what the last save, export or write to a card did, with the file's name
+    // and size.
+    QStatusBar* StatusBar = nullptr;
+    // Says in the status bar what was written (the caption holds %1 for the file's name and %2
+    // for its size in bytes).
+    void ShowWritten(const QString& caption, const std::string& fileName);
+
     // Undo and redo of the document's history.
     QAction* UndoAction = nullptr;
     QAction* RedoAction = nullptr;
@@ -89,6 +100,8 @@ public:
     QAction* ExportAction = nullptr;
     // Writes the face onto a memory card (Ctrl+Shift+E).
     QAction* CardAction = nullptr;
+    // Closes the window as its close button does, asking about unsaved changes (Ctrl+Q).
+    QAction* QuitAction = nullptr;
     // The user's settings of the editor (the files last used).
     std::unique_ptr<QSettings> Settings;
     // Decodes the pictures being loaded beside the window, so that it never freezes.
@@ -218,6 +231,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The document's commands (open, save, export, ...) reach the window also from a field that
+    // would take their keys for its own editing (the X/Y boxes); the fields keep undo and redo
+    // of their typing.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // A project or a clock file dragged onto the window opens it.
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -649,5 +649,13 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <source>カードを取り出しました。抜いてもかまいません。</source>
         <translation>The card is ejected; it can be taken out.</translation>
     </message>
+    <message>
+        <source>終了</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>保存しました: %1 (%2 バイト)</source>
+        <translation>Saved: %1 (%2 bytes)</translation>
+    </message>
 </context>
 </TS>

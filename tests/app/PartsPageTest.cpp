@@ -201,17 +201,17 @@ TEST_F(WindowPartsPageTest, TheViewerGrowsWithTheWindow) {
 
     form->resize(1280, 1024);
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->PartsPage->ViewerImage->size(), QSize(297 + 1280 - 489, 193 + 1024 - 407));
+    EXPECT_EQ(form->PartsPage->ViewerImage->size(), QSize(297 + 1280 - 489, 193 + 1024 - 427));
     EXPECT_EQ(ViewerPixel(250, 10), Pattern(62, 2));
     EXPECT_EQ(ViewerPixel(399, 239), Pattern(99, 59));
     EXPECT_EQ(ViewerPixel(400, 0), ButtonFace());
     // The rows under the viewer moved down with it.
-    EXPECT_EQ(form->PartsPage->ColourField->y(), 356 + 1024 - 407);
+    EXPECT_EQ(form->PartsPage->ColourField->y(), 356 + 1024 - 427);
     QTest::mouseClick(form->PartsPage->PickColourButton, Qt::LeftButton);
     QTest::mouseClick(form->PartsPage->ViewerImage, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(250, 10));
     EXPECT_EQ(form->Design().TransparentColor, Pattern(62, 2));
 
-    form->resize(489, 407);
+    form->resize(489, 427);
     QCoreApplication::processEvents();
     EXPECT_EQ(form->PartsPage->ViewerImage->size(), QSize(297, 193));
     EXPECT_EQ(ViewerPixel(199, 119), Pattern(99, 59));

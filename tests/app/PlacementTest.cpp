@@ -257,9 +257,10 @@ struct ZoomCase {
 };
 
 const ZoomCase kZoomCases[] = {
-    {{489, 407}, PlacementSettingsPage::ZoomFit, 1},
-    {{800, 700}, PlacementSettingsPage::ZoomFit, 2},
-    {{1280, 1024}, PlacementSettingsPage::ZoomFit, 3},
+    {{489, 427}, PlacementSettingsPage::ZoomFit, 1},
+    // (The window's height holds the status bar under the pages.)
+    {{800, 700 + kStatusBarHeight}, PlacementSettingsPage::ZoomFit, 2},
+    {{1280, 1024 + kStatusBarHeight}, PlacementSettingsPage::ZoomFit, 3},
     {{1280, 1024}, PlacementSettingsPage::Zoom100, 1},
     {{1280, 1024}, PlacementSettingsPage::Zoom200, 2},
 };
@@ -283,7 +284,7 @@ TEST_F(CanvasTest, ThePreviewGrowsInWholeStepsWithSharpPixels) {
     form->PlacementPage->ZoomBox->setCurrentIndex(PlacementSettingsPage::ZoomFit);
     ExpectLayoutAsSeen(*form);
     // Back at its first size it is laid out as it opened.
-    ResizeWindow({489, 407});
+    ResizeWindow({489, 427});
     ShowPage(2);
     EXPECT_EQ(View()->DeviceScale(), Ratio());
     EXPECT_EQ(form->PlacementPage->TimeGroup->geometry().topLeft(), QPoint(264, 16));
@@ -294,9 +295,9 @@ TEST_F(CanvasTest, AFixedZoomGrowsTheWindowNoFurtherThanTheScreen) {
     QCoreApplication::processEvents();
     const QRect available = form->screen()->availableGeometry();
     EXPECT_LE(form->width(), std::max(available.width(), 489));
-    EXPECT_LE(form->height(), std::max(available.height(), 407));
-    if (available.width() > 489 && available.height() > 407) {
-        EXPECT_GT(form->width() + form->height(), 489 + 407);
+    EXPECT_LE(form->height(), std::max(available.height(), 427));
+    if (available.width() > 489 && available.height() > 427) {
+        EXPECT_GT(form->width() + form->height(), 489 + 427);
     }
     // The preview fits its page at whatever zoom that room allows.
     EXPECT_TRUE(form->PlacementPage->rect().contains(form->PlacementPage->PreviewPanel->geometry()));
@@ -309,7 +310,7 @@ TEST_F(CanvasTest, AFixedZoomGrowsTheWindowNoFurtherThanTheScreen) {
 // with Alt held it goes where the pointer goes. The same in screen pixels at 1x and 3x.
 TEST_F(CanvasTest, ADragSnapsToTheScreensCentreWithAGuideAltGoesFreely) {
     const QColor guide = QColor::fromRgb(PlacementView::kGuideColour);
-    for (const QSize window : {QSize(489, 407), QSize(1280, 1024)}) {
+    for (const QSize window : {QSize(489, 427), QSize(1280, 1024)}) {
         SCOPED_TRACE(window.width());
         ResizeWindow(window);
         for (const bool freely : {false, true}) {

@@ -154,10 +154,10 @@ TEST_F(WindowTest, PagesAndSettings) {
     EXPECT_FALSE(form->isWindowModified());
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), U("Quorvane"));
     // Opens at its designed size, the smallest it goes; it may grow and be maximised.
-    EXPECT_EQ(form->size(), QSize(489, 407));
-    EXPECT_EQ(form->minimumSize(), QSize(489, 407));
+    EXPECT_EQ(form->size(), QSize(489, 427));
+    EXPECT_EQ(form->minimumSize(), QSize(489, 427));
     EXPECT_GT(form->maximumSize().width(), 489);
-    EXPECT_GT(form->maximumSize().height(), 407);
+    EXPECT_GT(form->maximumSize().height(), 427);
     EXPECT_TRUE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
     // The window icon: 32 x 32 in at most sixteen colours.
     const QImage icon = form->windowIcon().pixmap(QSize(kIconSize, kIconSize)).toImage();
@@ -267,7 +267,7 @@ TEST_F(WindowTest, TabOrderFollowsDesign) {
     for (TSpeedButton* arrow : form->PlacementPage->ArrowButtons()) EXPECT_EQ(arrow->focusPolicy(), Qt::NoFocus);
 }
 
-// Every page keeps the window's size: the window grabbed as shown is 489 x 407 on each.
+// Every page keeps the window's size: the window grabbed as shown is 489 x 427 on each.
 // (Screenshots for people to look at: scripts/screenshots.)
 TEST_F(WindowTest, EveryPageKeepsTheWindowSize) {
     ExpectEveryPageKeepsTheWindowSize();
