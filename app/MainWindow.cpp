@@ -156,8 +156,27 @@ void MainWindow::WireEvents() {
     const auto handle = [this](auto handler) {
         return [this, handler](auto... args) { Dispatch([&] { handler(args...); }); };
     };
-    connect(UndoAction, &QAction::triggered, this, [this] { Dispatch([this] { document_.Undo(); }); });
-    connect(RedoAction, &QAction::triggered, this, [this] { Dispatch([this] { document_.Redo(); }); });
+    // With nothing to undo or redo the status bar says so, rather than nothing happening.
+    connect(UndoAction, &QAction::triggered, this, [this] {
+        Dispatch([this] {
+            if (!document_.CanUndo()) {
+                StatusBar->showMessage(QCoreApplication::translate("Captions", "元に戻す操作はありません"));
+                return;
+            }
+            StatusBar->clearMessage();
+            document_.Undo();
+        });
+    });
+    connect(RedoAction, &QAction::triggered, this, [this] {
+        Dispatch([this] {
+            if (!document_.CanRedo()) {
+                StatusBar->showMessage(QCoreApplication::translate("Captions", "やり直す操作はありません"));
+                return;
+            }
+            StatusBar->clearMessage();
+            document_.Redo();
+        });
+    });
     // The window shows every change of the document.
     document_.Follow([this](project::DocumentChange change) { ShowDocumentChange(change); });
 
@@ -331,8 +350,12 @@ bool MainWindow::MayDiscardChanges() {
 // ---- The document: title, save ----
 
 QString MainWindow::DocumentName() const {
-    if (document_.ProjectFileName().empty()) return Translated(kUntitledName);
-    return QFileInfo(QString::fromStdString(document_.ProjectFileName())).fileName();
+    // A face opened from or exported to a clock file and never saved as a project goes by the
+    // clock file's name.
+    const std::string& file =
+        document_.ProjectFileName().empty() ? document_.ClockFileName() : document_.ProjectFileName();
+    if (file.empty()) return Translated(kUntitledName);
+    return QFileInfo(QString::fromStdString(file)).fileName();
 }
 
 void MainWindow::ShowTitle() {

@@ -191,7 +191,8 @@ public:
     // be read or a style that cannot be drawn (a missing font) leaves the design as it was; the
     // error box names the file. True when the face was made.
     bool NewFaceFromPhoto(const std::string& fileName);
-    // The document's name as a person reads it: the project file's name, or "untitled".
+    // The document's name as a person reads it: the project file's name, else the clock file's
+    // it was opened from or exported to, else "untitled".
     QString DocumentName() const;
     // The title: the document's name and the modified mark, "face.quorvane[*] — Quorvane".
     void ShowTitle();

@@ -657,5 +657,13 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <source>保存しました: %1 (%2 バイト)</source>
         <translation>Saved: %1 (%2 bytes)</translation>
     </message>
+    <message>
+        <source>元に戻す操作はありません</source>
+        <translation>Nothing to undo</translation>
+    </message>
+    <message>
+        <source>やり直す操作はありません</source>
+        <translation>Nothing to redo</translation>
+    </message>
 </context>
 </TS>

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "clock/ClockFile.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace qv::test {
@@ -133,6 +134,35 @@ TEST_F(ConfirmationTest, CtrlQClosesTheWindowAskingAboutChanges) {
     Press(Qt::Key_Q);
     EXPECT_EQ(dialogs.unsavedQuestions.size(), 2u);
     EXPECT_FALSE(form->isVisible());
+}
+
+// An opened clock file names the window and is not counted as changed; an undo right after the
+// open says in the status bar that there is nothing to undo, and leaves the face as it was.
+TEST_F(ConfirmationTest, AnOpenedClockFileNamesTheWindowAndUndoSaysThereIsNothingToUndo) {
+    ClockDesign design;
+    design.LoadPart(Background, WriteBmp24("bg.bmp", 60, 50, [](int32_t, int32_t) { return RGB(0, 0, 200); }));
+    design.Time.x = 7;
+    const std::string file = dir / "night.scl";
+    WriteClockFile(design, file);
+    dialogs.openAnswers.push_back(file);
+    Press(Qt::Key_O);
+    ASSERT_TRUE(dialogs.errors.empty());
+    EXPECT_EQ(form->windowTitle(), U("night.scl[*] — Quorvane"));
+    EXPECT_FALSE(form->isWindowModified());
+    EXPECT_EQ(form->Pages->currentWidget(), form->PlacementPage);
+
+    Press(Qt::Key_Z);
+    EXPECT_EQ(form->StatusBar->currentMessage(), U("元に戻す操作はありません"));
+    EXPECT_EQ(form->Design().Time.x, 7);
+    EXPECT_FALSE(form->isWindowModified());
+    Press(Qt::Key_Y);
+    EXPECT_EQ(form->StatusBar->currentMessage(), U("やり直す操作はありません"));
+
+    // A change, then its undo: the status bar no longer says there is nothing.
+    form->PlacementPage->TimeXBox->setValue(9);
+    Press(Qt::Key_Z);
+    EXPECT_EQ(form->Design().Time.x, 7);
+    EXPECT_TRUE(form->StatusBar->currentMessage().isEmpty());
 }
 
 }  // namespace

@@ -323,7 +323,7 @@ TEST_P(QuestionTest, EachAnswerDoesWhatItSays) {
         EXPECT_EQ(form->isVisible(), !c.replaced);
     } else {
         EXPECT_EQ(form->Design().Time, (Point{c.replaced ? 7 : 1, c.replaced ? 9 : 0}));
-        EXPECT_EQ(Title(), c.replaced ? U("無題[*] — Quorvane") : U("face.quorvane[*] — Quorvane"));
+        EXPECT_EQ(Title(), c.replaced ? U("other.scl[*] — Quorvane") : U("face.quorvane[*] — Quorvane"));
     }
     if (!c.replaced) {
         // Cancel keeps everything: the design, its undo step and the mark.
@@ -402,14 +402,14 @@ TEST_F(DocumentTest, PhotoOfAReopenedProjectFitsWithoutItsFile) {
     EXPECT_TRUE(dialogs.errors.empty()) << dialogs.errors[0].text.toStdString();
 }
 
-// A clock file opened is an untitled document made from it: Save asks for a name, proposing a
-// project beside the clock file.
+// A clock file opened is a document without a project, named by the clock file: Save asks for a
+// name, proposing a project beside the clock file.
 TEST_F(DocumentTest, ClockFileOpenedIsUntitledAndSaveAsksForAName) {
     const std::string night = WriteClock("night.scl");
     dialogs.openAnswers.push_back(night);
     QTest::mouseClick(form->TypePage->OpenButton, Qt::LeftButton);
     EXPECT_EQ(form->Design().Time, (Point{7, 9}));
-    EXPECT_EQ(Title(), U("無題[*] — Quorvane"));
+    EXPECT_EQ(Title(), U("night.scl[*] — Quorvane"));
     EXPECT_FALSE(form->isWindowModified());
 
     dialogs.saveAnswers.push_back(dir / "night.quorvane");
@@ -439,7 +439,7 @@ TEST_F(DocumentTest, FilesAreToldApartByTheirBytes) {
 
     Drop(dir / "clock.quorvane");
     EXPECT_EQ(form->Design().Time, (Point{7, 9}));
-    EXPECT_EQ(Title(), U("無題[*] — Quorvane"));
+    EXPECT_EQ(Title(), U("clock.quorvane[*] — Quorvane"));
 
     OpenFileArgument(*form, {"quorvane", dir / "project.scl"});
     QTRY_VERIFY(form->Design().Time.x == 1);
