@@ -157,26 +157,23 @@ void MainWindow::WireEvents() {
         return [this, handler](auto... args) { Dispatch([&] { handler(args...); }); };
     };
     // With nothing to undo or redo the status bar says so, rather than nothing happening.
-    connect(UndoAction, &QAction::triggered, this, [this] {
-        Dispatch([this] {
-            if (!document_.CanUndo()) {
-                StatusBar->showMessage(QCoreApplication::translate("Captions", "元に戻す操作はありません"));
-                return;
-            }
-            StatusBar->clearMessage();
-            document_.Undo();
+    const auto historyStep = [this](QAction* action, bool (project::Document::*can)() const,
+                                    void (project::Document::*step)(), const char* nothing) {
+        connect(action, &QAction::triggered, this, [this, can, step, nothing] {
+            Dispatch([&] {
+                if (!(document_.*can)()) {
+                    StatusBar->showMessage(QCoreApplication::translate("Captions", nothing));
+                    return;
+                }
+                StatusBar->clearMessage();
+                (document_.*step)();
+            });
         });
-    });
-    connect(RedoAction, &QAction::triggered, this, [this] {
-        Dispatch([this] {
-            if (!document_.CanRedo()) {
-                StatusBar->showMessage(QCoreApplication::translate("Captions", "やり直す操作はありません"));
-                return;
-            }
-            StatusBar->clearMessage();
-            document_.Redo();
-        });
-    });
+    };
+    historyStep(UndoAction, &project::Document::CanUndo, &project::Document::Undo,
+                QT_TRANSLATE_NOOP("Captions", "元に戻す操作はありません"));
+    historyStep(RedoAction, &project::Document::CanRedo, &project::Document::Redo,
+                QT_TRANSLATE_NOOP("Captions", "やり直す操作はありません"));
     // The window shows every change of the document.
     document_.Follow([this](project::DocumentChange change) { ShowDocumentChange(change); });
 
