@@ -75,7 +75,9 @@ void EditorAutosave::WriteWaitingChange() {
         Remove();
         return;
     }
-    writer_->Write(form_.Document().AsProject());
+    const project::Document& document = form_.Document();
+    writer_->Write(document.AsProject(),
+                   project::AutosaveNote{document.ProjectFileName(), document.ClockFileName(), form_.Pages->currentIndex()});
 }
 
 void EditorAutosave::WriteNow() {
@@ -116,13 +118,16 @@ void EditorAutosave::OfferLeftWork() {
                                 .arg(kept, ErrorText(error)));
             continue;
         }
+        const QString name = DocumentNameOf(work.note.projectFile, work.note.clockFile);
         const RestoreChoice choice = dialogs_.AskRestoreWork(
             &form_, caption,
-            QCoreApplication::translate("Captions", "%1 の保存されていない作業を復元しますか?").arg(LeftAt(work.modifiedSeconds)));
+            QCoreApplication::translate("Captions", "「%1」の保存されていない作業 (%2) を復元しますか?")
+                .arg(name, LeftAt(work.modifiedSeconds)));
         switch (choice) {
             case RestoreChoice::Restore:
                 // The window first: making it the document removes what this editor had saved.
-                form_.Document().Restore(restored);
+                form_.Document().Restore(restored, work.note.projectFile, work.note.clockFile);
+                if (work.note.page < form_.Pages->count()) form_.Pages->setCurrentIndex(work.note.page);
                 writer_->Adopt(work);
                 return;  // the others stay for the next start
             case RestoreChoice::Discard: project::DiscardLeftAutosave(work); break;

@@ -164,6 +164,13 @@ size_t AskWithButtons(QWidget* parent, QMessageBox::Icon icon, const QString& ca
     for (const BoxButton& button : buttons) added.push_back(box.addButton(button.caption, button.role));
     box.setDefaultButton(added[defaultButton]);
     box.setEscapeButton(added[escapeButton]);
+    // Over the middle of the window it asks for, also before the window manager has placed that
+    // window (the offer of autosaved work at the start).
+    if (parent != nullptr) {
+        box.adjustSize();
+        const QWidget* window = parent->window();
+        box.move(window->mapToGlobal(window->rect().center()) - box.rect().center());
+    }
     box.exec();
     for (size_t i = 0; i < added.size(); ++i) {
         if (box.clickedButton() == added[i]) return i;

@@ -346,13 +346,16 @@ bool MainWindow::MayDiscardChanges() {
 
 // ---- The document: title, save ----
 
-QString MainWindow::DocumentName() const {
+QString DocumentNameOf(const std::string& projectFile, const std::string& clockFile) {
     // A face opened from or exported to a clock file and never saved as a project goes by the
     // clock file's name.
-    const std::string& file =
-        document_.ProjectFileName().empty() ? document_.ClockFileName() : document_.ProjectFileName();
+    const std::string& file = projectFile.empty() ? clockFile : projectFile;
     if (file.empty()) return Translated(kUntitledName);
     return QFileInfo(QString::fromStdString(file)).fileName();
+}
+
+QString MainWindow::DocumentName() const {
+    return DocumentNameOf(document_.ProjectFileName(), document_.ClockFileName());
 }
 
 void MainWindow::ShowTitle() {

@@ -58,6 +58,10 @@ inline constexpr int kPageControlHeight = 405;
 inline constexpr int kStatusBarHeight = 22;
 inline constexpr int kClientHeight = kPageControlHeight + kStatusBarHeight;
 
+// A document's name as a person reads it: its project file's name, else its clock file's, else
+// "untitled".
+QString DocumentNameOf(const std::string& projectFile, const std::string& clockFile);
+
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -191,8 +195,7 @@ public:
     // be read or a style that cannot be drawn (a missing font) leaves the design as it was; the
     // error box names the file. True when the face was made.
     bool NewFaceFromPhoto(const std::string& fileName);
-    // The document's name as a person reads it: the project file's name, else the clock file's
-    // it was opened from or exported to, else "untitled".
+    // The document's name as a person reads it (DocumentNameOf its files).
     QString DocumentName() const;
     // The title: the document's name and the modified mark, "face.quorvane[*] — Quorvane".
     void ShowTitle();

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/Json.h"
+#include "platform/Streams.h"
 #include "platform/System.h"
 
 namespace qv::project {
@@ -29,6 +31,34 @@ Failure FailureOf(const std::exception& error) {
     if (const auto* e = dynamic_cast<const Exception*>(&error)) return e->Data();
     if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return Failure(FailureKind::OutOfMemory);
     return TextFailure(error.what());
+}
+
+std::vector<uint8_t> NoteBytes(const AutosaveNote& note) {
+    json::Value object = json::Value::MakeObject();
+    object.Set("project", note.projectFile);
+    object.Set("clock", note.clockFile);
+    object.Set("page", note.page);
+    const std::string text = json::Write(object);
+    return {text.begin(), text.end()};
+}
+
+// The note in the folder; an untitled one on the first page when it is missing or unreadable.
+AutosaveNote ReadNote(const std::string& fileName) {
+    AutosaveNote note;
+    try {
+        const std::vector<uint8_t> bytes = ReadWholeFile(fileName);
+        const json::Value object = json::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        const json::Value* project = object.Find("project");
+        const json::Value* clock = object.Find("clock");
+        const json::Value* page = object.Find("page");
+        if (project && project->GetType() == json::Value::Type::String) note.projectFile = project->AsString();
+        if (clock && clock->GetType() == json::Value::Type::String) note.clockFile = clock->AsString();
+        if (page && page->GetType() == json::Value::Type::Integer && page->AsInteger() >= 0 && page->AsInteger() < 100)
+            note.page = static_cast<int32_t>(page->AsInteger());
+    } catch (const std::exception&) {
+        return {};
+    }
+    return note;
 }
 
 }  // namespace
@@ -58,7 +88,7 @@ std::vector<LeftAutosave> ClaimLeftAutosaves(const std::string& root) {
             (void)sys::RemoveFolder(folder);  // stays when anything is in it (a damaged autosave)
             continue;
         }
-        left.push_back({folder, file, modified, std::move(lock)});
+        left.push_back({folder, file, modified, ReadNote(folder + "/" + kAutosaveNoteFileName), std::move(lock)});
     }
     std::sort(left.begin(), left.end(), [](const LeftAutosave& a, const LeftAutosave& b) {
         return a.modifiedSeconds != b.modifiedSeconds ? a.modifiedSeconds > b.modifiedSeconds : a.folder < b.folder;
@@ -68,6 +98,7 @@ std::vector<LeftAutosave> ClaimLeftAutosaves(const std::string& root) {
 
 void DiscardLeftAutosave(LeftAutosave& left) {
     (void)sys::Remove(left.file);
+    (void)sys::Remove(left.folder + "/" + kAutosaveNoteFileName);
     (void)sys::RemoveFolder(left.folder);
     left.lock.reset();
 }
@@ -97,6 +128,7 @@ AutosaveWriter::AutosaveWriter(const std::string& root, Written written) : writt
         throw EFileReplaceError(folder_, error);
     }
     file_ = folder_ + "/" + kAutosaveFileName;
+    noteFile_ = folder_ + "/" + kAutosaveNoteFileName;
     worker_ = std::thread([this] { Run(); });
 }
 
@@ -111,10 +143,11 @@ AutosaveWriter::~AutosaveWriter() {
     (void)sys::RemoveFolder(folder_);  // only when nothing is left in it
 }
 
-void AutosaveWriter::Write(Project project) {
+void AutosaveWriter::Write(Project project, AutosaveNote note) {
     {
         const std::lock_guard<std::mutex> hold(mutex_);
         pending_ = std::move(project);
+        pendingNote_ = std::move(note);
     }
     wake_.notify_all();
 }
@@ -126,6 +159,7 @@ void AutosaveWriter::Remove() {
         pending_.reset();
     }
     const std::lock_guard<std::mutex> file(fileMutex_);
+    (void)sys::Remove(noteFile_);
     if (sys::Remove(file_) == 0) sys::SyncFolder(folder_);
 }
 
@@ -138,6 +172,8 @@ void AutosaveWriter::Adopt(LeftAutosave& left) {
     {
         const std::lock_guard<std::mutex> file(fileMutex_);
         if (const int error = sys::Replace(left.file, file_); error != 0) throw EFileReplaceError(file_, error);
+        // The note comes along; without one this editor has none either.
+        if (sys::Replace(left.folder + "/" + kAutosaveNoteFileName, noteFile_) != 0) (void)sys::Remove(noteFile_);
         sys::SyncFolder(folder_);
     }
     (void)sys::RemoveFolder(left.folder);
@@ -155,6 +191,7 @@ void AutosaveWriter::Run() {
         wake_.wait(hold, [this] { return stop_ || pending_.has_value(); });
         if (stop_) return;
         Project project = std::move(*pending_);
+        const AutosaveNote note = std::move(pendingNote_);
         pending_.reset();
         const uint64_t generation = generation_;
         busy_ = true;
@@ -172,6 +209,7 @@ void AutosaveWriter::Run() {
             }
             if (current) {
                 WriteFileAtomically(file_, bytes, ReplaceOptions{.force = true, .followLinks = false});
+                WriteFileAtomically(noteFile_, NoteBytes(note), ReplaceOptions{.force = true, .followLinks = false});
                 wrote = true;
             }
         } catch (const std::exception& error) {

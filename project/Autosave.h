@@ -5,6 +5,7 @@
 // next start. Process ids are never trusted for this; they are reused.
 //
 //   <root>/editor-XXXXXX/autosave.quorvane   the work of one editor (running or gone)
+//   <root>/editor-XXXXXX/document.json       where that work came from (AutosaveNote)
 //   <root>/editor-XXXXXX/damaged.quorvane    a left autosave that could not be read, kept
 #pragma once
 
@@ -26,6 +27,16 @@ namespace qv::project {
 
 inline constexpr char kAutosaveFileName[] = "autosave.quorvane";
 inline constexpr char kDamagedAutosaveFileName[] = "damaged.quorvane";
+inline constexpr char kAutosaveNoteFileName[] = "document.json";
+
+// What an autosave says about its work beside the project: the files the document had (empty
+// for none) and the page of the editor it was on, so that restored work comes back as it was
+// left. A note that is missing or cannot be read is an untitled document on the first page.
+struct AutosaveNote {
+    std::string projectFile, clockFile;
+    int32_t page = 0;
+    friend bool operator==(const AutosaveNote&, const AutosaveNote&) = default;
+};
 
 // $XDG_STATE_HOME/quorvane/autosave, where XDG_STATE_HOME unset, empty or not an absolute path
 // counts as $HOME/.local/state (the XDG base directory rules).
@@ -38,6 +49,7 @@ struct LeftAutosave {
     std::string folder;
     std::string file;                   // folder/autosave.quorvane
     int64_t modifiedSeconds = 0;        // when it was last written, seconds since 1970 (UTC)
+    AutosaveNote note;
     std::unique_ptr<TFolderLock> lock;
 };
 
@@ -73,7 +85,8 @@ public:
     AutosaveWriter(const AutosaveWriter&) = delete;
     AutosaveWriter& operator=(const AutosaveWriter&) = delete;
 
-    void Write(Project project);
+    // The note goes beside the project, written after it.
+    void Write(Project project, AutosaveNote note = {});
     void Remove();
     // Makes a left autosave this editor's own (after its work was restored): its file is
     // renamed over this editor's autosave and its folder removed. Writes asked for before are
@@ -88,13 +101,14 @@ public:
 private:
     void Run();
 
-    std::string folder_, file_;
+    std::string folder_, file_, noteFile_;
     std::unique_ptr<TFolderLock> lock_;
     Written written_;
 
     std::mutex mutex_;  // guards the fields below
     std::condition_variable wake_, idle_;
     std::optional<Project> pending_;
+    AutosaveNote pendingNote_;
     uint64_t generation_ = 0;  // raised by Remove and Adopt: writes of an older one are dropped
     bool busy_ = false, stop_ = false;
 

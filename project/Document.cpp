@@ -128,8 +128,8 @@ void Document::Export(const std::string& fileName) {
     Announce(DocumentChange::Marked);
 }
 
-void Document::Restore(const Project& restored) {
-    ReplaceWith(restored, {}, {}, false);
+void Document::Restore(const Project& restored, std::string projectFile, std::string clockFile) {
+    ReplaceWith(restored, std::move(projectFile), std::move(clockFile), false);
 }
 
 void Document::StartAnew(ClockDesign made) {

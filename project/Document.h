@@ -100,8 +100,9 @@ public:
     // Writes the design as a clock file; the file is the document's clock file and the design
     // clean.
     void Export(const std::string& fileName);
-    // Makes restored work the document: untitled, no history, modified until saved.
-    void Restore(const Project& restored);
+    // Makes restored work the document: the files it had (none: untitled), no history, modified
+    // until saved.
+    void Restore(const Project& restored, std::string projectFile = {}, std::string clockFile = {});
     // A face made anew in place of the document (a face from a photo): untitled, no files, one
     // step that undo takes back to the face before.
     void StartAnew(ClockDesign made);

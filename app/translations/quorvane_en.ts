@@ -394,10 +394,6 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
 %2</translation>
     </message>
     <message>
-        <source>%1 の保存されていない作業を復元しますか?</source>
-        <translation>Restore the unsaved work from %1?</translation>
-    </message>
-    <message>
         <source>yyyy年M月d日 H:mm</source>
         <translation>MMMM d, yyyy h:mm AP</translation>
     </message>
@@ -664,6 +660,10 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
     <message>
         <source>やり直す操作はありません</source>
         <translation>Nothing to redo</translation>
+    </message>
+    <message>
+        <source>「%1」の保存されていない作業 (%2) を復元しますか?</source>
+        <translation>Restore the unsaved work on “%1” from %2?</translation>
     </message>
 </context>
 </TS>

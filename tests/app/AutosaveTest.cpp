@@ -174,7 +174,7 @@ TEST_F(AutosaveTest, OffersTheWorkOfAGoneEditorNotOfARunningOne) {
 
     autosave->OfferLeftWork();
     ASSERT_EQ(dialogs.restoreQuestions.size(), 1u);
-    EXPECT_EQ(dialogs.restoreQuestions[0], U("2026年3月4日 5:06 の保存されていない作業を復元しますか?"));
+    EXPECT_EQ(dialogs.restoreQuestions[0], U("「無題」の保存されていない作業 (2026年3月4日 5:06) を復元しますか?"));
     EXPECT_TRUE(dialogs.errors.empty());
     EXPECT_EQ(form->Design(), ClockDesign());  // "later": nothing restored
 }
@@ -217,6 +217,46 @@ TEST_F(AutosaveTest, EachAnswerToTheOffer) {
     EXPECT_EQ(dialogs.restoreQuestions.size(), 3u);
 }
 
+// Restored work comes back as it was left: the project's name in the title and the question,
+// the page it was on, the modified mark; a save writes to the project's file without asking.
+// The window's autosave notes these beside the project.
+TEST_F(AutosaveTest, RestoredWorkKeepsItsNamePageAndModifiedMark) {
+    const std::string face = dir / "face.quorvane";
+    dialogs.saveAnswers.push_back(face);
+    ASSERT_TRUE(form->SaveDocumentAs());
+    ShowPage(3);
+    Change();
+    autosave->WriteNow();
+    autosave.reset();  // as a kill leaves it
+    std::vector<project::LeftAutosave> left = project::ClaimLeftAutosaves(root);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].note, (project::AutosaveNote{face, "", 3}));
+    left.clear();
+
+    // Another editor restores it.
+    form = std::make_unique<MainWindow>(dialogs);
+    form->PlacementPage->ArrowTimer->stop();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    autosave = std::make_unique<EditorAutosave>(*form, dialogs, root);
+    dialogs.restoreAnswers = {RestoreChoice::Restore};
+    autosave->OfferLeftWork();
+    ASSERT_EQ(dialogs.restoreQuestions.size(), 1u);
+    EXPECT_TRUE(dialogs.restoreQuestions[0].startsWith(U("「face.quorvane」の保存されていない作業 (")))
+        << dialogs.restoreQuestions[0].toStdString();
+    EXPECT_EQ(form->windowTitle(), U("face.quorvane[*] — Quorvane"));
+    EXPECT_TRUE(form->isWindowModified());
+    EXPECT_EQ(form->Pages->currentIndex(), 3);
+    EXPECT_EQ(form->Design().TransparentColor, RGB(1, 1, 1));
+
+    const size_t asked = dialogs.saveRequests.size();
+    ASSERT_TRUE(form->SaveDocument());
+    EXPECT_EQ(dialogs.saveRequests.size(), asked);
+    EXPECT_EQ(project::OpenProject(face).design.TransparentColor, RGB(1, 1, 1));
+    EXPECT_FALSE(form->isWindowModified());
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
 // A left autosave that cannot be read does not stop the start: the error box says so and where
 // the file is kept; it is not offered again.
 TEST_F(AutosaveTest, ADamagedAutosaveIsReportedAndSetAside) {
@@ -253,7 +293,9 @@ TEST_F(AutosaveTest, TheRealQuestionBoxOverTheWindow) {
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
-            EXPECT_TRUE(form->frameGeometry().contains(box->frameGeometry().center()));
+            // Over the window's middle.
+            EXPECT_LE((box->geometry().center() - form->geometry().center()).manhattanLength(), 8)
+                << box->geometry().center().x() << "," << box->geometry().center().y();
             QStringList captions;
             for (QAbstractButton* b : box->buttons()) captions << b->text();
             captions.sort();
@@ -369,11 +411,14 @@ TEST(AutosaveAfterKill, TheWorkBeforeAKillIsOfferedAndRestored) {
     // same bytes; pictures compare by identity, so bytes are how two processes compare): the
     // autosave it left holds exactly that.
     const Bytes before = test::ReadFile(report + ".project");
+    // Left: the autosave and its note, side by side.
     std::vector<std::string> left;
     for (const auto& e : fs::recursive_directory_iterator(state))
         if (e.is_regular_file()) left.push_back(e.path().string());
-    ASSERT_EQ(left.size(), 1u);
+    std::sort(left.begin(), left.end());
+    ASSERT_EQ(left.size(), 2u);
     EXPECT_EQ(fs::path(left[0]).filename(), project::kAutosaveFileName);
+    EXPECT_EQ(fs::path(left[1]).filename(), project::kAutosaveNoteFileName);
     EXPECT_EQ(test::ReadFile(left[0]), before);
 
     // The next start, as the editor starts: the real question over the window, answered with
@@ -397,8 +442,8 @@ TEST(AutosaveAfterKill, TheWorkBeforeAKillIsOfferedAndRestored) {
             if (b->text() == QCoreApplication::translate("Captions", "復元")) b->click();
     });
     form.Dispatch([&] { autosave.OfferLeftWork(); });
-    EXPECT_TRUE(question.endsWith(QCoreApplication::translate("Captions", "%1 の保存されていない作業を復元しますか?")
-                                      .section(QStringLiteral("%1"), 1)))
+    EXPECT_TRUE(question.endsWith(QCoreApplication::translate("Captions", "「%1」の保存されていない作業 (%2) を復元しますか?")
+                                      .section(QStringLiteral("%2"), 1)))
         << question.toStdString();
     EXPECT_EQ(project::WriteProject(form.Document().AsProject()), before);
     EXPECT_TRUE(form.IsModified());

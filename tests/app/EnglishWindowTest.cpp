@@ -115,7 +115,7 @@ TEST_F(WindowInEnglish, TheOfferOfAutosavedWorkSpeaksEnglish) {
     ASSERT_EQ(::utime(left.c_str(), &times), 0);
     autosave.OfferLeftWork();
     ASSERT_EQ(dialogs.restoreQuestions.size(), 1u);
-    EXPECT_EQ(dialogs.restoreQuestions[0], QStringLiteral("Restore the unsaved work from March 4, 2026 5:06 PM?"));
+    EXPECT_EQ(dialogs.restoreQuestions[0], QString::fromUtf8("Restore the unsaved work on “Untitled” from March 4, 2026 5:06 PM?"));
 
     WriteText(left.substr(dir.Path().string().size() + 1), "not a project");
     autosave.OfferLeftWork();
