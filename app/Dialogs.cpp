@@ -231,10 +231,9 @@ bool QtDialogProvider::ConfirmReplace(QWidget* parent, const QString& caption, c
     return clicked == 0;
 }
 
-std::optional<TColor> QtDialogProvider::ChooseColour(QWidget* parent, TColor initial) {
+std::optional<TColor> QtDialogProvider::ChooseColour(QWidget* parent, TColor initial, const QString& title) {
     const QColor chosen = QColorDialog::getColor(
-        QColor(GetRValue(initial), GetGValue(initial), GetBValue(initial)), parent,
-        QCoreApplication::translate("Captions", "透過色の選択"));
+        QColor(GetRValue(initial), GetGValue(initial), GetBValue(initial)), parent, title);
     if (!chosen.isValid()) return std::nullopt;
     return RGB(static_cast<uint8_t>(chosen.red()), static_cast<uint8_t>(chosen.green()),
                static_cast<uint8_t>(chosen.blue()));

@@ -48,7 +48,7 @@ public:
     virtual UnsavedChoice AskUnsavedChanges(QWidget* parent, const QString& caption,
                                             const QString& text) = 0;
     // The colour dialog, starting at the colour; the chosen colour, or nothing when cancelled.
-    virtual std::optional<TColor> ChooseColour(QWidget* parent, TColor initial) = 0;
+    virtual std::optional<TColor> ChooseColour(QWidget* parent, TColor initial, const QString& title) = 0;
     // Shows what looks wrong before an export; true to export anyway, false to go back.
     virtual bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) = 0;
     // Asks whether autosaved work is restored, discarded or kept for later (also when the box is
@@ -79,7 +79,7 @@ public:
     void StartDetached(const QString& program, const QStringList& arguments) override;
     UnsavedChoice AskUnsavedChanges(QWidget* parent, const QString& caption,
                                     const QString& text) override;
-    std::optional<TColor> ChooseColour(QWidget* parent, TColor initial) override;
+    std::optional<TColor> ChooseColour(QWidget* parent, TColor initial, const QString& title) override;
     bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) override;
     RestoreChoice AskRestoreWork(QWidget* parent, const QString& caption, const QString& text) override;
     std::optional<std::string> ChooseFolder(QWidget* parent, const QString& caption, const QString& start) override;

@@ -557,7 +557,8 @@ void MainWindow::ColourTyped(TColor colour) {
 }
 
 void MainWindow::ChooseColourInDialog() {
-    const std::optional<TColor> colour = dialogs_.ChooseColour(this, Design().TransparentColor);
+    const std::optional<TColor> colour = dialogs_.ChooseColour(
+        this, Design().TransparentColor, QCoreApplication::translate("Captions", "透過色の選択"));
     if (!colour) return;
     ColourTyped(*colour);
 }

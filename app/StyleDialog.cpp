@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -131,6 +132,21 @@ QPixmap SwatchPixmap(TColor colour) {
 
 }  // namespace
 
+// Weekday names as the custom field shows them: comma-separated, a blank eighth left out.
+QString NamesText(const std::vector<std::string>& names) {
+    QStringList shown;
+    for (const std::string& name : names) shown << QString::fromStdString(name);
+    while (shown.size() > 7 && shown.back().isEmpty()) shown.removeLast();
+    return shown.join(QLatin1Char(','));
+}
+
+// A template's look with the weekday names in use: the names are the person's language, not a
+// template's look.
+FaceStyle WithNames(FaceStyle look, const std::vector<std::string>& names) {
+    look.names = names;
+    return look;
+}
+
 QString TemplateName(const char* id) {
     for (const TemplateWord& word : kTemplateWords)
         if (std::string_view(word.id) == id) return Translated(word.name);
@@ -207,7 +223,8 @@ FaceStyleDialog::FaceStyleDialog(const ClockDesign& design, const FaceStyle& sty
         button->setToolTip(QCoreApplication::translate("Captions", "この体裁にします（あとで変えられます）"));
         TemplateButtons.push_back(button);
         templates->addWidget(button);
-        connect(button, &QToolButton::clicked, this, [this, style = t.style] { SetStyle(style); });
+        connect(button, &QToolButton::clicked, this,
+                [this, style = t.style] { SetStyle(WithNames(style, style_.names)); });
     }
     templates->addStretch();
 
@@ -287,18 +304,25 @@ FaceStyleDialog::FaceStyleDialog(const ClockDesign& design, const FaceStyle& sty
     connect(NamesBox, &QComboBox::currentIndexChanged, this, read);
     connect(NamesEdit, &QLineEdit::textChanged, this, read);
     // The colours: typed (Enter or leaving the field) or chosen in the colour dialog.
-    const std::pair<HexColourField*, TColor*> fields[] = {
-        {FillField, &style_.fill}, {OutlineField, &style_.outline},
-        {ShadowField, &shadowColour_}, {MatteField, &matte_}};
+    const struct {
+        HexColourField* field;
+        TColor* colour;
+        const char* title;  // of the colour dialog
+    } fields[] = {{FillField, &style_.fill, QT_TRANSLATE_NOOP("Captions", "文字の色の選択")},
+                  {OutlineField, &style_.outline, QT_TRANSLATE_NOOP("Captions", "縁取りの色の選択")},
+                  {ShadowField, &shadowColour_, QT_TRANSLATE_NOOP("Captions", "影の色の選択")},
+                  {MatteField, &matte_, QT_TRANSLATE_NOOP("Captions", "なじませる色の選択")}};
     for (const auto& entry : fields) {
-        HexColourField* const field = entry.first;
-        TColor* const colour = entry.second;
+        HexColourField* const field = entry.field;
+        TColor* const colour = entry.colour;
+        const char* const title = entry.title;
         connect(field, &HexColourField::ColourTyped, this, [this, colour](TColor c) {
             *colour = c;
             ReadControls();
         });
-        connect(field, &HexColourField::DialogRequested, this, [this, colour] {
-            if (const std::optional<TColor> c = dialogs_.ChooseColour(this, *colour)) {
+        connect(field, &HexColourField::DialogRequested, this, [this, colour, title] {
+            if (const std::optional<TColor> c =
+                    dialogs_.ChooseColour(this, *colour, QCoreApplication::translate("Captions", title))) {
                 *colour = *c;
                 ReadControls();
             }
@@ -342,10 +366,7 @@ void FaceStyleDialog::SetStyle(const FaceStyle& style) {
     const auto* choice = kind ? std::find(std::begin(kNameChoices), std::end(kNameChoices), *kind)
                               : std::end(kNameChoices);
     NamesBox->setCurrentIndex(static_cast<int>(choice - std::begin(kNameChoices)));
-    QStringList names;
-    for (const std::string& name : style.names) names << QString::fromStdString(name);
-    while (names.size() > 7 && names.back().isEmpty()) names.removeLast();
-    NamesEdit->setText(names.join(QLatin1Char(',')));
+    NamesEdit->setText(NamesText(style.names));
     NamesEdit->setCursorPosition(0);
     GapBox->setValue(style.weekdayGap);
     showing_ = false;
@@ -383,6 +404,10 @@ void FaceStyleDialog::ReadControls() {
     const int names = NamesBox->currentIndex();
     if (names >= 0 && names < kTypedNames) {
         style_.names = WeekdayNamesOf(kNameChoices[names]);
+        // The greyed custom field shows the names in use, ready to be changed from.
+        const QSignalBlocker quiet(NamesEdit);
+        NamesEdit->setText(NamesText(style_.names));
+        NamesEdit->setCursorPosition(0);
     } else {
         style_.names.clear();
         for (const QString& name : NamesEdit->text().split(QLatin1Char(',')))
@@ -480,7 +505,7 @@ void FaceStyleDialog::ShowTemplates() {
         TBitmap swatch;
         swatch.SetSize(kSwatchSize, kSwatchSize);
         try {
-            UpdatePreview(StyledFace(base, all[i].style), swatch, preview, time_);
+            UpdatePreview(StyledFace(base, WithNames(all[i].style, style_.names)), swatch, preview, time_);
         } catch (const Exception& e) {
             // A template whose font is missing: its button says why and cannot be chosen.
             TemplateButtons[i]->setEnabled(false);

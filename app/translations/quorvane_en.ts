@@ -665,5 +665,21 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <source>「%1」の保存されていない作業 (%2) を復元しますか?</source>
         <translation>Restore the unsaved work on “%1” from %2?</translation>
     </message>
+    <message>
+        <source>文字の色の選択</source>
+        <translation>Choose the text colour</translation>
+    </message>
+    <message>
+        <source>縁取りの色の選択</source>
+        <translation>Choose the outline colour</translation>
+    </message>
+    <message>
+        <source>影の色の選択</source>
+        <translation>Choose the shadow colour</translation>
+    </message>
+    <message>
+        <source>なじませる色の選択</source>
+        <translation>Choose the matte colour</translation>
+    </message>
 </context>
 </TS>

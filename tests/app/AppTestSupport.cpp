@@ -107,9 +107,10 @@ UnsavedChoice FakeDialogs::AskUnsavedChanges(QWidget* parent, const QString&, co
     return answer;
 }
 
-std::optional<TColor> FakeDialogs::ChooseColour(QWidget* parent, TColor initial) {
+std::optional<TColor> FakeDialogs::ChooseColour(QWidget* parent, TColor initial, const QString& title) {
     parents.push_back(parent);
     colourRequests.push_back(initial);
+    colourTitles.push_back(title);
     if (colourAnswers.empty()) return std::nullopt;
     const std::optional<TColor> answer = colourAnswers.front();
     colourAnswers.pop_front();

@@ -64,6 +64,7 @@ public:
     // Answers to the colour dialog (empty: cancelled) and the colours it started at.
     std::deque<std::optional<TColor>> colourAnswers;
     std::vector<TColor> colourRequests;
+    std::vector<QString> colourTitles;
     // Answers to the export warnings (empty: export anyway) and the warnings' texts.
     std::deque<bool> exportAnswers;
     std::vector<QString> exportWarnings;
@@ -84,7 +85,7 @@ public:
     void StartDetached(const QString& program, const QStringList& arguments) override;
     UnsavedChoice AskUnsavedChanges(QWidget* parent, const QString& caption,
                                     const QString& text) override;
-    std::optional<TColor> ChooseColour(QWidget* parent, TColor initial) override;
+    std::optional<TColor> ChooseColour(QWidget* parent, TColor initial, const QString& title) override;
     bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) override;
     RestoreChoice AskRestoreWork(QWidget* parent, const QString& caption, const QString& text) override;
 };

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -119,18 +120,40 @@ TEST_F(WindowStyleDialogTest, ATypedFillColourRedrawsThePreview) {
     });
 }
 
-TEST_F(WindowStyleDialogTest, ATemplateSetsTheDialogsStyle) {
+// A template sets the dialog's look and keeps the weekday names in use: a Japanese window's
+// Japanese names stay, and the greyed custom field shows them.
+TEST_F(WindowStyleDialogTest, ATemplateSetsTheDialogsStyleKeepingTheWeekdayNames) {
     ShowPage(1);
     RunDialog(form->PartsPage->StyleButton, [](FaceStyleDialog& d) {
         const std::vector<FaceTemplate>& templates = FaceTemplates();
         ASSERT_EQ(d.TemplateButtons.size(), templates.size());
+        const std::vector<std::string> japanese = WeekdayNamesOf(WeekdayNames::Japanese);
+        ASSERT_EQ(d.Style().names, japanese);
         for (size_t i = 0; i < templates.size(); ++i) {
             if (!d.TemplateButtons[i]->isEnabled()) continue;  // its font is not installed
             QTest::mouseClick(d.TemplateButtons[i], Qt::LeftButton);
-            EXPECT_EQ(d.Style(), templates[i].style) << templates[i].id;
+            FaceStyle expected = templates[i].style;
+            expected.names = japanese;
+            EXPECT_EQ(d.Style(), expected) << templates[i].id;
             EXPECT_EQ(d.FillField->Edit->text(), HexColour(templates[i].style.fill));
+            EXPECT_EQ(d.NamesEdit->text(), U("日,月,火,水,木,金,土"));
         }
+        // Another ready-made set: the greyed field follows it.
+        d.NamesBox->setCurrentIndex(1);
+        EXPECT_EQ(d.Style().names, WeekdayNamesOf(WeekdayNames::EnglishUpper));
+        EXPECT_EQ(d.NamesEdit->text(), QStringLiteral("SUN,MON,TUE,WED,THU,FRI,SAT"));
     });
+}
+
+// Each colour of the style opens the colour dialog titled for that colour.
+TEST_F(WindowStyleDialogTest, EachColourDialogIsTitledForItsColour) {
+    ShowPage(1);
+    RunDialog(form->PartsPage->StyleButton, [](FaceStyleDialog& d) {
+        for (HexColourField* field : {d.FillField, d.OutlineField, d.ShadowField, d.MatteField}) emit field->DialogRequested();
+    });
+    emit form->PartsPage->ColourDialogRequested();
+    EXPECT_EQ(dialogs.colourTitles, (std::vector<QString>{U("文字の色の選択"), U("縁取りの色の選択"), U("影の色の選択"),
+                                                          U("なじませる色の選択"), U("透過色の選択")}));
 }
 
 TEST_F(WindowStyleDialogTest, OkMakesTheFiveTextPartsFromTheStyleInOneUndoStep) {

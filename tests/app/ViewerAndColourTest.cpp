@@ -355,6 +355,7 @@ TEST_F(ColourFieldTest, QtColourDialogStartsAtTheColourAndAnswers) {
             auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             startedAt = dialog->currentColor();
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Fill"));
             dialog->setCurrentColor(QColor(0x12, 0x34, 0x56));
             if (accept) {
                 dialog->accept();
@@ -362,7 +363,7 @@ TEST_F(ColourFieldTest, QtColourDialogStartsAtTheColourAndAnswers) {
                 dialog->reject();
             }
         });
-        const std::optional<TColor> answer = provider.ChooseColour(form.get(), RGB(0xAB, 0xCD, 0xEF));
+        const std::optional<TColor> answer = provider.ChooseColour(form.get(), RGB(0xAB, 0xCD, 0xEF), QStringLiteral("Fill"));
         EXPECT_EQ(startedAt, QColor(0xAB, 0xCD, 0xEF));
         if (accept) {
             EXPECT_EQ(answer, std::optional<TColor>(RGB(0x12, 0x34, 0x56)));
