@@ -69,7 +69,7 @@ const char* const kProjectFileFilter =
 const char* const kOpenableFilesCaption =
     QT_TRANSLATE_NOOP("Captions", "プロジェクトと時計ファイル");
 const char* const kUntitledName = QT_TRANSLATE_NOOP("Captions", "無題");
-const char* const kAllPicturesCaption = QT_TRANSLATE_NOOP("Captions", "すべてのファイル");
+const char* const kAllPicturesCaption = QT_TRANSLATE_NOOP("Captions", "画像");
 
 const char* const kPictureFormatDescription = QT_TRANSLATE_NOOP("Captions", "%1 画像");
 

@@ -3,6 +3,13 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QLabel>
+#include <QTreeView>
+#include <QSettings>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,11 +17,16 @@
 
 #include "app/Captions.h"
 #include "app/Language.h"
+#include "app/RecentFiles.h"
 #include "import/PictureFormats.h"
 
 namespace qv {
 
 namespace {
+
+constexpr int kFileDialogWidth = 860;
+constexpr int kFileDialogHeight = 500;
+constexpr int kPreviewSide = 200;
 
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -33,6 +45,48 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() &&
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The dialog opens in the folder last used (kept in the settings across runs), while it is
+// there.
+void StartInLastFolder(QFileDialog& dialog, const QSettings& settings) {
+    const QString folder = LastFolder(settings);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) dialog.setDirectory(folder);
+}
+
+// Qt's own file dialog (the platform's has no room for a preview) at a size where the size and
+// date columns show whole, with a preview of the picture under the cursor beside the list.
+void ShowDetailsAndPreview(QFileDialog& dialog) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.resize(kFileDialogWidth, kFileDialogHeight);
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < list->header()->count(); ++column)
+            list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    auto* preview = new QLabel(&dialog);
+    preview->setObjectName(QStringLiteral("PicturePreview"));
+    preview->setFixedSize(kPreviewSide, kPreviewSide);
+    preview->setAlignment(Qt::AlignCenter);
+    preview->setFrameShape(QFrame::StyledPanel);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        grid->addWidget(preview, 1, grid->columnCount(), grid->rowCount() - 1, 1);
+    }
+    QObject::connect(&dialog, &QFileDialog::currentChanged, preview, [preview](const QString& path) {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QSize size = reader.size();
+        if (size.isValid()) reader.setScaledSize(size.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio));
+        const QImage picture = QFileInfo(path).isFile() ? reader.read() : QImage();
+        if (picture.isNull()) {
+            preview->setPixmap(QPixmap());
+            preview->setText(QFileInfo(path).isFile() ? QCoreApplication::translate("Captions", "プレビューなし")
+                                                      : QString());
+        } else {
+            preview->setPixmap(QPixmap::fromImage(picture));
+        }
+    });
 }
 
 }  // namespace
@@ -107,11 +161,15 @@ std::optional<std::string> QtDialogProvider::OpenPicture(QWidget* parent,
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name of a file that does not exist is accepted; the loader reports it.
     dialog.setFileMode(QFileDialog::AnyFile);
+    ShowDetailsAndPreview(dialog);
     dialog.setNameFilters(nameFilters);
     if (!nameFilters.isEmpty()) dialog.selectNameFilter(nameFilters.first());
+    const std::unique_ptr<QSettings> settings = EditorSettings();
+    StartInLastFolder(dialog, *settings);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
+    KeepLastFolder(*settings, files.first());
     return files.first().toStdString();
 }
 
@@ -125,9 +183,13 @@ std::optional<std::string> QtDialogProvider::SaveFile(QWidget* parent,
     dialog.setNameFilters(nameFilters);
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    const std::unique_ptr<QSettings> settings = EditorSettings();
+    // A proposed file with a folder starts there; a bare name in the last folder.
+    if (!QFileInfo(proposedFile).isAbsolute()) StartInLastFolder(dialog, *settings);
     if (!proposedFile.isEmpty()) dialog.selectFile(proposedFile);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
+    if (!files.isEmpty()) KeepLastFolder(*settings, files.first());
     if (files.isEmpty()) return std::nullopt;
     return files.first().toStdString();
 }

@@ -27,6 +27,7 @@ ClockExportPage::ClockExportPage(QWidget* parent) : QWidget(parent) {
     ExportResultLabel = Place(new QLabel(this), "ExportResultLabel", 16, 104, 457, 16);
     ExportResultLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     CopyHintLabel1 = AutoSizeLabel(this, "Label10", 88, 128, 316, 12);
+    ShowBackslashes(CopyHintLabel1);
     CopyHintLabel2 = AutoSizeLabel(this, "Label11", 88, 144, 309, 12);
     CopyHintLabel3 = AutoSizeLabel(this, "Label12", 88, 160, 98, 12);
     CardButton = Place(new QPushButton(QCoreApplication::translate("Captions", "カードに書き込む…"), this),

@@ -411,9 +411,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+void MainWindow::RestorePlacement() {
+    const QByteArray placement = WindowPlacement(*Settings);
+    if (!placement.isEmpty()) restoreGeometry(placement);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     PlacementPage->Repeat.Cancel();
     if (MayDiscardChanges()) {
+        KeepWindowPlacement(*Settings, saveGeometry());
         event->accept();
     } else {
         event->ignore();
@@ -609,12 +615,25 @@ bool MainWindow::ExportDesign() {
     }
     const std::optional<std::string> fileName = dialogs_.SaveFile(
         this, ToQtNameFilters(Translated(kClockFileFilter).toStdString()),
-        QString::fromLatin1(kClockFileSuffix), QString::fromStdString(document_.ProposedClockFile()));
+        QString::fromLatin1(kClockFileSuffix), ProposedClockFile());
     if (!fileName) return false;
     document_.Export(*fileName);
     ExportPage->ShowExported(*fileName);
     ShowWritten(QCoreApplication::translate("Captions", "書き出しました: %1 (%2 バイト)"), *fileName);
     return true;
+}
+
+QString MainWindow::ProposedClockFile() const {
+    const std::string proposed = document_.ProposedClockFile();
+    if (!proposed.empty()) return QString::fromStdString(proposed);
+    // A first export: named after the background's photo, beside it; else face.scl.
+    const DesignPart& background = Design().Part(Background);
+    if (background.KeepsPictureFile() && !background.PictureFileName().empty()) {
+        const QFileInfo photo(QString::fromStdString(background.PictureFileName()));
+        const QString name = photo.completeBaseName() + QStringLiteral(".") + QString::fromLatin1(kClockFileSuffix);
+        return photo.isAbsolute() ? photo.dir().filePath(name) : name;
+    }
+    return QStringLiteral("face.") + QString::fromLatin1(kClockFileSuffix);
 }
 
 bool MainWindow::WriteToCard() {
@@ -623,10 +642,7 @@ bool MainWindow::WriteToCard() {
         !dialogs_.ConfirmExport(this, QGuiApplication::applicationDisplayName(), warnings)) {
         return false;
     }
-    const std::string proposed = document_.ProposedClockFile();
-    const QString name = proposed.empty() ? QStringLiteral("face.scl")
-                                          : QFileInfo(QString::fromStdString(proposed)).fileName();
-    CardDialog dialog(Design(), name, dialogs_, this);
+    CardDialog dialog(Design(), QFileInfo(ProposedClockFile()).fileName(), dialogs_, this);
     if (OpenCardDialog) OpenCardDialog(dialog);
     else dialog.exec();
     if (dialog.Written().empty()) return false;

@@ -203,6 +203,9 @@ public:
     // Shows what looks wrong (if anything) and lets the user go back; then asks for a file name
     // and writes the clock file; true when it was written.
     bool ExportDesign();
+    // The clock file an export or a write to a card proposes: the document's (ProposedClockFile);
+    // for a first export, one named after the background's photo beside it, else face.scl.
+    QString ProposedClockFile() const;
     // The checks of an export, then the card dialog with the design and a proposed name; true
     // when a face was written to a card.
     bool WriteToCard();
@@ -210,6 +213,10 @@ public:
     std::function<void(CardDialog&)> OpenCardDialog;
     // Repaints the swatch and the layout preview from the design.
     void UpdatePreview();
+
+    // Gives the window the size, place and maximised state it had when last closed (the
+    // settings keep them), before it is shown.
+    void RestorePlacement();
 
     // Runs one event handler the way the message loop does: an exception that leaves it ends
     // it and goes to the error display; the program goes on.

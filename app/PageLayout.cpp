@@ -1,10 +1,20 @@
 #include "app/PageLayout.h"
 
+#include <QFontDatabase>
 #include <QLabel>
 
 #include "app/Captions.h"
+#include "app/Language.h"
 
 namespace qv {
+
+void ShowBackslashes(QLabel* label) {
+    if (CurrentWindowLanguage() != WindowLanguage::English) return;
+    QFont font = label->font();
+    font.setFamilies({QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
+    label->setFont(font);
+    label->adjustSize();
+}
 
 QString Caption(const char* control) {
     return Translated(CaptionOf(control));

@@ -24,6 +24,11 @@ inline constexpr int kAddressFontPixels = 11;
 inline constexpr int kDesignedPageWidth = 485;
 inline constexpr int kDesignedPageHeight = 378;
 
+// Gives a label that names a folder with backslashes (U+005C) a face that draws them as
+// backslashes in the English window: the Japanese window faces draw U+005C as a yen sign, as
+// Japanese Windows does, which a Japanese reader expects and an English one does not.
+void ShowBackslashes(QLabel* label);
+
 // The named control's caption in the window's language.
 QString Caption(const char* control);
 

@@ -24,6 +24,7 @@ int main(int argc, char* argv[]) {
 
     qv::QtDialogProvider dialogs;
     qv::MainWindow form(dialogs);
+    form.RestorePlacement();
     form.show();
     std::vector<std::string> arguments;
     for (const QString& argument : QApplication::arguments()) arguments.push_back(argument.toStdString());

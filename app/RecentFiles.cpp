@@ -8,6 +8,8 @@ namespace qv {
 namespace {
 
 constexpr char kRecentFilesKey[] = "recentFiles";
+constexpr char kLastFolderKey[] = "lastFolder";
+constexpr char kWindowPlacementKey[] = "windowPlacement";
 
 }  // namespace
 
@@ -30,6 +32,22 @@ void AddRecentFile(QSettings& settings, const QString& file) {
     files.prepend(absolute);
     if (files.size() > kRecentFileCount) files.resize(kRecentFileCount);
     settings.setValue(QLatin1String(kRecentFilesKey), files);
+}
+
+QString LastFolder(const QSettings& settings) {
+    return settings.value(QLatin1String(kLastFolderKey)).toString();
+}
+
+void KeepLastFolder(QSettings& settings, const QString& file) {
+    settings.setValue(QLatin1String(kLastFolderKey), QFileInfo(file).absolutePath());
+}
+
+QByteArray WindowPlacement(const QSettings& settings) {
+    return settings.value(QLatin1String(kWindowPlacementKey)).toByteArray();
+}
+
+void KeepWindowPlacement(QSettings& settings, const QByteArray& placement) {
+    settings.setValue(QLatin1String(kWindowPlacementKey), placement);
 }
 
 }  // namespace qv

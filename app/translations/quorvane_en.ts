@@ -132,7 +132,7 @@
         <translation>Clock files (*.scl)|*.scl</translation>
     </message>
     <message>
-        <source>すべてのファイル</source>
+        <source>画像</source>
         <translation>All pictures</translation>
     </message>
     <message>
@@ -680,6 +680,10 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
     <message>
         <source>なじませる色の選択</source>
         <translation>Choose the matte colour</translation>
+    </message>
+    <message>
+        <source>プレビューなし</source>
+        <translation>No preview</translation>
     </message>
 </context>
 </TS>

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QLabel>
+#include <QPainter>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTimer>
@@ -40,6 +42,43 @@ bool HasJapanese(const QString& text) {
 }
 
 class WindowInEnglish : public WindowTest {};
+
+// The text drawn black on white in the font.
+QImage Drawn(const QString& text, const QFont& font) {
+    QImage image(48, 48, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, text);
+    return image;
+}
+
+// The export page names the card's folder with backslashes that look like backslashes: the
+// Japanese window font draws U+005C as a yen sign, so the English texts take another face.
+TEST_F(WindowInEnglish, TheCardFolderIsWrittenWithBackslashes) {
+    const auto* label = form->ExportPage->findChild<QLabel*>(QStringLiteral("Label10"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().contains(QStringLiteral("\\PRIVATE\\AU_INOUT"))) << label->text().toStdString();
+    const QImage backslash = Drawn(QStringLiteral("\\"), label->font());
+    EXPECT_NE(backslash, Drawn(QString(QChar(0x00A5)), label->font()));
+    // A backslash leans: its ink mirrored left to right is not itself, as a yen sign's nearly is.
+    // Counted within the ink's bounds.
+    QRect ink;
+    for (int y = 0; y < backslash.height(); ++y)
+        for (int x = 0; x < backslash.width(); ++x)
+            if (qGray(backslash.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    int inked = 0, unmirrored = 0;
+    for (int y = ink.top(); y <= ink.bottom(); ++y)
+        for (int x = ink.left(); x <= ink.right(); ++x) {
+            const bool here = qGray(backslash.pixel(x, y)) < 128;
+            const bool mirrored = qGray(backslash.pixel(ink.left() + ink.right() - x, y)) < 128;
+            inked += here;
+            unmirrored += here && !mirrored;
+        }
+    EXPECT_GT(unmirrored * 2, inked) << unmirrored << " of " << inked << " inked pixels have no mirror image";
+}
 
 TEST_F(WindowInEnglish, NoJapaneseTextIsLeft) {
     std::vector<QString> texts;

@@ -199,7 +199,7 @@ TEST_F(WindowTest, LogoStartsTheBrowserOncePerClick) {
 
 TEST_F(WindowTest, OpenPictureFilterListsTheFormatsThatLoad) {
     EXPECT_EQ(ToQtNameFilters(form->OpenPictureFilter),
-              (QStringList{U("すべてのファイル (*.bmp *.dib *.png *.jpg *.jpeg *.gif *.tif *.tiff *.webp *.heic *.heif *.hif *.avif)"),
+              (QStringList{U("画像 (*.bmp *.dib *.png *.jpg *.jpeg *.gif *.tif *.tiff *.webp *.heic *.heif *.hif *.avif)"),
                            U("BMP 画像 (*.bmp *.dib)"), U("PNG 画像 (*.png)"), U("JPEG 画像 (*.jpg *.jpeg)"),
                            U("GIF 画像 (*.gif)"), U("TIFF 画像 (*.tif *.tiff)"), U("WebP 画像 (*.webp)"),
                            U("HEIF 画像 (*.heic *.heif *.hif)"), U("AVIF 画像 (*.avif)")}));
@@ -207,7 +207,7 @@ TEST_F(WindowTest, OpenPictureFilterListsTheFormatsThatLoad) {
 
 TEST(AppPictureFilterTest, BuildsFromAnyFormatList) {
     EXPECT_EQ(BuildPictureFilter({{"First", {"aaa", "aab"}}, {"Second", {"bbb"}}}),
-              "すべてのファイル (*.aaa;*.aab;*.bbb)|*.aaa;*.aab;*.bbb|First (*.aaa;*.aab)|*.aaa;*.aab"
+              "画像 (*.aaa;*.aab;*.bbb)|*.aaa;*.aab;*.bbb|First (*.aaa;*.aab)|*.aaa;*.aab"
               "|Second (*.bbb)|*.bbb");
 }
 

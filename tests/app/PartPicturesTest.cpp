@@ -100,7 +100,7 @@ TEST_F(WindowPartPicturesTest, FitButtonFitsTheLoadedBackground) {
 
 TEST_F(WindowPartPicturesTest, OpenDialogListsWhatLoads) {
     EXPECT_EQ(form->OpenPictureFilter,
-              "すべてのファイル (*.bmp;*.dib;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.webp;*.heic;*.heif;*.hif;*.avif)"
+              "画像 (*.bmp;*.dib;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.webp;*.heic;*.heif;*.hif;*.avif)"
               "|*.bmp;*.dib;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.webp;*.heic;*.heif;*.hif;*.avif"
               "|BMP 画像 (*.bmp;*.dib)|*.bmp;*.dib|PNG 画像 (*.png)|*.png|JPEG 画像 (*.jpg;*.jpeg)|*.jpg;*.jpeg"
               "|GIF 画像 (*.gif)|*.gif|TIFF 画像 (*.tif;*.tiff)|*.tif;*.tiff"
