@@ -514,14 +514,18 @@ void MakeTextParts(const CommandLine& line, ClockDesign& design) {
 
 // The design that the options describe: the --from file's design (and a project's preview
 // choice) or a fresh one, the parts given loaded over it in slot order, the offsets given
-// checked against the background.
-void MakeDesign(const CommandLine& line, project::Project& project) {
+// checked against the background. What the user should hear about on the way (a journal line
+// of the --parts folder left alone) goes to notes.
+void MakeDesign(const CommandLine& line, project::Project& project, std::vector<Failure>& notes) {
     ClockDesign& design = project.design;
-    // The --parts folder is read as one set: an extract into it finishes before or after.
+    // The --parts folder is read as one set: an extract into it finishes before or after. The
+    // reader's lock changes nothing in the folder; a set that a killed extract left half
+    // renamed is read from the temporaries that hold its new files.
     std::optional<TFolderLock> partsLock;
     if (const auto partsDir = line.Get<std::string>("--parts")) {
         try {
             partsLock.emplace(*partsDir, FolderLockMode::Shared);
+            notes.insert(notes.end(), partsLock->Ignored().begin(), partsLock->Ignored().end());
         } catch (const Exception&) {
             // a folder that cannot be opened is reported by PartFiles, with the reason
         }
@@ -531,8 +535,16 @@ void MakeDesign(const CommandLine& line, project::Project& project) {
     if (const auto from = line.Get<std::string>("--from")) project = project::OpenFaceFile(*from).project;
     ChooseGivenColour(line, design);
     for (const PartOption& p : kPartOptions) {
-        if (const auto& file = files[static_cast<size_t>(p.slot)])
-            LoadNamed(design, p.slot, *file, p.option, p.slot == Background ? backgroundFit : BackgroundFit{});
+        const auto& file = files[static_cast<size_t>(p.slot)];
+        if (!file) continue;
+        const std::string current = partsLock ? partsLock->Current(*file) : *file;
+        LoadNamed(design, p.slot, current, p.option, p.slot == Background ? backgroundFit : BackgroundFit{});
+        if (current != *file) {  // the part keeps the name of its file, not of the temporary
+            DesignPart part = design.Part(p.slot);
+            part.file = *file;
+            part.source.name = sys::Utf8Of(sys::PathOf(*file).filename());
+            design.SetPart(p.slot, std::move(part));
+        }
     }
     // A turn or a crop with no background file given frames the --from project's photo.
     if (!files[static_cast<size_t>(Background)] && !backgroundFit.framing.IsPlain()) {
@@ -645,24 +657,52 @@ const PartOption& OptionOfSlot(PartSlot slot) {
 
 // What the window asks about before an export, in the command line's language; a part is named by
 // its option, and a background larger than the screen points to --fit-background unless it was given.
-void PrintWarnings(const ClockDesign& design, const CommandLine& line, std::ostream& err) {
+// Returns the number of warnings printed. Only the pictures read in part when not all checks
+// are asked for (png and preview, which are no export).
+int PrintWarnings(const ClockDesign& design, const CommandLine& line, std::ostream& err, bool all = true) {
     const Language language = CommandLineLanguage();
-    for (const DesignWarning& w : CheckDesign(design))
+    int count = 0;
+    for (const DesignWarning& w : CheckDesign(design)) {
+        if (!all && w.kind != DesignWarningKind::PictureDamaged) continue;
         err << kProgram << ": " << WarningLabel(language) << ": "
             << DescribeWarning(w, OptionOfSlot(w.slot).option, !line.Has("--fit-background"), language) << "\n";
+        ++count;
+    }
+    return count;
+}
+
+// A message on one line: line breaks inside it become spaces.
+std::string OneLine(std::string text) {
+    for (char& ch : text)
+        if (ch == '\n' || ch == '\r') ch = ' ';
+    return text;
+}
+
+// The notes of a run (a journal line left alone, a damaged picture) as warnings; returns
+// their number.
+int PrintNotes(const std::vector<Failure>& notes, std::ostream& err) {
+    const Language language = CommandLineLanguage();
+    for (const Failure& note : notes)
+        err << kProgram << ": " << WarningLabel(language) << ": " << OneLine(Describe(note, language)) << "\n";
+    return static_cast<int>(notes.size());
+}
+
+// The exit status of a command that did its work: with --strict, a warning fails it.
+int StatusAfter(const CommandLine& line, int warnings) {
+    return warnings > 0 && line.Has("--strict") ? kExitFailure : kExitSuccess;
 }
 
 // ---- the commands ----
 
 // png INPUT OUTPUT.png: the PNG stream a clock file carries for the picture.
-int RunPng(const CommandLine& line, std::ostream&, std::ostream&) {
+int RunPng(const CommandLine& line, std::ostream&, std::ostream& err) {
     CheckOutput(line, line.operands[1], {".png"});
     ClockDesign design;
     ChooseGivenColour(line, design);
     LoadNamed(design, Background, line.operands[0], "", FitOf(line));
     WriteFileAtomically(
         line.operands[1], [&](TStream& stream) { WritePartAsPng(design, Background, stream); }, ReplaceOf(line));
-    return kExitSuccess;
+    return StatusAfter(line, PrintWarnings(design, line, err, false));
 }
 
 // build OUTPUT: a project for OUTPUT.quorvane (a document, not an export: nothing to warn
@@ -671,25 +711,29 @@ int RunBuild(const CommandLine& line, std::ostream&, std::ostream& err) {
     const std::string& output = line.operands[0];
     CheckOutput(line, output, {".scl", project::kExtension});
     project::Project project;
-    MakeDesign(line, project);
+    std::vector<Failure> notes;
+    MakeDesign(line, project, notes);
     if (LowerExtension(output) == project::kExtension) {
         project::SaveProject(project, output, line.Has("--force"));
-        return kExitSuccess;
+        const int notesPrinted = PrintNotes(notes, err);
+        return StatusAfter(line, notesPrinted + PrintWarnings(project.design, line, err, false));
     }
     WriteClockFile(project.design, output, EncodePartAsPng, ReplaceOf(line));
-    PrintWarnings(project.design, line, err);
-    return kExitSuccess;
+    const int notesPrinted = PrintNotes(notes, err);
+    return StatusAfter(line, notesPrinted + PrintWarnings(project.design, line, err));
 }
 
 // preview OUTPUT.png: the layout as the handset shows it. It warns about nothing: the picture
 // shows the layout, and the window too asks only before an export.
-int RunPreview(const CommandLine& line, std::ostream&, std::ostream&) {
+int RunPreview(const CommandLine& line, std::ostream&, std::ostream& err) {
     CheckOutput(line, line.operands[0], {".png"});
     project::Project project;
-    MakeDesign(line, project);
+    std::vector<Failure> notes;
+    MakeDesign(line, project, notes);
     WriteFileAtomically(line.operands[0], PreviewPng(project.design, line.Get<PreviewTime>("--at").value_or(kSampleTime)),
                         ReplaceOf(line));
-    return kExitSuccess;
+    const int notesPrinted = PrintNotes(notes, err);
+    return StatusAfter(line, notesPrinted + PrintWarnings(project.design, line, err, false));
 }
 
 // inspect FILE: the structure of a clock file, or what a project holds, printed whole only
@@ -772,29 +816,18 @@ int RunStrip(const CommandLine& line, std::ostream&, std::ostream&) {
     return kExitSuccess;
 }
 
-// extract FILE DIR: the six parts of a clock file or a project (the pictures it exports) as BMP
-// files under the names --parts DIR looks for, and the line of options that builds the clock
-// file again from them. The six are written as one set
-// under the folder's lock: the folder holds the old set or the new one, never a mixture.
-int RunExtract(const CommandLine& line, std::ostream& out, std::ostream&) {
+// The six parts as BMP files under names, written as one set under the folder's lock after
+// every file was checked; journal lines of the folder left alone go to notes.
+void WriteExtractedSet(const CommandLine& line, const ClockDesign& design,
+                       const std::array<std::string, kPartSlotCount>& names, std::vector<Failure>& notes) {
     namespace fs = std::filesystem;
     const std::string& dirName = line.operands[1];
     const fs::path dir = sys::PathOf(dirName);
-    std::array<std::string, kPartSlotCount> names;
-    for (const PartOption& p : kPartOptions) {
-        names[static_cast<size_t>(p.slot)] = sys::Utf8Of(dir / (std::string(p.fileStem) + ".bmp"));
-        CheckOutput(line, names[static_cast<size_t>(p.slot)], {".bmp"});
-    }
-    const ClockDesign design = project::OpenFaceFile(line.operands[0]).project.design;
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec || !fs::is_directory(dir))
-        throw Exception("extract: cannot make the folder " + FullPathName(dirName) + ": " +
-                        (ec ? ec.message() : std::string(std::strerror(ENOTDIR))) +
-                        "; name a folder that can be made");
     // What is in the folder is checked and the set written under one lock, so that another
     // extract into the folder waits for this one's whole set.
     const TFolderLock lock(dirName);
+    notes = lock.Ignored();
     // Every file is checked before any is written: a refusal writes none of them.
     std::vector<std::string> existing;
     for (const PartOption& p : kPartOptions) {
@@ -825,11 +858,47 @@ int RunExtract(const CommandLine& line, std::ostream& out, std::ostream&) {
     }
     // A symbolic link at a part's name is replaced itself; the file it points to is never written.
     WriteFileSetAtomically(lock, files, ReplaceOptions{.force = line.Has("--force"), .followLinks = false});
+}
+
+// extract FILE DIR: the six parts of a clock file or a project (the pictures it exports) as BMP
+// files under the names --parts DIR looks for, and the line of options that builds the clock
+// file again from them. The six are written as one set
+// under the folder's lock: the folder holds the old set or the new one, never a mixture.
+int RunExtract(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    namespace fs = std::filesystem;
+    const std::string& dirName = line.operands[1];
+    const fs::path dir = sys::PathOf(dirName);
+    std::array<std::string, kPartSlotCount> names;
+    for (const PartOption& p : kPartOptions) {
+        names[static_cast<size_t>(p.slot)] = sys::Utf8Of(dir / (std::string(p.fileStem) + ".bmp"));
+        CheckOutput(line, names[static_cast<size_t>(p.slot)], {".bmp"});
+    }
+    const ClockDesign design = project::OpenFaceFile(line.operands[0]).project.design;
+    std::error_code ec;
+    // The folders this extract makes, innermost first: a failure removes them again (when
+    // empty), so that a refused or failed extract leaves no folder behind.
+    std::vector<fs::path> made;
+    for (fs::path p = dir.lexically_normal(); !p.empty() && p != p.root_path() && !fs::exists(fs::symlink_status(p, ec));
+         p = p.parent_path())
+        made.push_back(p);
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir))
+        throw Exception("extract: cannot make the folder " + FullPathName(dirName) + ": " +
+                        (ec ? ec.message() : std::string(std::strerror(ENOTDIR))) +
+                        "; name a folder that can be made");
+    std::vector<Failure> notes;
+    try {
+        WriteExtractedSet(line, design, names, notes);
+    } catch (...) {
+        PrintNotes(notes, err);
+        for (const fs::path& folder : made) (void)sys::RemoveFolder(sys::Utf8Of(folder));
+        throw;
+    }
     const bool beyond = !design.WithinBounds(design.Time) || !design.WithinBounds(design.Date);
     out << "--transparent " << ColourText(design.TransparentColor) << " --time " << design.Time.x << ","
         << design.Time.y << " --date " << design.Date.x << "," << design.Date.y
         << (beyond ? std::string(" ") + kAllowBeyondOption : std::string()) << "\n";
-    return kExitSuccess;
+    return StatusAfter(line, PrintNotes(notes, err));
 }
 
 // ---- the tables ----
@@ -912,6 +981,9 @@ const std::vector<OptionRow>& OptionTable() {
              "fit only this part of the background: W x H pixels from X,Y, in the pixels of the picture as "
              "turned; needs --fit-background cover or contain",
              ValueOf(ParseCropOption)),
+            Flag("--strict", picture,
+                 "fail (exit status 1) when there is anything to warn about: a damaged picture, a check before "
+                 "an export; the output is still written"),
         };
         std::vector<std::string> stems;
         for (const PartOption& p : kPartOptions) {
@@ -1127,13 +1199,6 @@ std::string CliVersionText() {
 }
 
 namespace {
-
-// A message on one line: line breaks inside it become spaces.
-std::string OneLine(std::string text) {
-    for (char& ch : text)
-        if (ch == '\n' || ch == '\r') ch = ' ';
-    return text;
-}
 
 // Words the exception being handled on err and gives the exit status: a usage error on one
 // line with a pointer to --help (2), any other failure on one line (1). Called only inside a

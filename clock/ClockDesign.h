@@ -105,6 +105,9 @@ struct DesignPart {
     std::shared_ptr<const std::vector<uint8_t>> keyMask;
     // How the picture was made (what a project keeps and makes the part from again).
     PartSource source;
+    // A picture file read only in part (PictureDamaged: the file, the rows read and all rows);
+    // none for a whole picture.
+    std::optional<Failure> damage;
 
     // Pictures and key masks compare by identity: two parts are equal when they hold the same
     // shared ones. Every change makes new ones, so a copy compares equal exactly while nothing

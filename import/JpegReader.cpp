@@ -45,10 +45,16 @@ struct ProgressMonitor {
     std::longjmp(error->jump, 1);
 }
 
-// Warnings (a file that ends early, extra bytes) do not stop a sequential picture: viewers show
-// it. A progressive picture with corrupt data is refused: its scans may go on without end.
+void NoteDamage(j_decompress_ptr cinfo);
+
+// Warnings (a file that ends early, corrupt data) do not stop a sequential picture: viewers
+// show it, and so do we, noting how far it could be read. A progressive picture with corrupt
+// data is refused: its scans may go on without end.
 void OnMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->progressive_mode) OnError(cinfo);
+    if (level >= 0 || !cinfo->is_decompressor) return;
+    auto* c = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (c->progressive_mode) OnError(cinfo);
+    NoteDamage(c);
 }
 
 uint16_t Get16(const uint8_t* p, bool little) { return little ? GetLE16(p) : GetBE16(p); }
@@ -69,6 +75,9 @@ struct Decoder {
     std::exception_ptr refusal;
     int orientation = 1;
     std::vector<uint8_t> iccProfile;  // from the APP2 "ICC_PROFILE" markers
+    // The output rows done when the first fault of the data showed (a warning of libjpeg);
+    // -1 while none did.
+    int64_t damagedAt = -1;
 
     ~Decoder() {
         if (created) jpeg_destroy_decompress(&cinfo);
@@ -84,6 +93,14 @@ void OnProgress(j_common_ptr cinfo) {
     d->refusal = std::make_exception_ptr(EPictureError(
         "the picture has more than " + std::to_string(budget::kMaxJpegScans) + " scans"));
     std::longjmp(d->error.jump, 1);
+}
+
+void NoteDamage(j_decompress_ptr cinfo) {
+    Decoder* d = reinterpret_cast<ProgressMonitor*>(cinfo->progress)->decoder;
+    // Only a fault in the picture's data counts: one in the headers stops the read before any
+    // row (it is refused), and what follows the last row is not read.
+    if (d->damagedAt < 0 && cinfo->global_state >= 203 /* DSTATE_PRELOAD: reading the data */)
+        d->damagedAt = cinfo->output_scanline;
 }
 
 // Smallest n/8 (n = 1..8) whose output is still at least twice the fitted size (of the crop,
@@ -244,6 +261,12 @@ void DecodeBody(Decoder& d, const uint8_t* data, size_t size) {
     if (fitted) {
         d.picture.sourceWidth = static_cast<int32_t>(shown.width);
         d.picture.sourceHeight = static_cast<int32_t>(shown.height);
+    }
+    if (d.damagedAt >= 0) {
+        // In the rows of the stored picture (the decode may be scaled).
+        d.picture.rowsTotal = static_cast<int32_t>(c.image_height);
+        d.picture.rowsRead = static_cast<int32_t>(std::min<int64_t>(
+            c.image_height, d.damagedAt * c.image_height / std::max<JDIMENSION>(c.output_height, 1)));
     }
 }
 

@@ -21,7 +21,8 @@ constexpr const char* kKindNames[] = {
     "ProjectBadEntryName", "ProjectLinkEntry", "ProjectDuplicateEntry", "ProjectEncryptedEntry",
     "ProjectEntryTooLarge", "ProjectMissingEntry", "ProjectEntryDamaged", "ProjectSchema",
     "ShadowOutOfRange", "ShadowIsKey", "GapOutOfRange", "TurnNotRightAngle", "CropEmpty",
-    "CropOutsidePicture", "FramingNeedsFit",
+    "CropOutsidePicture", "FramingNeedsFit", "JournalLineIgnored", "PictureDamaged", "ProjectTooLarge",
+    "ProjectFontPath",
 };
 static_assert(std::size(kKindNames) == static_cast<size_t>(kLastFailureKind) + 1);
 

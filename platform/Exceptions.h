@@ -66,9 +66,14 @@ enum class FailureKind {
     CropOutsidePicture,    // the crop value reaches beyond the picture, number x second pixels
                            // as turned by limit degrees
     FramingNeedsFit,       // a turn or crop is asked for a picture that is not fitted
+    JournalLineIgnored,    // the set journal file names value, which is no file of its set; left alone
+    PictureDamaged,        // the picture file is damaged: only number of its second rows could be read
+    ProjectTooLarge,       // the project's entries together unpack to number bytes (or, with
+                           // second set, hold pictures of number pixels), more than limit
+    ProjectFontPath,       // the face style names its font by the path value outside the project
 };
 // The last kind, for loops over every kind.
-inline constexpr FailureKind kLastFailureKind = FailureKind::FramingNeedsFit;
+inline constexpr FailureKind kLastFailureKind = FailureKind::ProjectFontPath;
 
 // What failed. Only the fields a kind names are set.
 struct Failure {

@@ -185,6 +185,7 @@ std::string EnglishPart(const std::string& option) {
 
 std::string EnglishWarning(const DesignWarning& w, const std::string& part, bool suggestFit) {
     switch (w.kind) {
+        case DesignWarningKind::PictureDamaged: return part + ": " + DescribeAsPhrase(w.damage, Language::English);
         case DesignWarningKind::PartNotLoaded:
             return EnglishPart(part) + " is not loaded: it is a 1 x 1 black picture";
         case DesignWarningKind::ColumnsDropped: {
@@ -219,6 +220,7 @@ std::string EnglishWarning(const DesignWarning& w, const std::string& part, bool
 
 std::string JapaneseWarning(const DesignWarning& w, const std::string& part, bool suggestFit) {
     switch (w.kind) {
+        case DesignWarningKind::PictureDamaged: return part + ": " + DescribeAsPhrase(w.damage, Language::Japanese);
         case DesignWarningKind::PartNotLoaded:
             return "部品 " + part + " が読み込まれていません。1 x 1 の黒い画像のままです";
         case DesignWarningKind::ColumnsDropped: {

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "import/PictureFormats.h"
 #include "platform/System.h"
+#include "platform/TextEncoding.h"
 
 namespace qv {
 
@@ -178,6 +180,22 @@ std::string English(const Failure& f) {
                    N(f.second) + " pixels" + (f.limit != 0 ? " as turned by " + N(f.limit) + " degrees" : "");
         case FailureKind::FramingNeedsFit:
             return "a picture is turned or cropped only when it is fitted to the screen (cover or contain)";
+        case FailureKind::JournalLineIgnored:
+            return "the set journal " + f.file + " names " + Quoted(f.value) +
+                   ", which is no file of its set: it was left alone";
+        case FailureKind::PictureDamaged:
+            return "the picture " + f.file + " is damaged or cut short: only " + N(f.number) + " of its " +
+                   N(f.second) + " rows could be read (" + N(f.second > 0 ? f.number * 100 / f.second : 0) +
+                   "%); the rest is missing or garbled";
+        case FailureKind::ProjectTooLarge:
+            if (f.second != 0)
+                return "the project's pictures hold " + N(f.number) + " pixels together, more than the " + N(f.limit) +
+                       " pixels a project may hold";
+            return "the project's entries unpack to " + N(f.number) + " bytes together, more than the " + N(f.limit) +
+                   " bytes a project may hold";
+        case FailureKind::ProjectFontPath:
+            return "the face style names its font by the path " + Quoted(f.value) +
+                   ", outside the project: choose the font again in the text style";
     }
     return Summary(f);
 }
@@ -280,6 +298,21 @@ std::string Japanese(const Failure& f) {
                    N(f.second) + " ピクセルです";
         case FailureKind::FramingNeedsFit:
             return "画像の回転と切り抜きは、画面に合わせる（cover または contain）ときだけできます";
+        case FailureKind::JournalLineIgnored:
+            return "組の記録 " + f.file + " の " + Quoted(f.value) + " はその組のファイルではないので、手を付けませんでした";
+        case FailureKind::PictureDamaged:
+            return "画像 " + f.file + " は壊れているか途中で切れています。" + N(f.second) + " 行のうち " +
+                   N(f.number) + " 行（" + N(f.second > 0 ? f.number * 100 / f.second : 0) +
+                   "%）しか読めず、残りは欠けているか乱れています";
+        case FailureKind::ProjectTooLarge:
+            if (f.second != 0)
+                return "プロジェクトの画像は合わせて " + N(f.number) + " ピクセルあり、上限の " + N(f.limit) +
+                       " ピクセルを超えます";
+            return "プロジェクトの項目は展開すると合わせて " + N(f.number) + " バイトになり、上限の " + N(f.limit) +
+                   " バイトを超えます";
+        case FailureKind::ProjectFontPath:
+            return "文字の体裁のフォントがプロジェクトの外のパス " + Quoted(f.value) +
+                   " で指定されています。文字の体裁でフォントを選び直してください";
     }
     return Summary(f);
 }
@@ -292,6 +325,17 @@ std::string LanguageOf(const std::string& entry) {
     return language;
 }
 
+// The failure with every text that may come from a file made printable (PrintableText), the
+// failures behind it too, so that no message carries a control character from its input.
+Failure Printable(const Failure& f) {
+    Failure p = f;
+    p.file = PrintableText(f.file);
+    p.value = PrintableText(f.value);
+    p.detail = PrintableText(f.detail);
+    if (f.cause) p.cause = std::make_shared<const Failure>(Printable(*f.cause));
+    return p;
+}
+
 }  // namespace
 
 std::string SystemReason(int error, Language language) {
@@ -300,13 +344,19 @@ std::string SystemReason(int error, Language language) {
     return std::strerror(error);
 }
 
-std::string Describe(const Failure& failure, Language language) {
+std::string Describe(const Failure& given, Language language) {
+    const Failure failure = Printable(given);
     if (language == Language::Japanese) return Japanese(failure);
     if (failure.kind == FailureKind::Text) return failure.detail;
     std::string sentence = English(failure);
     if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z')
         sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
     return sentence + ".";
+}
+
+std::string DescribeAsPhrase(const Failure& given, Language language) {
+    const Failure failure = Printable(given);
+    return language == Language::Japanese ? Japanese(failure) : English(failure);
 }
 
 std::string DescribeException(const std::exception& error, Language language) {
