@@ -17,6 +17,7 @@
 #include "clock/ClockFileDesign.h"
 #include "clock/ClockFileLayout.h"
 #include "clock/PartLoader.h"
+#include "dib/NkDIB.h"
 #include "clock/Preview.h"
 #include "import/PictureFormats.h"
 #include "platform/AtomicFile.h"
@@ -336,6 +337,25 @@ std::vector<uint8_t> WriteProject(const Project& project) {
     }
     root.Set("parts", std::move(parts));
 
+    // A project is written only when it can be read again: within the budgets its reader holds
+    // it to (the entries' bytes together, the pixels of the parts used as they are).
+    int64_t bytes = 0, pixels = 0;
+    for (const Entry& e : entries) bytes += static_cast<int64_t>(e.bytes.size());
+    for (const PartSlotInfo& slot : kPartSlots) {
+        const DesignPart& part = design.Part(slot.slot);
+        const bool fitted = part.source.kind == PartSource::Kind::Picture && part.source.bytes &&
+                            part.source.fit != import::FitMode::None;
+        if (part.loaded && !fitted) pixels += int64_t{part.picture->GetWidth()} * part.picture->GetHeight();
+    }
+    if (bytes > budget::kMaxProjectBytes || pixels > budget::kMaxProjectPixels) {
+        Failure f(FailureKind::ProjectTooLarge);
+        const bool inPixels = bytes <= budget::kMaxProjectBytes;
+        f.number = inPixels ? pixels : bytes;
+        f.second = inPixels ? 1 : 0;
+        f.limit = inPixels ? budget::kMaxProjectPixels : budget::kMaxProjectBytes;
+        throw Exception(std::move(f));
+    }
+
     ZipWriter zip;
     zip.Add(kMimeEntry, Bytes(kMimeType, kMimeType + std::strlen(kMimeType)), false);
     const std::string description = json::Write(root, true);
@@ -441,6 +461,7 @@ public:
         if (!IsProjectData(bytes_) || zip_->Count() == 0 || zip_->Name(0) != kMimeEntry)
             throw Exception(Failure(FailureKind::ProjectWrongType));
         CheckNames(*zip_);
+        CheckDeclaredBytes(*zip_);
         const Bytes type = ReadEntry(0, kMimeEntry, 64);
         if (std::string(type.begin(), type.end()) != kMimeType) throw Exception(Failure(FailureKind::ProjectWrongType));
 
@@ -475,6 +496,50 @@ private:
                 stat.encryption_method != ZIP_EM_NONE)
                 Refuse(FailureKind::ProjectEncryptedEntry, name);
         }
+    }
+
+    // The entries' declared sizes together, before any is unpacked. An entry over the limit of
+    // one input is left to its own refusal when it is read (ProjectEntryTooLarge names it).
+    static void CheckDeclaredBytes(const ZipReader& zip) {
+        int64_t declared = 0;
+        for (zip_uint64_t i = 0; i < zip.Count(); ++i) {
+            zip_stat_t stat;
+            zip_stat_init(&stat);
+            if (zip_stat_index(zip.Archive(), i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
+                stat.size > static_cast<zip_uint64_t>(budget::kMaxInputBytes))
+                continue;
+            // A file within the input budget holds at most a few million entries: no overflow.
+            declared += static_cast<int64_t>(stat.size);
+        }
+        if (declared <= budget::kMaxProjectBytes) return;
+        Failure f(FailureKind::ProjectTooLarge);
+        f.number = declared;
+        f.limit = budget::kMaxProjectBytes;
+        throw Exception(std::move(f));
+    }
+
+    // The pixels that a picture used as it is will hold: what its header declares (PNG, BMP),
+    // read from the entry's first bytes only; 0 where the header does not say (the reader's
+    // own limit holds for it, and it counts once decoded).
+    int64_t DeclaredPixels(const std::string& name) {
+        const zip_int64_t index = zip_name_locate(zip_->Archive(), name.c_str(), ZIP_FL_ENC_RAW);
+        if (index < 0) return 0;
+        zip_file_t* file = zip_fopen_index(zip_->Archive(), static_cast<zip_uint64_t>(index), 0);
+        if (file == nullptr) return 0;
+        uint8_t head[32];
+        const zip_int64_t got = zip_fread(file, head, sizeof head);
+        zip_fclose(file);
+        if (got <= 0) return 0;
+        const import::Size size = import::DeclaredSize(head, static_cast<size_t>(got));
+        return size.width * size.height;
+    }
+
+    [[noreturn]] static void TooManyPixels(int64_t pixels) {
+        Failure f(FailureKind::ProjectTooLarge);
+        f.number = pixels;
+        f.second = 1;
+        f.limit = budget::kMaxProjectPixels;
+        throw Exception(std::move(f));
     }
 
     [[noreturn]] static void Damaged(const std::string& entry, const Failure& cause) {
@@ -818,8 +883,21 @@ private:
         ClockDesign& design = project.design;
         design.TransparentColor = keyColour;
         design.TransparentChosen = true;
-        for (PartPlan& plan : plans) {
+        // The pictures used as they are, counted together before any is decoded: those still
+        // to come as their headers declare them, those loaded as they are.
+        std::vector<int64_t> declared;
+        const auto asItIs = [](const PartPlan& plan) {
+            return !plan.entry.empty() && !(plan.source.kind == PartSource::Kind::Picture && plan.source.fit != import::FitMode::None);
+        };
+        for (const PartPlan& plan : plans) declared.push_back(asItIs(plan) ? DeclaredPixels(plan.entry) : 0);
+        int64_t pixels = 0;
+        for (const int64_t p : declared) pixels += p;
+        if (pixels > budget::kMaxProjectPixels) TooManyPixels(pixels);
+        int64_t loadedPixels = 0;
+        for (size_t i = 0; i < plans.size(); ++i) {
+            PartPlan& plan = plans[i];
             if (plan.entry.empty()) continue;
+            const bool counted = asItIs(plan);
             const auto kept = std::make_shared<const Bytes>(ReadNamed(plan.entry, budget::kMaxInputBytes));
             if (plan.source.kind == PartSource::Kind::Picture || plan.source.kind == PartSource::Kind::ClockFile)
                 plan.source.bytes = kept;
@@ -832,6 +910,13 @@ private:
             // Drawn on the key colour, as ApplyFaceStyle leaves them: their key pixels follow a
             // change of the transparent colour.
             if (styled) MaskKeyPixels(design, plan.slot->slot);
+            if (counted) {
+                const TNkDIB& picture = design.Picture(plan.slot->slot);
+                loadedPixels += int64_t{picture.GetWidth()} * picture.GetHeight();
+                int64_t ahead = 0;
+                for (size_t j = i + 1; j < plans.size(); ++j) ahead += declared[j];
+                if (loadedPixels + ahead > budget::kMaxProjectPixels) TooManyPixels(loadedPixels + ahead);
+            }
         }
         design.TransparentChosen = chosen;
         return project;

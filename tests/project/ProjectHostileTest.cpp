@@ -265,6 +265,7 @@ std::vector<HostileCase> Cases() {
         {"a picture entry that is no picture",
          [] { return Changed([](auto& e) { Named(e, "pictures/background.png").bytes = AsBytes("#!/bin/sh\nrm -rf ~\n"); }); },
          Kind(FailureKind::ProjectEntryDamaged, "pictures/background.png"), FailureKind::UnsupportedPicture},
+        // Counted with the project's other pictures from its header, before it is decoded.
         {"a picture declaring 2^32 pixels",
          [] {
              return Changed([](auto& e) {
@@ -272,7 +273,7 @@ std::vector<HostileCase> Cases() {
                  picture.bytes = test::WithPngSize(picture.bytes, 65536, 65536);
              });
          },
-         Kind(FailureKind::ProjectEntryDamaged, "pictures/background.png"), FailureKind::PictureTooLarge},
+         Kind(FailureKind::ProjectTooLarge)},
         {"an entry named ../evil", [] { return Changed([](auto& e) { e.push_back({"../evil", AsBytes("x")}); }); },
          Kind(FailureKind::ProjectBadEntryName, "../evil")},
         {"an absolute entry", [] { return Changed([](auto& e) { e.push_back({"/etc/cron.d/evil", AsBytes("x")}); }); },
