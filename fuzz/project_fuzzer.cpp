@@ -1,5 +1,6 @@
 // Fuzz target: a project file read into a design (the container, its description, every part
-// through the part loading path) and written again.
+// through the part loading path), its face style drawn with the fonts the style names (looked
+// up among the installed fonts, never opened from a path the project gives), and written again.
 //
 // Its mutator works on the container's contents as well as its bytes: every other input has
 // one entry's unpacked bytes mutated and is zipped again, so that mutations reach the
@@ -12,12 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "clock/FaceStyle.h"
 #include "project/ProjectFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const qv::project::Project project = qv::project::ReadProject(std::vector<uint8_t>(data, data + size));
         (void)qv::project::WriteProject(project);
+        if (project.design.Style) {
+            qv::ClockDesign design = project.design;
+            qv::ApplyFaceStyle(design, *project.design.Style);
+        }
     } catch (const qv::Exception&) {
     }
     return 0;

@@ -25,7 +25,7 @@ enum class FailureKind {
     NoFontGiven,           // neither a font family nor a font file was named
     FontNameNotUnderstood, // value is no font name fontconfig can parse
     FontNotFound,          // value is not installed; detail: what fontconfig offers instead
-    NotAFont,              // file exists but is not a font FreeType reads
+    NotAFont,              // file is missing, cannot be read or is not a font FreeType reads
     FontCannotDrawSize,    // the font value cannot be drawn at number px
     GlyphMissing,          // the font value has no glyph for code point number (in the text detail)
     GlyphNotDrawn,         // the font value cannot draw code point number

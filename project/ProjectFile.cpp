@@ -81,6 +81,21 @@ std::string SlotKey(const PartSlotInfo& slot) {
     return key;
 }
 
+// The font a project names, as a name of an installed font and never a file: a project names
+// its fonts by family and style, so that it reaches nothing outside itself on the machine that
+// opens it. A path (in a project written before this rule, or by another program) is taken as
+// the name of the font its file is named after: "/usr/share/fonts/IPAGothic.ttf" is "IPAGothic",
+// "DejaVuSans-Bold.ttf" is "DejaVuSans Bold"; the file itself is never opened.
+std::string FontName(const std::string& font) {
+    const size_t slash = font.find_last_of("/\\");
+    if (slash == std::string::npos) return font;
+    std::string name = font.substr(slash + 1);
+    if (const size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+    for (char& c : name)
+        if (c == '-' || c == '_' || c == ':') c = ' ';
+    return name.empty() ? std::string("DejaVu Sans:style=Bold") : name;
+}
+
 [[noreturn]] void Refuse(FailureKind kind, const std::string& entry) {
     Failure f(kind);
     f.value = entry;
@@ -212,7 +227,7 @@ json::Value StyleJson(const StripStyle& style) {
 
 json::Value FaceStyleJson(const FaceStyle& style) {
     json::Value v = json::Value::MakeObject();
-    v.Set("font", json::ValidUtf8(style.font));
+    v.Set("font", json::ValidUtf8(FontName(style.font)));
     v.Set("timeSize", style.timeSize);
     v.Set("dateSize", style.dateSize);
     v.Set("fill", ColourValue(style.fill));
@@ -327,7 +342,7 @@ std::vector<uint8_t> WriteProject(const Project& project) {
             std::string name = "parts/" + SlotKey(slot) + ".png";
             v.Set("entry", name);
             if (kind == PartSource::Kind::Text) {
-                v.Set("font", json::ValidUtf8(source.text->font));
+                v.Set("font", json::ValidUtf8(FontName(source.text->font)));
                 v.Set("kind", StripKindName(source.text->kind));
                 v.Set("style", StyleJson(source.text->style));
             }
@@ -736,7 +751,7 @@ private:
         Object(v, where);
         OnlyKeys(v, where, {"font", "timeSize", "dateSize", "fill", "outline", "outlineWidth", "shadow", "matte", "names", "weekdayGap"});
         FaceStyle style;
-        style.font = String(v, where, "font");
+        style.font = FontName(String(v, where, "font"));
         if (style.font.empty()) Schema("style.font", "must name a font");
         style.timeSize = Ranged(v, where, "timeSize", 1, kMaxStripFontSize);
         style.dateSize = Ranged(v, where, "dateSize", 1, kMaxStripFontSize);
@@ -808,7 +823,7 @@ private:
             case PartSource::Kind::Text: {
                 OnlyKeys(v, where, {"source", "entry", "font", "kind", "style"});
                 auto recipe = std::make_shared<TextRecipe>();
-                recipe->font = String(v, where, "font");
+                recipe->font = FontName(String(v, where, "font"));
                 const std::optional<StripKind> strip = StripKindFromName(String(v, where, "kind"));
                 if (!strip) Schema(where + ".kind", "must be a strip kind (time-digits, time-colon, date-digits, date-slash, weekday)");
                 recipe->kind = *strip;

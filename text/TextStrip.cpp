@@ -283,6 +283,8 @@ std::vector<StripKind> LineOf(StripKind kind) {
 
 struct StripFont::Impl {
     FT_Library library = nullptr;
+    // The font file's bytes, which FreeType reads the font's own face from (they outlive it).
+    std::vector<uint8_t> fileBytes;
     // The font's own face first, then the fallback faces opened for characters it lacks.
     std::vector<FT_Face> faces;
     std::string family;  // the font's own family, for failures
@@ -574,15 +576,22 @@ struct StripFont::Impl {
 
 StripFont::StripFont(const FontLocation& location) : location_(location), impl_(std::make_unique<Impl>()) {
     if (FT_Init_FreeType(&impl_->library) != 0) throw EOutOfResources("FreeType could not be initialised");
-    FT_Face face = nullptr;
-    if (FT_New_Face(impl_->library, sys::NarrowName(location.file).c_str(), location.faceIndex, &face) != 0) {
-        std::error_code ec;
-        const bool exists = std::filesystem::exists(sys::PathOf(location.file), ec);
-        if (!exists) throw EFOpenError(FileFailure(FailureKind::CannotOpen, FullPathName(location.file), ENOENT));
-        Failure failure(FailureKind::NotAFont);
-        failure.file = FullPathName(location.file);
-        throw EFOpenError(std::move(failure));
+    // The file is read as every input is (a regular file within the input budget, opened
+    // without waiting for a FIFO's writer), and a file that is missing, cannot be read or holds
+    // no font is refused with one message, so that a name cannot tell which files exist.
+    Failure notAFont(FailureKind::NotAFont);
+    notAFont.file = FullPathName(location.file);
+    try {
+        impl_->fileBytes = ReadWholeFile(location.file);
+    } catch (const EOutOfMemory&) {
+        throw;
+    } catch (const Exception&) {
+        throw EFOpenError(notAFont);
     }
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(impl_->library, impl_->fileBytes.data(), static_cast<FT_Long>(impl_->fileBytes.size()),
+                           location.faceIndex, &face) != 0)
+        throw EFOpenError(notAFont);
     impl_->faces.push_back(face);
     if (location_.family.empty() && face->family_name) location_.family = face->family_name;
     if (location_.style.empty() && face->style_name) location_.style = face->style_name;

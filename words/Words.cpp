@@ -102,7 +102,7 @@ std::string English(const Failure& f) {
             return "font " + Quoted(f.value) + " not found; fontconfig offers " + Quoted(f.detail) +
                    (f.file.empty() ? "" : " (" + f.file + ")") + " instead";
         case FailureKind::NotAFont:
-            return "cannot open the file " + f.file + ": it is not a font that FreeType reads";
+            return "cannot use the file " + f.file + " as a font: it is missing, cannot be read or is no font that FreeType reads";
         case FailureKind::FontCannotDrawSize:
             return "the font " + Quoted(f.value) + " cannot be drawn at " + N(f.number) + " px";
         case FailureKind::GlyphMissing:
@@ -219,7 +219,8 @@ std::string Japanese(const Failure& f) {
             if (f.detail.empty()) return "フォント " + Quoted(f.value) + " が見つかりません。使えるフォントがありません";
             return "フォント " + Quoted(f.value) + " が見つかりません（代わりにあるのは " + Quoted(f.detail) +
                    (f.file.empty() ? "" : " (" + f.file + ")") + "）";
-        case FailureKind::NotAFont: return "ファイル " + f.file + " を開けません。フォントとして読めません";
+        case FailureKind::NotAFont:
+            return "ファイル " + f.file + " をフォントとして使えません。ないか、読めないか、フォントとして読めないファイルです";
         case FailureKind::FontCannotDrawSize:
             return "フォント " + Quoted(f.value) + " は " + N(f.number) + " ピクセルでは描けません";
         case FailureKind::GlyphMissing:

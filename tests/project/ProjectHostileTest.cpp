@@ -4,6 +4,10 @@
 // (how the fuzz regression folder got its files).
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <zip.h>
 
 #include <cctype>
@@ -17,7 +21,9 @@
 #include <vector>
 
 #include "platform/Budgets.h"
+#include "clock/FaceStyle.h"
 #include "platform/ByteOrder.h"
+#include "platform/Json.h"
 #include "project/ProjectFile.h"
 #include "tests/support/CpuTime.h"
 #include "tests/support/PngEncode.h"
@@ -420,6 +426,49 @@ TEST(ProjectHostile, AFaceFileThatIsNoClockFileIsRefusedAsAProject) {
             EXPECT_EQ(e.Data().file, path) << Summary(e.Data());
             ASSERT_TRUE(e.Data().cause) << Summary(e.Data());
             EXPECT_EQ(e.Data().cause->kind, c.cause) << Summary(e.Data());
+        }
+    }
+}
+
+// A face style that names its font by a path (a project of an older version, or a planted
+// one) reaches no file: the font is looked up by the file's name among the installed fonts,
+// and a name no font has is refused alike whatever the path was: a FIFO, a file only root may
+// read, a missing one. Applying the style then says which font is missing, without waiting.
+TEST(ProjectHostile, AFontNamedByAPathIsLookedUpByNameAndNoFileIsOpened) {
+    test::ScratchDir dir;
+    const std::string fifo = dir / "fifo.ttf";
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+#endif
+    const struct {
+        std::string path;
+        std::string name;  // what the style names after reading
+    } cases[] = {
+        {fifo, "fifo"},
+        {"/etc/shadow", "shadow"},
+        {"../../fonts/DejaVuSans-Bold.ttf", "DejaVuSans Bold"},
+        {dir / "missing/Nowhere_Sans.otf", "Nowhere Sans"},
+        {"C:\\Windows\\Fonts\\IPAGothic.ttf", "IPAGothic"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Project project = ReadProject(Described(
+            {{"\"format\": 1", "\"format\": 2"},
+             {"\"style\": null", "\"style\": " + StyleText("\"DejaVu Sans\"", json::Quote(c.path))}}));
+        ASSERT_TRUE(project.design.Style);
+        EXPECT_EQ(project.design.Style->font, c.name);
+        // Written again, the project names the font and not the path.
+        const Project again = ReadProject(WriteProject(project));
+        EXPECT_EQ(again.design.Style->font, c.name);
+        if (c.name == "IPAGothic" || c.name == "DejaVuSans Bold") continue;  // may be installed
+        ClockDesign design = project.design;
+        try {
+            ApplyFaceStyle(design, *project.design.Style);
+            ADD_FAILURE() << "drawn";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Data().kind, FailureKind::FontNotFound) << Summary(e.Data());
+            EXPECT_EQ(e.Data().value, c.name);
+            std::printf("%-44s %s\n", c.path.c_str(), Describe(e.Data(), Language::English).c_str());
         }
     }
 }

@@ -138,8 +138,10 @@ std::vector<WordsCase> Cases() {
          "(/fonts/DejaVuSans.ttf)）",
          "Font \"Nonexistent Sans\" not found; fontconfig offers \"DejaVu Sans:style=Book\" "
          "(/fonts/DejaVuSans.ttf) instead."},
-        {"NotAFont", notAFont, "ファイル /x/readme.txt を開けません。フォントとして読めません",
-         "Cannot open the file /x/readme.txt: it is not a font that FreeType reads."},
+        {"NotAFont", notAFont,
+         "ファイル /x/readme.txt をフォントとして使えません。ないか、読めないか、フォントとして読めないファイルです",
+         "Cannot use the file /x/readme.txt as a font: it is missing, cannot be read or is no font that FreeType "
+         "reads."},
         {"DrawSize", With(FailureKind::FontCannotDrawSize, "Fixed", 33),
          "フォント \"Fixed\" は 33 ピクセルでは描けません", "The font \"Fixed\" cannot be drawn at 33 px."},
         {"Glyph", glyph, "フォント \"DejaVu Sans\" には U+65E5 の字形がありません（\"日\"）",
