@@ -26,7 +26,8 @@ QString ExportWarningLine(const DesignWarning& w) {
     const QString part = Translated(kPartCaptions[static_cast<size_t>(w.slot)].listLine);
     switch (w.kind) {
         case DesignWarningKind::PictureDamaged:
-            return QStringLiteral("・%1: %2").arg(part, QString::fromStdString(Describe(w.damage, CurrentWindowLanguage())));
+            return QCoreApplication::translate("Captions", "・%1: %2")
+                .arg(part, QString::fromStdString(Describe(w.damage, CurrentWindowLanguage())));
         case DesignWarningKind::PartNotLoaded:
             return QCoreApplication::translate("Captions", "・%1 が読み込まれていません。").arg(part);
         case DesignWarningKind::ColumnsDropped:

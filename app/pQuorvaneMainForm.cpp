@@ -36,6 +36,7 @@
 #include "app/ClockDrop.h"
 #include "app/DesignUndo.h"
 #include "app/ExportWarnings.h"
+#include "app/Language.h"
 #include "app/PageLayout.h"
 #include "app/RecentFiles.h"
 #include "app/StyleDialog.h"
@@ -602,6 +603,12 @@ bool TForm1::LoadPartShowingErrors(PartSlot slot, const std::string& fileName,
     }
     ChangeDesign(step.isEmpty() ? QCoreApplication::translate("Captions", "パーツの読み込み") : step,
                  [&] { Design = loaded->design; });
+    if (loaded->report.damage) {
+        dialogs_.ShowWarning(this, QGuiApplication::applicationDisplayName(),
+                             QCoreApplication::translate("Captions", "%1: %2\n%3\n壊れた部分は書き出す前の確認にも出ます。")
+                                 .arg(part, file,
+                                      QString::fromStdString(Describe(*loaded->report.damage, CurrentWindowLanguage()))));
+    }
     if (loaded->report.chosenKeyInPicture) {
         const QString colour = HexColour(Design.TransparentColor);
         dialogs_.ShowWarning(this, QGuiApplication::applicationDisplayName(),

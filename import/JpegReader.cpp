@@ -75,8 +75,8 @@ struct Decoder {
     std::exception_ptr refusal;
     int orientation = 1;
     std::vector<uint8_t> iccProfile;  // from the APP2 "ICC_PROFILE" markers
-    // The output rows done when the first fault of the data showed (a warning of libjpeg);
-    // -1 while none did.
+    // The stored picture's rows whose data was read whole when the first fault of the data
+    // showed (a warning of libjpeg); -1 while none did.
     int64_t damagedAt = -1;
 
     ~Decoder() {
@@ -99,8 +99,11 @@ void NoteDamage(j_decompress_ptr cinfo) {
     Decoder* d = reinterpret_cast<ProgressMonitor*>(cinfo->progress)->decoder;
     // Only a fault in the picture's data counts: one in the headers stops the read before any
     // row (it is refused), and what follows the last row is not read.
+    // The rows of the blocks read before the one at fault (libjpeg decodes ahead of the rows
+    // it gives out, so the data read says more than the rows given).
     if (d->damagedAt < 0 && cinfo->global_state >= 203 /* DSTATE_PRELOAD: reading the data */)
-        d->damagedAt = cinfo->output_scanline;
+        d->damagedAt = std::min<int64_t>(cinfo->image_height,
+                                         int64_t{cinfo->input_iMCU_row} * cinfo->max_v_samp_factor * DCTSIZE);
 }
 
 // Smallest n/8 (n = 1..8) whose output is still at least twice the fitted size (of the crop,
@@ -263,10 +266,8 @@ void DecodeBody(Decoder& d, const uint8_t* data, size_t size) {
         d.picture.sourceHeight = static_cast<int32_t>(shown.height);
     }
     if (d.damagedAt >= 0) {
-        // In the rows of the stored picture (the decode may be scaled).
         d.picture.rowsTotal = static_cast<int32_t>(c.image_height);
-        d.picture.rowsRead = static_cast<int32_t>(std::min<int64_t>(
-            c.image_height, d.damagedAt * c.image_height / std::max<JDIMENSION>(c.output_height, 1)));
+        d.picture.rowsRead = static_cast<int32_t>(d.damagedAt);
     }
 }
 
