@@ -198,7 +198,7 @@ const std::vector<OptionRow>& OptionTable() {
             Styled("--text-font", "FAMILY[:style=S]-or-FILE",
                    "the text's font as fontconfig names it, with a style (\"DejaVu Sans:style=Bold\", the "
                    "default), or a font file; characters it lacks come from a fallback font",
-                   TextValue(), [](FaceStyle& f, const OptionValue& v) { f.font = std::get<std::string>(v); }),
+                   TextValue(), [](FaceStyle& f, const OptionValue& v) { SetStyleFont(f, std::get<std::string>(v)); }),
             Styled("--text-time-size", "PX",
                    "the time's size in pixels per em, 1 to " + std::to_string(kMaxStripFontSize) + " (default 48)",
                    NumberValue(1, kMaxStripFontSize),

@@ -22,7 +22,6 @@ constexpr const char* kKindNames[] = {
     "ProjectEntryTooLarge", "ProjectMissingEntry", "ProjectEntryDamaged", "ProjectSchema",
     "ShadowOutOfRange", "ShadowIsKey", "GapOutOfRange", "TurnNotRightAngle", "CropEmpty",
     "CropOutsidePicture", "FramingNeedsFit", "JournalLineIgnored", "PictureDamaged", "ProjectTooLarge",
-    "ProjectFontPath",
 };
 static_assert(std::size(kKindNames) == static_cast<size_t>(kLastFailureKind) + 1);
 

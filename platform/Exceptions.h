@@ -70,10 +70,9 @@ enum class FailureKind {
     PictureDamaged,        // the picture file is damaged: only number of its second rows could be read
     ProjectTooLarge,       // the project's entries together unpack to number bytes (or, with
                            // second set, hold pictures of number pixels), more than limit
-    ProjectFontPath,       // the face style names its font by the path value outside the project
 };
 // The last kind, for loops over every kind.
-inline constexpr FailureKind kLastFailureKind = FailureKind::ProjectFontPath;
+inline constexpr FailureKind kLastFailureKind = FailureKind::ProjectTooLarge;
 
 // What failed. Only the fields a kind names are set.
 struct Failure {

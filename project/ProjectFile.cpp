@@ -225,9 +225,20 @@ json::Value StyleJson(const StripStyle& style) {
     return v;
 }
 
+std::string FontEntryName(const FaceStyle& style) {
+    std::string extension;
+    if (const size_t dot = style.font.find_last_of('.'); dot != std::string::npos)
+        for (const char c : style.font.substr(dot + 1))
+            extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool plain = !extension.empty() && extension.size() <= 5 &&
+                       std::all_of(extension.begin(), extension.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    return "fonts/style." + (plain ? extension : std::string("ttf"));
+}
+
 json::Value FaceStyleJson(const FaceStyle& style) {
     json::Value v = json::Value::MakeObject();
     v.Set("font", json::ValidUtf8(FontName(style.font)));
+    if (style.fontFile) v.Set("fontFile", FontEntryName(style));
     v.Set("timeSize", style.timeSize);
     v.Set("dateSize", style.dateSize);
     v.Set("fill", ColourValue(style.fill));
@@ -260,6 +271,7 @@ json::Value FramingJson(const import::Framing& framing) {
 }
 
 int32_t FormatNeeded(const ClockDesign& design) {
+    if (design.Style && design.Style->fontFile) return 4;
     for (const PartSlotInfo& slot : kPartSlots) {
         const PartSource& source = design.Part(slot.slot).source;
         if (source.kind == PartSource::Kind::Picture && source.bytes && !source.framing.IsPlain()) return 3;
@@ -351,6 +363,8 @@ std::vector<uint8_t> WriteProject(const Project& project) {
         parts.Set(slot.name, std::move(v));
     }
     root.Set("parts", std::move(parts));
+    // The font file the face style draws with, as it came, so that the face moves whole.
+    if (design.Style && design.Style->fontFile) entries.push_back({FontEntryName(*design.Style), *design.Style->fontFile, true});
 
     // A project is written only when it can be read again: within the budgets its reader holds
     // it to (the entries' bytes together, the pixels of the parts used as they are).
@@ -746,13 +760,22 @@ private:
     }
 
     // The face style (format 2), every member checked against what a style can hold.
-    static FaceStyle Face(const json::Value& v) {
+    FaceStyle Face(const json::Value& v) {
         const std::string where = "style";
         Object(v, where);
-        OnlyKeys(v, where, {"font", "timeSize", "dateSize", "fill", "outline", "outlineWidth", "shadow", "matte", "names", "weekdayGap"});
+        if (format_ >= 4)
+            OnlyKeys(v, where, {"font", "fontFile", "timeSize", "dateSize", "fill", "outline", "outlineWidth", "shadow", "matte", "names", "weekdayGap"});
+        else
+            OnlyKeys(v, where, {"font", "timeSize", "dateSize", "fill", "outline", "outlineWidth", "shadow", "matte", "names", "weekdayGap"});
         FaceStyle style;
         style.font = FontName(String(v, where, "font"));
         if (style.font.empty()) Schema("style.font", "must name a font");
+        // A font file kept in the project (format 4): read from its entry, never from a path.
+        if (v.Find("fontFile") != nullptr) {
+            const std::string& entry = String(v, where, "fontFile");
+            if (!SafeEntryName(entry)) Refuse(FailureKind::ProjectBadEntryName, entry);
+            style.fontFile = std::make_shared<const Bytes>(ReadNamed(entry, budget::kMaxInputBytes));
+        }
         style.timeSize = Ranged(v, where, "timeSize", 1, kMaxStripFontSize);
         style.dateSize = Ranged(v, where, "dateSize", 1, kMaxStripFontSize);
         style.fill = Colour(v, where, "fill");

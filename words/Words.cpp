@@ -193,9 +193,6 @@ std::string English(const Failure& f) {
                        " pixels a project may hold";
             return "the project's entries unpack to " + N(f.number) + " bytes together, more than the " + N(f.limit) +
                    " bytes a project may hold";
-        case FailureKind::ProjectFontPath:
-            return "the face style names its font by the path " + Quoted(f.value) +
-                   ", outside the project: choose the font again in the text style";
     }
     return Summary(f);
 }
@@ -311,9 +308,6 @@ std::string Japanese(const Failure& f) {
                        " ピクセルを超えます";
             return "プロジェクトの項目は展開すると合わせて " + N(f.number) + " バイトになり、上限の " + N(f.limit) +
                    " バイトを超えます";
-        case FailureKind::ProjectFontPath:
-            return "文字の体裁のフォントがプロジェクトの外のパス " + Quoted(f.value) +
-                   " で指定されています。文字の体裁でフォントを選び直してください";
     }
     return Summary(f);
 }

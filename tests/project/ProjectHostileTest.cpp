@@ -22,12 +22,14 @@
 
 #include "platform/Budgets.h"
 #include "clock/FaceStyle.h"
+#include "clock/PartLoader.h"
 #include "platform/ByteOrder.h"
 #include "platform/Json.h"
 #include "project/ProjectFile.h"
 #include "tests/support/CpuTime.h"
 #include "tests/support/PngEncode.h"
 #include "tests/support/TestFiles.h"
+#include "text/TextStrip.h"
 #include "words/Words.h"
 
 namespace qv::project {
@@ -216,7 +218,25 @@ std::vector<HostileCase> Cases() {
              });
          },
          Kind(FailureKind::ProjectEntryTooLarge, "face.json")},
-        {"a newer format", [] { return Described("\"format\": 1", "\"format\": 4"); }, Kind(FailureKind::ProjectNewerFormat)},
+        {"a newer format", [] { return Described("\"format\": 1", "\"format\": 5"); }, Kind(FailureKind::ProjectNewerFormat)},
+        {"a font file in format 3",
+         [] {
+             return Described({{"\"format\": 1", "\"format\": 3"},
+                               {"\"style\": null", "\"style\": " + StyleText("\"timeSize\"", "\"fontFile\": \"fonts/style.ttf\", \"timeSize\"")}});
+         },
+         Kind(FailureKind::ProjectSchema, "style.fontFile")},
+        {"a font file outside the project",
+         [] {
+             return Described({{"\"format\": 1", "\"format\": 4"},
+                               {"\"style\": null", "\"style\": " + StyleText("\"timeSize\"", "\"fontFile\": \"/etc/shadow\", \"timeSize\"")}});
+         },
+         Kind(FailureKind::ProjectBadEntryName, "/etc/shadow")},
+        {"a font file entry missing",
+         [] {
+             return Described({{"\"format\": 1", "\"format\": 4"},
+                               {"\"style\": null", "\"style\": " + StyleText("\"timeSize\"", "\"fontFile\": \"fonts/style.ttf\", \"timeSize\"")}});
+         },
+         Kind(FailureKind::ProjectMissingEntry, "fonts/style.ttf")},
         {"a face style in format 1", [] { return Described("\"style\": null", "\"style\": " + StyleText()); },
          Kind(FailureKind::ProjectSchema, "style")},
         {"a face style of 100000 px",
@@ -471,6 +491,37 @@ TEST(ProjectHostile, AFontNamedByAPathIsLookedUpByNameAndNoFileIsOpened) {
             std::printf("%-44s %s\n", c.path.c_str(), Describe(e.Data(), Language::English).c_str());
         }
     }
+}
+
+// A face style drawn from a font file keeps the file in the project: the project opens and draws
+// the same face where the file is gone (another machine), from the entry's bytes.
+TEST(ProjectFonts, AFontFileKeptInTheProjectDrawsTheFaceWithoutTheFile) {
+    test::ScratchDir dir;
+    const Bytes font = test::ReadFile(FindFont("DejaVu Serif:style=Bold").file);
+    const std::string copy = dir / "MySerif.ttf";
+    test::WriteFile(copy, font);
+    Project project;
+    FaceStyle style;
+    SetStyleFont(style, copy);
+    EXPECT_EQ(style.font, "MySerif.ttf");
+    project.design.Style = style;
+    ApplyFaceStyle(project.design, style);
+    const Bytes written = WriteProject(project);
+    std::filesystem::remove(copy);
+
+    const Project read = ReadProject(written);
+    ASSERT_TRUE(read.design.Style && read.design.Style->fontFile);
+    EXPECT_EQ(*read.design.Style->fontFile, font);
+    EXPECT_EQ(read.design.Style->font, "MySerif.ttf");
+    ClockDesign again = read.design;
+    ApplyFaceStyle(again, *read.design.Style);
+    for (const PartSlot slot : {TimeDigits, Weekday}) {
+        const import::Picture before = PartPixels(project.design.Picture(slot));
+        const import::Picture after = PartPixels(again.Picture(slot));
+        EXPECT_EQ(after.width, before.width);
+        EXPECT_EQ(after.pixels, before.pixels);
+    }
+    EXPECT_EQ(WriteProject(read), written);  // the same bytes again
 }
 
 }  // namespace

@@ -193,10 +193,6 @@ std::vector<WordsCase> Cases() {
         {"ProjectTooLargeBytes", With(FailureKind::ProjectTooLarge, "", 300000000, 268435456),
          "プロジェクトの項目は展開すると合わせて 300000000 バイトになり、上限の 268435456 バイトを超えます",
          "The project's entries unpack to 300000000 bytes together, more than the 268435456 bytes a project may hold."},
-        {"ProjectFontPath", With(FailureKind::ProjectFontPath, "/etc/shadow"),
-         "文字の体裁のフォントがプロジェクトの外のパス \"/etc/shadow\" で指定されています。文字の体裁でフォントを選び直してください",
-         "The face style names its font by the path \"/etc/shadow\", outside the project: choose the font again in the text "
-         "style."},
         // Text from a file reaches no terminal raw: a control character is an escape, in every field.
         {"ControlCharacters", controls,
          "プロジェクトに使えない名前の項目 \"\\x1b]0;x\\x07\\x1b[2J\\x00\\u{202e}\\u{85}é\" があります（絶対パス、\"..\"、"
