@@ -97,7 +97,7 @@ int PrintWarnings(const ClockDesign& design, const CommandLine& line, std::ostre
     const Language language = CommandLineLanguage();
     int count = 0;
     for (const DesignWarning& w : CheckDesign(design)) {
-        if (!all && w.kind != DesignWarningKind::PictureDamaged) continue;
+        if (!all && w.kind != DesignWarningKind::PictureReadInPart) continue;
         err << kProgram << ": " << WarningLabel(language) << ": "
             << DescribeWarning(w, OptionOfSlot(w.slot).option, !line.Has("--fit-background"), language) << "\n";
         ++count;

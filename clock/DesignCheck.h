@@ -11,7 +11,7 @@
 namespace qv {
 
 enum class DesignWarningKind {
-    PictureDamaged,           // the part's picture file could be read only in part (damage)
+    PictureReadInPart,        // the part's picture file could be read only in part (damage)
     PartNotLoaded,            // the slot still holds the fresh 1 x 1 picture
     ColumnsDropped,           // a strip's width is no multiple of its glyph count
     BackgroundNotScreenSize,  // the background is not kScreenWidth x kScreenHeight
@@ -22,7 +22,7 @@ enum class DesignWarningKind {
 
 struct DesignWarning {
     DesignWarningKind kind = DesignWarningKind::PartNotLoaded;
-    // PictureDamaged, PartNotLoaded, ColumnsDropped: the part.
+    // PictureReadInPart, PartNotLoaded, ColumnsDropped: the part.
     PartSlot slot = Background;
     // GroupOutside, LowContrast, LineHeightsDiffer: the group, Group::Time or Group::Date.
     Group group = Group::Background;
@@ -40,7 +40,7 @@ struct DesignWarning {
     TColor fill = clBlack;
     double contrast = 0;
     double share = 0;
-    // PictureDamaged: the failure that says so (PictureDamaged: the file, its rows read and all).
+    // PictureReadInPart: the failure that says so (PictureReadInPart: the file, its rows read and all).
     Failure damage{};
 };
 

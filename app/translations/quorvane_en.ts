@@ -272,16 +272,8 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <translation>Redo</translation>
     </message>
     <message>
-        <source>パーツの読み込み</source>
-        <translation>Load part</translation>
-    </message>
-    <message>
         <source>透過色の選択</source>
         <translation>Choose transparent colour</translation>
-    </message>
-    <message>
-        <source>移動</source>
-        <translation>Move</translation>
     </message>
     <message>
         <source>透過色を 16 進 6 桁 (RRGGBB) で入力し、Enter で決めます</source>
@@ -332,10 +324,6 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <translation>How large the preview is shown</translation>
     </message>
     <message>
-        <source>中央へ移動</source>
-        <translation>Centre</translation>
-    </message>
-    <message>
         <source>このまま書き出す</source>
         <translation>Export anyway</translation>
     </message>
@@ -346,22 +334,6 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
     <message>
         <source>書き出しました: %1 (%2 バイト)</source>
         <translation>Exported: %1 (%2 bytes)</translation>
-    </message>
-    <message>
-        <source>・%1 が読み込まれていません。</source>
-        <translation>• %1 is not loaded.</translation>
-    </message>
-    <message>
-        <source>・%1 の幅 %2 は %3 文字で割り切れません。右端の %4 列は使われません。</source>
-        <translation>• The width %2 of %1 is no multiple of its %3 glyphs: the %4 rightmost columns are not used.</translation>
-    </message>
-    <message>
-        <source>・背景画像が %1 x %2 です (画面は %3 x %4)。</source>
-        <translation>• The background is %1 x %2 (the screen is %3 x %4).</translation>
-    </message>
-    <message>
-        <source>・%1 が背景からはみ出しています。</source>
-        <translation>• %1 reaches beyond the background.</translation>
     </message>
     <message>
         <source>書き出す前に確認してください:</source>
@@ -546,14 +518,6 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <translation>New face from a photo…</translation>
     </message>
     <message>
-        <source>・%1 の文字色 %2 は背景とのコントラストが %3:1 しかありません (文字の %4% で 3:1 未満)。「文字の体裁」で縁取りか影を付けると読みやすくなります。</source>
-        <translation>• %1: the text colour %2 has a contrast of only %3:1 against the background (under 3:1 behind %4% of the characters). An outline or a shadow in the text style makes it easier to read.</translation>
-    </message>
-    <message>
-        <source>・%1 のパーツの高さがそろっていません。</source>
-        <translation>• %1: the parts differ in height.</translation>
-    </message>
-    <message>
         <source>写真を背景にして、時刻と日付の入った新しい文字盤を作ります (Ctrl+N)</source>
         <translation>Makes a new face with the time and the date on a photo as its background (Ctrl+N)</translation>
     </message>
@@ -562,10 +526,6 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
 %2</source>
         <translation>Cannot make a face from the photo %1.
 %2</translation>
-    </message>
-    <message>
-        <source>写真から作る</source>
-        <translation>New face from a photo</translation>
     </message>
     <message>
         <source>やめる</source>
@@ -622,10 +582,6 @@ If the editor ends unexpectedly now, the work is lost. Make the place writable, 
         <translation>%1: %2
 %3
 The checks before an export show it too.</translation>
-    </message>
-    <message>
-        <source>・%1: %2</source>
-        <translation>• %1: %2</translation>
     </message>
 </context>
 </TS>

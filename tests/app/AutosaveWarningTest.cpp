@@ -56,11 +56,11 @@ TEST_F(WindowAutosaveWarningTest, FailingWritesAreToldOnceAndSoIsTheirEnd) {
     StateFolder state(dir.Path() / "state");
     if (!state.CanBeReadOnly()) GTEST_SKIP() << "no folder can be made read-only for this user";
     const std::string root = dir / "state/quorvane/autosave";
-    TAutosave autosave(*form, dialogs, root);
+    EditorAutosave autosave(*form, dialogs, root);
     ASSERT_TRUE(autosave.Active());
     ShowPage(1);
     const fs::path place = fs::path(autosave.FileName()).parent_path();
-    QSignalSpy written(&autosave, &TAutosave::Written);
+    QSignalSpy written(&autosave, &EditorAutosave::Written);
     int changes = 0;
     const auto change = [&] {
         ++changes;
@@ -101,7 +101,7 @@ TEST_F(WindowAutosaveWarningTest, APlaceThatCannotBeMadeIsToldAtTheStartAndTried
     const bool japanese = CurrentWindowLanguage() == Language::Japanese;
     WriteText("state", "a file, not a folder");
     const std::string root = dir / "state/quorvane/autosave";
-    TAutosave autosave(*form, dialogs, root);
+    EditorAutosave autosave(*form, dialogs, root);
     EXPECT_FALSE(autosave.Active());
     QTest::qWait(50);
     ASSERT_EQ(dialogs.errors.size(), 1u);

@@ -27,17 +27,17 @@ TEST_F(WindowDamagedPictureTest, ACutShortPhotoLoadsWithAWarningThatSaysHowMuchW
     ShowPage(1);
     form->PartsPage->FitAsIsAction->setChecked(true);
     dialogs.openAnswers.push_back(file);
-    QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton);
 
     // The rows it says were read are the photo's rows; two rows of blocks below them (the one
     // the data ended in, and the one the decoder had begun) the picture is grey.
-    const std::optional<Failure>& damage = form->Design.Part(Background).damage;
+    const std::optional<Failure>& damage = form->Design().Part(Background).damage;
     ASSERT_TRUE(damage);
     const int32_t rows = static_cast<int32_t>(damage->number);
     EXPECT_EQ(damage->second, 320);
     EXPECT_GT(rows, 64);
     EXPECT_LT(rows, 300);
-    const import::Picture cut = PartPixels(form->Design.Picture(Background));
+    const import::Picture cut = PartPixels(form->Design().Picture(Background));
     const import::Picture reference = PartPixels(complete.Picture(Background));
     ASSERT_EQ(cut.width, 240);
     ASSERT_EQ(cut.height, 320);
@@ -61,7 +61,7 @@ TEST_F(WindowDamagedPictureTest, ACutShortPhotoLoadsWithAWarningThatSaysHowMuchW
     // The checks before an export name it first, in the same words.
     dialogs.exportAnswers.push_back(false);
     ShowPage(3);
-    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->ExportButton, Qt::LeftButton);
     ASSERT_EQ(dialogs.exportWarnings.size(), 1u);
     const QString checks = dialogs.exportWarnings[0];
     EXPECT_TRUE(checks.contains(counted)) << checks.toStdString();

@@ -139,10 +139,10 @@ TEST(CliDamagedPicture, EveryCommandWarnsAndStrictFails) {
     ASSERT_TRUE(reference.Part(Background).damage);
     const std::string rows = std::to_string(reference.Part(Background).damage->number);
     const std::string percent = std::to_string(reference.Part(Background).damage->number * 100 / 320);
-    const std::string english = "quorvane-cli: warning: --background: the picture " + FullPathName(cut) +
+    const std::string english = "quorvane-cli: warning: the part background (--background): the picture " + FullPathName(cut) +
                                 " is damaged or cut short: only " + rows + " of its 320 rows could be read (" + percent +
                                 "%); the rest is missing or garbled\n";
-    const std::string japanese = "quorvane-cli: 警告: --background: 画像 " + FullPathName(cut) +
+    const std::string japanese = "quorvane-cli: 警告: 部品 --background: 画像 " + FullPathName(cut) +
                                  " は壊れているか途中で切れています。320 行のうち " + rows + " 行（" + percent +
                                  "%）しか読めず、残りは欠けているか乱れています\n";
     const std::vector<std::vector<std::string>> commands = {
