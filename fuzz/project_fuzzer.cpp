@@ -8,6 +8,7 @@
 #include <zip.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -15,6 +16,17 @@
 
 #include "clock/FaceStyle.h"
 #include "project/ProjectFile.h"
+#include "text/TextStrip.h"
+
+// Fontconfig's configuration and the opened fonts are let go at the end of the run, so that the
+// leak checker sees only what a project's reading leaves.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Once first, so that what the release uses is made before the handler is registered and is
+    // therefore still there when the handler runs.
+    qv::ReleaseFontLookup();
+    std::atexit([] { qv::ReleaseFontLookup(); });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {

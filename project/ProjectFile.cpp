@@ -26,6 +26,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Colour.h"
 #include "platform/Json.h"
+#include "platform/Memory.h"
 #include "platform/NamedFile.h"
 #include "platform/Streams.h"
 #include "platform/System.h"
@@ -564,7 +565,9 @@ private:
         zip_fclose(file);
         if (got <= 0) return 0;
         const import::Size size = import::DeclaredSize(head, static_cast<size_t>(got));
-        return size.width * size.height;
+        // Past the budget is past it: held there, so that the project's sum cannot overflow.
+        const int64_t pixels = CheckedMul(size.width, size.height).value_or(budget::kMaxProjectPixels + 1);
+        return std::min(pixels, budget::kMaxProjectPixels + 1);
     }
 
     [[noreturn]] static void TooManyPixels(int64_t pixels) {
