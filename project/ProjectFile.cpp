@@ -565,9 +565,8 @@ private:
         zip_fclose(file);
         if (got <= 0) return 0;
         const import::Size size = import::DeclaredSize(head, static_cast<size_t>(got));
-        // Past the budget is past it: held there, so that the project's sum cannot overflow.
-        const int64_t pixels = CheckedMul(size.width, size.height).value_or(budget::kMaxProjectPixels + 1);
-        return std::min(pixels, budget::kMaxProjectPixels + 1);
+        // A product past 64 bits is held at the largest number (the sums saturate there too).
+        return CheckedMul(size.width, size.height).value_or(std::numeric_limits<int64_t>::max());
     }
 
     [[noreturn]] static void TooManyPixels(int64_t pixels) {
@@ -941,8 +940,9 @@ private:
             return !plan.entry.empty() && !(plan.source.kind == PartSource::Kind::Picture && plan.source.fit != import::FitMode::None);
         };
         for (const PartPlan& plan : plans) declared.push_back(asItIs(plan) ? DeclaredPixels(plan.entry) : 0);
+        const auto add = [](int64_t a, int64_t b) { return CheckedAdd(a, b).value_or(std::numeric_limits<int64_t>::max()); };
         int64_t pixels = 0;
-        for (const int64_t p : declared) pixels += p;
+        for (const int64_t p : declared) pixels = add(pixels, p);
         if (pixels > budget::kMaxProjectPixels) TooManyPixels(pixels);
         int64_t loadedPixels = 0;
         for (size_t i = 0; i < plans.size(); ++i) {
@@ -965,8 +965,8 @@ private:
                 const TNkDIB& picture = design.Picture(plan.slot->slot);
                 loadedPixels += int64_t{picture.GetWidth()} * picture.GetHeight();
                 int64_t ahead = 0;
-                for (size_t j = i + 1; j < plans.size(); ++j) ahead += declared[j];
-                if (loadedPixels + ahead > budget::kMaxProjectPixels) TooManyPixels(loadedPixels + ahead);
+                for (size_t j = i + 1; j < plans.size(); ++j) ahead = add(ahead, declared[j]);
+                if (add(loadedPixels, ahead) > budget::kMaxProjectPixels) TooManyPixels(add(loadedPixels, ahead));
             }
         }
         design.TransparentChosen = chosen;

@@ -6,8 +6,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 // A state folder that can be made read-only and writable again: a tmpfs of its own where one
 // can be mounted (as root, whom permission bits do not stop), else a folder whose write bits
 // are taken away.
@@ -49,9 +52,14 @@ private:
     bool mounted_ = false;
 };
 
+#endif
+
 using WindowAutosaveWarningTest = WindowTest;
 
 TEST_F(WindowAutosaveWarningTest, FailingWritesAreToldOnceAndSoIsTheirEnd) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the state folder is made read-only by a POSIX mount or permission bits";
+#else
     const bool japanese = CurrentWindowLanguage() == Language::Japanese;
     StateFolder state(dir.Path() / "state");
     if (!state.CanBeReadOnly()) GTEST_SKIP() << "no folder can be made read-only for this user";
@@ -93,6 +101,7 @@ TEST_F(WindowAutosaveWarningTest, FailingWritesAreToldOnceAndSoIsTheirEnd) {
                                 : QString("Your work is saved automatically again (%1).").arg(QString::fromStdString(FullPathName(root))));
     EXPECT_TRUE(fs::exists(autosave.FileName()));
     SaveWindowWithWarning(*form, working, japanese ? "autosave-works-again-ja" : "autosave-works-again-en");
+#endif
 }
 
 // A place that cannot be made at the start (a file stands where the state folder should be) is

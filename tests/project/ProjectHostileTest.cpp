@@ -301,6 +301,15 @@ std::vector<HostileCase> Cases() {
              });
          },
          Kind(FailureKind::ProjectTooLarge)},
+        // A size whose product does not fit 64 bits is held at the budget, not wrapped round.
+        {"a picture declaring 4294967295 x 4294967295 pixels",
+         [] {
+             return Changed([](auto& e) {
+                 Entry& picture = Named(e, "pictures/background.png");
+                 picture.bytes = test::WithPngSize(picture.bytes, 0xFFFFFFFFu, 0xFFFFFFFFu);
+             });
+         },
+         Kind(FailureKind::ProjectTooLarge)},
         {"an entry named ../evil", [] { return Changed([](auto& e) { e.push_back({"../evil", AsBytes("x")}); }); },
          Kind(FailureKind::ProjectBadEntryName, "../evil")},
         {"an absolute entry", [] { return Changed([](auto& e) { e.push_back({"/etc/cron.d/evil", AsBytes("x")}); }); },
