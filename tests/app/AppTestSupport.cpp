@@ -125,6 +125,15 @@ bool FakeDialogs::ConfirmExport(QWidget* parent, const QString&, const QString& 
     return answer;
 }
 
+bool FakeDialogs::ConfirmReplace(QWidget* parent, const QString&, const QString& text) {
+    parents.push_back(parent);
+    replaceQuestions.push_back(text);
+    if (replaceAnswers.empty()) return false;
+    const bool answer = replaceAnswers.front();
+    replaceAnswers.pop_front();
+    return answer;
+}
+
 RestoreChoice FakeDialogs::AskRestoreWork(QWidget* parent, const QString&, const QString& text) {
     parents.push_back(parent);
     restoreQuestions.push_back(text);

@@ -70,6 +70,9 @@ public:
     // Answers to the question about autosaved work (empty: later) and the questions' texts.
     std::deque<RestoreChoice> restoreAnswers;
     std::vector<QString> restoreQuestions;
+    // Answers to "replace it?" (empty: no) and the questions' texts.
+    std::deque<bool> replaceAnswers;
+    std::vector<QString> replaceQuestions;
     // The window each box and dialog was asked to open over, in the order asked.
     std::vector<QWidget*> parents;
     // Runs when an error box would appear, before it is recorded.
@@ -87,6 +90,7 @@ public:
     std::optional<TColor> ChooseColour(QWidget* parent, TColor initial) override;
     bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) override;
     RestoreChoice AskRestoreWork(QWidget* parent, const QString& caption, const QString& text) override;
+    bool ConfirmReplace(QWidget* parent, const QString& caption, const QString& text) override;
 };
 
 // A shown main window with scripted dialogs, its timer stopped so that the tests drive the
