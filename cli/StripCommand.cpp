@@ -57,7 +57,7 @@ int RunStrip(const CommandLine& line, std::ostream&, std::ostream&) {
     if (text != nullptr) {
         const FaceStyle face = TextStyleOf(line, StartingStyle(ClockDesign()));
         font = face.font;
-        fontFile = face.fontFile;
+        fontFile = face.fontFile.bytes;
         style = StripStyleOf(face, *kind, key);
     } else {
         font = *line.Get<std::string>("--font");

@@ -119,7 +119,7 @@ void ApplyFaceStyle(ClockDesign& design, const FaceStyle& style) {
     // Drawn first, all of them, so that an error leaves the design as it was.
     // The font opened earlier under the same name, with the glyphs it keeps: a style changed
     // in a window redraws without asking fontconfig or opening the file again.
-    const std::shared_ptr<StripFont> font = OpenStripFont(style.font, style.fontFile);
+    const std::shared_ptr<StripFont> font = OpenStripFont(style.font, style.fontFile.bytes);
     std::vector<std::pair<PartSlot, std::unique_ptr<TBitmap>>> strips;
     for (const PartSlotInfo& info : kPartSlots) {
         if (!StyleMakes(made, info.slot)) continue;
@@ -270,10 +270,10 @@ double ContrastRatio(TColor a, TColor b) {
 void SetStyleFont(FaceStyle& style, const std::string& familyOrFile) {
     if (!NamesFontFile(familyOrFile)) {
         style.font = familyOrFile;
-        style.fontFile = nullptr;
+        style.fontFile = {};
         return;
     }
-    style.fontFile = ReadFontFile(familyOrFile);
+    style.fontFile.bytes = ReadFontFile(familyOrFile);
     style.font = sys::Utf8Of(sys::PathOf(familyOrFile).filename());
 }
 

@@ -27,6 +27,16 @@ std::vector<std::string> WeekdayNamesOf(WeekdayNames names);
 // Which ready-made set the names are; nullopt for names typed by a person.
 std::optional<WeekdayNames> WeekdayNamesKind(const std::vector<std::string>& names);
 
+// The bytes of a font file a face style keeps. Two are equal when they hold the same bytes, so
+// that a style read back from a project equals the style written.
+struct StyleFontFile {
+    FontBytes bytes;
+    explicit operator bool() const { return bytes != nullptr; }
+    friend bool operator==(const StyleFontFile& a, const StyleFontFile& b) {
+        return a.bytes == b.bytes || (a.bytes && b.bytes && *a.bytes == *b.bytes);
+    }
+};
+
 struct FaceStyle {
     // The font: a fontconfig name with its style ("DejaVu Sans:style=Bold"), or with fontFile
     // the name of the font file given. Characters the font lacks (Japanese weekday names in a
@@ -34,7 +44,7 @@ struct FaceStyle {
     std::string font = "DejaVu Sans:style=Bold";
     // The bytes of the font file the style draws with, kept with the design (a project holds
     // them), so that the face draws the same on any machine; null for an installed font.
-    FontBytes fontFile;
+    StyleFontFile fontFile;
     int32_t timeSize = 48;   // pixels per em, 1 .. kMaxStripFontSize
     int32_t dateSize = 24;   // pixels per em, 1 .. kMaxStripFontSize
     TColor fill = clWhite;

@@ -524,7 +524,8 @@ TEST(ProjectFonts, AFontFileKeptInTheProjectDrawsTheFaceWithoutTheFile) {
 
     const Project read = ReadProject(written);
     ASSERT_TRUE(read.design.Style && read.design.Style->fontFile);
-    EXPECT_EQ(*read.design.Style->fontFile, font);
+    EXPECT_EQ(*read.design.Style->fontFile.bytes, font);
+    EXPECT_EQ(read.design.Style, project.design.Style);
     EXPECT_EQ(read.design.Style->font, "MySerif.ttf");
     ClockDesign again = read.design;
     ApplyFaceStyle(again, *read.design.Style);
