@@ -21,7 +21,7 @@ constexpr const char* kKindNames[] = {
     "ProjectBadEntryName", "ProjectLinkEntry", "ProjectDuplicateEntry", "ProjectEncryptedEntry",
     "ProjectEntryTooLarge", "ProjectMissingEntry", "ProjectEntryDamaged", "ProjectSchema",
     "ShadowOutOfRange", "ShadowIsKey", "GapOutOfRange", "TurnNotRightAngle", "CropEmpty",
-    "CropOutsidePicture", "FramingNeedsFit",
+    "CropOutsidePicture", "FramingNeedsFit", "ReaderNotLoaded",
 };
 static_assert(std::size(kKindNames) == static_cast<size_t>(kLastFailureKind) + 1);
 

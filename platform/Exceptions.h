@@ -66,9 +66,11 @@ enum class FailureKind {
     CropOutsidePicture,    // the crop value reaches beyond the picture, number x second pixels
                            // as turned by limit degrees
     FramingNeedsFit,       // a turn or crop is asked for a picture that is not fitted
+    ReaderNotLoaded,       // the reader of format value (a module, file) cannot be opened;
+                           // detail: the system's reason
 };
 // The last kind, for loops over every kind.
-inline constexpr FailureKind kLastFailureKind = FailureKind::FramingNeedsFit;
+inline constexpr FailureKind kLastFailureKind = FailureKind::ReaderNotLoaded;
 
 // What failed. Only the fields a kind names are set.
 struct Failure {

@@ -31,6 +31,10 @@ public:
     void WriteBuffer(const void* buffer, int64_t count);
     // Moves the position forward by count bytes (relative skip).
     void Skip(int64_t count) { Seek(count, SeekOrigin::Current); }
+    // Where the next count bytes lie, for a stream that holds its bytes in memory, so that they
+    // are used there instead of copied; nullptr for any other stream or when fewer remain. The
+    // position stays.
+    virtual const uint8_t* Memory(int64_t) { return nullptr; }
 };
 
 class TMemoryStream : public TStream {
@@ -39,6 +43,7 @@ public:
     int64_t Write(const void* buffer, int64_t count) override;
     int64_t Seek(int64_t offset, SeekOrigin origin) override;
     int64_t Size() override { return static_cast<int64_t>(data_.size()); }
+    const uint8_t* Memory(int64_t count) override;
 
     void Clear() { data_.clear(); pos_ = 0; }
     void SetSize(int64_t size);
@@ -61,6 +66,7 @@ public:
     int64_t Write(const void*, int64_t) override { return 0; }
     int64_t Seek(int64_t offset, SeekOrigin origin) override;
     int64_t Size() override { return size_; }
+    const uint8_t* Memory(int64_t count) override;
 
 private:
     const uint8_t* data_;

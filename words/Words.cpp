@@ -178,6 +178,9 @@ std::string English(const Failure& f) {
                    N(f.second) + " pixels" + (f.limit != 0 ? " as turned by " + N(f.limit) + " degrees" : "");
         case FailureKind::FramingNeedsFit:
             return "a picture is turned or cropped only when it is fitted to the screen (cover or contain)";
+        case FailureKind::ReaderNotLoaded:
+            return EnglishFormatNoun(f.value) + "s do not load: their reader " + f.file + " cannot be opened (" +
+                   f.detail + "); install Quorvane again";
     }
     return Summary(f);
 }
@@ -280,6 +283,9 @@ std::string Japanese(const Failure& f) {
                    N(f.second) + " ピクセルです";
         case FailureKind::FramingNeedsFit:
             return "画像の回転と切り抜きは、画面に合わせる（cover または contain）ときだけできます";
+        case FailureKind::ReaderNotLoaded:
+            return f.value + " 画像は読み込めません。読み込むためのモジュール " + f.file + " を開けません (" + f.detail +
+                   ")。Quorvane をインストールし直してください";
     }
     return Summary(f);
 }
