@@ -127,6 +127,14 @@ const uint8_t* TReadOnlyMemoryStream::Memory(int64_t count) {
     return count >= 0 && pos_ <= size_ && count <= size_ - pos_ ? data_ + pos_ : nullptr;
 }
 
+PixelBlock TReadOnlyMemoryStream::Lend(int64_t count, PixelBlock::Source copies) {
+    const uint8_t* at = owner_ ? Memory(count) : nullptr;
+    if (at == nullptr || count <= 0) return {};
+    PixelBlock block = PixelBlock::Borrow(owner_, at, count, copies);
+    pos_ += count;
+    return block;
+}
+
 int64_t TReadOnlyMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
     const int64_t target = SeekTarget(pos_, size_, offset, origin);
     if (target < 0) return -1;
