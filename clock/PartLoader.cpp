@@ -296,7 +296,10 @@ PartLoadReport LoadPartFile(ClockDesign& design, PartSlot slot, const std::strin
 
 PartLoadReport LoadPartSource(ClockDesign& design, PartSlot slot, const std::vector<uint8_t>& bytes,
                               PartSource source, const std::string& fileName) {
-    TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+    // Bytes the part keeps are lent to the reader: a BMP's pixel rows are used where they lie.
+    std::shared_ptr<const void> kept;
+    if (source.bytes.get() == &bytes) kept = source.bytes;
+    TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()), std::move(kept));
     Decoded d = Decode(stream, import::FitRequest{source.fit, kScreenWidth, kScreenHeight, source.framing});
     return Put(design, slot, std::move(d), fileName, std::move(source));
 }

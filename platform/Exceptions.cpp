@@ -28,6 +28,7 @@ constexpr const char* kKindNames[] = {
     "ProjectNotPacked", "BmpTooLarge",
     "CardFull", "CardFaceExists", "NoCardFound", "SeveralCards",
     "JournalLineIgnored", "PictureReadInPart", "ProjectTooLarge",
+    "ReaderNotLoaded",
 };
 static_assert(std::size(kKindNames) == static_cast<size_t>(kLastFailureKind) + 1);
 

@@ -93,9 +93,11 @@ enum class FailureKind {
     PictureReadInPart,     // the picture file is damaged or cut short: only number of its second rows could be read
     ProjectTooLarge,       // the project's entries together unpack to number bytes (or, with
                            // second set, hold pictures of number pixels), more than limit
+    ReaderNotLoaded,       // the reader of format value (a module, file) cannot be opened;
+                           // detail: the system's reason
 };
 // The last kind, for loops over every kind.
-inline constexpr FailureKind kLastFailureKind = FailureKind::ProjectTooLarge;
+inline constexpr FailureKind kLastFailureKind = FailureKind::ReaderNotLoaded;
 
 // What failed. Only the fields a kind names are set.
 struct Failure {

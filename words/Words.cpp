@@ -482,6 +482,15 @@ const FailureWords kFailureWords[] = {
          return "メモリーカードが " + N(f.number) + " 枚マウントされています (" + f.detail +
                 ")。--card でどれか 1 枚を指定してください";
      }},
+    {FailureKind::ReaderNotLoaded,
+     [](const Failure& f) -> std::string {
+         return EnglishFormatNoun(f.value) + "s do not load: their reader " + f.file + " cannot be opened (" + f.detail +
+                "); install Quorvane again";
+     },
+     [](const Failure& f) -> std::string {
+         return f.value + " 画像は読み込めません。読み込むためのモジュール " + f.file + " を開けません (" + f.detail +
+                ")。Quorvane をインストールし直してください";
+     }},
 };
 
 const FailureWords* WordsOf(FailureKind kind) {

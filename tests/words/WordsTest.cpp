@@ -74,6 +74,9 @@ std::vector<WordsCase> Cases() {
     Failure readOnly(FailureKind::ReadOnlyFile);
     readOnly.file = "/out/face.scl";
     tooLarge.second = 40;
+    Failure reader = With(FailureKind::ReaderNotLoaded, "AVIF");
+    reader.file = "/usr/lib/quorvane/readers/heif.so";
+    reader.detail = "libheif.so.1: cannot open shared object file";
     Failure outside = With(FailureKind::CropOutsidePicture, "0,10,3000,100", 2000, 90);
     outside.second = 3000;
     Failure outsideUnturned = With(FailureKind::CropOutsidePicture, "-1,0,5,5", 300);
@@ -210,6 +213,11 @@ std::vector<WordsCase> Cases() {
          "バックスラッシュ、ドライブ名は使えません）",
          "The project holds an entry named \"\\x1b]0;x\\x07\\x1b[2J\\x00\\u{202e}\\u{85}é\": an absolute name, \"..\", "
          "a backslash or a drive letter is not allowed."},
+        {"ReaderNotLoaded", reader,
+         "AVIF 画像は読み込めません。読み込むためのモジュール /usr/lib/quorvane/readers/heif.so を開けません (libheif.so.1: "
+         "cannot open shared object file)。Quorvane をインストールし直してください",
+         "AVIF pictures do not load: their reader /usr/lib/quorvane/readers/heif.so cannot be opened (libheif.so.1: cannot "
+         "open shared object file); install Quorvane again."},
         {"NoInk", Failure(FailureKind::StripNoInk), "描ける文字がありません。どの文字も空白です",
          "The strip has no ink: every glyph is blank."},
         {"TooLarge", tooLarge, "パーツが 70000 × 40 ピクセルになり、一辺の上限 16384 ピクセルを超えます",
