@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <string>
@@ -88,8 +89,18 @@ void HandFraming::Toggle(bool on) {
         // The photo may have changed while its copy was made.
         const DesignPart& now = window_.Design().Part(Background);
         if (preview && now.source.bytes == background.source.bytes) Framing.emplace(std::move(*preview), now);
+        if (Framing) ShowHint();
     }
     ShowMode();
+}
+
+void HandFraming::ShowHint() {
+    // A photo that covers the screen exactly has no room to move in until it is zoomed.
+    const bool moves = Framing->CanMove();
+    window_.StatusBar->showMessage(
+        moves ? QCoreApplication::translate("Captions", "写真をドラッグで動かし、ホイールかスライダーで拡大します。")
+              : QCoreApplication::translate("Captions", "写真は画面をちょうど覆う大きさなので、このままでは動きません。"
+                                                        "ホイールかスライダーで拡大すると動かせます。"));
 }
 
 void HandFraming::FollowDesign() {

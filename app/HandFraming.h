@@ -43,6 +43,8 @@ public:
 
 private:
     // The toggle, the view and the zoom row show whether the photo is being framed.
+    // Says in the status bar how the photo moves, or why it cannot as it is.
+    void ShowHint();
     void ShowMode();
     // The framing controls show the framing's zoom and limits.
     void ShowControls();

@@ -450,6 +450,13 @@ void MainWindow::MoveGroup(Group group, Point from, int dx, int dy, int64_t gest
 void MainWindow::CentreGroup(Group group, int64_t gesture) {
     ClockDesign moved = Design();
     qv::CentreGroup(moved, group);
+    if (moved == Design()) {
+        // A press that changes nothing says why.
+        StatusBar->showMessage(group == Group::Time
+                                   ? QCoreApplication::translate("Captions", "時刻はすでに左右中央にあります。")
+                                   : QCoreApplication::translate("Captions", "日付はすでに左右中央にあります。"));
+        return;
+    }
     MoveTo(moved, gesture);
 }
 

@@ -43,6 +43,14 @@ void PhotoFraming::DragTo(double dx, double dy) {
     view_ = preview_.Geometry().Move(pressed_, dx, dy);
 }
 
+bool PhotoFraming::CanMove() const {
+    // A small trial step each way: the view stays where it is only when there is no room.
+    for (const auto& [dx, dy] : {std::pair{7.0, 0.0}, std::pair{0.0, 7.0}, std::pair{-7.0, 0.0}, std::pair{0.0, -7.0}}) {
+        if (!(preview_.Geometry().Move(view_, dx, dy) == view_)) return true;
+    }
+    return false;
+}
+
 void PhotoFraming::ZoomToPercent(int percent) {
     view_ = preview_.Geometry().Zoom(view_, percent / 100.0, kScreenWidth / 2.0, kScreenHeight / 2.0);
 }

@@ -31,6 +31,8 @@ public:
     // A drag: Press remembers the view, DragTo moves the photo by the travel since.
     void Press() { pressed_ = view_; }
     void DragTo(double dx, double dy);
+    // Whether a drag can move the photo as it is framed (not when it covers the screen exactly).
+    bool CanMove() const;
     // Zooms to the percent about the screen's centre, or by the wheel's notches about a point.
     void ZoomToPercent(int percent);
     void Wheel(double steps, double sx, double sy);

@@ -705,5 +705,21 @@ The checks before an export show it too.</translation>
         <source>プレビューなし</source>
         <translation>No preview</translation>
     </message>
+    <message>
+        <source>写真をドラッグで動かし、ホイールかスライダーで拡大します。</source>
+        <translation>Drag the photo to move it; zoom with the wheel or the slider.</translation>
+    </message>
+    <message>
+        <source>写真は画面をちょうど覆う大きさなので、このままでは動きません。ホイールかスライダーで拡大すると動かせます。</source>
+        <translation>The photo covers the screen exactly, so it cannot move as it is. Zoom in with the wheel or the slider to move it.</translation>
+    </message>
+    <message>
+        <source>時刻はすでに左右中央にあります。</source>
+        <translation>The time is already centred.</translation>
+    </message>
+    <message>
+        <source>日付はすでに左右中央にあります。</source>
+        <translation>The date is already centred.</translation>
+    </message>
 </context>
 </TS>

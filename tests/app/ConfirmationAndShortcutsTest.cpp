@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QLocale>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -163,6 +164,25 @@ TEST_F(ConfirmationTest, AnOpenedClockFileNamesTheWindowAndUndoSaysThereIsNothin
     Press(Qt::Key_Z);
     EXPECT_EQ(form->Design().Time.x, 7);
     EXPECT_TRUE(form->StatusBar->currentMessage().isEmpty());
+}
+
+// "中央" on a group already centred changes nothing and says so; on one off the centre it moves
+// it without a word.
+TEST_F(ConfirmationTest, CentreSaysWhenItChangesNothing) {
+    ShowPage(2);
+    form->PlacementPage->TimeXBox->setValue(3);
+    QTest::mouseClick(form->PlacementPage->CentreTimeButton, Qt::LeftButton);
+    const Point centred = form->Design().Time;
+    EXPECT_NE(centred.x, 3);
+    EXPECT_TRUE(form->StatusBar->currentMessage().isEmpty());
+    const size_t steps = form->Document().StepCount();
+    QTest::mouseClick(form->PlacementPage->CentreTimeButton, Qt::LeftButton);
+    EXPECT_EQ(form->Design().Time, centred);
+    EXPECT_EQ(form->Document().StepCount(), steps);
+    EXPECT_EQ(form->StatusBar->currentMessage(), U("時刻はすでに左右中央にあります。"));
+    QTest::mouseClick(form->PlacementPage->CentreDateButton, Qt::LeftButton);
+    QTest::mouseClick(form->PlacementPage->CentreDateButton, Qt::LeftButton);
+    EXPECT_EQ(form->StatusBar->currentMessage(), U("日付はすでに左右中央にあります。"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTest>
 
 #include <filesystem>
@@ -83,6 +84,27 @@ TEST_F(WindowPhotoFramingTest, LayoutAsSeenWhileThePhotoIsFramed) {
     EXPECT_TRUE(form->PlacementPage->TurnPhotoButton->isVisible());
     ExpectLayoutAsSeen(*form);
     EXPECT_TRUE(dialogs.errors.empty());
+}
+
+// Moving the photo says how in the status bar; a photo that covers the screen exactly says why
+// it does not move until it is zoomed.
+struct HintCase {
+    int32_t width, height;
+    const char* hint;
+};
+const HintCase kHintCases[] = {
+    {480, 320, "写真をドラッグで動かし、ホイールかスライダーで拡大します。"},
+    {240, 320, "写真は画面をちょうど覆う大きさなので、このままでは動きません。ホイールかスライダーで拡大すると動かせます。"},
+};
+
+TEST_F(WindowPhotoFramingTest, TheStatusBarSaysHowThePhotoMovesOrWhyItCannot) {
+    for (const HintCase& c : kHintCases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        StartFraming(c.width, c.height);
+        EXPECT_EQ(form->StatusBar->currentMessage(), U(c.hint));
+        QTest::mouseClick(form->PlacementPage->MovePhotoButton, Qt::LeftButton);
+        ASSERT_FALSE(form->PlacementPage->MovePhotoButton->isChecked());
+    }
 }
 
 TEST_F(WindowPhotoFramingTest, ADragMovesThePhotoInOneUndoStep) {
