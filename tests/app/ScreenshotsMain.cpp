@@ -8,12 +8,14 @@
 // (canvas-1280x1024.png; the parts page at that size: parts-1280x1024.png) and during a drag
 // of the time that snapped to the screen's centre, its guide drawn (canvas-snap.png); a face
 // made from a landscape photo framed by hand with "move photo" down, zoomed, during a drag
-// (framing-drag.png) and after it (framing.png). Pictures
+// (framing-drag.png) and after it (framing.png); the photo dialog with its preview
+// (photo-dialog.png) and the export confirmed in the status bar (exported.png). Pictures
 // for people to look at (scripts/screenshots runs it under Xvfb); the window tests check what
 // the pages hold.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -126,9 +128,8 @@ bool SaveFraming(qv::MainWindow& form, const QDir& out) {
             photo.setPixel(x, y, colour);
         }
     }
-    const QString file = out.filePath(QStringLiteral("framing-photo.png"));
+    const QString file = out.filePath(QStringLiteral("framing-photo.jpg"));
     if (!photo.save(file) || !form.NewFaceFromPhoto(file.toStdString())) return false;
-    QFile::remove(file);
     form.PlacementPage->MovePhotoButton->click();
     form.PlacementPage->PhotoZoomSlider->setValue(180);
     QTest::qWait(qv::HandFraming::kRestMilliseconds + 200);
@@ -149,6 +150,47 @@ bool SaveFraming(qv::MainWindow& form, const QDir& out) {
 }
 
 }  // namespace
+
+// The photo dialog on the photo of SaveFraming, its preview showing it (photo-dialog.png), then
+// the export by Ctrl+E into OUTDIR/face.scl, confirmed in the status bar of the layout page
+// (exported.png).
+bool SaveDialogsAndExport(qv::MainWindow& form, qv::QtDialogProvider& dialogs, const QDir& out) {
+    const QString photo = out.filePath(QStringLiteral("framing-photo.jpg"));
+    bool saved = false;
+    QTimer::singleShot(300, &form, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        dialog->setDirectory(out.absolutePath());
+        dialog->selectFile(photo);
+        emit dialog->currentChanged(photo);
+        QTest::qWait(500);
+        saved = Save(dialog->grab().toImage(), out.filePath(QStringLiteral("photo-dialog.png")));
+        dialog->reject();
+    });
+    dialogs.OpenPicture(&form, qv::ToQtNameFilters(form.OpenPictureFilter));
+    QFile::remove(photo);
+    if (!saved) return false;
+
+    form.Pages->setCurrentWidget(form.PlacementPage);
+    const QString face = out.filePath(QStringLiteral("face.scl"));
+    QFile::remove(face);
+    QTimer::singleShot(300, &form, [&] {
+        // The warnings first, if any: exported anyway.
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            for (QAbstractButton* button : box->buttons())
+                if (box->buttonRole(button) == QMessageBox::AcceptRole) button->click();
+        }
+    });
+    QTimer::singleShot(700, &form, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        dialog->selectFile(face);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    if (!form.ExportDesign()) return false;
+    QCoreApplication::processEvents();
+    return Save(form.grab().toImage(), out.filePath(QStringLiteral("exported.png")));
+}
 
 int main(int argc, char* argv[]) {
     if (argc != 2 && argc != 3) {
@@ -190,6 +232,7 @@ int main(int argc, char* argv[]) {
     if (!SaveStyleDialog(form, out)) return 1;
     if (!SaveCanvas(form, out)) return 1;
     if (!SaveFraming(form, out)) return 1;
+    if (!SaveDialogsAndExport(form, dialogs, out)) return 1;
     // One step of the time to the right, then a close: the question box as a person sees it.
     form.MoveGroup(qv::Group::Time, form.Design().Time, 1, 0, form.PlacementPage->NewGesture());
     const QString question = out.filePath(QStringLiteral("question.png"));
