@@ -82,46 +82,150 @@ struct OptionsFree {
 
 }  // namespace
 
-int64_t HeifTileCount(const uint8_t* data, size_t size) {
+namespace {
+
+// Reads a big-endian number of `bytes` (0, 2, 4 or 8) at `at`, moving on; false past `end`.
+bool ReadNumber(const uint8_t* body, size_t end, size_t& at, size_t bytes, uint64_t& value) {
+    if (bytes > end || at > end - bytes) return false;
+    value = 0;
+    for (size_t i = 0; i < bytes; ++i) value = (value << 8) | body[at + i];
+    at += bytes;
+    return true;
+}
+
+// What decoding each item costs by itself: the pixels its ispe property declares and the
+// coded bytes its iloc extents hold.
+struct ItemCosts {
+    std::map<uint32_t, int64_t> pixels;
+    std::map<uint32_t, int64_t> bytes;
+};
+
+void ReadItemPixels(const Box& iprp, ItemCosts& costs) {
+    const Box ipco = FindBox(iprp.body, iprp.size, "ipco");
+    const Box ipma = FindBox(iprp.body, iprp.size, "ipma");
+    if (ipco.body == nullptr || ipma.size < 8) return;
+    // The properties by their index (1 first): the ispe ones' pixels.
+    std::vector<int64_t> ispe{0};
+    ForEachBox(ipco.body, ipco.size, [&](const Box& property) {
+        int64_t pixels = 0;
+        if (property.type == "ispe" && property.size >= 12)
+            pixels = int64_t{GetBE32(property.body + 4)} * GetBE32(property.body + 8);
+        ispe.push_back(pixels);
+        return ispe.size() < 65536;
+    });
+    const uint8_t version = ipma.body[0];
+    const bool wideIndex = (ipma.body[3] & 1) != 0;
+    size_t at = 4;
+    uint64_t entries = 0;
+    if (!ReadNumber(ipma.body, ipma.size, at, 4, entries)) return;
+    for (uint64_t e = 0; e < entries; ++e) {
+        uint64_t item = 0, count = 0;
+        if (!ReadNumber(ipma.body, ipma.size, at, version < 1 ? 2 : 4, item) ||
+            !ReadNumber(ipma.body, ipma.size, at, 1, count))
+            return;
+        for (uint64_t a = 0; a < count; ++a) {
+            uint64_t association = 0;
+            if (!ReadNumber(ipma.body, ipma.size, at, wideIndex ? 2 : 1, association)) return;
+            const uint64_t index = association & (wideIndex ? 0x7FFF : 0x7F);
+            if (index < ispe.size() && ispe[index] > 0) costs.pixels[static_cast<uint32_t>(item)] = ispe[index];
+        }
+    }
+}
+
+void ReadItemBytes(const Box& iloc, ItemCosts& costs) {
+    if (iloc.size < 8) return;
+    const uint8_t version = iloc.body[0];
+    const size_t offsetSize = iloc.body[4] >> 4, lengthSize = iloc.body[4] & 15;
+    const size_t baseSize = iloc.body[5] >> 4, indexSize = version >= 1 ? iloc.body[5] & 15 : 0;
+    size_t at = 6;
+    uint64_t items = 0;
+    if (!ReadNumber(iloc.body, iloc.size, at, version < 2 ? 2 : 4, items)) return;
+    for (uint64_t i = 0; i < items; ++i) {
+        uint64_t item = 0, skip = 0, extents = 0;
+        if (!ReadNumber(iloc.body, iloc.size, at, version < 2 ? 2 : 4, item)) return;
+        if (version >= 1 && !ReadNumber(iloc.body, iloc.size, at, 2, skip)) return;  // construction method
+        if (!ReadNumber(iloc.body, iloc.size, at, 2 + baseSize, skip) ||  // data reference, base offset
+            !ReadNumber(iloc.body, iloc.size, at, 2, extents))
+            return;
+        int64_t bytes = 0;
+        for (uint64_t x = 0; x < extents; ++x) {
+            uint64_t length = 0;
+            if (!ReadNumber(iloc.body, iloc.size, at, indexSize + offsetSize, skip) ||
+                !ReadNumber(iloc.body, iloc.size, at, lengthSize, length))
+                return;
+            bytes += static_cast<int64_t>(std::min<uint64_t>(length, uint64_t{1} << 40));
+        }
+        costs.bytes[static_cast<uint32_t>(item)] = bytes;
+    }
+}
+
+}  // namespace
+
+HeifCost HeifDecodeCost(const uint8_t* data, size_t size) {
+    HeifCost most;
     const Box meta = FindBox(data, size, "meta");
-    if (meta.size < 4) return 0;
-    // meta and iref are full boxes: a version and flags before their children.
-    const Box iref = FindBox(meta.body + 4, meta.size - 4, "iref");
-    if (iref.size < 4) return 0;
-    const size_t idBytes = iref.body[0] == 0 ? 2 : 4;
-    const auto id = [&](const uint8_t* p) { return idBytes == 2 ? uint32_t{GetBE16(p)} : GetBE32(p); };
+    if (meta.size < 4) return most;
+    // meta, iref and iloc are full boxes: a version and flags before their contents.
+    const uint8_t* body = meta.body + 4;
+    const size_t bodySize = meta.size - 4;
+    ItemCosts costs;
+    ReadItemPixels(FindBox(body, bodySize, "iprp"), costs);
+    ReadItemBytes(FindBox(body, bodySize, "iloc"), costs);
     // Each derived picture's tiles, as listed (a tile may be listed many times).
     std::map<uint32_t, std::vector<uint32_t>> tilesOf;
-    ForEachBox(iref.body + 4, iref.size - 4, [&](const Box& reference) {
-        if (reference.type != "dimg" || reference.size < idBytes + 2) return true;
-        const size_t count = std::min<size_t>(GetBE16(reference.body + idBytes), (reference.size - idBytes - 2) / idBytes);
-        std::vector<uint32_t>& tiles = tilesOf[id(reference.body)];
-        for (size_t i = 0; i < count; ++i) tiles.push_back(id(reference.body + idBytes + 2 + i * idBytes));
-        return true;
-    });
+    const Box iref = FindBox(body, bodySize, "iref");
+    if (iref.size >= 4) {
+        const size_t idBytes = iref.body[0] == 0 ? 2 : 4;
+        const auto id = [&](const uint8_t* p) { return idBytes == 2 ? uint32_t{GetBE16(p)} : GetBE32(p); };
+        ForEachBox(iref.body + 4, iref.size - 4, [&](const Box& reference) {
+            if (reference.type != "dimg" || reference.size < idBytes + 2) return true;
+            const size_t count =
+                std::min<size_t>(GetBE16(reference.body + idBytes), (reference.size - idBytes - 2) / idBytes);
+            std::vector<uint32_t>& tiles = tilesOf[id(reference.body)];
+            for (size_t i = 0; i < count; ++i) tiles.push_back(id(reference.body + idBytes + 2 + i * idBytes));
+            return true;
+        });
+    }
     // A tile that is itself derived (a grid of grids) costs all its own tiles each time it is
-    // listed; the count is capped, and a loop counts as too many.
+    // listed; the counts are capped, and a loop costs as much as the cap.
     constexpr int64_t kCap = int64_t{1} << 40;
-    std::map<uint32_t, int64_t> decodes;
-    const std::function<int64_t(uint32_t, int)> count = [&](uint32_t item, int depth) -> int64_t {
-        const auto tiles = tilesOf.find(item);
-        if (tiles == tilesOf.end()) return 1;
-        if (depth > 8) return kCap;
-        const auto known = decodes.find(item);
-        if (known != decodes.end()) return known->second;
-        int64_t sum = 0;
-        for (const uint32_t tile : tiles->second) sum = std::min(kCap, sum + count(tile, depth + 1));
-        return decodes[item] = sum;
+    const HeifCost capped{kCap, kCap, kCap};
+    std::map<uint32_t, HeifCost> known;
+    const auto own = [](const std::map<uint32_t, int64_t>& map, uint32_t item) {
+        const auto found = map.find(item);
+        return found == map.end() ? int64_t{0} : found->second;
     };
-    int64_t most = 0;
-    for (const auto& derived : tilesOf) most = std::max(most, count(derived.first, 0));
+    const std::function<HeifCost(uint32_t, int)> cost = [&](uint32_t item, int depth) -> HeifCost {
+        const auto tiles = tilesOf.find(item);
+        if (tiles == tilesOf.end()) return HeifCost{1, own(costs.pixels, item), own(costs.bytes, item)};
+        if (depth > 8) return capped;
+        const auto done = known.find(item);
+        if (done != known.end()) return done->second;
+        HeifCost sum;
+        for (const uint32_t tile : tiles->second) {
+            const HeifCost c = cost(tile, depth + 1);
+            sum = {std::min(kCap, sum.tiles + c.tiles), std::min(kCap, sum.pixels + c.pixels),
+                   std::min(kCap, sum.bytes + c.bytes)};
+        }
+        return known[item] = sum;
+    };
+    const auto take = [&](const HeifCost& c) {
+        most = {std::max(most.tiles, c.tiles), std::max(most.pixels, c.pixels), std::max(most.bytes, c.bytes)};
+    };
+    for (const auto& derived : tilesOf) take(cost(derived.first, 0));
+    for (const auto& item : costs.pixels) take(cost(item.first, 0));
+    for (const auto& item : costs.bytes) take(cost(item.first, 0));
+    // A file without derived pictures counts no tiles.
+    if (tilesOf.empty()) most.tiles = 0;
     return most;
 }
 
+int64_t HeifTileCount(const uint8_t* data, size_t size) { return HeifDecodeCost(data, size).tiles; }
+
 Picture ReadHeif(const uint8_t* data, size_t size, const FitRequest& fit) {
-    const int64_t tiles = HeifTileCount(data, size);
-    if (tiles > kMaxHeifTiles) {
-        throw EPictureError("the picture is made of " + std::to_string(tiles) + " tiles, more than " +
+    const HeifCost cost = HeifDecodeCost(data, size);
+    if (cost.tiles > kMaxHeifTiles) {
+        throw EPictureError("the picture is made of " + std::to_string(cost.tiles) + " tiles, more than " +
                             std::to_string(kMaxHeifTiles));
     }
     const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
@@ -132,12 +236,19 @@ Picture ReadHeif(const uint8_t* data, size_t size, const FitRequest& fit) {
     CheckError(heif_context_get_primary_image_handle(context.get(), &rawHandle));
     const std::unique_ptr<heif_image_handle, HandleRelease> handle(rawHandle);
 
-    // The declared size (before rotation, which keeps the count) against the budget: the
-    // picture is decoded whole even when it is fitted.
-    CheckPictureSize(heif_image_handle_get_ispe_width(handle.get()), heif_image_handle_get_ispe_height(handle.get()),
-                     budget::kMaxPartPixels);
-    CheckPictureSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()),
-                     budget::kMaxPartPixels);
+    // The declared size (before rotation, which keeps the count) against the limit of a picture
+    // used as it is or fitted; then what the whole decode costs (libheif has no row output: the
+    // picture is decoded whole even when it is fitted), counted before anything is decoded.
+    const bool fitted = fit.mode != FitMode::None;
+    const int64_t limit = PixelLimitFor(fitted);
+    CheckPictureSize(heif_image_handle_get_ispe_width(handle.get()), heif_image_handle_get_ispe_height(handle.get()), limit);
+    CheckPictureSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()), limit);
+    const int64_t declared = int64_t{heif_image_handle_get_width(handle.get())} * heif_image_handle_get_height(handle.get());
+    const int64_t decoded = std::max(cost.pixels, declared);
+    if (decoded > kMaxHeifDecodePixels)
+        throw EPictureError(DecodeTooLargeFailure(FailureKind::PictureDecodeTooLarge, decoded, cost.tiles, kMaxHeifDecodePixels));
+    if (cost.bytes > kMaxHeifCodedBytes)
+        throw EPictureError(DecodeTooLargeFailure(FailureKind::PictureDataTooLarge, cost.bytes, cost.tiles, kMaxHeifCodedBytes));
 
     std::vector<uint8_t> profile;
     const heif_color_profile_type profileType = heif_image_handle_get_color_profile_type(handle.get());
@@ -161,7 +272,7 @@ Picture ReadHeif(const uint8_t* data, size_t size, const FitRequest& fit) {
     if (pixels == nullptr || heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) != 8 ||
         stride < width * (hasAlpha ? 4 : 3))
         throw EPictureError("HEIF: the decoder gave no 8-bit colour picture");
-    CheckPictureSize(width, height, budget::kMaxPartPixels);
+    CheckPictureSize(width, height, limit);
     Picture picture = FromInterleaved(pixels, width, height, static_cast<size_t>(stride), hasAlpha, fit);
     picture.iccProfile = std::move(profile);
     return picture;

@@ -21,7 +21,7 @@ constexpr const char* kKindNames[] = {
     "ProjectBadEntryName", "ProjectLinkEntry", "ProjectDuplicateEntry", "ProjectEncryptedEntry",
     "ProjectEntryTooLarge", "ProjectMissingEntry", "ProjectEntryDamaged", "ProjectSchema",
     "ShadowOutOfRange", "ShadowIsKey", "GapOutOfRange", "TurnNotRightAngle", "CropEmpty",
-    "CropOutsidePicture", "FramingNeedsFit",
+    "CropOutsidePicture", "FramingNeedsFit", "PictureDecodeTooLarge", "PictureDataTooLarge",
 };
 static_assert(std::size(kKindNames) == static_cast<size_t>(kLastFailureKind) + 1);
 
@@ -58,6 +58,14 @@ Failure PictureTooLargeFailure(int64_t width, int64_t height, int64_t limit) {
     Failure f{FailureKind::PictureTooLarge};
     f.number = width;
     f.second = height;
+    f.limit = limit;
+    return f;
+}
+
+Failure DecodeTooLargeFailure(FailureKind kind, int64_t amount, int64_t tiles, int64_t limit) {
+    Failure f{kind};
+    f.number = amount;
+    f.second = tiles;
     f.limit = limit;
     return f;
 }

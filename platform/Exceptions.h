@@ -66,9 +66,13 @@ enum class FailureKind {
     CropOutsidePicture,    // the crop value reaches beyond the picture, number x second pixels
                            // as turned by limit degrees
     FramingNeedsFit,       // a turn or crop is asked for a picture that is not fitted
+    PictureDecodeTooLarge, // decoding the picture makes number pixels, more than limit; second:
+                           // the tiles decoded (0: the picture is one piece)
+    PictureDataTooLarge,   // decoding the picture reads number bytes of coded data (second
+                           // tiles), more than limit
 };
 // The last kind, for loops over every kind.
-inline constexpr FailureKind kLastFailureKind = FailureKind::FramingNeedsFit;
+inline constexpr FailureKind kLastFailureKind = FailureKind::PictureDataTooLarge;
 
 // What failed. Only the fields a kind names are set.
 struct Failure {
@@ -96,6 +100,9 @@ Failure FileFailure(FailureKind kind, std::string fullPath, int error);
 Failure FileFailure(FailureKind kind, std::string fullPath, const Failure& cause);
 // A picture of width x height pixels, more than the limit a reader allows (PictureTooLarge).
 Failure PictureTooLargeFailure(int64_t width, int64_t height, int64_t limit);
+// Decoding a picture of `tiles` tiles costs `amount` (pixels for PictureDecodeTooLarge, bytes
+// of coded data for PictureDataTooLarge), more than the limit.
+Failure DecodeTooLargeFailure(FailureKind kind, int64_t amount, int64_t tiles, int64_t limit);
 
 // The failure as one line for logs and what(): the kind's name and its fields, not worded for
 // a person (words/ does that). A Text failure's summary is its text.

@@ -178,6 +178,14 @@ std::string English(const Failure& f) {
                    N(f.second) + " pixels" + (f.limit != 0 ? " as turned by " + N(f.limit) + " degrees" : "");
         case FailureKind::FramingNeedsFit:
             return "a picture is turned or cropped only when it is fitted to the screen (cover or contain)";
+        case FailureKind::PictureDecodeTooLarge:
+            return (f.second > 0 ? "the picture is made of " + N(f.second) + " tiles whose decoding makes "
+                                 : std::string("decoding the picture makes ")) +
+                   N(f.number) + " pixels, more than the " + N(f.limit) +
+                   " a picture may make (it is decoded whole, also when fitted)";
+        case FailureKind::PictureDataTooLarge:
+            return "the picture is made of " + N(f.second) + " tiles whose decoding reads " + N(f.number) +
+                   " bytes of coded data, more than the " + N(f.limit) + " bytes a picture may read";
     }
     return Summary(f);
 }
@@ -280,6 +288,14 @@ std::string Japanese(const Failure& f) {
                    N(f.second) + " ピクセルです";
         case FailureKind::FramingNeedsFit:
             return "画像の回転と切り抜きは、画面に合わせる（cover または contain）ときだけできます";
+        case FailureKind::PictureDecodeTooLarge:
+            return (f.second > 0 ? "画像は " + N(f.second) + " 枚のタイルからなり、復号すると "
+                                 : std::string("画像を復号すると ")) +
+                   N(f.number) + " ピクセルになり、上限の " + N(f.limit) +
+                   " ピクセルを超えます（画面に合わせるときも全体を復号します）";
+        case FailureKind::PictureDataTooLarge:
+            return "画像は " + N(f.second) + " 枚のタイルからなり、復号に " + N(f.number) + " バイトの符号を読み、上限の " +
+                   N(f.limit) + " バイトを超えます";
     }
     return Summary(f);
 }

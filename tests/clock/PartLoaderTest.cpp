@@ -307,7 +307,7 @@ TEST(PartLoader, APictureAboveThePartBudgetLoadsOnlyFitted) {
                 EXPECT_EQ(e.Data().kind, FailureKind::PictureTooLarge);
                 EXPECT_EQ(e.Data().number, 9000);
                 EXPECT_EQ(e.Data().second, 9000);
-                EXPECT_EQ(e.Data().limit, int64_t{1} << 26);
+                EXPECT_EQ(e.Data().limit, int64_t{1} << 24);
             }
             EXPECT_FALSE(design.Part(Background).loaded);
             continue;

@@ -66,7 +66,7 @@ TEST(HeifWebP, HostileFilesAreRefusedAtOnce) {
     Failure huge(FailureKind::PictureTooLarge);
     huge.number = 60000;
     huge.second = 60000;
-    huge.limit = budget::kMaxPartPixels;
+    huge.limit = budget::kMaxFittedPixels;
     const struct {
         const char* file;
         FitRequest fit;
