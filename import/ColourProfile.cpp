@@ -107,7 +107,8 @@ std::unique_ptr<SampleConversion> SampleConversion::Make(Space space, const std:
     if (!source || !srgb) return nullptr;
     const cmsUInt32Number input = space == Space::Lab ? TYPE_Lab_8 : space == Space::Cmyk ? TYPE_CMYK_8 : TYPE_CMYK_8_REV;
     state->transform.reset(
-        cmsCreateTransformTHR(context, source.get(), input, srgb.get(), TYPE_RGB_8, INTENT_PERCEPTUAL, 0));
+        cmsCreateTransformTHR(context, source.get(), input, srgb.get(), TYPE_RGB_8, INTENT_PERCEPTUAL,
+                              space == Space::Lab ? cmsFLAGS_HIGHRESPRECALC : 0));
     if (!state->transform) return nullptr;
     std::unique_ptr<SampleConversion> conversion(new SampleConversion);
     conversion->state_ = std::move(state);

@@ -165,9 +165,12 @@ public:
             hasAlpha_ = rgba_.image.alpha != 0;
             Allocate([&] { raster_.assign(static_cast<size_t>(width) * band, 0); });
         } else {
-            uint16_t samples = 1;
+            uint16_t samples = 1, photometric = 0;
             TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+            TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
             samples_ = samples;
+            // CIE L*a*b* keeps a and b as signed bytes; the conversion takes ICC's, offset by 128.
+            signedAb_ = photometric == PHOTOMETRIC_CIELAB;
             Allocate([&] {
                 stored_.assign(static_cast<size_t>(width) * band * samples_, 0);
                 if (tiled_) tile_.assign(static_cast<size_t>(TIFFTileSize64(tif)), 0);
@@ -205,12 +208,19 @@ public:
         }
     }
     // Row r of the band read: width pixels of red, green, blue, and alpha when the picture has it.
-    void Row(uint32_t r, uint8_t* rgb, uint8_t* alpha) const {
+    void Row(uint32_t r, uint8_t* rgb, uint8_t* alpha) {
         if (!conversion_) {
             Unpremultiply(raster_.data() + static_cast<size_t>(r) * width_, static_cast<int32_t>(width_), rgb, alpha);
             return;
         }
-        conversion_->Convert(&stored_[static_cast<size_t>(r) * width_ * samples_], rgb, width_);
+        uint8_t* samples = &stored_[static_cast<size_t>(r) * width_ * samples_];
+        if (signedAb_) {
+            for (size_t i = 0; i < width_; ++i) {
+                samples[3 * i + 1] ^= 0x80;
+                samples[3 * i + 2] ^= 0x80;
+            }
+        }
+        conversion_->Convert(samples, rgb, width_);
     }
 
 private:
@@ -229,6 +239,7 @@ private:
     bool tiled_;
     std::unique_ptr<SampleConversion> conversion_;
     size_t samples_ = 0;
+    bool signedAb_ = false;
     RgbaImage rgba_;
     bool hasAlpha_ = false;
     std::vector<uint32_t> raster_;
