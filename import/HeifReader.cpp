@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,6 +99,8 @@ bool ReadNumber(const uint8_t* body, size_t end, size_t& at, size_t bytes, uint6
 struct ItemCosts {
     std::map<uint32_t, int64_t> pixels;
     std::map<uint32_t, int64_t> bytes;
+    // The data of each item's first extent, in the file or in the meta box's idat.
+    std::map<uint32_t, std::pair<const uint8_t*, size_t>> data;
 };
 
 void ReadItemPixels(const Box& iprp, ItemCosts& costs) {
@@ -132,7 +135,7 @@ void ReadItemPixels(const Box& iprp, ItemCosts& costs) {
     }
 }
 
-void ReadItemBytes(const Box& iloc, ItemCosts& costs) {
+void ReadItemBytes(const Box& iloc, const Box& idat, const uint8_t* file, size_t fileSize, ItemCosts& costs) {
     if (iloc.size < 8) return;
     const uint8_t version = iloc.body[0];
     const size_t offsetSize = iloc.body[4] >> 4, lengthSize = iloc.body[4] & 15;
@@ -141,22 +144,163 @@ void ReadItemBytes(const Box& iloc, ItemCosts& costs) {
     uint64_t items = 0;
     if (!ReadNumber(iloc.body, iloc.size, at, version < 2 ? 2 : 4, items)) return;
     for (uint64_t i = 0; i < items; ++i) {
-        uint64_t item = 0, skip = 0, extents = 0;
+        uint64_t item = 0, method = 0, skip = 0, base = 0, extents = 0;
         if (!ReadNumber(iloc.body, iloc.size, at, version < 2 ? 2 : 4, item)) return;
-        if (version >= 1 && !ReadNumber(iloc.body, iloc.size, at, 2, skip)) return;  // construction method
-        if (!ReadNumber(iloc.body, iloc.size, at, 2 + baseSize, skip) ||  // data reference, base offset
-            !ReadNumber(iloc.body, iloc.size, at, 2, extents))
+        if (version >= 1 && !ReadNumber(iloc.body, iloc.size, at, 2, method)) return;  // construction method
+        if (!ReadNumber(iloc.body, iloc.size, at, 2, skip) ||  // data reference
+            !ReadNumber(iloc.body, iloc.size, at, baseSize, base) || !ReadNumber(iloc.body, iloc.size, at, 2, extents))
             return;
         int64_t bytes = 0;
         for (uint64_t x = 0; x < extents; ++x) {
-            uint64_t length = 0;
-            if (!ReadNumber(iloc.body, iloc.size, at, indexSize + offsetSize, skip) ||
+            uint64_t offset = 0, length = 0;
+            if (!ReadNumber(iloc.body, iloc.size, at, indexSize, skip) ||
+                !ReadNumber(iloc.body, iloc.size, at, offsetSize, offset) ||
                 !ReadNumber(iloc.body, iloc.size, at, lengthSize, length))
                 return;
             bytes += static_cast<int64_t>(std::min<uint64_t>(length, uint64_t{1} << 40));
+            // Method 0: in the file; 1: in the meta box's idat.
+            const uint8_t* in = method == 0 ? file : method == 1 ? idat.body : nullptr;
+            const size_t inSize = method == 0 ? fileSize : idat.size;
+            if (x == 0 && in != nullptr && base <= inSize && offset <= inSize - base) {
+                const size_t from = static_cast<size_t>(base + offset);
+                costs.data[static_cast<uint32_t>(item)] = {in + from, static_cast<size_t>(std::min<uint64_t>(length, inSize - from))};
+            }
         }
         costs.bytes[static_cast<uint32_t>(item)] = bytes;
     }
+}
+
+// The canvas each grid or overlay picture declares in its data (libheif allocates it whole
+// before placing the tiles), in pixels, by item.
+std::map<uint32_t, int64_t> ReadCanvases(const Box& iinf, const ItemCosts& costs) {
+    std::map<uint32_t, int64_t> canvases;
+    if (iinf.size < 6) return canvases;
+    const size_t first = iinf.body[0] == 0 ? 6 : 8;
+    if (iinf.size < first) return canvases;
+    ForEachBox(iinf.body + first, iinf.size - first, [&](const Box& infe) {
+        if (infe.type != "infe" || infe.size < 4 || infe.body[0] < 2) return true;
+        const size_t idBytes = infe.body[0] == 2 ? 2 : 4;
+        if (infe.size < 4 + idBytes + 2 + 4) return true;
+        const uint32_t item = idBytes == 2 ? uint32_t{GetBE16(infe.body + 4)} : GetBE32(infe.body + 4);
+        const std::string_view type(reinterpret_cast<const char*>(infe.body + 4 + idBytes + 2), 4);
+        const auto data = costs.data.find(item);
+        if ((type != "grid" && type != "iovl") || data == costs.data.end()) return true;
+        // grid: version, flags, rows and columns less one, then the size; iovl: version, flags,
+        // the fill colour's four 16-bit values, then the size. 32-bit sizes with flag 1.
+        const auto [bytes, length] = data->second;
+        if (length < 2) return true;
+        size_t at = type == "grid" ? 4 : 10;
+        const size_t sizeBytes = (bytes[1] & 1) != 0 ? 4 : 2;
+        uint64_t width = 0, height = 0;
+        if (ReadNumber(bytes, length, at, sizeBytes, width) && ReadNumber(bytes, length, at, sizeBytes, height))
+            canvases[item] = static_cast<int64_t>(width * height);
+        return true;
+    });
+    return canvases;
+}
+
+}  // namespace
+
+namespace {
+
+// Appends a box of the type holding the body (a full box: version 0 and no flags first).
+void PutBox(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& body, bool full = false) {
+    const size_t size = 8 + (full ? 4 : 0) + body.size();
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(size >> shift));
+    out.insert(out.end(), type, type + 4);
+    if (full) out.insert(out.end(), 4, 0);
+    out.insert(out.end(), body.begin(), body.end());
+}
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    Put16(out, v >> 16);
+    Put16(out, v & 0xFFFF);
+}
+
+// The path of box types below `data` (a box's body), the first of each type; empty when absent.
+Box FindPath(const uint8_t* data, size_t size, std::initializer_list<std::string_view> path) {
+    Box box{{}, data, size};
+    for (const std::string_view type : path) {
+        box = FindBox(box.body, box.size, type);
+        if (box.body == nullptr) return {};
+    }
+    return box;
+}
+
+// The first frame of an AVIF image sequence (brand avis: a track of AV1 samples and no picture
+// item, which libheif 1.15 does not read) as a still AVIF of that one picture: the track's av1C
+// configuration and size, and its first sample. Empty when the file is not such a sequence.
+std::vector<uint8_t> StillOfFirstFrame(const uint8_t* data, size_t size) {
+    if (FindBox(data, size, "meta").body != nullptr) return {};
+    const Box moov = FindBox(data, size, "moov");
+    if (moov.body == nullptr) return {};
+    std::vector<uint8_t> still;
+    ForEachBox(moov.body, moov.size, [&](const Box& trak) {
+        if (trak.type != "trak") return true;
+        const Box hdlr = FindPath(trak.body, trak.size, {"mdia", "hdlr"});
+        if (hdlr.size < 12) return true;
+        const std::string_view handler(reinterpret_cast<const char*>(hdlr.body + 8), 4);
+        if (handler != "pict" && handler != "vide") return true;
+        const Box stbl = FindPath(trak.body, trak.size, {"mdia", "minf", "stbl"});
+        const Box stsd = FindBox(stbl.body, stbl.size, "stsd");
+        const Box stsz = FindBox(stbl.body, stbl.size, "stsz");
+        const Box stco = FindBox(stbl.body, stbl.size, "stco");
+        const Box co64 = FindBox(stbl.body, stbl.size, "co64");
+        if (stsd.size < 8 || stsz.size < 12) return true;
+        // The first sample entry: a visual one of 78 bytes (its width and height at 24 and 26)
+        // before its own boxes.
+        const Box entry = FindBox(stsd.body + 8, stsd.size - 8, "av01");
+        if (entry.size < 78) return true;
+        const Box av1C = FindBox(entry.body + 78, entry.size - 78, "av1C");
+        if (av1C.body == nullptr) return true;
+        uint64_t sampleSize = GetBE32(stsz.body + 4);
+        if (sampleSize == 0 && stsz.size >= 16) sampleSize = GetBE32(stsz.body + 12);
+        uint64_t offset = 0;
+        if (stco.size >= 12 && GetBE32(stco.body + 4) > 0) offset = GetBE32(stco.body + 8);
+        else if (co64.size >= 16 && GetBE32(co64.body + 4) > 0)
+            offset = (uint64_t{GetBE32(co64.body + 8)} << 32) | GetBE32(co64.body + 12);
+        else return true;
+        if (sampleSize == 0 || offset > size || sampleSize > size - offset) return true;
+
+        std::vector<uint8_t> ftyp = {'a', 'v', 'i', 'f', 0, 0, 0, 0, 'a', 'v', 'i', 'f', 'm', 'i', 'f', '1', 'm', 'i', 'a', 'f'};
+        std::vector<uint8_t> handlerBody = {0, 0, 0, 0, 'p', 'i', 'c', 't', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        std::vector<uint8_t> pitm, infe, iinf, ipco, ispe, ipma, iprp, meta;
+        Put16(pitm, 1);
+        infe = {2, 0, 0, 0, 0, 1, 0, 0, 'a', 'v', '0', '1', 0};  // version 2: item 1, an av01 picture
+        Put16(iinf, 1);
+        PutBox(iinf, "infe", infe);
+        ipco.insert(ipco.end(), av1C.body - 8, av1C.body + av1C.size);
+        Put32(ispe, GetBE16(entry.body + 24));
+        Put32(ispe, GetBE16(entry.body + 26));
+        PutBox(ipco, "ispe", ispe, true);
+        ipma = {0, 0, 0, 1, 0, 1, 2, 0x81, 0x02};
+        PutBox(iprp, "ipco", ipco);
+        PutBox(iprp, "ipma", ipma, true);
+        const auto metaWith = [&](uint32_t at) {
+            std::vector<uint8_t> body, iloc = {0x44, 0x00, 0, 1, 0, 1, 0, 0, 0, 1};
+            Put32(iloc, at);
+            Put32(iloc, static_cast<uint32_t>(sampleSize));
+            PutBox(body, "hdlr", handlerBody, true);
+            PutBox(body, "pitm", pitm, true);
+            PutBox(body, "iinf", iinf, true);
+            PutBox(body, "iprp", iprp);
+            PutBox(body, "iloc", iloc, true);
+            std::vector<uint8_t> box;
+            PutBox(box, "meta", body, true);
+            return box;
+        };
+        PutBox(still, "ftyp", ftyp);
+        const std::vector<uint8_t> sized = metaWith(0);
+        const auto at = static_cast<uint32_t>(still.size() + sized.size() + 8);
+        const std::vector<uint8_t> withOffset = metaWith(at);
+        still.insert(still.end(), withOffset.begin(), withOffset.end());
+        PutBox(still, "mdat", std::vector<uint8_t>(data + offset, data + offset + sampleSize));
+        return false;
+    });
+    return still;
 }
 
 }  // namespace
@@ -170,7 +314,8 @@ HeifCost HeifDecodeCost(const uint8_t* data, size_t size) {
     const size_t bodySize = meta.size - 4;
     ItemCosts costs;
     ReadItemPixels(FindBox(body, bodySize, "iprp"), costs);
-    ReadItemBytes(FindBox(body, bodySize, "iloc"), costs);
+    ReadItemBytes(FindBox(body, bodySize, "iloc"), FindBox(body, bodySize, "idat"), data, size, costs);
+    const std::map<uint32_t, int64_t> canvases = ReadCanvases(FindBox(body, bodySize, "iinf"), costs);
     // Each derived picture's tiles, as listed (a tile may be listed many times).
     std::map<uint32_t, std::vector<uint32_t>> tilesOf;
     const Box iref = FindBox(body, bodySize, "iref");
@@ -207,6 +352,8 @@ HeifCost HeifDecodeCost(const uint8_t* data, size_t size) {
             sum = {std::min(kCap, sum.tiles + c.tiles), std::min(kCap, sum.pixels + c.pixels),
                    std::min(kCap, sum.bytes + c.bytes)};
         }
+        // The canvas the tiles are placed on is made whole too.
+        sum.pixels = std::max(sum.pixels, std::min(kCap, own(canvases, item)));
         return known[item] = sum;
     };
     const auto take = [&](const HeifCost& c) {
@@ -223,6 +370,8 @@ HeifCost HeifDecodeCost(const uint8_t* data, size_t size) {
 int64_t HeifTileCount(const uint8_t* data, size_t size) { return HeifDecodeCost(data, size).tiles; }
 
 Picture ReadHeif(const uint8_t* data, size_t size, const FitRequest& fit) {
+    const std::vector<uint8_t> still = StillOfFirstFrame(data, size);
+    if (!still.empty()) return ReadHeif(still.data(), still.size(), fit);
     const HeifCost cost = HeifDecodeCost(data, size);
     if (cost.tiles > kMaxHeifTiles) {
         throw EPictureError("the picture is made of " + std::to_string(cost.tiles) + " tiles, more than " +

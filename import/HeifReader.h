@@ -34,7 +34,8 @@ Picture ReadHeif(const uint8_t* data, size_t size, const FitRequest& fit = {});
 // What decoding a picture of the file costs, counted from its boxes without decoding (the most
 // over its pictures): the tile decodes of a derived picture (grid or overlay), each tile as
 // often as it is listed and a tile that is itself derived with all of its own (0 for a file
-// without derived pictures); the pixels those decodes make (each tile's ispe); and the coded
+// without derived pictures); the pixels those decodes make (each tile's ispe, or the canvas a
+// grid or overlay declares when that is larger); and the coded
 // bytes they read (each tile's iloc extents). Parts of the boxes that cannot be read count 0.
 struct HeifCost {
     int64_t tiles = 0;

@@ -151,6 +151,9 @@ const FixtureCase kCases[] = {
     {"avif-8bit.avif", "avif-8bit.pam", FixtureCase::Colour, 0, true},
     {"avif-alpha.avif", "avif-alpha.pam", FixtureCase::ColourWithAlpha, 0, true},
     {"avif-grey.avif", "avif-grey.pam", FixtureCase::Colour, 0, true},
+    // An image sequence (brand avis, a track of samples): its first frame, the same coded
+    // picture as avif-8bit.avif's.
+    {"avif-sequence.avif", "avif-8bit.pam", FixtureCase::Colour, 0, true},
     {"webp-lossy.webp", "webp-lossy.pam", FixtureCase::Colour, 0, true},
     {"webp-lossless.webp", "webp-lossless.pam", FixtureCase::Colour, 0, true},
     {"webp-alpha.webp", "webp-alpha.pam", FixtureCase::ColourWithAlpha, 0, true},

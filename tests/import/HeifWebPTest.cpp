@@ -81,6 +81,10 @@ TEST(HeifWebP, HostileFilesAreRefusedAtOnce) {
         {"heif/grid-850-cells-one-tile.heic", none, "", PictureTooLargeFailure(8704, 6400, budget::kMaxPartPixels)},
         {"heif/grid-850-cells-one-tile.heic", cover, "",
          DecodeTooLargeFailure(FailureKind::PictureDecodeTooLarge, 8704 * 6400, 850, kMaxHeifDecodePixels)},
+        // A grid whose ispe says 32768 x 128 and whose grid box says 32768 x 22912 (found by
+        // the fuzzer: libheif made the grid's canvas of 4.4 GB before the size was seen).
+        {"heif/grid-canvas-larger-than-its-ispe.heic", cover, "",
+         DecodeTooLargeFailure(FailureKind::PictureDecodeTooLarge, 32768 * 22912, 512, kMaxHeifDecodePixels)},
         // A canvas of 8192 x 8192 around a 1 x 1 frame (92 bytes), used as it is.
         {"webp/animated-8192-canvas-one-pixel.webp", none, "", PictureTooLargeFailure(8192, 8192, budget::kMaxPartPixels)},
         {"webp/huge-declared-size.webp", none, "", {}},
