@@ -19,7 +19,7 @@ namespace qv::import {
 
 namespace {
 
-// The longest side libheif accepts: beyond the part budget's 2^26 pixels as a single row.
+// The longest side libheif accepts: beyond the 2^26 pixels of a picture decoded whole, as a single row.
 constexpr int kMaxSide = 1 << 16;
 
 // One box of an ISO base media file: its type and the bytes of its body.

@@ -56,7 +56,7 @@ std::vector<BudgetCase> Cases() {
     const std::string lzw = "gif/lzw-bomb-8192.gif", strips = "tiff/strip-bomb-8192-one-row-shared.tif";
     const std::string tiles = "tiff/tile-bomb-8192-one-tile-shared.tif", rgba8192 = "rgba8-8192.png";
     return {
-        // Pictures used as they are: more than 2^26 pixels is refused from the header.
+        // Pictures used as they are: more than 2^24 pixels is refused from the header.
         {"pngRle4EndOfBitmap", {"png", "@IN/" + rle4, "@OUT/out.png"}, Expect::Refused, rle4},
         {"pngRle8EndOfBitmap", {"png", "@IN/" + rle8, "@OUT/out.png"}, Expect::Refused, rle8},
         {"pngGrey1Huge", {"png", "@IN/" + grey1, "@OUT/out.png"}, Expect::Refused, grey1},

@@ -283,7 +283,7 @@ TEST(PartLoader, CoverAveragesTheAreaAndCropsTheCentre) {
 }
 
 TEST(PartLoader, APictureAboveThePartBudgetLoadsOnlyFitted) {
-    // 9000 x 9000 (more than 2^26 pixels), one bit a pixel: the left half white.
+    // 9000 x 9000 (more than 2^24 pixels), one bit a pixel: the left half white.
     test::RawPng raw;
     raw.width = 9000;
     raw.height = 9000;
