@@ -6,7 +6,6 @@
 #include <webp/encode.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include "import/WebPReader.h"
 #include "platform/Budgets.h"
 #include "platform/ByteOrder.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/TestFiles.h"
 
 namespace qv::import {
@@ -93,7 +93,7 @@ TEST(HeifWebP, HostileFilesAreRefusedAtOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const auto start = std::chrono::steady_clock::now();
+        const test::CpuStopwatch cpu;
         try {
             (void)Read(kRegressions / c.file, c.fit);
             ADD_FAILURE() << "read";
@@ -102,7 +102,7 @@ TEST(HeifWebP, HostileFilesAreRefusedAtOnce) {
             else if (c.message.empty()) EXPECT_EQ(e.Data().kind, FailureKind::PictureTooLarge) << e.Message();
             else EXPECT_EQ(e.Message().substr(0, c.message.size()), c.message);
         }
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+        EXPECT_LT(cpu.Seconds(), 1.0);
     }
 }
 

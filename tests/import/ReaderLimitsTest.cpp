@@ -8,7 +8,6 @@
 #include <zlib.h>
 
 #include <array>
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "import/PngReader.h"
 #include "import/TiffReader.h"
 #include "platform/Budgets.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/JpegEncode.h"
 #include "tests/support/PngEncode.h"
 
@@ -101,7 +101,7 @@ TEST(ReaderLimits, DeclaredSizesBeyondTheBudgetsOrTheDataAreRefusedAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_LT(c.bytes.size(), 1000u);
-        const auto start = std::chrono::steady_clock::now();
+        const test::CpuStopwatch cpu;
         try {
             if (c.isPng) (void)ReadPng(c.bytes.data(), c.bytes.size(), c.fit);
             else (void)ReadJpeg(c.bytes.data(), c.bytes.size(), c.fit);
@@ -109,7 +109,7 @@ TEST(ReaderLimits, DeclaredSizesBeyondTheBudgetsOrTheDataAreRefusedAtOnce) {
         } catch (const EPictureError& e) {
             EXPECT_EQ(e.Data(), c.refusal) << e.Message();
         }
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5);
+        EXPECT_LT(cpu.Seconds(), 0.5);
     }
 }
 
@@ -174,7 +174,7 @@ TEST(ReaderLimits, ProgressiveJpegWithTooManyScansOrCorruptDataIsRefused) {
     for (const Case& c : cases) {
         for (FitMode mode : {FitMode::None, FitMode::Cover}) {
             SCOPED_TRACE(std::string(c.name) + (mode == FitMode::None ? "" : " fitted"));
-            const auto start = std::chrono::steady_clock::now();
+            const test::CpuStopwatch cpu;
             try {
                 const Picture p = ReadJpeg(c.bytes.data(), c.bytes.size(), FitRequest{mode, 240, 320});
                 EXPECT_EQ(c.refusal, "");
@@ -182,7 +182,7 @@ TEST(ReaderLimits, ProgressiveJpegWithTooManyScansOrCorruptDataIsRefused) {
             } catch (const EPictureError& e) {
                 EXPECT_EQ(e.Message(), c.refusal);
             }
-            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+            EXPECT_LT(cpu.Seconds(), 1.0);
         }
     }
 }
@@ -247,9 +247,9 @@ TEST(ReaderLimits, PngReadingStopsAtTheLastRow) {
     for (FitMode mode : {FitMode::None, FitMode::Cover}) {
         const FitRequest fit{mode, 240, 320};
         const Picture want = ReadPng(plain.data(), plain.size(), fit);
-        const auto start = std::chrono::steady_clock::now();
+        const test::CpuStopwatch cpu;
         const Picture got = ReadPng(trailing.data(), trailing.size(), fit);
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.3);
+        EXPECT_LT(cpu.Seconds(), 0.3);
         EXPECT_TRUE(got.pixels == want.pixels);
         EXPECT_EQ(got.pixels[3 * (5 * 240 + 7) + 2], 7 ^ 5);
     }
@@ -290,14 +290,14 @@ struct HostileCase {
 void ExpectRefusedAtOnce(const std::vector<HostileCase>& cases, Picture (*read)(const uint8_t*, size_t, const FitRequest&)) {
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto start = std::chrono::steady_clock::now();
+        const test::CpuStopwatch cpu;
         try {
             (void)read(c.bytes.data(), c.bytes.size(), c.fit);
             ADD_FAILURE() << "read";
         } catch (const EPictureError& e) {
             EXPECT_EQ(e.Data(), c.refusal) << e.Message();
         }
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5);
+        EXPECT_LT(cpu.Seconds(), 0.5);
     }
 }
 

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <stdexcept>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "platform/Budgets.h"
 #include "platform/ByteOrder.h"
 #include "project/ProjectFile.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/PngEncode.h"
 #include "tests/support/TestFiles.h"
 #include "words/Words.h"
@@ -345,7 +345,7 @@ TEST(ProjectHostile, EachIsRefusedWithWhatIsWrongQuickly) {
                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '-';
             test::WriteFile(std::string(folder) + "/" + file + ".quorvane", bytes);
         }
-        const std::clock_t start = std::clock();
+        const test::CpuStopwatch cpu;
         try {
             ReadProject(bytes);
             ADD_FAILURE() << "read";
@@ -362,8 +362,7 @@ TEST(ProjectHostile, EachIsRefusedWithWhatIsWrongQuickly) {
             std::printf("%-44s %-22s %s\n", c.name, Summary(Failure(f.kind)).c_str(),
                         Describe(f, Language::English).c_str());
         }
-        const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-        EXPECT_LT(seconds, 1.0);
+        EXPECT_LT(cpu.Seconds(), 1.0);
     }
 }
 
