@@ -189,6 +189,7 @@ const FixtureCase kCases[] = {
     // (Colours at the edge of sRGB's gamut differ by up to 19: lcms2's table for 8-bit input
     // against transicc's exact arithmetic.)
     {"magick-lab.tif", "magick-lab-tif.pam", FixtureCase::Colour, 20, true, true},
+    {"pillow-lab.tif", "pillow-lab-tif.pam", FixtureCase::Colour, 20, true, true},
     {"pillow-cmyk-profile.tif", "pillow-cmyk-profile-tif.pam", FixtureCase::Colour, 2, true, true},
     {"pillow-cmyk-profile.jpg", "pillow-cmyk-profile-jpg.pam", FixtureCase::Colour, 2, true, true},
     // Embedded profiles (Display P3, Adobe RGB) turned into sRGB.
