@@ -11,6 +11,20 @@ namespace qv {
 
 using namespace cli;
 
+std::vector<std::string> CliCommandNames() {
+    std::vector<std::string> names;
+    for (const CommandRow& c : CommandTable()) names.emplace_back(c.name);
+    return names;
+}
+
+std::vector<CliOptionUse> CliOptionUses() {
+    std::vector<CliOptionUse> uses;
+    for (const CommandRow& c : CommandTable())
+        for (const OptionRow& o : OptionTable())
+            if ((o.commands & c.bit) != 0) uses.push_back({c.name, o.name, o.value});
+    return uses;
+}
+
 namespace {
 
 // A message on one line: line breaks inside it become spaces.

@@ -37,9 +37,7 @@ int RunExtract(const CommandLine& line, std::ostream& out, std::ostream&) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir))
-        throw Exception("extract: cannot make the folder " + FullPathName(dirName) + ": " +
-                        (ec ? ec.message() : std::string(std::strerror(ENOTDIR))) +
-                        "; name a folder that can be made");
+        throw Exception(FileFailure(FailureKind::FolderNotMade, FullPathName(dirName), ec ? ec.value() : ENOTDIR));
     // What is in the folder is checked and the set written under one lock, so that another
     // extract into the folder waits for this one's whole set.
     const TFolderLock lock(dirName);
@@ -51,16 +49,20 @@ int RunExtract(const CommandLine& line, std::ostream& out, std::ostream&) {
         // Another picture for the slot would make --parts DIR refuse the folder.
         for (const std::string& extension : PartExtensions()) {
             const fs::path other = dir / (std::string(p.fileStem) + extension);
-            if (extension != ".bmp" && fs::exists(fs::symlink_status(other, ec)))
-                throw Exception("extract: " + sys::Utf8Of(other) + " is in the way of " +
-                                sys::Utf8Of(target.filename()) + " (--parts would find both); remove it or name another folder");
+            if (extension != ".bmp" && fs::exists(fs::symlink_status(other, ec))) {
+                Failure f = FileFailure(FailureKind::PartFileInTheWay, sys::Utf8Of(other), 0);
+                f.value = sys::Utf8Of(target.filename());
+                throw Exception(std::move(f));
+            }
         }
     }
     if (!existing.empty() && !line.Has("--force")) {
         std::string list;
         for (const std::string& f : existing) list += (list.empty() ? "" : ", ") + f;
-        throw Exception("extract: " + list + (existing.size() == 1 ? " exists" : " exist") +
-                        "; give --force to replace, or name another folder");
+        Failure f(FailureKind::PartFilesExist);
+        f.detail = list;
+        f.number = static_cast<int64_t>(existing.size());
+        throw Exception(std::move(f));
     }
     std::vector<FileOfSet> files;
     for (const PartOption& p : kPartOptions) {

@@ -28,21 +28,18 @@ void CheckOffset(const ClockDesign& design, const std::optional<Point>& p, const
 }
 
 // The text parts are made from the style when one is missing (no file named it, the --from file
-// has none) or a --text-* option is given and the style has a part to make: then every text part
-// that is no picture file and no part of a clock file is made from it (ApplyFaceStyle), so that
-// each line's parts share one height. The style is the --from project's, else the default,
-// changed by the --text-* options. A design whose text parts are all there keeps them as they
-// are without a --text-* option, and so does one whose text parts are all pictures.
-void MakeTextParts(const CommandLine& line, ClockDesign& design) {
-    const bool restyle = TextOptionGiven(line) != nullptr;
-    bool make = false;
-    for (const PartSlot slot : {TimeDigits, TimeColon, DateDigits, DateSlash, Weekday}) {
-        const DesignPart& part = design.Part(slot);
-        const bool picture =
-            part.source.kind == PartSource::Kind::Picture || part.source.kind == PartSource::Kind::ClockFile;
-        make = make || !part.loaded || (restyle && !picture);
+// has none) or a --text-* option is given and the style has a part to make (StyleNeeded): then
+// every text part that is no picture file and no part of a clock file is made from it, so that
+// each line's parts share one height, and the face is placed by the recipe's rule (StyledFace).
+// The style is the --from project's, else the default, changed by the --text-* options. A design
+// whose text parts are all there keeps them as they are without a --text-* option, and so does
+// one whose text parts are all pictures; then only the lines asked for ("auto") are placed.
+void StyleAndPlace(const CommandLine& line, ClockDesign& design, LinesToPlace asked) {
+    if (StyleNeeded(design, TextOptionGiven(line) != nullptr)) {
+        design = StyledFace(design, TextStyleOf(line, StartingStyle(design)), asked);
+    } else {
+        PlaceLines(design, asked);
     }
-    if (make) ApplyFaceStyle(design, TextStyleOf(line, StartingStyle(design)));
 }
 
 }  // namespace
@@ -71,8 +68,10 @@ std::array<std::optional<std::string>, kPartSlotCount> PartFiles(const CommandLi
         if (found.size() > 1) {
             std::string names;
             for (const std::string& f : found) names += (names.empty() ? "" : ", ") + sys::Utf8Of(sys::PathOf(f).filename());
-            throw Exception("--parts " + *partsDir + ": more than one picture for " + p.option + " (" + names +
-                            "); keep one");
+            Failure f = FileFailure(FailureKind::PartsFolderAmbiguous, *partsDir, 0);
+            f.value = p.option;
+            f.detail = names;
+            throw Exception(std::move(f));
         }
         if (!found.empty()) file = found.front();
     }
@@ -127,11 +126,8 @@ const OptionRow* TextOptionGiven(const CommandLine& line) {
     return nullptr;
 }
 
-// The style the text starts from: the design's own (a project's), else the legible default with
-// the weekday names in the command line's language.
 FaceStyle StartingStyle(const ClockDesign& design) {
-    return qv::StartingStyle(design, CommandLineLanguage() == Language::Japanese ? WeekdayNames::Japanese
-                                                                             : WeekdayNames::EnglishUpper);
+    return qv::StartingStyle(design, WeekdayNamesIn(CommandLineLanguage()));
 }
 
 // The design that the options describe: the --from file's design (and a project's preview
@@ -177,16 +173,11 @@ void MakeDesign(const CommandLine& line, project::Project& project) {
         CheckOffset(design, point(time), "--time");
         CheckOffset(design, point(date), "--date");
     }
-    MakeTextParts(line, design);
     // Without --transparent the colour is the file's, else white unless alpha made the loader
-    // pick one (or the text style chose one). An offset not given stays the file's, else 0,0;
-    // "auto" places as the editor does, on the parts as they are now.
-    if ((time && time->automatic) || (date && date->automatic)) {
-        ClockDesign placed = design;
-        AutoPlace(placed);
-        if (time && time->automatic) design.Time = placed.Time;
-        if (date && date->automatic) design.Date = placed.Date;
-    }
+    // pick one (or the text style chose one). An offset not given stays the file's (a face
+    // styled that was never placed is placed as the editor places it), else 0,0; "auto" places
+    // as the editor does, on the parts as they are now; a point given is put last.
+    StyleAndPlace(line, design, {time && time->automatic, date && date->automatic});
     if (const auto p = point(time)) design.Time = *p;
     if (const auto p = point(date)) design.Date = *p;
 }

@@ -9,6 +9,7 @@
 
 #include "cli/CommandLine.h"
 #include "clock/ClockDesign.h"
+#include "clock/FaceRecipe.h"
 #include "clock/FaceStyle.h"
 #include "project/ProjectFile.h"
 
@@ -37,8 +38,8 @@ void ChooseGivenColour(const CommandLine& line, ClockDesign& design);
 FaceStyle TextStyleOf(const CommandLine& line, FaceStyle style);
 // The first --text-* option given, or null.
 const OptionRow* TextOptionGiven(const CommandLine& line);
-// The style the text starts from: the design's own (a project's), else the legible default with
-// the weekday names in the command line's language.
+// The style the text starts from (the recipe's StartingStyle) with the weekday names in the
+// command line's language.
 FaceStyle StartingStyle(const ClockDesign& design);
 
 // The design that the options describe, into project (a --from project's preview choice too).

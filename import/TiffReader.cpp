@@ -157,8 +157,9 @@ public:
         : tif_(tif), width_(width), tiled_(tiled), conversion_(std::move(conversion)) {
         char message[1024] = {};
         if (!conversion_) {
-            if (TIFFRGBAImageOK(tif, message) == 0) throw EPictureError(std::string("TIFF: ") + message);
-            if (TIFFRGBAImageBegin(&rgba_.image, tif, 1, message) == 0) throw EPictureError(std::string("TIFF: ") + message);
+            if (TIFFRGBAImageOK(tif, message) == 0) throw PictureFault(FailureKind::PictureNotDecoded, "TIFF", message);
+            if (TIFFRGBAImageBegin(&rgba_.image, tif, 1, message) == 0)
+                throw PictureFault(FailureKind::PictureNotDecoded, "TIFF", message);
             rgba_.begun = true;
             // The rows as stored: the orientation is applied by the caller.
             rgba_.image.req_orientation = rgba_.image.orientation;
@@ -232,7 +233,9 @@ private:
             throw EOutOfMemory();
         }
     }
-    [[noreturn]] static void Damaged() { throw EPictureError("TIFF: the picture's data is damaged or cut short"); }
+    [[noreturn]] static void Damaged() {
+        throw PictureFault(FailureKind::PictureDamaged, "TIFF", "the picture's data is damaged or cut short");
+    }
 
     TIFF* tif_;
     uint32_t width_;
@@ -279,7 +282,7 @@ Picture ReadTiff(const uint8_t* data, size_t size, const FitRequest& fit) {
     std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("picture", "rO", &source, ReadProc, WriteProc, SeekProc,
                                                             CloseProc, SizeProc, MapProc, UnmapProc, options.get()));
     // libtiff's own words for a header or directory it cannot read say little to a person.
-    if (!tif) throw EPictureError("TIFF: the file holds no picture");
+    if (!tif) throw PictureFault(FailureKind::PictureNoImage, "TIFF");
 
     uint32_t width = 0, height = 0;
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
@@ -289,7 +292,7 @@ Picture ReadTiff(const uint8_t* data, size_t size, const FitRequest& fit) {
     const bool tiled = TIFFIsTiled(tif.get()) != 0;
     const uint64_t pieces = tiled ? TIFFNumberOfTiles(tif.get()) : TIFFNumberOfStrips(tif.get());
     if (pieces == 0 || pieces > size / 2 + 1 || pieces > kMaxPieces)
-        throw EPictureError("TIFF: the file is too short for its strips or tiles");
+        throw PictureFault(FailureKind::PictureEndsEarly, "TIFF", "the file is too short for its strips or tiles");
     // The samples the picture declares against what the bytes its strips or tiles hold can
     // unpack to, each byte counted once.
     uint16_t bitsPerSample = 1, samplesPerPixel = 1, compression = COMPRESSION_NONE;

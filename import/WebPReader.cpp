@@ -22,8 +22,8 @@ struct DemuxDelete {
 // A refusal for what the decoder reports.
 [[noreturn]] void Refuse(VP8StatusCode status) {
     if (status == VP8_STATUS_OUT_OF_MEMORY) throw EOutOfMemory();
-    if (status == VP8_STATUS_NOT_ENOUGH_DATA) throw EPictureError("WebP: the file ends early");
-    throw EPictureError("WebP: the picture data is damaged");
+    if (status == VP8_STATUS_NOT_ENOUGH_DATA) throw PictureFault(FailureKind::PictureEndsEarly, "WebP");
+    throw PictureFault(FailureKind::PictureDamaged, "WebP");
 }
 
 // The ICC profile the container holds, or nothing.
@@ -59,12 +59,13 @@ Picture FirstFrame(const WebPDemuxer* demux, const FitRequest& fit) {
     const auto canvasHeight = static_cast<int32_t>(WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT));
     CheckPictureSize(canvasWidth, canvasHeight, PixelLimitFor(fitted));
     WebPIterator iterator;
-    if (WebPDemuxGetFrame(demux, 1, &iterator) == 0) throw EPictureError("WebP: the first frame cannot be decoded");
+    if (WebPDemuxGetFrame(demux, 1, &iterator) == 0)
+        throw PictureFault(FailureKind::PictureDamaged, "WebP", "the first frame cannot be decoded");
     const std::unique_ptr<WebPIterator, IteratorRelease> frame(&iterator);
     // The demuxer keeps every frame inside the canvas.
     CheckPictureSize(frame->width, frame->height, budget::kMaxWholeDecodePixels);
     WebPDecoderConfig config;
-    if (WebPInitDecoderConfig(&config) == 0) throw EPictureError("WebP: the decoder does not start");
+    if (WebPInitDecoderConfig(&config) == 0) throw PictureFault(FailureKind::PictureNotDecoded, "WebP", "the decoder does not start");
     config.output.colorspace = MODE_RGBA;
     const VP8StatusCode status = WebPDecode(frame->fragment.bytes, frame->fragment.size, &config);
     const std::unique_ptr<WebPDecBuffer, BufferFree> output(&config.output);
@@ -121,7 +122,7 @@ Picture Still(const uint8_t* data, size_t size, const WebPBitstreamFeatures& fea
     // Decoded whole (RGBA, then the picture beside it): held to the budget of a part.
     if (!scaledByDecoder) CheckPictureSize(features.width, features.height, budget::kMaxPartPixels);
     WebPDecoderConfig config;
-    if (WebPInitDecoderConfig(&config) == 0) throw EPictureError("WebP: the decoder does not start");
+    if (WebPInitDecoderConfig(&config) == 0) throw PictureFault(FailureKind::PictureNotDecoded, "WebP", "the decoder does not start");
     const bool hasAlpha = features.has_alpha != 0;
     config.output.colorspace = hasAlpha ? MODE_RGBA : MODE_RGB;
     if (scaledByDecoder) {

@@ -21,7 +21,11 @@ constexpr const char* kKindNames[] = {
     "ProjectBadEntryName", "ProjectLinkEntry", "ProjectDuplicateEntry", "ProjectEncryptedEntry",
     "ProjectEntryTooLarge", "ProjectMissingEntry", "ProjectEntryDamaged", "ProjectSchema",
     "ShadowOutOfRange", "ShadowIsKey", "GapOutOfRange", "TurnNotRightAngle", "CropEmpty",
-    "CropOutsidePicture", "FramingNeedsFit", "PictureDecodeTooLarge", "PictureDataTooLarge",
+    "CropOutsidePicture", "FramingNeedsFit",
+    "PictureEndsEarly", "PictureNoImage", "PictureDamaged", "PictureNotDecoded", "PictureNoPixels",
+    "PictureFileTooShort", "PictureTooManyScans", "PictureTooManyTiles", "ClockFileCut", "FolderNotMade",
+    "PartsFolderAmbiguous", "PartFileInTheWay", "PartFilesExist", "ProjectEntryWrongSize", "ProjectEntryMethod",
+    "ProjectNotPacked", "BmpTooLarge", "PictureDecodeTooLarge", "PictureDataTooLarge",
 };
 static_assert(std::size(kKindNames) == static_cast<size_t>(kLastFailureKind) + 1);
 

@@ -20,6 +20,7 @@
 #include "platform/Budgets.h"
 #include "platform/ByteOrder.h"
 #include "tests/support/CpuTime.h"
+#include "tests/support/ExpectError.h"
 #include "tests/support/TestFiles.h"
 
 namespace qv::import {
@@ -67,29 +68,31 @@ TEST(HeifWebP, HostileFilesAreRefusedAtOnce) {
     huge.number = 60000;
     huge.second = 60000;
     huge.limit = budget::kMaxFittedPixels;
+    Failure tiles(FailureKind::PictureTooManyTiles);
+    tiles.number = 4096;
+    tiles.limit = 1024;
     const struct {
         const char* file;
         FitRequest fit;
-        std::string message;  // the refusal's message, or its start
-        Failure data;         // when not a text: the refusal's data
+        Failure refusal;  // test::SameFault; the kind alone for a PictureTooLarge without its numbers
     } cases[] = {
-        {"heif/huge-declared-size.heic", cover, "", huge},
-        {"heif/thousands-of-tiles.heic", cover, "the picture is made of 4096 tiles, more than 1024", {}},
-        {"heif/cut-short.heic", none, "HEIF: ", {}},
+        {"heif/huge-declared-size.heic", cover, huge},
+        {"heif/thousands-of-tiles.heic", cover, tiles},
+        {"heif/cut-short.heic", none, test::Fault(FailureKind::PictureDamaged, "HEIF")},
         // 850 cells naming one 256 x 256 tile (2 KB): used as it is, 8704 x 6400 is refused for
         // its size; fitted, for the 55705600 pixels its decode would make.
-        {"heif/grid-850-cells-one-tile.heic", none, "", PictureTooLargeFailure(8704, 6400, budget::kMaxPartPixels)},
-        {"heif/grid-850-cells-one-tile.heic", cover, "",
+        {"heif/grid-850-cells-one-tile.heic", none, PictureTooLargeFailure(8704, 6400, budget::kMaxPartPixels)},
+        {"heif/grid-850-cells-one-tile.heic", cover,
          DecodeTooLargeFailure(FailureKind::PictureDecodeTooLarge, 8704 * 6400, 850, kMaxHeifDecodePixels)},
         // A grid whose ispe says 32768 x 128 and whose grid box says 32768 x 22912 (found by
         // the fuzzer: libheif made the grid's canvas of 4.4 GB before the size was seen).
-        {"heif/grid-canvas-larger-than-its-ispe.heic", cover, "",
+        {"heif/grid-canvas-larger-than-its-ispe.heic", cover,
          DecodeTooLargeFailure(FailureKind::PictureDecodeTooLarge, 32768 * 22912, 512, kMaxHeifDecodePixels)},
         // A canvas of 8192 x 8192 around a 1 x 1 frame (92 bytes), used as it is.
-        {"webp/animated-8192-canvas-one-pixel.webp", none, "", PictureTooLargeFailure(8192, 8192, budget::kMaxPartPixels)},
-        {"webp/huge-declared-size.webp", none, "", {}},
-        {"webp/huge-declared-size.webp", cover, "WebP: ", {}},
-        {"webp/cut-short.webp", cover, "WebP: the file ends early", {}},
+        {"webp/animated-8192-canvas-one-pixel.webp", none, PictureTooLargeFailure(8192, 8192, budget::kMaxPartPixels)},
+        {"webp/huge-declared-size.webp", none, Failure(FailureKind::PictureTooLarge)},
+        {"webp/huge-declared-size.webp", cover, test::Fault(FailureKind::PictureEndsEarly, "WebP")},
+        {"webp/cut-short.webp", cover, test::Fault(FailureKind::PictureEndsEarly, "WebP")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -98,9 +101,10 @@ TEST(HeifWebP, HostileFilesAreRefusedAtOnce) {
             (void)Read(kRegressions / c.file, c.fit);
             ADD_FAILURE() << "read";
         } catch (const EPictureError& e) {
-            if (c.data.kind != FailureKind::Text) EXPECT_EQ(e.Data(), c.data) << e.Message();
-            else if (c.message.empty()) EXPECT_EQ(e.Data().kind, FailureKind::PictureTooLarge) << e.Message();
-            else EXPECT_EQ(e.Message().substr(0, c.message.size()), c.message);
+            if (c.refusal.kind == FailureKind::PictureTooLarge && c.refusal.number == 0)
+                EXPECT_EQ(e.Data().kind, FailureKind::PictureTooLarge) << e.Message();
+            else
+                EXPECT_TRUE(test::SameFault(e.Data(), c.refusal)) << e.Message();
         }
         EXPECT_LT(cpu.Seconds(), 1.0);
     }
