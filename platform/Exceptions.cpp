@@ -25,7 +25,8 @@ constexpr const char* kKindNames[] = {
     "PictureEndsEarly", "PictureNoImage", "PictureDamaged", "PictureNotDecoded", "PictureNoPixels",
     "PictureFileTooShort", "PictureTooManyScans", "PictureTooManyTiles", "ClockFileCut", "FolderNotMade",
     "PartsFolderAmbiguous", "PartFileInTheWay", "PartFilesExist", "ProjectEntryWrongSize", "ProjectEntryMethod",
-    "ProjectNotPacked", "BmpTooLarge", "PictureDecodeTooLarge", "PictureDataTooLarge",
+    "ProjectNotPacked", "BmpTooLarge",
+    "CardFull", "CardFaceExists", "NoCardFound", "SeveralCards", "PictureDecodeTooLarge", "PictureDataTooLarge",
 };
 static_assert(std::size(kKindNames) == static_cast<size_t>(kLastFailureKind) + 1);
 

@@ -85,6 +85,10 @@ enum class FailureKind {
     ProjectEntryMethod,    // the entry value is packed by compression method number, not one a project uses
     ProjectNotPacked,      // the project could not be packed into its ZIP container (detail: libzip's text)
     BmpTooLarge,           // a picture of number bytes, more than a BMP file can hold (limit)
+    CardFull,              // the card has limit bytes free where writing file needs number
+    CardFaceExists,        // file is on the card already and the write was not told to replace it
+    NoCardFound,           // no memory card is mounted
+    SeveralCards,          // number memory cards are mounted (detail: their folders); one must be named
     PictureDecodeTooLarge, // decoding the picture makes number pixels, more than limit; second:
                            // the tiles decoded (0: the picture is one piece)
     PictureDataTooLarge,   // decoding the picture reads number bytes of coded data (second
