@@ -329,8 +329,13 @@ Picture ReadTiff(const uint8_t* data, size_t size, const FitRequest& fit) {
         iccProfile.assign(bytes, bytes + profileSize);
     }
     std::unique_ptr<SampleConversion> conversion = ConversionFor(tif.get(), iccProfile);
-    // Converted samples are sRGB already.
-    if (conversion) iccProfile.clear();
+    if (conversion) {
+        // lcms2 converts every pixel before the fitting (about 25 ns a pixel where neighbours
+        // differ): a fitted picture so converted may have the pixels of one decoded whole.
+        CheckPictureSize(width, height, std::min(limit, budget::kMaxWholeDecodePixels));
+        // Converted samples are sRGB already.
+        iccProfile.clear();
+    }
     uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
     if (orientation < ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT) orientation = ORIENTATION_TOPLEFT;
