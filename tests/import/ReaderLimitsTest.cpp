@@ -438,6 +438,46 @@ TEST(TiffLimits, HostileFilesAreRefusedAtOnce) {
     EXPECT_EQ(p.pixels, Bytes(24, 0x80));
 }
 
+// A 16384 x 16384 TIFF of three 8-bit samples, Deflate, in four strips of 4096 rows (each
+// within the pixels of a strip decoded whole), each strip 200 KB of bytes: as many as Deflate
+// needs for its 192 MB of samples (the bytes are no Deflate data).
+Bytes FourStripTiff(uint32_t photometric) {
+    constexpr uint32_t kStrips = 4, kStripBytes = 200000;
+    const std::vector<std::array<uint32_t, 4>> entries = {
+        {256, 4, 1, 16384}, {257, 4, 1, 16384}, {258, 3, 1, 8},      {259, 3, 1, 8}, {262, 3, 1, photometric},
+        {273, 4, kStrips, 0}, {277, 3, 1, 3},    {278, 4, 1, 4096}, {279, 4, kStrips, 0}};
+    const uint32_t tables = 8 + 2 + 12 * static_cast<uint32_t>(entries.size()) + 4;
+    const uint32_t data = tables + 2 * 4 * kStrips;
+    Bytes b = {'I', 'I', 42, 0};
+    Put32(b, 8);
+    Put16(b, static_cast<uint32_t>(entries.size()));
+    for (const auto& e : entries) {
+        Put16(b, e[0]);
+        Put16(b, e[1]);
+        Put32(b, e[2]);
+        if (e[1] == 3) {
+            Put16(b, e[3]);
+            Put16(b, 0);
+        } else {
+            Put32(b, e[0] == 273 ? tables : e[0] == 279 ? tables + 4 * kStrips : e[3]);
+        }
+    }
+    Put32(b, 0);
+    for (uint32_t i = 0; i < kStrips; ++i) Put32(b, data + i * kStripBytes);
+    for (uint32_t i = 0; i < kStrips; ++i) Put32(b, kStripBytes);
+    b.resize(b.size() + kStrips * kStripBytes, 0x80);
+    return b;
+}
+
+// Samples that lcms2 converts pixel by pixel before the fitting (L*a*b*, CMYK with a profile)
+// may have the pixels of a picture decoded whole: a fitted 16384 x 16384 L*a*b* TIFF is refused
+// for its size where the same RGB one is read (and found damaged).
+TEST(TiffLimits, AConvertedPictureHasThePixelsOfOneDecodedWhole) {
+    ExpectRefusedAtOnce({{"L*a*b*", FourStripTiff(8), kCover, TooLarge(16384, 16384, budget::kMaxWholeDecodePixels)},
+                         {"RGB", FourStripTiff(2), kCover, test::Fault(FailureKind::PictureDamaged, "TIFF")}},
+                        ReadTiff);
+}
+
 // libtiff says nothing on the terminal, whatever the file.
 TEST(TiffLimits, LibtiffPrintsNothing) {
     testing::internal::CaptureStderr();
