@@ -180,6 +180,14 @@ PartLoadReport Put(ClockDesign& design, PartSlot slot, Decoded d, const std::str
     part.file = fileName;
     part.loaded = true;
     part.source = std::move(source);
+    if (!d.dib && d.picture.rowsTotal > 0) {
+        Failure damage(FailureKind::PictureReadInPart);
+        damage.file = fileName.empty() ? part.source.name : FullPathName(fileName);
+        damage.number = d.picture.rowsRead;
+        damage.second = d.picture.rowsTotal;
+        part.damage = damage;
+        report.damage = std::move(damage);
+    }
     design.SetPart(slot, std::move(part));
     if (keyMatters && !design.TransparentChosen) design.TransparentColor = key;
     if (rekeyOthers) {

@@ -26,7 +26,8 @@ constexpr const char* kKindNames[] = {
     "PictureFileTooShort", "PictureTooManyScans", "PictureTooManyTiles", "ClockFileCut", "FolderNotMade",
     "PartsFolderAmbiguous", "PartFileInTheWay", "PartFilesExist", "ProjectEntryWrongSize", "ProjectEntryMethod",
     "ProjectNotPacked", "BmpTooLarge",
-    "CardFull", "CardFaceExists", "NoCardFound", "SeveralCards", "PictureDecodeTooLarge", "PictureDataTooLarge",
+    "CardFull", "CardFaceExists", "NoCardFound", "SeveralCards",
+    "JournalLineIgnored", "PictureReadInPart", "ProjectTooLarge", "PictureDecodeTooLarge", "PictureDataTooLarge",
 };
 static_assert(std::size(kKindNames) == static_cast<size_t>(kLastFailureKind) + 1);
 
