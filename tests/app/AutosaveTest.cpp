@@ -96,21 +96,28 @@ protected:
     int changes = 0;
 };
 
+// The write's moment is told by timers, which a busy machine makes late but never reorders: it
+// comes no sooner than the pause after the last change, and before a marker due half a second
+// after the pause, so not at the longest wait.
 TEST_F(AutosaveTest, QuickChangesGiveOneWriteOfTheLastDesignAfterThePause) {
     QSignalSpy written(autosave.get(), &TAutosave::Written);
     TColor last = clWhite;
     for (int i = 0; i < 5; ++i) {
         last = Change();
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
     }
     QElapsedTimer sinceLast;
     sinceLast.start();
+    bool markerDue = false, writtenFirst = false;
+    QObject scope;  // the marker and the watch go with the test's variables
+    QTimer::singleShot(TAutosave::kQuietMs + 500, Qt::PreciseTimer, &scope, [&] { markerDue = true; });
+    QObject::connect(autosave.get(), &TAutosave::Written, &scope, [&] { writtenFirst = written.count() == 1 && !markerDue; });
     ASSERT_EQ(form->UndoStack->count(), 5);
     EXPECT_FALSE(Exists(autosave->FileName()));
-    ASSERT_TRUE(written.wait(TAutosave::kLongestWaitMs + 2000));
-    const qint64 delay = sinceLast.elapsed();
-    EXPECT_GE(delay, TAutosave::kQuietMs - 300);  // the five changes came well within the wait
-    EXPECT_LT(delay, TAutosave::kQuietMs + 1500);
+    ASSERT_TRUE(written.wait(60000));
+    // Less a coarse timer's 5 % early.
+    EXPECT_GE(sinceLast.elapsed(), TAutosave::kQuietMs - TAutosave::kQuietMs / 20);
+    EXPECT_TRUE(writtenFirst) << "written at the longest wait, not after the pause";
     QTest::qWait(TAutosave::kQuietMs + 500);
     EXPECT_EQ(written.count(), 1);
     EXPECT_EQ(autosave->LastFailure(), std::nullopt);
@@ -118,18 +125,23 @@ TEST_F(AutosaveTest, QuickChangesGiveOneWriteOfTheLastDesignAfterThePause) {
     EXPECT_EQ(Saved().design.TransparentColor, last);
 }
 
+// As above, the timers' order tells: the first write comes before a marker due a little after
+// the longest wait from the first change, while the changes still come.
 TEST_F(AutosaveTest, AStreamOfChangesIsWrittenWithinTheLongestWait) {
     QSignalSpy written(autosave.get(), &TAutosave::Written);
+    bool markerDue = false, writtenFirst = false;
+    QObject scope;  // the marker and the watch go with the test's variables
+    Change();
+    QTimer::singleShot(TAutosave::kLongestWaitMs + 900, Qt::PreciseTimer, &scope, [&] { markerDue = true; });
+    QObject::connect(autosave.get(), &TAutosave::Written, &scope, [&] { writtenFirst = writtenFirst || (written.count() == 1 && !markerDue); });
     QElapsedTimer sinceFirst;
     sinceFirst.start();
-    qint64 firstWrite = -1;
     while (sinceFirst.elapsed() < TAutosave::kLongestWaitMs + 2000) {
-        Change();  // every 0.4 s: never a pause of the quiet interval
         QTest::qWait(400);
-        if (firstWrite < 0 && written.count() > 0) firstWrite = sinceFirst.elapsed();
+        Change();  // every 0.4 s: never a pause of the quiet interval
     }
-    ASSERT_GE(firstWrite, 0) << "nothing written while the changes kept coming";
-    EXPECT_LT(firstWrite, TAutosave::kLongestWaitMs + 900);
+    ASSERT_GT(written.count(), 0) << "nothing written while the changes kept coming";
+    EXPECT_TRUE(writtenFirst) << "the first write came later than the longest wait";
     autosave->WriteNow();
     EXPECT_EQ(Saved(), form->CurrentProject());
 }
