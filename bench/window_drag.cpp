@@ -23,8 +23,9 @@
 #include <vector>
 
 #include "app/Dialogs.h"
+#include "app/HandFraming.h"
 #include "app/Startup.h"
-#include "app/pQuorvaneMainForm.h"
+#include "app/MainWindow.h"
 #include "clock/FaceStyle.h"
 #include "clock/Preview.h"
 #include "clock/Screen.h"
@@ -52,7 +53,7 @@ double MedianStep(const std::function<void(int)>& step) {
 // A drag's moves on the view, each followed by its repaint, `move(i)` giving the pointer's
 // offset from `from` at move i; `moved` tells whether the move changed what is shown (a drag
 // that grabbed nothing measures nothing).
-double DragMoves(qv::TPlacementView* view, QPoint from, const std::function<QPoint(int)>& move, bool& moved) {
+double DragMoves(qv::PlacementView* view, QPoint from, const std::function<QPoint(int)>& move, bool& moved) {
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
     const QImage before = view->grab().toImage();
     const double ms = MedianStep([&](int i) {
@@ -68,7 +69,7 @@ double DragMoves(qv::TPlacementView* view, QPoint from, const std::function<QPoi
 }
 
 // The reference: a picture of the view's size in device pixels drawn onto another as large.
-double Blit(qv::TPlacementView* view) {
+double Blit(qv::PlacementView* view) {
     const QSize size = view->size() * view->devicePixelRatio();
     QImage source(size, QImage::Format_RGB32);
     source.fill(QColor(40, 60, 90));
@@ -104,13 +105,13 @@ int main(int argc, char* argv[]) {
     QTemporaryDir scratch;
     qv::QtDialogProvider dialogs;  // no dialog opens: the photo is given by name
 
-    qv::TForm1 form(dialogs);
+    qv::MainWindow form(dialogs);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) {
         std::fprintf(stderr, "the window was not shown\n");
         return 1;
     }
-    qv::TPlacementView* view = form.PlacementPage->Image3;
+    qv::PlacementView* view = form.PlacementPage->PreviewView;
 
     // The time and date of the default face style on a shaded background, the window at 1280 x 1024 (the preview at 3x).
     qv::TBitmap background;
@@ -119,14 +120,16 @@ int main(int argc, char* argv[]) {
     for (int32_t y = 0; y < qv::kScreenHeight; ++y)
         for (int32_t x = 0; x < qv::kScreenWidth; ++x)
             background.Canvas().SetPixel(x, y, qv::RGB(static_cast<uint8_t>(40 + x / 2), 60, static_cast<uint8_t>(90 + y / 3)));
-    form.Design.LoadPart(qv::Background, background);
-    qv::ApplyFaceStyle(form.Design, qv::DefaultFaceStyle(qv::WeekdayNames::EnglishUpper));
-    qv::AutoPlace(form.Design);
+    form.ChangeDesign([&](qv::ClockDesign& design) {
+        design.LoadPart(qv::Background, background);
+        qv::ApplyFaceStyle(design, qv::DefaultFaceStyle(qv::WeekdayNames::EnglishUpper));
+        qv::AutoPlace(design);
+    });
     form.ShowDesign();
-    form.PageControl1->setCurrentWidget(form.PlacementPage);
+    form.Pages->setCurrentWidget(form.PlacementPage);
     form.resize(1280, 1024);
     QCoreApplication::processEvents();
-    const qv::TRect time = qv::GroupArea(form.Design, qv::Group::Time);
+    const qv::TRect time = qv::GroupArea(form.Design(), qv::Group::Time);
     if (view->DeviceScale() != 3 * static_cast<int>(view->devicePixelRatio())) return Failed("the preview is not at 3x");
     const QPoint onTime =
         view->FromBitmap(QRect(time.Left + time.Width() / 2, time.Top + time.Height() / 2, 1, 1)).center().toPoint();
@@ -154,7 +157,7 @@ int main(int argc, char* argv[]) {
     }
     form.PlacementPage->MovePhotoButton->click();
     form.PlacementPage->PhotoZoomSlider->setValue(300);
-    QTest::qWait(qv::TForm1::kFramingRestMilliseconds + 200);
+    QTest::qWait(qv::HandFraming::kRestMilliseconds + 200);
     Figure framing{"Drag of a 12 MP photo framed vs a blit", {}, {}};
     const QPoint centre = view->rect().center();
     for (int r = 0; r < runs; ++r) {
@@ -162,7 +165,7 @@ int main(int argc, char* argv[]) {
         framing.ours.push_back(DragMoves(view, centre, [](int i) { return QPoint(i % 20 + 1, i % 15); }, moved));
         framing.blit.push_back(Blit(view));
         if (!moved) return Failed("the drag did not move the photo");
-        QTest::qWait(qv::TForm1::kFramingRestMilliseconds + 200);
+        QTest::qWait(qv::HandFraming::kRestMilliseconds + 200);
     }
     Print(framing, "ours < 20 ms a move");
     form.PlacementPage->MovePhotoButton->click();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QAbstractSpinBox>
+#include <QPushButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -18,7 +19,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
+#include <sstream>
+
 #include "app/Startup.h"
+#include "cli/Cli.h"
+#include "clock/ClockFile.h"
+#include "clock/FaceRecipe.h"
 #include "tests/support/TestBmp.h"
 
 void PrintTo(const QString& text, std::ostream* out) {
@@ -140,10 +147,10 @@ void FakeDialogs::StartDetached(const QString& program, const QStringList& argum
 // ---- WindowTest ----
 
 void WindowTest::SetUp() {
-    form = std::make_unique<TForm1>(dialogs);
-    timerActiveAtStart = form->PlacementPage->Timer1->isActive();
-    timerIntervalAtStart = form->PlacementPage->Timer1->interval();
-    form->PlacementPage->Timer1->stop();
+    form = std::make_unique<MainWindow>(dialogs);
+    timerActiveAtStart = form->PlacementPage->ArrowTimer->isActive();
+    timerIntervalAtStart = form->PlacementPage->ArrowTimer->interval();
+    form->PlacementPage->ArrowTimer->stop();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
 }
@@ -169,23 +176,23 @@ std::string WindowTest::WriteBmp24(const std::string& name, int32_t width, int32
 }
 
 void WindowTest::ShowPage(int index) {
-    form->PageControl1->setCurrentIndex(index);
+    form->Pages->setCurrentIndex(index);
     QCoreApplication::processEvents();
 }
 
 void WindowTest::Tick(int count) {
-    for (int i = 0; i < count; ++i) form->Dispatch([this] { form->PlacementPage->Timer1Timer(); });
+    for (int i = 0; i < count; ++i) form->Dispatch([this] { form->PlacementPage->ArrowTimerTick(); });
 }
 
 TColor WindowTest::ButtonFace() const {
-    const QColor face = form->PartsPage->Image2->palette().color(QPalette::Button);
+    const QColor face = form->PartsPage->ViewerImage->palette().color(QPalette::Button);
     return RGB(static_cast<uint8_t>(face.red()), static_cast<uint8_t>(face.green()),
                static_cast<uint8_t>(face.blue()));
 }
 
 std::vector<std::string> WindowTest::OffsetLabels() const {
-    return {form->PlacementPage->Label5->text().toStdString(), form->PlacementPage->Label6->text().toStdString(),
-            form->PlacementPage->Label7->text().toStdString(), form->PlacementPage->Label8->text().toStdString()};
+    return {form->PlacementPage->TimeXBox->text().toStdString(), form->PlacementPage->TimeYBox->text().toStdString(),
+            form->PlacementPage->DateXBox->text().toStdString(), form->PlacementPage->DateYBox->text().toStdString()};
 }
 
 namespace {
@@ -258,10 +265,10 @@ void ExpectCaptionFits(QWidget* w) {
 
 }  // namespace
 
-void ExpectLayoutAsSeen(TForm1& form) {
+void ExpectLayoutAsSeen(MainWindow& form) {
     // Every tab is visible at once, its text whole.
-    QTabBar* tabs = form.PageControl1->tabBar();
-    EXPECT_LE(tabs->sizeHint().width(), form.PageControl1->width());
+    QTabBar* tabs = form.Pages->tabBar();
+    EXPECT_LE(tabs->sizeHint().width(), form.Pages->width());
     for (int i = 0; i < tabs->count(); ++i) {
         EXPECT_TRUE(form.rect().contains(QRect(tabs->mapTo(&form, tabs->tabRect(i).topLeft()),
                                                tabs->tabRect(i).size())))
@@ -270,10 +277,10 @@ void ExpectLayoutAsSeen(TForm1& form) {
             << "tab " << i;
     }
     int checked = 0;
-    for (int i = 0; i < form.PageControl1->count(); ++i) {
-        form.PageControl1->setCurrentIndex(i);
+    for (int i = 0; i < form.Pages->count(); ++i) {
+        form.Pages->setCurrentIndex(i);
         QCoreApplication::processEvents();
-        QWidget* page = form.PageControl1->widget(i);
+        QWidget* page = form.Pages->widget(i);
         SCOPED_TRACE("page " + page->objectName().toStdString());
         const QRect pageInWindow(page->mapTo(&form, QPoint(0, 0)), page->size());
         EXPECT_TRUE(form.rect().contains(pageInWindow));
@@ -302,10 +309,10 @@ void ExpectLayoutAsSeen(TForm1& form) {
     }
     EXPECT_GT(checked, 40);
     // Every line of the part list and every choice of the preview's time within its box.
-    for (int i = 0; i < form.PartsPage->ListBox1->count(); ++i) {
-        EXPECT_LE(form.PartsPage->ListBox1->fontMetrics().horizontalAdvance(form.PartsPage->ListBox1->item(i)->text()),
-                  form.PartsPage->ListBox1->viewport()->width())
-            << form.PartsPage->ListBox1->item(i)->text().toStdString();
+    for (int i = 0; i < form.PartsPage->PartList->count(); ++i) {
+        EXPECT_LE(form.PartsPage->PartList->fontMetrics().horizontalAdvance(form.PartsPage->PartList->item(i)->text()),
+                  form.PartsPage->PartList->viewport()->width())
+            << form.PartsPage->PartList->item(i)->text().toStdString();
     }
     for (QComboBox* box : {form.PlacementPage->PreviewTimeBox, form.PlacementPage->ZoomBox}) {
         QStyleOptionComboBox option;
@@ -318,13 +325,42 @@ void ExpectLayoutAsSeen(TForm1& form) {
     }
 }
 
+void WindowTest::ExpectTheRecipesFaceFromBoth(const std::string& photo, WeekdayNames names) {
+    // The clock file holds its own name: each face is written as face.scl in a folder of its own.
+    for (const char* folder : {"window", "cli", "recipe"}) std::filesystem::create_directory(sys::PathOf(dir / folder));
+    const std::string fromWindow = dir / "window/face.scl";
+    dialogs.openAnswers.push_back(photo);
+    dialogs.saveAnswers.push_back(fromWindow);
+    QTest::mouseClick(form->TypePage->PhotoButton, Qt::LeftButton);
+    ASSERT_TRUE(form->ExportDesign());
+    for (const FakeDialogs::Error& error : dialogs.errors) ADD_FAILURE() << error.text.toStdString();
+
+    const std::string fromCli = dir / "cli/face.scl";
+    std::ostringstream out, err;
+    ASSERT_EQ(RunCli({"build", fromCli, "--background", photo, "--fit-background", "cover", "--time", "auto",
+                      "--date", "auto"},
+                     out, err),
+              kExitSuccess)
+        << err.str();
+
+    const ClockDesign recipe = FaceFromPhoto(PhotoBackground(photo), StartingStyle(ClockDesign(), names));
+    const std::string fromRecipe = dir / "recipe/face.scl";
+    WriteClockFile(recipe, fromRecipe);
+    ASSERT_NE(recipe.Time, Point{});
+    ASSERT_GT(recipe.Date.y, recipe.Time.y);
+
+    const std::vector<uint8_t> expected = ReadFile(fromRecipe);
+    EXPECT_TRUE(ReadFile(fromWindow) == expected) << "the window's face is not the recipe's";
+    EXPECT_TRUE(ReadFile(fromCli) == expected) << "the command line's face is not the recipe's";
+}
+
 void WindowTest::ExpectEveryPageKeepsTheWindowSize() {
-    for (int i = 0; i < form->PageControl1->count(); ++i) {
+    for (int i = 0; i < form->Pages->count(); ++i) {
         ShowPage(i);
         const QImage shot = form->grab().toImage();
         EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(kClientWidth, kClientHeight))
             << "page " << i + 1;
-        EXPECT_EQ(form->PageControl1->currentIndex(), i);
+        EXPECT_EQ(form->Pages->currentIndex(), i);
     }
 }
 

@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "app/Dialogs.h"
-#include "app/pQuorvaneMainForm.h"
+#include "app/MainWindow.h"
+#include "clock/FaceStyle.h"
 #include "tests/support/TestFiles.h"
 
 // Readable failure messages for Qt strings.
@@ -109,13 +110,13 @@ protected:
     void Tick(int count = 1);
 
     TColor PreviewPixel(int32_t x, int32_t y) {
-        return form->PlacementPage->Image3->Bitmap().Canvas().GetPixel(x, y);
+        return form->PlacementPage->PreviewView->Bitmap().Canvas().GetPixel(x, y);
     }
     TColor SwatchPixel(int32_t x, int32_t y) {
-        return form->PartsPage->Image1->Bitmap().Canvas().GetPixel(x, y);
+        return form->PartsPage->ColourSwatch->Bitmap().Canvas().GetPixel(x, y);
     }
     TColor ViewerPixel(int32_t x, int32_t y) {
-        return form->PartsPage->Image2->Bitmap().Canvas().GetPixel(x, y);
+        return form->PartsPage->ViewerImage->Bitmap().Canvas().GetPixel(x, y);
     }
     TColor ButtonFace() const;
     // The four offset labels' texts, "X : n" and so on.
@@ -125,8 +126,15 @@ protected:
     // scripts/screenshots.)
     void ExpectEveryPageKeepsTheWindowSize();
 
+    // The command line and the window make a face from the photo by one recipe: `build
+    // --fit-background cover --time auto --date auto` and the window's "new face from a photo"
+    // (its button, then the export) write the same clock file, byte for byte, and it is the
+    // recipe's face: the photo covering the screen, the text in the starting style with the
+    // weekday names given (the language both speak), the time and the date placed.
+    void ExpectTheRecipesFaceFromBoth(const std::string& photo, WeekdayNames names);
+
     FakeDialogs dialogs;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     bool timerActiveAtStart = false;
     int timerIntervalAtStart = 0;
     ScratchDir dir;
@@ -140,7 +148,7 @@ protected:
 // label, a group box's title within the title's place, a button's text with its frame and
 // margins within the button); every line of the part list and every choice of the preview's
 // time within its box. Leaves the last page shown.
-void ExpectLayoutAsSeen(TForm1& form);
+void ExpectLayoutAsSeen(MainWindow& form);
 
 // Makes the window the application's active one and waits until it is, so that its shortcuts
 // act. QTest::qWaitForWindowActive is not enough: it also counts the window active while the

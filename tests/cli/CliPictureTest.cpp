@@ -95,8 +95,8 @@ TEST(CliPicture, PartsFolderTakesEveryKindButOnlyOneAPart) {
     WriteFile(dir / "parts/background.bmp", MakeBmp(2, 2, 24, [](int32_t, int32_t) { return 0u; }));
     r = RunTool({"build", dir / "t2.scl", "--parts", dir / "parts"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, kPrefix + "--parts " + (dir / "parts") +
-                         ": more than one picture for --background (background.bmp, background.png); keep one\n");
+    EXPECT_EQ(r.err, kPrefix + "The folder " + (dir / "parts") +
+                         " holds more than one picture for --background (background.bmp, background.png); keep one.\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "t2.scl"));
 
     // .dib is a BMP too: found, and in the way of a second background as well.

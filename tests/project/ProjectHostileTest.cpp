@@ -18,6 +18,7 @@
 
 #include "platform/Budgets.h"
 #include "platform/ByteOrder.h"
+#include "platform/NamedFile.h"
 #include "project/ProjectFile.h"
 #include "tests/support/CpuTime.h"
 #include "tests/support/PngEncode.h"
@@ -314,7 +315,7 @@ std::vector<HostileCase> Cases() {
                  PutLE32(local + 22, 100);
              });
          },
-         Kind(FailureKind::ProjectEntryDamaged, "pictures/background.png"), FailureKind::Text},
+         Kind(FailureKind::ProjectEntryWrongSize, "pictures/background.png")},
         {"a damaged CRC",
          [valid] {
              return Patched(valid, "pictures/background.png", [](uint8_t* central, uint8_t* local) {
@@ -373,7 +374,7 @@ TEST(ProjectHostile, OpeningOneNamesTheFileAndLeavesNothing) {
     try {
         OpenProject(path);
         ADD_FAILURE() << "opened";
-    } catch (const Exception& e) {
+    } catch (const EFileReadError& e) {  // the error of a file not read, not of a clock file
         EXPECT_EQ(e.Data().kind, FailureKind::CannotReadFile);
         EXPECT_EQ(e.Data().file, path);
         ASSERT_TRUE(e.Data().cause);
@@ -382,6 +383,9 @@ TEST(ProjectHostile, OpeningOneNamesTheFileAndLeavesNothing) {
                   "Cannot read the file " + path +
                       ": the project holds an entry named \"../evil\": an absolute name, \"..\", a backslash or a "
                       "drive letter is not allowed.");
+        EXPECT_EQ(Describe(e.Data(), Language::Japanese),
+                  "ファイル " + path + " を読み込めません。プロジェクトに使えない名前の項目 \"../evil\" があります"
+                  "（絶対パス、\"..\"、バックスラッシュ、ドライブ名は使えません）");
     }
     EXPECT_EQ(dir.List(), std::vector<std::string>{"evil.quorvane"});
     EXPECT_FALSE(std::filesystem::exists(dir.Path().parent_path() / "evil"));
