@@ -31,6 +31,7 @@
 
 #include "app/Artwork.h"
 #include "app/Captions.h"
+#include "app/CardDialog.h"
 #include "app/ClockDrop.h"
 #include "app/ExportWarnings.h"
 #include "app/HandFraming.h"
@@ -125,7 +126,9 @@ MainWindow::MainWindow(DialogProvider& dialogs, QWidget* parent) : QWidget(paren
     NewFaceAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     ExportAction = new QAction(Caption("Button1"), this);
     ExportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    for (QAction* action : {NewFaceAction, ExportAction}) {
+    CardAction = new QAction(QCoreApplication::translate("Captions", "カードに書き込む…"), this);
+    CardAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    for (QAction* action : {NewFaceAction, ExportAction, CardAction}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
@@ -208,6 +211,8 @@ void MainWindow::WireEvents() {
 
     connect(ExportPage, &ClockExportPage::ExportRequested, this,
             handle([this] { ExportDesign(); }));
+    connect(ExportPage, &ClockExportPage::CardRequested, this, handle([this] { WriteToCard(); }));
+    connect(CardAction, &QAction::triggered, this, [card = handle([this] { WriteToCard(); })] { card(); });
     connect(ExportPage, &ClockExportPage::AddressClicked, this, handle([this](const QString& address) {
                 dialogs_.StartDetached(QString::fromLatin1(kUrlOpener), {address});
             }));
@@ -448,6 +453,12 @@ bool MainWindow::LoadPartShowingErrors(PartSlot slot, const std::string& fileNam
         return false;
     }
     document_.Change(loaded->design);
+    if (loaded->report.damage) {
+        dialogs_.ShowWarning(this, QGuiApplication::applicationDisplayName(),
+                             QCoreApplication::translate("Captions", "%1: %2\n%3\n壊れた部分は書き出す前の確認にも出ます。")
+                                 .arg(part, file,
+                                      QString::fromStdString(Describe(*loaded->report.damage, CurrentWindowLanguage()))));
+    }
     if (loaded->report.chosenKeyInPicture) {
         const QString colour = HexColour(Design().TransparentColor);
         dialogs_.ShowWarning(this, QGuiApplication::applicationDisplayName(),
@@ -552,6 +563,21 @@ bool MainWindow::ExportDesign() {
     document_.Export(*fileName);
     ExportPage->ShowExported(*fileName);
     return true;
+}
+
+bool MainWindow::WriteToCard() {
+    const QString warnings = ExportWarningsText(document_.ExportChecks());
+    if (!warnings.isEmpty() &&
+        !dialogs_.ConfirmExport(this, QGuiApplication::applicationDisplayName(), warnings)) {
+        return false;
+    }
+    const std::string proposed = document_.ProposedClockFile();
+    const QString name = proposed.empty() ? QStringLiteral("face.scl")
+                                          : QFileInfo(QString::fromStdString(proposed)).fileName();
+    CardDialog dialog(Design(), name, dialogs_, this);
+    if (OpenCardDialog) OpenCardDialog(dialog);
+    else dialog.exec();
+    return !dialog.Written().empty();
 }
 
 // ---- A new face from a photo ----

@@ -41,6 +41,7 @@ class QTabWidget;
 namespace qv {
 
 class HandFraming;
+class CardDialog;
 
 // The program that opens the address in the user's browser (on Windows, Explorer hands an
 // address to the default browser).
@@ -86,6 +87,8 @@ public:
     // editor's start to a clock file.
     QAction* NewFaceAction = nullptr;
     QAction* ExportAction = nullptr;
+    // Writes the face onto a memory card (Ctrl+Shift+E).
+    QAction* CardAction = nullptr;
     // The user's settings of the editor (the files last used).
     std::unique_ptr<QSettings> Settings;
     // Decodes the pictures being loaded beside the window, so that it never freezes.
@@ -183,6 +186,11 @@ public:
     // Shows what looks wrong (if anything) and lets the user go back; then asks for a file name
     // and writes the clock file; true when it was written.
     bool ExportDesign();
+    // The checks of an export, then the card dialog with the design and a proposed name; true
+    // when a face was written to a card.
+    bool WriteToCard();
+    // Runs the card dialog in place of its exec() when set (the tests answer it this way).
+    std::function<void(CardDialog&)> OpenCardDialog;
     // Repaints the swatch and the layout preview from the design.
     void UpdatePreview();
 

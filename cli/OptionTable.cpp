@@ -133,6 +133,15 @@ const std::vector<CommandRow>& CommandTable() {
             {"strip", kStrip, "KIND OUTPUT.bmp",
              "draw a part strip from a font and write it as a 24-bit BMP file; KIND is " + Listed(kinds, "or"),
              RunStrip},
+            {"cards", kCards, "",
+             "list the memory cards the system has mounted (under /media or /run/media, or on a removable "
+             "drive) with their free space and the clock faces in their folder PRIVATE/AU_INOUT",
+             RunCards},
+            {"copy", kCopy, "FILE.scl",
+             "write the clock file FILE.scl to the memory card's folder PRIVATE/AU_INOUT (made when missing), "
+             "where the handset finds it, flushed to the card before it ends; a face of that name is replaced "
+             "only with --force",
+             RunCopy},
         };
     }();
     return rows;
@@ -159,6 +168,9 @@ const std::vector<OptionRow>& OptionTable() {
              "fit only this part of the background: W x H pixels from X,Y, in the pixels of the picture as "
              "turned; needs --fit-background cover or contain",
              ValueOf(ParseCropOption)),
+            Flag("--strict", picture,
+                 "fail (exit status 1) when there is anything to warn about: a damaged picture, a check before "
+                 "an export; the output is still written"),
         };
         std::vector<std::string> stems;
         for (const PartOption& p : kPartOptions) {
@@ -195,7 +207,7 @@ const std::vector<OptionRow>& OptionTable() {
             Styled("--text-font", "FAMILY[:style=S]-or-FILE",
                    "the text's font as fontconfig names it, with a style (\"DejaVu Sans:style=Bold\", the "
                    "default), or a font file; characters it lacks come from a fallback font",
-                   TextValue(), [](FaceStyle& f, const OptionValue& v) { f.font = std::get<std::string>(v); }),
+                   TextValue(), [](FaceStyle& f, const OptionValue& v) { SetStyleFont(f, std::get<std::string>(v)); }),
             Styled("--text-time-size", "PX",
                    "the time's size in pixels per em, 1 to " + std::to_string(kMaxStripFontSize) + " (default 48)",
                    NumberValue(1, kMaxStripFontSize),
@@ -258,9 +270,14 @@ const std::vector<OptionRow>& OptionTable() {
                      "weekday names: 7 or 8, Sunday first (default SUN,...,SAT and a blank eighth)",
                      ValueOf(ParseNames)),
             Valued("--eleventh", "TEXT", kStrip, "the digit strips' eleventh glyph (default _)", TextValue()),
+            Valued("--card", "DIR", kCopy,
+                   "the memory card to write to, as the folder it is mounted at (or any folder); without it the one "
+                   "card mounted",
+                   TextValue()),
             Flag("--force", kWriting,
                  "replace an output that is read-only; extract: replace the part files that are already in DIR "
-                 "(a symbolic link there is replaced itself, never followed)"),
+                 "(a symbolic link there is replaced itself, never followed); copy: replace a face of the same "
+                 "name on the card"),
             Flag("--help", kEveryCommand, "print this help and exit", "-h"),
             Flag("--version", kEveryCommand, "print the program's name and version and exit"),
         });

@@ -26,6 +26,9 @@ constexpr const char* kKindNames[] = {
     "PictureFileTooShort", "PictureTooManyScans", "PictureTooManyTiles", "ClockFileCut", "FolderNotMade",
     "PartsFolderAmbiguous", "PartFileInTheWay", "PartFilesExist", "ProjectEntryWrongSize", "ProjectEntryMethod",
     "ProjectNotPacked", "BmpTooLarge",
+    "CardFull", "CardFaceExists", "NoCardFound", "SeveralCards",
+    "JournalLineIgnored", "PictureReadInPart", "ProjectTooLarge",
+    "ReaderNotLoaded",
 };
 static_assert(std::size(kKindNames) == static_cast<size_t>(kLastFailureKind) + 1);
 

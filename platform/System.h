@@ -118,6 +118,15 @@ bool FreeZeroedPages(void* block, size_t size);
 
 // ---- the program ----
 
+// The folder that holds the running program's file (/proc/self/exe; on Windows the module
+// file of the process), or empty when the system does not say.
+std::string ProgramFolder();
+// Opens a shared object (dlopen; LoadLibrary on Windows) for the program's lifetime: its
+// handle, or nullptr with the system's reason in error.
+void* OpenModule(const std::string& fileName, std::string& error);
+// The address of a symbol the module exports, or nullptr.
+void* ModuleSymbol(void* module, const char* name);
+
 // The program's arguments after its name, in UTF-8: argv as given on POSIX; on Windows the
 // UTF-16 command line, so that a name outside the ANSI code page arrives whole.
 std::vector<std::string> Arguments(int argc, char** argv);
@@ -131,6 +140,22 @@ std::string SystemLanguage();
 // The folders the system keeps fonts in, for a build without fontconfig: on Windows
 // %WINDIR%\Fonts and the user's %LOCALAPPDATA%\Microsoft\Windows\Fonts; none on POSIX.
 std::vector<std::string> FontFolders();
+
+// ---- volumes ----
+
+// A file system the system has mounted.
+struct MountedVolume {
+    std::string root;        // where it is mounted: "/media/anna/CARD"; on Windows "E:\\"
+    std::string device;      // what it is mounted from: "/dev/sdb1" (empty on Windows)
+    std::string type;        // the file system: "vfat", "fuseblk"; on Windows "FAT32"
+    bool removable = false;  // the system calls its drive removable (a card reader, a stick)
+};
+// Every mounted file system: on Linux the lines of /proc/self/mounts with the removable flag of
+// the device's disk from sysfs; on Windows each drive letter in use, removable when its drive
+// type is.
+std::vector<MountedVolume> MountedVolumes();
+// The bytes free for the user and the size of the file system that holds the folder: 0 or errno.
+int VolumeSpace(const std::string& folder, uint64_t& freeBytes, uint64_t& totalBytes);
 
 // ---- processes ----
 

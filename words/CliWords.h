@@ -72,4 +72,14 @@ std::string WarningLabel(Language language);
 std::string DescribeWarning(const DesignWarning& warning, const std::string& partOption, bool suggestFit,
                             Language language);
 
+// The lines of `cards`: a memory card (its folder, file system and space), a face on it (its
+// file's name, size and the time's and date's offsets), and the line when no card is mounted.
+std::string DescribeCard(const std::string& root, const std::string& type, uint64_t freeBytes, uint64_t totalBytes,
+                         Language language);
+std::string DescribeCardFace(const std::string& name, int64_t size, int32_t timeX, int32_t timeY, int32_t dateX,
+                             int32_t dateY, Language language);
+std::string NoCardsMounted(Language language);
+// The line after `copy` has written the face: "written to FILE (N bytes)".
+std::string DescribeCopied(const std::string& file, int64_t size, Language language);
+
 }  // namespace qv

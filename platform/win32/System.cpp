@@ -315,6 +315,31 @@ void* ZeroedPages(size_t size) {
 
 bool FreeZeroedPages(void* block, size_t) { return ::VirtualFree(block, 0, MEM_RELEASE) != 0; }
 
+std::string ProgramFolder() {
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (n == 0) return {};
+        if (n < name.size()) {
+            name.resize(n);
+            break;
+        }
+        name.resize(name.size() * 2);
+    }
+    const size_t slash = name.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::string() : Narrow(name.substr(0, slash));
+}
+
+void* OpenModule(const std::string& fileName, std::string& error) {
+    HMODULE module = ::LoadLibraryW(Wide(fileName).c_str());
+    if (module == nullptr) error = "LoadLibrary failed with error " + std::to_string(::GetLastError());
+    return reinterpret_cast<void*>(module);
+}
+
+void* ModuleSymbol(void* module, const char* name) {
+    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(module), name));
+}
+
 std::vector<std::string> Arguments(int, char**) {
     std::vector<std::string> args;
     int count = 0;
@@ -347,6 +372,34 @@ std::vector<std::string> FontFolders() {
             folders.push_back(Narrow(std::wstring(base) + below));
     }
     return folders;
+}
+
+std::vector<MountedVolume> MountedVolumes() {
+    std::vector<MountedVolume> volumes;
+    const DWORD drives = ::GetLogicalDrives();
+    for (int letter = 0; letter < 26; ++letter) {
+        if ((drives & (1u << letter)) == 0) continue;
+        const std::wstring root = {static_cast<wchar_t>(L'A' + letter), L':', L'\\'};
+        const UINT type = ::GetDriveTypeW(root.c_str());
+        if (type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN) continue;
+        MountedVolume v;
+        v.root = Narrow(root);
+        v.removable = type == DRIVE_REMOVABLE;
+        wchar_t system[MAX_PATH + 1] = {};
+        // An empty card reader has no medium: it has no file system to name and is left out.
+        if (!::GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, system, MAX_PATH + 1)) continue;
+        v.type = Narrow(system);
+        volumes.push_back(std::move(v));
+    }
+    return volumes;
+}
+
+int VolumeSpace(const std::string& folder, uint64_t& freeBytes, uint64_t& totalBytes) {
+    ULARGE_INTEGER available{}, total{};
+    if (!::GetDiskFreeSpaceExW(Wide(folder).c_str(), &available, &total, nullptr)) return LastErrno();
+    freeBytes = available.QuadPart;
+    totalBytes = total.QuadPart;
+    return 0;
 }
 
 int64_t ProcessId() { return static_cast<int64_t>(::GetCurrentProcessId()); }

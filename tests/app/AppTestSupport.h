@@ -70,6 +70,9 @@ public:
     // Answers to the question about autosaved work (empty: later) and the questions' texts.
     std::deque<RestoreChoice> restoreAnswers;
     std::vector<QString> restoreQuestions;
+    // Answers to "replace it?" (empty: no) and the questions' texts.
+    std::deque<bool> replaceAnswers;
+    std::vector<QString> replaceQuestions;
     // The window each box and dialog was asked to open over, in the order asked.
     std::vector<QWidget*> parents;
     // Runs when an error box would appear, before it is recorded.
@@ -87,6 +90,7 @@ public:
     std::optional<TColor> ChooseColour(QWidget* parent, TColor initial) override;
     bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) override;
     RestoreChoice AskRestoreWork(QWidget* parent, const QString& caption, const QString& text) override;
+    bool ConfirmReplace(QWidget* parent, const QString& caption, const QString& text) override;
 };
 
 // A shown main window with scripted dialogs, its timer stopped so that the tests drive the
@@ -167,5 +171,9 @@ int UnsharpPixels(TImage& image);
 // The caption a widget shows: a button's text, a label's text or a group box's title; empty
 // for any other widget.
 QString ShownCaption(const QWidget* w);
+
+// Where a test leaves pictures for people to look at: the folder QV_SCREENSHOTS names, or none.
+// Saves the window as NAME.png and, over it, the warning box with the text as NAME-box.png.
+void SaveWindowWithWarning(QWidget& window, const QString& text, const QString& name);
 
 }  // namespace qv::test
