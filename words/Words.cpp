@@ -94,11 +94,11 @@ std::string English(const Failure& f) {
             return "the clock file is damaged (offset " + N(f.offset) + ": " + f.detail + ")";
         case FailureKind::NoFontGiven: return "no font is given: name a font family or a font file";
         case FailureKind::FontNameNotUnderstood:
-            return "the font name " + Quoted(f.value) + " is not one that fontconfig understands";
+            return "the font name " + Quoted(f.value) + " is not a family with a style (\"Family:style=Bold\")";
         case FailureKind::FontNotFound:
-            if (f.detail.empty()) return "font " + Quoted(f.value) + " not found; fontconfig offers no font at all";
-            return "font " + Quoted(f.value) + " not found; fontconfig offers " + Quoted(f.detail) +
-                   (f.file.empty() ? "" : " (" + f.file + ")") + " instead";
+            if (f.detail.empty()) return "font " + Quoted(f.value) + " not found: no font is installed";
+            return "font " + Quoted(f.value) + " is not among the installed fonts; the nearest is " + Quoted(f.detail) +
+                   (f.file.empty() ? "" : " (" + f.file + ")");
         case FailureKind::NotAFont:
             return "cannot open the file " + f.file + ": it is not a font that FreeType reads";
         case FailureKind::FontCannotDrawSize:
@@ -198,8 +198,8 @@ std::string Japanese(const Failure& f) {
         case FailureKind::NoFontGiven: return "フォントが指定されていません。フォント名かフォントファイルを指定してください";
         case FailureKind::FontNameNotUnderstood: return "フォント名 " + Quoted(f.value) + " を解釈できません";
         case FailureKind::FontNotFound:
-            if (f.detail.empty()) return "フォント " + Quoted(f.value) + " が見つかりません。使えるフォントがありません";
-            return "フォント " + Quoted(f.value) + " が見つかりません（代わりにあるのは " + Quoted(f.detail) +
+            if (f.detail.empty()) return "フォント " + Quoted(f.value) + " が見つかりません。インストールされているフォントがありません";
+            return "フォント " + Quoted(f.value) + " はインストールされているフォントにありません（最も近いのは " + Quoted(f.detail) +
                    (f.file.empty() ? "" : " (" + f.file + ")") + "）";
         case FailureKind::NotAFont: return "ファイル " + f.file + " を開けません。フォントとして読めません";
         case FailureKind::FontCannotDrawSize:
