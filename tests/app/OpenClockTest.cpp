@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,7 +77,7 @@ protected:
         form->PageControl1->setCurrentWidget(form->ExportPage);
         QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
         ASSERT_FALSE(dialogs.saveRequests.empty());
-        EXPECT_EQ(dialogs.saveRequests.back().proposedFile, QString::fromStdString(file));
+        EXPECT_EQ(QDir::toNativeSeparators(dialogs.saveRequests.back().proposedFile), QString::fromStdString(file));
         EXPECT_EQ(ReadFile(again + "/night.scl"), original);
     }
     std::unique_ptr<TBitmap> expectedPreview;

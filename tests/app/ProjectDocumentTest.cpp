@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -439,7 +440,7 @@ TEST_F(DocumentTest, ClockFileOpenedIsUntitledAndSaveAsksForAName) {
     dialogs.saveAnswers.push_back(dir / "night.quorvane");
     QTest::mouseClick(form->TypePage->SaveButton, Qt::LeftButton);
     ASSERT_EQ(dialogs.saveRequests.size(), 1u);
-    EXPECT_EQ(dialogs.saveRequests[0].proposedFile, QString::fromStdString(dir / "night.quorvane"));
+    EXPECT_EQ(QDir::toNativeSeparators(dialogs.saveRequests[0].proposedFile), QString::fromStdString(dir / "night.quorvane"));
     EXPECT_EQ(dialogs.saveRequests[0].nameFilters, QStringList{U("Quorvane プロジェクト(*.quorvane)")});
     EXPECT_EQ(Title(), U("night.quorvane[*] — Quorvane"));
     EXPECT_EQ(project::OpenProject(dir / "night.quorvane").design.Time, (Point{7, 9}));
