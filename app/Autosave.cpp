@@ -4,7 +4,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QUndoStack>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,7 +12,8 @@
 
 #include "app/Dialogs.h"
 #include "app/Language.h"
-#include "app/pQuorvaneMainForm.h"
+#include "app/MainWindow.h"
+#include "platform/Streams.h"
 #include "project/Autosave.h"
 #include "words/Words.h"
 
@@ -31,36 +32,68 @@ QString LeftAt(int64_t seconds) {
 
 }  // namespace
 
-TAutosave::TAutosave(TForm1& form, DialogProvider& dialogs, const std::string& root, QObject* parent)
+EditorAutosave::EditorAutosave(MainWindow& form, DialogProvider& dialogs, const std::string& root, QObject* parent)
     : QObject(parent), form_(form), dialogs_(dialogs), root_(root) {
+    Start();
+    quiet_.setSingleShot(true);
+    connect(&quiet_, &QTimer::timeout, this, &EditorAutosave::WriteWaitingChange);
+    follower_ = form_.Document().Follow([this](project::DocumentChange) { DocumentChanged(); });
+}
+
+void EditorAutosave::Start() {
     try {
-        writer_ = std::make_unique<project::AutosaveWriter>(root, [this](const std::optional<Failure>& failure) {
+        writer_ = std::make_unique<project::AutosaveWriter>(root_, [this](const std::optional<Failure>& failure) {
             QMetaObject::invokeMethod(this, [this, failure] {
-                if (failure && !lastFailure_)
-                    std::fprintf(stderr, "quorvane: autosave: %s\n", Describe(*failure, Language::English).c_str());
-                lastFailure_ = failure;
+                Report(failure);
                 emit Written();
             }, Qt::QueuedConnection);
         });
+        Report(std::nullopt);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "quorvane: no autosave: %s\n", DescribeException(error, Language::English).c_str());
+        const auto* e = dynamic_cast<const Exception*>(&error);
+        Report(e != nullptr ? e->Data() : TextFailure(error.what()));
     }
-    quiet_.setSingleShot(true);
-    connect(&quiet_, &QTimer::timeout, this, &TAutosave::WriteWaitingChange);
-    connect(form_.UndoStack, &QUndoStack::indexChanged, this, &TAutosave::DocumentChanged);
-    connect(form_.UndoStack, &QUndoStack::cleanChanged, this, &TAutosave::DocumentChanged);
-    connect(form_.PlacementPage, &TPlacementPage::PreviewTimeChanged, this, &TAutosave::DocumentChanged);
 }
 
-TAutosave::~TAutosave() = default;
+void EditorAutosave::Report(const std::optional<Failure>& failure) {
+    // Said once when autosaving starts failing (with the reason and the file or folder it
+    // tried), and once when it works again; not at every write between. The window is told
+    // after the event that caught it, so that a box never opens inside a change.
+    const bool started = failure && !lastFailure_;
+    const bool stopped = !failure && lastFailure_;
+    lastFailure_ = failure;
+    if (started) {
+        std::fprintf(stderr, "quorvane: autosave: %s\n", Describe(*failure, Language::English).c_str());
+        const QString reason = QString::fromStdString(Describe(*failure, CurrentWindowLanguage()));
+        QTimer::singleShot(0, this, [this, reason] {
+            dialogs_.ShowWarning(&form_, QGuiApplication::applicationDisplayName(),
+                                 QCoreApplication::translate("Captions", "作業内容を自動保存できません。\n%1\n"
+                                                                         "このままでは、異常終了したときに作業内容が失われます。"
+                                                                         "保存先を書き込めるようにするか、プロジェクトを保存してください。")
+                                     .arg(reason));
+        });
+    }
+    if (stopped) {
+        const QString where = QString::fromStdString(FullPathName(root_));
+        QTimer::singleShot(0, this, [this, where] {
+            dialogs_.ShowWarning(&form_, QGuiApplication::applicationDisplayName(),
+                                 QCoreApplication::translate("Captions", "自動保存できるようになりました (%1)。").arg(where));
+        });
+    }
+}
 
-std::string TAutosave::FileName() const {
+EditorAutosave::~EditorAutosave() {
+    form_.Document().Unfollow(follower_);
+}
+
+std::string EditorAutosave::FileName() const {
     return writer_ ? writer_->FileName() : std::string();
 }
 
-void TAutosave::DocumentChanged() {
+void EditorAutosave::DocumentChanged() {
+    if (!writer_) Start();  // the place could not be made before: it may be writable now
     if (!writer_) return;
-    if (!form_.IsModified()) {
+    if (!form_.Document().IsModified()) {
         Remove();
         return;
     }
@@ -69,17 +102,17 @@ void TAutosave::DocumentChanged() {
     quiet_.start(static_cast<int>(std::clamp<qint64>(left, 0, kQuietMs)));
 }
 
-void TAutosave::WriteWaitingChange() {
+void EditorAutosave::WriteWaitingChange() {
     waiting_.invalidate();
     if (!writer_) return;
-    if (!form_.IsModified()) {
+    if (!form_.Document().IsModified()) {
         Remove();
         return;
     }
-    writer_->Write(form_.CurrentProject());
+    writer_->Write(form_.Document().AsProject());
 }
 
-void TAutosave::WriteNow() {
+void EditorAutosave::WriteNow() {
     if (quiet_.isActive()) {
         quiet_.stop();
         WriteWaitingChange();
@@ -87,17 +120,17 @@ void TAutosave::WriteNow() {
     if (writer_) writer_->Wait();
 }
 
-void TAutosave::Remove() {
+void EditorAutosave::Remove() {
     quiet_.stop();
     waiting_.invalidate();
     if (writer_) writer_->Remove();
 }
 
-void TAutosave::Saved() { Remove(); }
-void TAutosave::Discarded() { Remove(); }
-void TAutosave::Closed() { Remove(); }
+void EditorAutosave::Saved() { Remove(); }
+void EditorAutosave::Discarded() { Remove(); }
+void EditorAutosave::Closed() { Remove(); }
 
-void TAutosave::OfferLeftWork() {
+void EditorAutosave::OfferLeftWork() {
     if (!writer_) return;
     std::vector<project::LeftAutosave> left = project::ClaimLeftAutosaves(root_);
     const QString caption = QGuiApplication::applicationDisplayName();
@@ -123,7 +156,7 @@ void TAutosave::OfferLeftWork() {
         switch (choice) {
             case RestoreChoice::Restore:
                 // The window first: making it the document removes what this editor had saved.
-                form_.TakeRestoredWork(restored);
+                form_.Document().Restore(restored);
                 writer_->Adopt(work);
                 return;  // the others stay for the next start
             case RestoreChoice::Discard: project::DiscardLeftAutosave(work); break;

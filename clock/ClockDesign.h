@@ -35,15 +35,20 @@ enum class Group : int32_t { Background = 1, Time = 2, Date = 3 };
 // The group's number in the clock file.
 constexpr int32_t GroupNumber(Group group) { return static_cast<int32_t>(group); }
 
-// The one table of the part slots: names, glyph counts and the clock file's codes.
+// The one table of the part slots: names, glyph counts, the clock file's codes, and the strip
+// each text slot is drawn as (its group is the line of that strip).
 struct PartSlotInfo {
     PartSlot slot;
     const char* name;    // "Background", ...
     int32_t glyphCount;  // 1, 11, 1, 11, 1, 8
     int32_t kindCode;    // 11, 21, 22, 31, 32, 34
     Group group;         // background, time, time, date, date, date
+    std::optional<StripKind> strip;  // none for the background
 };
 extern const std::array<PartSlotInfo, kPartSlotCount> kPartSlots;
+
+// The group of the parts drawn on the strip line.
+constexpr Group GroupOfLine(StripLine line) { return line == StripLine::Time ? Group::Time : Group::Date; }
 
 // Picture width div glyph count (signed, remainder dropped).
 int32_t GlyphWidth(PartSlot slot, int32_t pictureWidth);
@@ -105,6 +110,17 @@ struct DesignPart {
     std::shared_ptr<const std::vector<uint8_t>> keyMask;
     // How the picture was made (what a project keeps and makes the part from again).
     PartSource source;
+    // A picture file read only in part (PictureReadInPart: the file, the rows read and all rows);
+    // none for a whole picture.
+    std::optional<Failure> damage;
+
+    // True when the picture came from a picture file whose bytes the part keeps: it can be
+    // fitted and framed again from them (ClockDesign::Refit, Reframe), also when the file has
+    // gone since or the part came from a project.
+    bool KeepsPictureFile() const { return source.kind == PartSource::Kind::Picture && source.bytes != nullptr; }
+    // The picture file's name as a person knows it: the file it was loaded from, else the name
+    // a project keeps for it.
+    const std::string& PictureFileName() const { return file.empty() ? source.name : file; }
 
     // Pictures and key masks compare by identity: two parts are equal when they hold the same
     // shared ones. Every change makes new ones, so a copy compares equal exactly while nothing

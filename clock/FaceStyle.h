@@ -18,6 +18,7 @@
 namespace qv {
 
 class ClockDesign;
+enum PartSlot : int32_t;
 
 // The weekday names a style offers ready-made, Sunday first, 8 names (the eighth blank).
 enum class WeekdayNames { Japanese, EnglishUpper, EnglishTitle };
@@ -26,11 +27,24 @@ std::vector<std::string> WeekdayNamesOf(WeekdayNames names);
 // Which ready-made set the names are; nullopt for names typed by a person.
 std::optional<WeekdayNames> WeekdayNamesKind(const std::vector<std::string>& names);
 
+// The bytes of a font file a face style keeps. Two are equal when they hold the same bytes, so
+// that a style read back from a project equals the style written.
+struct StyleFontFile {
+    FontBytes bytes;
+    explicit operator bool() const { return bytes != nullptr; }
+    friend bool operator==(const StyleFontFile& a, const StyleFontFile& b) {
+        return a.bytes == b.bytes || (a.bytes && b.bytes && *a.bytes == *b.bytes);
+    }
+};
+
 struct FaceStyle {
-    // The font: a fontconfig name with its style ("DejaVu Sans:style=Bold") or a font file.
-    // Characters the font lacks (Japanese weekday names in a Latin font) are drawn from a
-    // second font that fontconfig offers for them, on the same line.
+    // The font: a fontconfig name with its style ("DejaVu Sans:style=Bold"), or with fontFile
+    // the name of the font file given. Characters the font lacks (Japanese weekday names in a
+    // Latin font) are drawn from a second font that fontconfig offers for them, on the same line.
     std::string font = "DejaVu Sans:style=Bold";
+    // The bytes of the font file the style draws with, kept with the design (a project holds
+    // them), so that the face draws the same on any machine; null for an installed font.
+    StyleFontFile fontFile;
     int32_t timeSize = 48;   // pixels per em, 1 .. kMaxStripFontSize
     int32_t dateSize = 24;   // pixels per em, 1 .. kMaxStripFontSize
     TColor fill = clWhite;
@@ -47,13 +61,14 @@ struct FaceStyle {
     friend bool operator==(const FaceStyle&, const FaceStyle&) = default;
 };
 
+// Sets the style's font as a person names it: an installed font by family and style, or a font
+// file, which is read (its bytes kept in the style, its name without folders in font). Raises
+// EFOpenError NotAFont for a file that cannot be used as a font.
+void SetStyleFont(FaceStyle& style, const std::string& familyOrFile);
+
 // The legible default: DejaVu Sans Bold, white with a 2 px black outline, time 48 px, date 24 px,
 // a gap before the weekday, weekday names as given (the front end's language).
 FaceStyle DefaultFaceStyle(WeekdayNames names);
-
-// The style a design's text starts from: its own (ClockDesign::Style), else the default with
-// the weekday names given (the front end's language).
-FaceStyle StartingStyle(const ClockDesign& design, WeekdayNames names);
 
 // The strip style of one kind under the face style, with the transparent colour as key: the
 // line's size, the colours, outline, shadow, edges, names and gap.
@@ -66,6 +81,11 @@ struct FaceTemplate {
 };
 // At least six, made from the free fonts the project's scripts install.
 const std::vector<FaceTemplate>& FaceTemplates();
+
+// Whether a face style makes the part: every text part except those given as pictures (a picture
+// file or a clock file's part). A part made on its own from a font is made again, so that the
+// parts of each line share one height and baseline.
+bool StyleMakes(const ClockDesign& design, PartSlot slot);
 
 // Makes every text part of the design from the style (slots TimeDigits .. Weekday whose source
 // is not a picture file or a clock file part) and keeps the style in the design (Style). The

@@ -180,6 +180,14 @@ PartLoadReport Put(ClockDesign& design, PartSlot slot, Decoded d, const std::str
     part.file = fileName;
     part.loaded = true;
     part.source = std::move(source);
+    if (!d.dib && d.picture.rowsTotal > 0) {
+        Failure damage(FailureKind::PictureReadInPart);
+        damage.file = fileName.empty() ? part.source.name : FullPathName(fileName);
+        damage.number = d.picture.rowsRead;
+        damage.second = d.picture.rowsTotal;
+        part.damage = damage;
+        report.damage = std::move(damage);
+    }
     design.SetPart(slot, std::move(part));
     if (keyMatters && !design.TransparentChosen) design.TransparentColor = key;
     if (rekeyOthers) {
@@ -245,7 +253,7 @@ TColor PickKey(const std::vector<uint64_t>& used) {
     }
     // Then the lowest unused value written red first (RRGGBB).
     for (uint32_t rgb = 0; rgb < kColourCount; ++rgb) {
-        const TColor c = RGB(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+        const TColor c = FromRrggbb(rgb);
         if (!isUsed(c)) return c;
     }
     return kAutomaticKeys[0];  // every colour is used: nothing better exists

@@ -14,12 +14,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "import/Fit.h"
 #include "import/Framing.h"
 #include "import/Picture.h"
+#include "platform/Colour.h"
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
 #include "platform/Streams.h"
@@ -32,8 +34,9 @@ enum PartSlot : int32_t;
 struct PartSource;
 
 
-// The automatic transparent colours, in the order they are tried.
-inline constexpr TColor kAutomaticKeys[] = {0xFF00FF, 0x00FF00, 0xFFFF00, 0x0000FF};
+// The automatic transparent colours, in the order they are tried: magenta, green, cyan, red.
+inline constexpr TColor kAutomaticKeys[] = {FromRrggbb(0xFF00FF), FromRrggbb(0x00FF00), FromRrggbb(0x00FFFF),
+                                            FromRrggbb(0xFF0000)};
 
 // The first of kAutomaticKeys, else the lowest RRGGBB value, whose bit (0x00BBGGRR) is clear
 // in usedColours (2^24 bits).
@@ -43,6 +46,9 @@ TColor PickKey(const std::vector<uint64_t>& usedColours);
 struct PartLoadReport {
     // The design's transparent colour is the user's, and opaque pixels of the new part have it.
     bool chosenKeyInPicture = false;
+    // The file holds the picture only in part (PictureReadInPart, naming the file): it loaded as
+    // far as it could be read.
+    std::optional<Failure> damage;
 };
 
 // The colours of a part picture, one RGB colour a pixel (top row first), as it shows.

@@ -193,6 +193,16 @@ const PictureFormat* SniffPicture(const uint8_t* data, size_t size) {
     return nullptr;
 }
 
+Size DeclaredSize(const uint8_t* data, size_t size) {
+    static constexpr uint8_t kPngStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (size >= 24 && std::memcmp(data, kPngStart, sizeof kPngStart) == 0) return {GetBE32(data + 16), GetBE32(data + 20)};
+    if (size >= 26 && data[0] == 'B' && data[1] == 'M' && GetLE32(data + 14) >= 40) {
+        const auto height = static_cast<int32_t>(GetLE32(data + 22));
+        return {static_cast<int32_t>(GetLE32(data + 18)), height < 0 ? -int64_t{height} : height};
+    }
+    return {};
+}
+
 std::vector<const PictureFormat*> LoadableFormats() {
     std::vector<const PictureFormat*> loadable;
     for (const PictureFormat& format : PictureFormats()) {

@@ -22,6 +22,12 @@ constexpr const char* kKindNames[] = {
     "ProjectEntryTooLarge", "ProjectMissingEntry", "ProjectEntryDamaged", "ProjectSchema",
     "ShadowOutOfRange", "ShadowIsKey", "GapOutOfRange", "TurnNotRightAngle", "CropEmpty",
     "CropOutsidePicture", "FramingNeedsFit",
+    "PictureEndsEarly", "PictureNoImage", "PictureDamaged", "PictureNotDecoded", "PictureNoPixels",
+    "PictureFileTooShort", "PictureTooManyScans", "PictureTooManyTiles", "ClockFileCut", "FolderNotMade",
+    "PartsFolderAmbiguous", "PartFileInTheWay", "PartFilesExist", "ProjectEntryWrongSize", "ProjectEntryMethod",
+    "ProjectNotPacked", "BmpTooLarge",
+    "CardFull", "CardFaceExists", "NoCardFound", "SeveralCards",
+    "JournalLineIgnored", "PictureReadInPart", "ProjectTooLarge",
 };
 static_assert(std::size(kKindNames) == static_cast<size_t>(kLastFailureKind) + 1);
 

@@ -25,7 +25,7 @@ enum class FailureKind {
     NoFontGiven,           // neither a font family nor a font file was named
     FontNameNotUnderstood, // value is no font name fontconfig can parse
     FontNotFound,          // value is not installed; detail: the nearest installed font
-    NotAFont,              // file exists but is not a font FreeType reads
+    NotAFont,              // file is missing, cannot be read or is not a font FreeType reads
     FontCannotDrawSize,    // the font value cannot be drawn at number px
     GlyphMissing,          // the font value has no glyph for code point number (in the text detail)
     GlyphNotDrawn,         // the font value cannot draw code point number
@@ -66,9 +66,36 @@ enum class FailureKind {
     CropOutsidePicture,    // the crop value reaches beyond the picture, number x second pixels
                            // as turned by limit degrees
     FramingNeedsFit,       // a turn or crop is asked for a picture that is not fitted
+    // The picture readers: value is the format ("JPEG"; empty for any), detail the decoding
+    // library's own text when it gave one (for logs: it is not worded for a person).
+    PictureEndsEarly,      // the file ends before its picture does
+    PictureNoImage,        // the file holds no picture (no frame, no image)
+    PictureDamaged,        // the picture's data is damaged
+    PictureNotDecoded,     // the decoder cannot read this picture (a layout it does not handle)
+    PictureNoPixels,       // the picture is number x second pixels: it has none
+    PictureFileTooShort,   // the file is too short for the number x second pixels it declares
+    PictureTooManyScans,   // a progressive JPEG of more than limit scans
+    PictureTooManyTiles,   // a picture of number tiles, more than limit
+    ClockFileCut,          // the clock file ends at number, inside what starts at offset (detail: why)
+    FolderNotMade,         // the folder file could not be made (error)
+    PartsFolderAmbiguous,  // the parts folder file holds more than one picture for value (detail: the names)
+    PartFileInTheWay,      // file stands in the way of the part file value (both would be found)
+    PartFilesExist,        // the part files (detail: the list, number of them) exist, not forced
+    ProjectEntryWrongSize, // the entry value unpacks to number bytes, not the limit it declares
+    ProjectEntryMethod,    // the entry value is packed by compression method number, not one a project uses
+    ProjectNotPacked,      // the project could not be packed into its ZIP container (detail: libzip's text)
+    BmpTooLarge,           // a picture of number bytes, more than a BMP file can hold (limit)
+    CardFull,              // the card has limit bytes free where writing file needs number
+    CardFaceExists,        // file is on the card already and the write was not told to replace it
+    NoCardFound,           // no memory card is mounted
+    SeveralCards,          // number memory cards are mounted (detail: their folders); one must be named
+    JournalLineIgnored,    // the set journal file names value, which is no file of its set; left alone
+    PictureReadInPart,     // the picture file is damaged or cut short: only number of its second rows could be read
+    ProjectTooLarge,       // the project's entries together unpack to number bytes (or, with
+                           // second set, hold pictures of number pixels), more than limit
 };
 // The last kind, for loops over every kind.
-inline constexpr FailureKind kLastFailureKind = FailureKind::FramingNeedsFit;
+inline constexpr FailureKind kLastFailureKind = FailureKind::ProjectTooLarge;
 
 // What failed. Only the fields a kind names are set.
 struct Failure {

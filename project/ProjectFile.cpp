@@ -1,4 +1,6 @@
 #include "project/ProjectFile.h"
+#include "project/FaceMembers.h"
+#include "project/SchemaRule.h"
 
 #include <zip.h>
 
@@ -17,6 +19,7 @@
 #include "clock/ClockFileDesign.h"
 #include "clock/ClockFileLayout.h"
 #include "clock/PartLoader.h"
+#include "dib/NkDIB.h"
 #include "clock/Preview.h"
 #include "import/PictureFormats.h"
 #include "platform/AtomicFile.h"
@@ -24,6 +27,8 @@
 #include "platform/ByteOrder.h"
 #include "platform/Colour.h"
 #include "platform/Json.h"
+#include "platform/Memory.h"
+#include "platform/NamedFile.h"
 #include "platform/Streams.h"
 #include "platform/System.h"
 
@@ -80,13 +85,37 @@ std::string SlotKey(const PartSlotInfo& slot) {
     return key;
 }
 
-[[noreturn]] void Refuse(FailureKind kind, const std::string& entry) {
+// The font a project names, as a name of an installed font and never a file: a project names
+// its fonts by family and style, so that it reaches nothing outside itself on the machine that
+// opens it. A path (in a project written before this rule, or by another program) is taken as
+// the name of the font its file is named after: "/usr/share/fonts/IPAGothic.ttf" is "IPAGothic",
+// "DejaVuSans-Bold.ttf" is "DejaVuSans Bold"; the file itself is never opened.
+std::string FontName(const std::string& font) {
+    const size_t slash = font.find_last_of("/\\");
+    if (slash == std::string::npos) return font;
+    std::string name = font.substr(slash + 1);
+    if (const size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+    for (char& c : name)
+        if (c == '-' || c == '_' || c == ':') c = ' ';
+    return name.empty() ? std::string("DejaVu Sans:style=Bold") : name;
+}
+
+[[noreturn]] void Refuse(FailureKind kind, const std::string& entry, int64_t number = 0, int64_t limit = 0) {
     Failure f(kind);
     f.value = entry;
+    f.number = number;
+    f.limit = limit;
     throw Exception(std::move(f));
 }
 
 // ---- Writing ----
+
+// The project could not be packed; libzip's text says why (for English and logs).
+Failure NotPacked(std::string why) {
+    Failure f(FailureKind::ProjectNotPacked);
+    f.detail = std::move(why);
+    return f;
+}
 
 // A ZIP archive written into memory. Every entry gets the fixed time and no extra field; the
 // entries stand in the order they are added.
@@ -101,7 +130,7 @@ public:
             const std::string what = zip_error_strerror(&error);
             zip_error_fini(&error);
             if (buffer_ != nullptr) zip_source_free(buffer_);
-            throw Exception("cannot start a ZIP container in memory: " + what);
+            throw Exception(NotPacked(what));
         }
         zip_error_fini(&error);
         zip_source_keep(buffer_);  // the archive's close writes into it; it is read afterwards
@@ -135,17 +164,17 @@ public:
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_source_stat(buffer_, &stat) != 0 || zip_source_open(buffer_) != 0)
-            throw Exception("cannot read the ZIP container back from memory");
+            throw Exception(NotPacked("the container cannot be read back from memory"));
         Bytes out(static_cast<size_t>(stat.size));
         const zip_int64_t read = zip_source_read(buffer_, out.data(), out.size());
         zip_source_close(buffer_);
         if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size)
-            throw Exception("cannot read the ZIP container back from memory");
+            throw Exception(NotPacked("the container cannot be read back from memory"));
         return out;
     }
 
 private:
-    [[noreturn]] void Fail() { throw Exception(std::string("cannot write the ZIP container: ") + zip_strerror(archive_)); }
+    [[noreturn]] void Fail() { throw Exception(NotPacked(zip_strerror(archive_))); }
 
     zip_source_t* buffer_ = nullptr;
     zip_t* archive_ = nullptr;
@@ -156,9 +185,9 @@ json::Value ColourValue(TColor colour) { return json::Value(ColourText(colour));
 
 json::Value ShadowJson(const TextShadow& shadow) {
     json::Value v = json::Value::MakeObject();
-    v.Set("dx", shadow.dx);
-    v.Set("dy", shadow.dy);
-    v.Set("colour", ColourValue(shadow.colour));
+    v.Set(NameOf(FaceMember::Dx), shadow.dx);
+    v.Set(NameOf(FaceMember::Dy), shadow.dy);
+    v.Set(NameOf(FaceMember::Colour), ColourValue(shadow.colour));
     return v;
 }
 
@@ -193,57 +222,69 @@ const char* PreviewModeName(PreviewChoice::Mode mode) {
 
 json::Value StyleJson(const StripStyle& style) {
     json::Value v = json::Value::MakeObject();
-    v.Set("sizePx", style.sizePx);
-    v.Set("fill", ColourValue(style.fill));
-    v.Set("outlineWidth", style.outlineWidth);
-    v.Set("outline", ColourValue(style.outline));
-    v.Set("key", ColourValue(style.key));
-    v.Set("matte", style.matte ? ColourValue(*style.matte) : json::Value());
+    v.Set(NameOf(FaceMember::SizePx), style.sizePx);
+    v.Set(NameOf(FaceMember::Fill), ColourValue(style.fill));
+    v.Set(NameOf(FaceMember::OutlineWidth), style.outlineWidth);
+    v.Set(NameOf(FaceMember::Outline), ColourValue(style.outline));
+    v.Set(NameOf(FaceMember::KeyColourOfStrip), ColourValue(style.key));
+    v.Set(NameOf(FaceMember::Matte), style.matte ? ColourValue(*style.matte) : json::Value());
     json::Value names = json::Value::MakeArray();
     for (const std::string& name : style.names) names.Append(json::ValidUtf8(name));
-    v.Set("names", std::move(names));
-    v.Set("eleventh", json::ValidUtf8(style.eleventh));
+    v.Set(NameOf(FaceMember::Names), std::move(names));
+    v.Set(NameOf(FaceMember::Eleventh), json::ValidUtf8(style.eleventh));
     // Written only when set, so that a recipe without them keeps the bytes of format 1.
-    if (style.shadow) v.Set("shadow", ShadowJson(*style.shadow));
-    if (style.leadingGap != 0) v.Set("leadingGap", style.leadingGap);
+    if (style.shadow) v.Set(NameOf(FaceMember::Shadow), ShadowJson(*style.shadow));
+    if (style.leadingGap != 0) v.Set(NameOf(FaceMember::LeadingGap), style.leadingGap);
     return v;
+}
+
+std::string FontEntryName(const FaceStyle& style) {
+    std::string extension;
+    if (const size_t dot = style.font.find_last_of('.'); dot != std::string::npos)
+        for (const char c : style.font.substr(dot + 1))
+            extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool plain = !extension.empty() && extension.size() <= 5 &&
+                       std::all_of(extension.begin(), extension.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    return "fonts/style." + (plain ? extension : std::string("ttf"));
 }
 
 json::Value FaceStyleJson(const FaceStyle& style) {
     json::Value v = json::Value::MakeObject();
-    v.Set("font", json::ValidUtf8(style.font));
-    v.Set("timeSize", style.timeSize);
-    v.Set("dateSize", style.dateSize);
-    v.Set("fill", ColourValue(style.fill));
-    v.Set("outline", ColourValue(style.outline));
-    v.Set("outlineWidth", style.outlineWidth);
-    v.Set("shadow", style.shadow ? ShadowJson(*style.shadow) : json::Value());
-    v.Set("matte", style.matte ? ColourValue(*style.matte) : json::Value());
+    v.Set(NameOf(FaceMember::Font), json::ValidUtf8(FontName(style.font)));
+    if (style.fontFile) v.Set(NameOf(FaceMember::FontFile), FontEntryName(style));
+    v.Set(NameOf(FaceMember::TimeSize), style.timeSize);
+    v.Set(NameOf(FaceMember::DateSize), style.dateSize);
+    v.Set(NameOf(FaceMember::Fill), ColourValue(style.fill));
+    v.Set(NameOf(FaceMember::Outline), ColourValue(style.outline));
+    v.Set(NameOf(FaceMember::OutlineWidth), style.outlineWidth);
+    v.Set(NameOf(FaceMember::Shadow), style.shadow ? ShadowJson(*style.shadow) : json::Value());
+    v.Set(NameOf(FaceMember::Matte), style.matte ? ColourValue(*style.matte) : json::Value());
     json::Value names = json::Value::MakeArray();
     for (const std::string& name : style.names) names.Append(json::ValidUtf8(name));
-    v.Set("names", std::move(names));
-    v.Set("weekdayGap", style.weekdayGap);
+    v.Set(NameOf(FaceMember::Names), std::move(names));
+    v.Set(NameOf(FaceMember::WeekdayGap), style.weekdayGap);
     return v;
 }
 
 // {"turn": 90, "crop": {"x", "y", "width", "height"} or null}.
 json::Value FramingJson(const import::Framing& framing) {
     json::Value v = json::Value::MakeObject();
-    v.Set("turn", framing.turn);
+    v.Set(NameOf(FaceMember::Turn), framing.turn);
     if (framing.crop) {
         json::Value crop = json::Value::MakeObject();
-        crop.Set("x", framing.crop->x);
-        crop.Set("y", framing.crop->y);
-        crop.Set("width", framing.crop->width);
-        crop.Set("height", framing.crop->height);
-        v.Set("crop", std::move(crop));
+        crop.Set(NameOf(FaceMember::X), framing.crop->x);
+        crop.Set(NameOf(FaceMember::Y), framing.crop->y);
+        crop.Set(NameOf(FaceMember::Width), framing.crop->width);
+        crop.Set(NameOf(FaceMember::Height), framing.crop->height);
+        v.Set(NameOf(FaceMember::Crop), std::move(crop));
     } else {
-        v.Set("crop", json::Value());
+        v.Set(NameOf(FaceMember::Crop), json::Value());
     }
     return v;
 }
 
 int32_t FormatNeeded(const ClockDesign& design) {
+    if (design.Style && design.Style->fontFile) return 4;
     for (const PartSlotInfo& slot : kPartSlots) {
         const PartSource& source = design.Part(slot.slot).source;
         if (source.kind == PartSource::Kind::Picture && source.bytes && !source.framing.IsPlain()) return 3;
@@ -262,30 +303,30 @@ int32_t FormatNeeded(const ClockDesign& design) {
 void SetFaceMembers(const Project& project, json::Value& root) {
     const ClockDesign& design = project.design;
     json::Value key = json::Value::MakeObject();
-    key.Set("colour", ColourValue(design.TransparentColor));
-    key.Set("chosen", design.TransparentChosen);
-    root.Set("key", std::move(key));
+    key.Set(NameOf(FaceMember::KeyColour), ColourValue(design.TransparentColor));
+    key.Set(NameOf(FaceMember::KeyChosen), design.TransparentChosen);
+    root.Set(NameOf(FaceMember::Key), std::move(key));
     for (const Group group : {Group::Time, Group::Date}) {
         json::Value offset = json::Value::MakeObject();
-        offset.Set("x", design.Offset(group).x);
-        offset.Set("y", design.Offset(group).y);
-        root.Set(group == Group::Time ? "time" : "date", std::move(offset));
+        offset.Set(NameOf(FaceMember::X), design.Offset(group).x);
+        offset.Set(NameOf(FaceMember::Y), design.Offset(group).y);
+        root.Set(NameOf(group == Group::Time ? FaceMember::Time : FaceMember::Date), std::move(offset));
     }
     json::Value preview = json::Value::MakeObject();
-    preview.Set("mode", PreviewModeName(project.preview.mode));
-    preview.Set("year", project.preview.year);
-    preview.Set("month", project.preview.month);
-    preview.Set("day", project.preview.day);
-    preview.Set("hour", project.preview.hour);
-    preview.Set("minute", project.preview.minute);
-    root.Set("preview", std::move(preview));
-    root.Set("style", design.Style ? FaceStyleJson(*design.Style) : json::Value());
+    preview.Set(NameOf(FaceMember::Mode), PreviewModeName(project.preview.mode));
+    preview.Set(NameOf(FaceMember::Year), project.preview.year);
+    preview.Set(NameOf(FaceMember::Month), project.preview.month);
+    preview.Set(NameOf(FaceMember::Day), project.preview.day);
+    preview.Set(NameOf(FaceMember::Hour), project.preview.hour);
+    preview.Set(NameOf(FaceMember::Minute), project.preview.minute);
+    root.Set(NameOf(FaceMember::Preview), std::move(preview));
+    root.Set(NameOf(FaceMember::Style), design.Style ? FaceStyleJson(*design.Style) : json::Value());
 }
 
 std::vector<uint8_t> WriteProject(const Project& project) {
     const ClockDesign& design = project.design;
     json::Value root = json::Value::MakeObject();
-    root.Set("format", FormatNeeded(design));
+    root.Set(NameOf(FaceMember::Format), FormatNeeded(design));
     SetFaceMembers(project, root);
 
     struct Entry {
@@ -304,7 +345,7 @@ std::vector<uint8_t> WriteProject(const Project& project) {
             kind = PartSource::Kind::None;
         json::Value v = json::Value::MakeObject();
         for (const SourceKindEntry& k : kSourceKinds)
-            if (k.kind == kind) v.Set("source", k.name);
+            if (k.kind == kind) v.Set(NameOf(FaceMember::Source), k.name);
         if (kind == PartSource::Kind::Picture) {
             // The picture as it came, under a name of the slot (never the person's file name).
             const import::PictureFormat* format = FormatOf(*source.bytes);
@@ -312,29 +353,50 @@ std::vector<uint8_t> WriteProject(const Project& project) {
             std::string name = "pictures/" + SlotKey(slot) + "." + extension;
             // PNG and JPEG are compressed already; anything else is deflated.
             const bool deflate = format == nullptr || (std::strcmp(format->name, "PNG") != 0 && std::strcmp(format->name, "JPEG") != 0);
-            v.Set("entry", name);
-            v.Set("name", json::ValidUtf8(source.name));
-            v.Set("fit", import::FitModeName(source.fit));
+            v.Set(NameOf(FaceMember::Entry), name);
+            v.Set(NameOf(FaceMember::Name), json::ValidUtf8(source.name));
+            v.Set(NameOf(FaceMember::Fit), import::FitModeName(source.fit));
             // Written only when framed by hand, so that other projects keep their bytes.
-            if (!source.framing.IsPlain()) v.Set("framing", FramingJson(source.framing));
+            if (!source.framing.IsPlain()) v.Set(NameOf(FaceMember::Framing), FramingJson(source.framing));
             entries.push_back({std::move(name), *source.bytes, deflate});
         } else if (kind == PartSource::Kind::None && !part.loaded) {
-            v.Set("entry", json::Value());
+            v.Set(NameOf(FaceMember::Entry), json::Value());
         } else {
             // The part as the clock file holds it: it opens to the same pixels without the
             // font or the clock file.
             std::string name = "parts/" + SlotKey(slot) + ".png";
-            v.Set("entry", name);
+            v.Set(NameOf(FaceMember::Entry), name);
             if (kind == PartSource::Kind::Text) {
-                v.Set("font", json::ValidUtf8(source.text->font));
-                v.Set("kind", StripKindName(source.text->kind));
-                v.Set("style", StyleJson(source.text->style));
+                v.Set(NameOf(FaceMember::Font), json::ValidUtf8(FontName(source.text->font)));
+                v.Set(NameOf(FaceMember::Kind), StripKindName(source.text->kind));
+                v.Set(NameOf(FaceMember::TextStyle), StyleJson(source.text->style));
             }
             entries.push_back({std::move(name), EncodePartAsPng(design, slot.slot), false});
         }
         parts.Set(slot.name, std::move(v));
     }
-    root.Set("parts", std::move(parts));
+    root.Set(NameOf(FaceMember::Parts), std::move(parts));
+    // The font file the face style draws with, as it came, so that the face moves whole.
+    if (design.Style && design.Style->fontFile) entries.push_back({FontEntryName(*design.Style), *design.Style->fontFile.bytes, true});
+
+    // A project is written only when it can be read again: within the budgets its reader holds
+    // it to (the entries' bytes together, the pixels of the parts used as they are).
+    int64_t bytes = 0, pixels = 0;
+    for (const Entry& e : entries) bytes += static_cast<int64_t>(e.bytes.size());
+    for (const PartSlotInfo& slot : kPartSlots) {
+        const DesignPart& part = design.Part(slot.slot);
+        const bool fitted = part.source.kind == PartSource::Kind::Picture && part.source.bytes &&
+                            part.source.fit != import::FitMode::None;
+        if (part.loaded && !fitted) pixels += int64_t{part.picture->GetWidth()} * part.picture->GetHeight();
+    }
+    if (bytes > budget::kMaxProjectBytes || pixels > budget::kMaxProjectPixels) {
+        Failure f(FailureKind::ProjectTooLarge);
+        const bool inPixels = bytes <= budget::kMaxProjectBytes;
+        f.number = inPixels ? pixels : bytes;
+        f.second = inPixels ? 1 : 0;
+        f.limit = inPixels ? budget::kMaxProjectPixels : budget::kMaxProjectBytes;
+        throw Exception(std::move(f));
+    }
 
     ZipWriter zip;
     zip.Add(kMimeEntry, Bytes(kMimeType, kMimeType + std::strlen(kMimeType)), false);
@@ -441,6 +503,7 @@ public:
         if (!IsProjectData(bytes_) || zip_->Count() == 0 || zip_->Name(0) != kMimeEntry)
             throw Exception(Failure(FailureKind::ProjectWrongType));
         CheckNames(*zip_);
+        CheckDeclaredBytes(*zip_);
         const Bytes type = ReadEntry(0, kMimeEntry, 64);
         if (std::string(type.begin(), type.end()) != kMimeType) throw Exception(Failure(FailureKind::ProjectWrongType));
 
@@ -475,6 +538,51 @@ private:
                 stat.encryption_method != ZIP_EM_NONE)
                 Refuse(FailureKind::ProjectEncryptedEntry, name);
         }
+    }
+
+    // The entries' declared sizes together, before any is unpacked. An entry over the limit of
+    // one input is left to its own refusal when it is read (ProjectEntryTooLarge names it).
+    static void CheckDeclaredBytes(const ZipReader& zip) {
+        int64_t declared = 0;
+        for (zip_uint64_t i = 0; i < zip.Count(); ++i) {
+            zip_stat_t stat;
+            zip_stat_init(&stat);
+            if (zip_stat_index(zip.Archive(), i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
+                stat.size > static_cast<zip_uint64_t>(budget::kMaxInputBytes))
+                continue;
+            // A file within the input budget holds at most a few million entries: no overflow.
+            declared += static_cast<int64_t>(stat.size);
+        }
+        if (declared <= budget::kMaxProjectBytes) return;
+        Failure f(FailureKind::ProjectTooLarge);
+        f.number = declared;
+        f.limit = budget::kMaxProjectBytes;
+        throw Exception(std::move(f));
+    }
+
+    // The pixels that a picture used as it is will hold: what its header declares (PNG, BMP),
+    // read from the entry's first bytes only; 0 where the header does not say (the reader's
+    // own limit holds for it, and it counts once decoded).
+    int64_t DeclaredPixels(const std::string& name) {
+        const zip_int64_t index = zip_name_locate(zip_->Archive(), name.c_str(), ZIP_FL_ENC_RAW);
+        if (index < 0) return 0;
+        zip_file_t* file = zip_fopen_index(zip_->Archive(), static_cast<zip_uint64_t>(index), 0);
+        if (file == nullptr) return 0;
+        uint8_t head[32];
+        const zip_int64_t got = zip_fread(file, head, sizeof head);
+        zip_fclose(file);
+        if (got <= 0) return 0;
+        const import::Size size = import::DeclaredSize(head, static_cast<size_t>(got));
+        // A product past 64 bits is held at the largest number (the sums saturate there too).
+        return CheckedMul(size.width, size.height).value_or(std::numeric_limits<int64_t>::max());
+    }
+
+    [[noreturn]] static void TooManyPixels(int64_t pixels) {
+        Failure f(FailureKind::ProjectTooLarge);
+        f.number = pixels;
+        f.second = 1;
+        f.limit = budget::kMaxProjectPixels;
+        throw Exception(std::move(f));
     }
 
     [[noreturn]] static void Damaged(const std::string& entry, const Failure& cause) {
@@ -513,7 +621,7 @@ private:
             throw Exception(std::move(f));
         }
         if ((stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE)
-            Damaged(name, "compression method " + std::to_string(stat.comp_method) + " is not one a project uses");
+            Refuse(FailureKind::ProjectEntryMethod, name, stat.comp_method);
         zip_file_t* file = zip_fopen_index(zip_->Archive(), index, 0);
         if (file == nullptr) Damaged(name, zip_strerror(zip_->Archive()));
         const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, zip_fclose);
@@ -525,8 +633,8 @@ private:
             if (n == 0) break;
             got += static_cast<zip_uint64_t>(n);
         }
-        if (got > stat.size) Damaged(name, "it unpacks to more than the " + std::to_string(stat.size) + " bytes it declares");
-        if (got < stat.size) Damaged(name, "it ends after " + std::to_string(got) + " of the " + std::to_string(stat.size) + " bytes it declares");
+        if (got != stat.size)
+            Refuse(FailureKind::ProjectEntryWrongSize, name, static_cast<int64_t>(got), static_cast<int64_t>(stat.size));
         out.resize(static_cast<size_t>(got));
         used_ += static_cast<int64_t>(got);
         return out;
@@ -538,87 +646,92 @@ private:
     static std::string Path(const std::string& where, const std::string& key) {
         return where.empty() ? key : where + "." + key;
     }
+    static std::string Path(const std::string& where, FaceMember key) { return Path(where, NameOf(key)); }
 
-    [[noreturn]] static void Schema(const std::string& where, const std::string& what) {
+    // A member that is not as the rule says; choices for OneOf and Part, lo .. hi for WholeNumber.
+    [[noreturn]] static void Schema(const std::string& where, SchemaRule rule, std::string choices = {},
+                                    int64_t lo = 0, int64_t hi = 0) {
         Failure f(FailureKind::ProjectSchema);
         f.value = where;
-        f.detail = what;
+        f.number = static_cast<int64_t>(rule);
+        f.detail = std::move(choices);
+        f.second = lo;
+        f.limit = hi;
         throw Exception(std::move(f));
     }
 
     static const json::Value& Object(const json::Value& v, const std::string& where) {
-        if (v.GetType() != json::Value::Type::Object) Schema(where, "must be an object");
+        if (v.GetType() != json::Value::Type::Object) Schema(where, SchemaRule::Object);
         return v;
     }
     // The member; the object must have it.
-    static const json::Value& Member(const json::Value& object, const std::string& where, const char* key) {
-        const json::Value* v = object.Find(key);
-        if (v == nullptr) Schema(Path(where, key), "is missing");
+    static const json::Value& Member(const json::Value& object, const std::string& where, FaceMember key) {
+        const json::Value* v = object.Find(NameOf(key));
+        if (v == nullptr) Schema(Path(where, key), SchemaRule::Present);
         return *v;
     }
-    // Members other than these are refused: a description this build does not understand is
-    // not read as if it did.
-    static void OnlyKeys(const json::Value& object, const std::string& where, std::initializer_list<const char*> keys) {
-        for (const json::Value::Member& m : object.Members()) {
-            bool known = false;
-            for (const char* k : keys) known = known || m.first == k;
-            if (!known) Schema(Path(where, m.first), "is not a member it may have");
-        }
+    // Members that the table (project/FaceMembers.h) does not give the object in this format are
+    // refused: a description this build does not understand is not read as if it did.
+    void OnlyKeys(const json::Value& object, const std::string& where, FaceObject kind) const {
+        for (const json::Value::Member& m : object.Members())
+            if (!MayHold(kind, m.first, format_)) Schema(Path(where, m.first), SchemaRule::Known);
     }
-    static int32_t Int(const json::Value& object, const std::string& where, const char* key) {
+    static int32_t Int(const json::Value& object, const std::string& where, FaceMember key) {
         const json::Value& v = Member(object, where, key);
         if (v.GetType() != json::Value::Type::Integer || v.AsInteger() < std::numeric_limits<int32_t>::min() ||
             v.AsInteger() > std::numeric_limits<int32_t>::max())
-            Schema(Path(where, key), "must be a whole number from -2147483648 to 2147483647");
+            Schema(Path(where, key), SchemaRule::WholeNumber, {}, std::numeric_limits<int32_t>::min(),
+                   std::numeric_limits<int32_t>::max());
         return static_cast<int32_t>(v.AsInteger());
     }
-    static const std::string& String(const json::Value& object, const std::string& where, const char* key) {
+    static const std::string& String(const json::Value& object, const std::string& where, FaceMember key) {
         const json::Value& v = Member(object, where, key);
-        if (v.GetType() != json::Value::Type::String) Schema(Path(where, key), "must be a string");
+        if (v.GetType() != json::Value::Type::String) Schema(Path(where, key), SchemaRule::String);
         return v.AsString();
     }
-    static bool Bool(const json::Value& object, const std::string& where, const char* key) {
+    static bool Bool(const json::Value& object, const std::string& where, FaceMember key) {
         const json::Value& v = Member(object, where, key);
-        if (v.GetType() != json::Value::Type::Bool) Schema(Path(where, key), "must be true or false");
+        if (v.GetType() != json::Value::Type::Bool) Schema(Path(where, key), SchemaRule::Bool);
         return v.AsBool();
     }
-    static TColor Colour(const json::Value& object, const std::string& where, const char* key) {
+    static TColor Colour(const json::Value& object, const std::string& where, FaceMember key) {
         return ColourOf(Member(object, where, key), Path(where, key));
     }
 
-    static Point Offset(const json::Value& root, const char* key) {
-        const json::Value& v = Object(Member(root, "", key), key);
-        OnlyKeys(v, key, {"x", "y"});
-        return {Int(v, key, "x"), Int(v, key, "y")};
+    Point Offset(const json::Value& root, FaceMember key) const {
+        const std::string where = NameOf(key);
+        const json::Value& v = Object(Member(root, "", key), where);
+        OnlyKeys(v, where, kOffsetObject);
+        return {Int(v, where, FaceMember::X), Int(v, where, FaceMember::Y)};
     }
 
     static TColor ColourOf(const json::Value& v, const std::string& where) {
         const std::optional<TColor> colour =
             v.GetType() == json::Value::Type::String && v.AsString().size() == 6 ? ParseColour(v.AsString()) : std::nullopt;
-        if (!colour) Schema(where, "must be a colour written RRGGBB");
+        if (!colour) Schema(where, SchemaRule::Colour);
         return *colour;
     }
     // A whole number within lo .. hi.
-    static int32_t Ranged(const json::Value& object, const std::string& where, const char* key, int32_t lo, int32_t hi) {
+    static int32_t Ranged(const json::Value& object, const std::string& where, FaceMember key, int32_t lo, int32_t hi) {
         const json::Value& v = Member(object, where, key);
         if (v.GetType() != json::Value::Type::Integer || v.AsInteger() < lo || v.AsInteger() > hi)
-            Schema(Path(where, key), "must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+            Schema(Path(where, key), SchemaRule::WholeNumber, {}, lo, hi);
         return static_cast<int32_t>(v.AsInteger());
     }
-    static TextShadow Shadow(const json::Value& v, const std::string& where) {
+    TextShadow Shadow(const json::Value& v, const std::string& where) const {
         Object(v, where);
-        OnlyKeys(v, where, {"dx", "dy", "colour"});
+        OnlyKeys(v, where, kShadowObject);
         TextShadow shadow;
-        shadow.dx = Ranged(v, where, "dx", -kMaxStripShadow, kMaxStripShadow);
-        shadow.dy = Ranged(v, where, "dy", -kMaxStripShadow, kMaxStripShadow);
-        shadow.colour = Colour(v, where, "colour");
+        shadow.dx = Ranged(v, where, FaceMember::Dx, -kMaxStripShadow, kMaxStripShadow);
+        shadow.dy = Ranged(v, where, FaceMember::Dy, -kMaxStripShadow, kMaxStripShadow);
+        shadow.colour = Colour(v, where, FaceMember::Colour);
         return shadow;
     }
     static std::vector<std::string> Names(const json::Value& v, const std::string& where) {
-        if (v.GetType() != json::Value::Type::Array) Schema(where, "must be a list of strings");
+        if (v.GetType() != json::Value::Type::Array) Schema(where, SchemaRule::StringList);
         std::vector<std::string> names;
         for (const json::Value& name : v.Items()) {
-            if (name.GetType() != json::Value::Type::String) Schema(where, "must be a list of strings");
+            if (name.GetType() != json::Value::Type::String) Schema(where, SchemaRule::StringList);
             names.push_back(name.AsString());
         }
         return names;
@@ -626,65 +739,71 @@ private:
 
     StripStyle Style(const json::Value& v, const std::string& where) const {
         Object(v, where);
-        if (format_ >= 2)
-            OnlyKeys(v, where, {"sizePx", "fill", "outlineWidth", "outline", "key", "matte", "names", "eleventh", "shadow", "leadingGap"});
-        else
-            OnlyKeys(v, where, {"sizePx", "fill", "outlineWidth", "outline", "key", "matte", "names", "eleventh"});
+        OnlyKeys(v, where, kStripStyleObject);
         StripStyle style;
-        style.sizePx = Int(v, where, "sizePx");
-        style.fill = Colour(v, where, "fill");
-        style.outlineWidth = Int(v, where, "outlineWidth");
-        style.outline = Colour(v, where, "outline");
-        style.key = Colour(v, where, "key");
-        if (!Member(v, where, "matte").IsNull()) style.matte = Colour(v, where, "matte");
-        style.names = Names(Member(v, where, "names"), where + ".names");
-        style.eleventh = String(v, where, "eleventh");
-        if (v.Find("shadow") != nullptr) style.shadow = Shadow(*v.Find("shadow"), where + ".shadow");
-        if (v.Find("leadingGap") != nullptr) style.leadingGap = Ranged(v, where, "leadingGap", 1, kMaxStripGap);
+        style.sizePx = Int(v, where, FaceMember::SizePx);
+        style.fill = Colour(v, where, FaceMember::Fill);
+        style.outlineWidth = Int(v, where, FaceMember::OutlineWidth);
+        style.outline = Colour(v, where, FaceMember::Outline);
+        style.key = Colour(v, where, FaceMember::KeyColourOfStrip);
+        if (!Member(v, where, FaceMember::Matte).IsNull()) style.matte = Colour(v, where, FaceMember::Matte);
+        style.names = Names(Member(v, where, FaceMember::Names), Path(where, FaceMember::Names));
+        style.eleventh = String(v, where, FaceMember::Eleventh);
+        if (const json::Value* shadow = v.Find(NameOf(FaceMember::Shadow)))
+            style.shadow = Shadow(*shadow, Path(where, FaceMember::Shadow));
+        if (v.Find(NameOf(FaceMember::LeadingGap)) != nullptr)
+            style.leadingGap = Ranged(v, where, FaceMember::LeadingGap, 1, kMaxStripGap);
         return style;
     }
 
     // A picture's framing (format 3): a right-angle turn and a crop of whole pixels, or none.
     // Whether the crop lies inside the picture is known when it is decoded (CropOutsidePicture).
-    static import::Framing Framing(const json::Value& v, const std::string& where) {
+    import::Framing Framing(const json::Value& v, const std::string& where) const {
         Object(v, where);
-        OnlyKeys(v, where, {"turn", "crop"});
+        OnlyKeys(v, where, kFramingObject);
         import::Framing framing;
-        framing.turn = Ranged(v, where, "turn", 0, 270);
-        if (framing.turn % 90 != 0) Schema(where + ".turn", "must be 0, 90, 180 or 270");
-        const json::Value& crop = Member(v, where, "crop");
+        framing.turn = Ranged(v, where, FaceMember::Turn, 0, 270);
+        if (framing.turn % 90 != 0) Schema(Path(where, FaceMember::Turn), SchemaRule::OneOf, "0, 90, 180, 270");
+        const json::Value& crop = Member(v, where, FaceMember::Crop);
         if (!crop.IsNull()) {
-            const std::string at = where + ".crop";
+            const std::string at = Path(where, FaceMember::Crop);
             Object(crop, at);
-            OnlyKeys(crop, at, {"x", "y", "width", "height"});
+            OnlyKeys(crop, at, kCropObject);
             constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-            framing.crop = import::PixelRect{Ranged(crop, at, "x", 0, kMax), Ranged(crop, at, "y", 0, kMax),
-                                             Ranged(crop, at, "width", 1, kMax), Ranged(crop, at, "height", 1, kMax)};
+            framing.crop = import::PixelRect{Ranged(crop, at, FaceMember::X, 0, kMax), Ranged(crop, at, FaceMember::Y, 0, kMax),
+                                             Ranged(crop, at, FaceMember::Width, 1, kMax),
+                                             Ranged(crop, at, FaceMember::Height, 1, kMax)};
         }
-        if (framing.IsPlain()) Schema(where, "must turn or crop the picture (leave it out otherwise)");
+        if (framing.IsPlain()) Schema(where, SchemaRule::TurnOrCrop);
         return framing;
     }
 
     // The face style (format 2), every member checked against what a style can hold.
-    static FaceStyle Face(const json::Value& v) {
-        const std::string where = "style";
+    FaceStyle Face(const json::Value& v) {
+        const std::string where = NameOf(FaceMember::Style);
         Object(v, where);
-        OnlyKeys(v, where, {"font", "timeSize", "dateSize", "fill", "outline", "outlineWidth", "shadow", "matte", "names", "weekdayGap"});
+        OnlyKeys(v, where, kFaceStyleObject);
         FaceStyle style;
-        style.font = String(v, where, "font");
-        if (style.font.empty()) Schema("style.font", "must name a font");
-        style.timeSize = Ranged(v, where, "timeSize", 1, kMaxStripFontSize);
-        style.dateSize = Ranged(v, where, "dateSize", 1, kMaxStripFontSize);
-        style.fill = Colour(v, where, "fill");
-        style.outline = Colour(v, where, "outline");
-        style.outlineWidth = Ranged(v, where, "outlineWidth", 0, kMaxStripOutline);
-        const json::Value& shadow = Member(v, where, "shadow");
-        if (!shadow.IsNull()) style.shadow = Shadow(shadow, "style.shadow");
-        const json::Value& matte = Member(v, where, "matte");
-        if (!matte.IsNull()) style.matte = ColourOf(matte, "style.matte");
-        style.names = Names(Member(v, where, "names"), "style.names");
-        if (style.names.size() != 7 && style.names.size() != 8) Schema("style.names", "must hold 7 or 8 names");
-        style.weekdayGap = Ranged(v, where, "weekdayGap", 0, kMaxStripGap);
+        style.font = FontName(String(v, where, FaceMember::Font));
+        if (style.font.empty()) Schema(Path(where, FaceMember::Font), SchemaRule::FontNamed);
+        // A font file kept in the project (format 4): read from its entry, never from a path.
+        if (v.Find(NameOf(FaceMember::FontFile)) != nullptr) {
+            const std::string& entry = String(v, where, FaceMember::FontFile);
+            if (!SafeEntryName(entry)) Refuse(FailureKind::ProjectBadEntryName, entry);
+            style.fontFile.bytes = std::make_shared<const Bytes>(ReadNamed(entry, budget::kMaxInputBytes));
+        }
+        style.timeSize = Ranged(v, where, FaceMember::TimeSize, 1, kMaxStripFontSize);
+        style.dateSize = Ranged(v, where, FaceMember::DateSize, 1, kMaxStripFontSize);
+        style.fill = Colour(v, where, FaceMember::Fill);
+        style.outline = Colour(v, where, FaceMember::Outline);
+        style.outlineWidth = Ranged(v, where, FaceMember::OutlineWidth, 0, kMaxStripOutline);
+        const json::Value& shadow = Member(v, where, FaceMember::Shadow);
+        if (!shadow.IsNull()) style.shadow = Shadow(shadow, Path(where, FaceMember::Shadow));
+        const json::Value& matte = Member(v, where, FaceMember::Matte);
+        if (!matte.IsNull()) style.matte = ColourOf(matte, Path(where, FaceMember::Matte));
+        style.names = Names(Member(v, where, FaceMember::Names), Path(where, FaceMember::Names));
+        if (style.names.size() != 7 && style.names.size() != 8) Schema(Path(where, FaceMember::Names), SchemaRule::NameCount);
+        style.weekdayGap = Ranged(v, where, FaceMember::WeekdayGap, 0, kMaxStripGap);
         return style;
     }
 
@@ -696,11 +815,11 @@ private:
     };
 
     PartPlan Part(const json::Value& v, const PartSlotInfo& slot) const {
-        const std::string where = std::string("parts.") + slot.name;
+        const std::string where = Path(NameOf(FaceMember::Parts), slot.name);
         Object(v, where);
         PartPlan plan;
         plan.slot = &slot;
-        const std::string& kind = String(v, where, "source");
+        const std::string& kind = String(v, where, FaceMember::Source);
         bool known = false;
         for (const SourceKindEntry& k : kSourceKinds) {
             if (kind == k.name) {
@@ -709,45 +828,44 @@ private:
             }
         }
         if (!known || (plan.source.kind == PartSource::Kind::Style && format_ < 2))
-            Schema(where + ".source", format_ < 2 ? "must be one of none, picture, text, clock-file"
-                                                  : "must be one of none, picture, text, clock-file, style");
+            Schema(Path(where, FaceMember::Source), SchemaRule::OneOf,
+                   format_ < 2 ? "none, picture, text, clock-file" : "none, picture, text, clock-file, style");
         if (plan.source.kind == PartSource::Kind::Style && slot.slot == Background)
-            Schema(where + ".source", "must not be style: the face style makes text parts only");
-        const json::Value& entry = Member(v, where, "entry");
-        if (entry.IsNull() && plan.source.kind != PartSource::Kind::None) Schema(where + ".entry", "must be a string");
+            Schema(Path(where, FaceMember::Source), SchemaRule::NotStyleBackground);
+        const json::Value& entry = Member(v, where, FaceMember::Entry);
+        if (entry.IsNull() && plan.source.kind != PartSource::Kind::None) Schema(Path(where, FaceMember::Entry), SchemaRule::String);
         if (!entry.IsNull()) {
-            if (entry.GetType() != json::Value::Type::String) Schema(where + ".entry", "must be a string or null");
+            if (entry.GetType() != json::Value::Type::String) Schema(Path(where, FaceMember::Entry), SchemaRule::StringOrNull);
             plan.entry = entry.AsString();
             if (!SafeEntryName(plan.entry)) Refuse(FailureKind::ProjectBadEntryName, plan.entry);
         }
         switch (plan.source.kind) {
             case PartSource::Kind::None:
             case PartSource::Kind::ClockFile:
-            case PartSource::Kind::Style: OnlyKeys(v, where, {"source", "entry"}); break;
+            case PartSource::Kind::Style: OnlyKeys(v, where, kStoredPartObject); break;
             case PartSource::Kind::Picture: {
-                if (format_ >= 3)
-                    OnlyKeys(v, where, {"source", "entry", "name", "fit", "framing"});
-                else
-                    OnlyKeys(v, where, {"source", "entry", "name", "fit"});
-                plan.source.name = String(v, where, "name");
-                const std::optional<import::FitMode> fit = import::ParseFitMode(String(v, where, "fit"));
-                if (!fit) Schema(where + ".fit", "must be one of none, cover, contain");
+                OnlyKeys(v, where, kPicturePartObject);
+                plan.source.name = String(v, where, FaceMember::Name);
+                const std::optional<import::FitMode> fit = import::ParseFitMode(String(v, where, FaceMember::Fit));
+                if (!fit) Schema(Path(where, FaceMember::Fit), SchemaRule::OneOf, "none, cover, contain");
                 plan.source.fit = *fit;
-                if (v.Find("framing") != nullptr) {
-                    plan.source.framing = Framing(*v.Find("framing"), where + ".framing");
+                if (const json::Value* framing = v.Find(NameOf(FaceMember::Framing))) {
+                    plan.source.framing = Framing(*framing, Path(where, FaceMember::Framing));
                     if (*fit == import::FitMode::None)
-                        Schema(where + ".framing", "must not be given when fit is none: only a fitted picture is framed");
+                        Schema(Path(where, FaceMember::Framing), SchemaRule::FramingNeedsFit);
                 }
                 break;
             }
             case PartSource::Kind::Text: {
-                OnlyKeys(v, where, {"source", "entry", "font", "kind", "style"});
+                OnlyKeys(v, where, kTextPartObject);
                 auto recipe = std::make_shared<TextRecipe>();
-                recipe->font = String(v, where, "font");
-                const std::optional<StripKind> strip = StripKindFromName(String(v, where, "kind"));
-                if (!strip) Schema(where + ".kind", "must be a strip kind (time-digits, time-colon, date-digits, date-slash, weekday)");
+                recipe->font = FontName(String(v, where, FaceMember::Font));
+                const std::optional<StripKind> strip = StripKindFromName(String(v, where, FaceMember::Kind));
+                if (!strip)
+                    Schema(Path(where, FaceMember::Kind), SchemaRule::OneOf,
+                           "time-digits, time-colon, date-digits, date-slash, weekday");
                 recipe->kind = *strip;
-                recipe->style = Style(Member(v, where, "style"), where + ".style");
+                recipe->style = Style(Member(v, where, FaceMember::TextStyle), Path(where, FaceMember::TextStyle));
                 plan.source.text = std::move(recipe);
                 break;
             }
@@ -758,9 +876,9 @@ private:
     Project Describe(const json::Value& root) {
         Object(root, "the whole");
         // The format first: a newer description is refused as newer, whatever else it holds.
-        const json::Value& format = Member(root, "", "format");
+        const json::Value& format = Member(root, "", FaceMember::Format);
         if (format.GetType() != json::Value::Type::Integer || format.AsInteger() < 1)
-            Schema("format", "must be a whole number, 1 or more");
+            Schema(NameOf(FaceMember::Format), SchemaRule::FormatNumber);
         if (format.AsInteger() > kFormat) {
             Failure f(FailureKind::ProjectNewerFormat);
             f.number = format.AsInteger();
@@ -768,20 +886,22 @@ private:
             throw Exception(std::move(f));
         }
         format_ = static_cast<int32_t>(format.AsInteger());
-        OnlyKeys(root, "", {"format", "key", "time", "date", "preview", "style", "parts"});
+        OnlyKeys(root, "", kRootObject);
 
-        const json::Value& key = Object(Member(root, "", "key"), "key");
-        OnlyKeys(key, "key", {"colour", "chosen"});
-        const TColor keyColour = Colour(key, "key", "colour");
-        const bool chosen = Bool(key, "key", "chosen");
+        const std::string keyAt = NameOf(FaceMember::Key);
+        const json::Value& key = Object(Member(root, "", FaceMember::Key), keyAt);
+        OnlyKeys(key, keyAt, kKeyObject);
+        const TColor keyColour = Colour(key, keyAt, FaceMember::KeyColour);
+        const bool chosen = Bool(key, keyAt, FaceMember::KeyChosen);
 
         Project project;
-        project.design.Time = Offset(root, "time");
-        project.design.Date = Offset(root, "date");
+        project.design.Time = Offset(root, FaceMember::Time);
+        project.design.Date = Offset(root, FaceMember::Date);
 
-        const json::Value& preview = Object(Member(root, "", "preview"), "preview");
-        OnlyKeys(preview, "preview", {"mode", "year", "month", "day", "hour", "minute"});
-        const std::string& mode = String(preview, "preview", "mode");
+        const std::string previewAt = NameOf(FaceMember::Preview);
+        const json::Value& preview = Object(Member(root, "", FaceMember::Preview), previewAt);
+        OnlyKeys(preview, previewAt, kPreviewObject);
+        const std::string& mode = String(preview, previewAt, FaceMember::Mode);
         bool knownMode = false;
         for (const PreviewModeEntry& m : kPreviewModes) {
             if (mode == m.name) {
@@ -789,28 +909,33 @@ private:
                 knownMode = true;
             }
         }
-        if (!knownMode) Schema("preview.mode", "must be one of sample, now, at");
-        project.preview.year = Int(preview, "preview", "year");
-        project.preview.month = Int(preview, "preview", "month");
-        project.preview.day = Int(preview, "preview", "day");
-        project.preview.hour = Int(preview, "preview", "hour");
-        project.preview.minute = Int(preview, "preview", "minute");
+        if (!knownMode) Schema(Path(previewAt, FaceMember::Mode), SchemaRule::OneOf, "sample, now, at");
+        project.preview.year = Int(preview, previewAt, FaceMember::Year);
+        project.preview.month = Int(preview, previewAt, FaceMember::Month);
+        project.preview.day = Int(preview, previewAt, FaceMember::Day);
+        project.preview.hour = Int(preview, previewAt, FaceMember::Hour);
+        project.preview.minute = Int(preview, previewAt, FaceMember::Minute);
 
-        const json::Value& style = Member(root, "", "style");
-        if (!style.IsNull() && format_ < 2) Schema("style", "must be null in format 1");
+        const json::Value& style = Member(root, "", FaceMember::Style);
+        if (!style.IsNull() && format_ < 2) Schema(NameOf(FaceMember::Style), SchemaRule::NullInFormat1);
         if (!style.IsNull()) project.design.Style = Face(style);
 
-        const json::Value& parts = Object(Member(root, "", "parts"), "parts");
+        const std::string partsAt = NameOf(FaceMember::Parts);
+        const json::Value& parts = Object(Member(root, "", FaceMember::Parts), partsAt);
         std::vector<PartPlan> plans;
         for (const json::Value::Member& m : parts.Members()) {
             bool known = false;
             for (const PartSlotInfo& slot : kPartSlots) known = known || m.first == slot.name;
-            if (!known) Schema("parts." + m.first, "is not a part (Background, TimeDigits, TimeColon, DateDigits, DateSlash, Weekday)");
+            if (!known) Schema(Path(partsAt, m.first), SchemaRule::Part, "Background, TimeDigits, TimeColon, DateDigits, DateSlash, Weekday");
         }
-        for (const PartSlotInfo& slot : kPartSlots) plans.push_back(Part(Member(parts, "parts", slot.name), slot));
+        for (const PartSlotInfo& slot : kPartSlots) {
+            const json::Value* part = parts.Find(slot.name);
+            if (part == nullptr) Schema(Path(partsAt, slot.name), SchemaRule::Present);
+            plans.push_back(Part(*part, slot));
+        }
         for (const PartPlan& plan : plans) {
             if (plan.source.kind == PartSource::Kind::Style && !project.design.Style)
-                Schema(std::string("parts.") + plan.slot->name + ".source", "is style, but the face has no style");
+                Schema(Path(Path(partsAt, plan.slot->name), FaceMember::Source), SchemaRule::StyleMissing);
         }
 
         // The parts in the stored key colour as if it were chosen, so that loading keeps it;
@@ -818,8 +943,22 @@ private:
         ClockDesign& design = project.design;
         design.TransparentColor = keyColour;
         design.TransparentChosen = true;
-        for (PartPlan& plan : plans) {
+        // The pictures used as they are, counted together before any is decoded: those still
+        // to come as their headers declare them, those loaded as they are.
+        std::vector<int64_t> declared;
+        const auto asItIs = [](const PartPlan& plan) {
+            return !plan.entry.empty() && !(plan.source.kind == PartSource::Kind::Picture && plan.source.fit != import::FitMode::None);
+        };
+        for (const PartPlan& plan : plans) declared.push_back(asItIs(plan) ? DeclaredPixels(plan.entry) : 0);
+        const auto add = [](int64_t a, int64_t b) { return CheckedAdd(a, b).value_or(std::numeric_limits<int64_t>::max()); };
+        int64_t pixels = 0;
+        for (const int64_t p : declared) pixels = add(pixels, p);
+        if (pixels > budget::kMaxProjectPixels) TooManyPixels(pixels);
+        int64_t loadedPixels = 0;
+        for (size_t i = 0; i < plans.size(); ++i) {
+            PartPlan& plan = plans[i];
             if (plan.entry.empty()) continue;
+            const bool counted = asItIs(plan);
             const auto kept = std::make_shared<const Bytes>(ReadNamed(plan.entry, budget::kMaxInputBytes));
             if (plan.source.kind == PartSource::Kind::Picture || plan.source.kind == PartSource::Kind::ClockFile)
                 plan.source.bytes = kept;
@@ -832,6 +971,13 @@ private:
             // Drawn on the key colour, as ApplyFaceStyle leaves them: their key pixels follow a
             // change of the transparent colour.
             if (styled) MaskKeyPixels(design, plan.slot->slot);
+            if (counted) {
+                const TNkDIB& picture = design.Picture(plan.slot->slot);
+                loadedPixels += int64_t{picture.GetWidth()} * picture.GetHeight();
+                int64_t ahead = 0;
+                for (size_t j = i + 1; j < plans.size(); ++j) ahead = add(ahead, declared[j]);
+                if (add(loadedPixels, ahead) > budget::kMaxProjectPixels) TooManyPixels(add(loadedPixels, ahead));
+            }
         }
         design.TransparentChosen = chosen;
         return project;

@@ -272,16 +272,8 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <translation>Redo</translation>
     </message>
     <message>
-        <source>パーツの読み込み</source>
-        <translation>Load part</translation>
-    </message>
-    <message>
         <source>透過色の選択</source>
         <translation>Choose transparent colour</translation>
-    </message>
-    <message>
-        <source>移動</source>
-        <translation>Move</translation>
     </message>
     <message>
         <source>透過色を 16 進 6 桁 (RRGGBB) で入力し、Enter で決めます</source>
@@ -332,10 +324,6 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <translation>How large the preview is shown</translation>
     </message>
     <message>
-        <source>中央へ移動</source>
-        <translation>Centre</translation>
-    </message>
-    <message>
         <source>このまま書き出す</source>
         <translation>Export anyway</translation>
     </message>
@@ -346,22 +334,6 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
     <message>
         <source>書き出しました: %1 (%2 バイト)</source>
         <translation>Exported: %1 (%2 bytes)</translation>
-    </message>
-    <message>
-        <source>・%1 が読み込まれていません。</source>
-        <translation>• %1 is not loaded.</translation>
-    </message>
-    <message>
-        <source>・%1 の幅 %2 は %3 文字で割り切れません。右端の %4 列は使われません。</source>
-        <translation>• The width %2 of %1 is no multiple of its %3 glyphs: the %4 rightmost columns are not used.</translation>
-    </message>
-    <message>
-        <source>・背景画像が %1 x %2 です (画面は %3 x %4)。</source>
-        <translation>• The background is %1 x %2 (the screen is %3 x %4).</translation>
-    </message>
-    <message>
-        <source>・%1 が背景からはみ出しています。</source>
-        <translation>• %1 reaches beyond the background.</translation>
     </message>
     <message>
         <source>書き出す前に確認してください:</source>
@@ -546,14 +518,6 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <translation>New face from a photo…</translation>
     </message>
     <message>
-        <source>・%1 の文字色 %2 は背景とのコントラストが %3:1 しかありません (文字の %4% で 3:1 未満)。「文字の体裁」で縁取りか影を付けると読みやすくなります。</source>
-        <translation>• %1: the text colour %2 has a contrast of only %3:1 against the background (under 3:1 behind %4% of the characters). An outline or a shadow in the text style makes it easier to read.</translation>
-    </message>
-    <message>
-        <source>・%1 のパーツの高さがそろっていません。</source>
-        <translation>• %1: the parts differ in height.</translation>
-    </message>
-    <message>
         <source>写真を背景にして、時刻と日付の入った新しい文字盤を作ります (Ctrl+N)</source>
         <translation>Makes a new face with the time and the date on a photo as its background (Ctrl+N)</translation>
     </message>
@@ -562,10 +526,6 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
 %2</source>
         <translation>Cannot make a face from the photo %1.
 %2</translation>
-    </message>
-    <message>
-        <source>写真から作る</source>
-        <translation>New face from a photo</translation>
     </message>
     <message>
         <source>やめる</source>
@@ -602,6 +562,112 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
     <message>
         <source>背景に写真を読み込んでから動かしてください。</source>
         <translation>Load a photo as the background first, then move it.</translation>
+    </message>
+    <message>
+        <source>作業内容を自動保存できません。
+%1
+このままでは、異常終了したときに作業内容が失われます。保存先を書き込めるようにするか、プロジェクトを保存してください。</source>
+        <translation>Your work cannot be saved automatically.
+%1
+If the editor ends unexpectedly now, the work is lost. Make the place writable, or save the project.</translation>
+    </message>
+    <message>
+        <source>自動保存できるようになりました (%1)。</source>
+        <translation>Your work is saved automatically again (%1).</translation>
+    </message>
+    <message>
+        <source>%1: %2
+%3
+壊れた部分は書き出す前の確認にも出ます。</source>
+        <translation>%1: %2
+%3
+The checks before an export show it too.</translation>
+    </message>
+    <message>
+        <source>置き換える</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>カードに書き込む…</source>
+        <translation>Write to card…</translation>
+    </message>
+    <message>
+        <source>時計ファイルをメモリーカードの PRIVATE/AU_INOUT に書き込みます (Ctrl+Shift+E)</source>
+        <translation>Writes the clock file to PRIVATE/AU_INOUT on a memory card (Ctrl+Shift+E)</translation>
+    </message>
+    <message>
+        <source>カードに書き込む</source>
+        <translation>Write to card</translation>
+    </message>
+    <message>
+        <source>フォルダーを選ぶ…</source>
+        <translation>Choose folder…</translation>
+    </message>
+    <message>
+        <source>書き込む</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>取り出す</source>
+        <translation>Eject</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>カード:</source>
+        <translation>Card:</translation>
+    </message>
+    <message>
+        <source>名前:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>カードの時計 (PRIVATE/AU_INOUT):</source>
+        <translation>Faces on the card (PRIVATE/AU_INOUT):</translation>
+    </message>
+    <message>
+        <source>カードのフォルダーを選ぶ</source>
+        <translation>Choose the card&apos;s folder</translation>
+    </message>
+    <message>
+        <source>メモリーカードが見つかりません。カードを差し込むか、フォルダーを選んでください</source>
+        <translation>No memory card found. Insert the card, or choose a folder.</translation>
+    </message>
+    <message>
+        <source>空き %1 / %2</source>
+        <translation>%1 free of %2</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>同じ名前の時計がカードにあります。書き込むと置き換えます。</source>
+        <translation>A face of this name is on the card; writing replaces it. </translation>
+    </message>
+    <message>
+        <source>カードの空きが足りません (%1 必要)。</source>
+        <translation>The card has too little space (%1 needed).</translation>
+    </message>
+    <message>
+        <source>%1 はすでにカードにあります。置き換えますか?</source>
+        <translation>%1 is on the card already. Replace it?</translation>
+    </message>
+    <message>
+        <source>カードに書き込みました: %1 (%2 バイト)</source>
+        <translation>Written to the card: %1 (%2 bytes)</translation>
+    </message>
+    <message>
+        <source>カード %1 を取り出せません。
+%2</source>
+        <translation>The card %1 cannot be ejected.
+%2</translation>
+    </message>
+    <message>
+        <source>カードを取り出しました。抜いてもかまいません。</source>
+        <translation>The card is ejected; it can be taken out.</translation>
     </message>
 </context>
 </TS>

@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "app/Dialogs.h"
-#include "app/pQuorvaneMainForm.h"
+#include "app/MainWindow.h"
+#include "clock/FaceStyle.h"
 #include "tests/support/TestFiles.h"
 
 // Readable failure messages for Qt strings.
@@ -69,6 +70,9 @@ public:
     // Answers to the question about autosaved work (empty: later) and the questions' texts.
     std::deque<RestoreChoice> restoreAnswers;
     std::vector<QString> restoreQuestions;
+    // Answers to "replace it?" (empty: no) and the questions' texts.
+    std::deque<bool> replaceAnswers;
+    std::vector<QString> replaceQuestions;
     // The window each box and dialog was asked to open over, in the order asked.
     std::vector<QWidget*> parents;
     // Runs when an error box would appear, before it is recorded.
@@ -86,6 +90,7 @@ public:
     std::optional<TColor> ChooseColour(QWidget* parent, TColor initial) override;
     bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) override;
     RestoreChoice AskRestoreWork(QWidget* parent, const QString& caption, const QString& text) override;
+    bool ConfirmReplace(QWidget* parent, const QString& caption, const QString& text) override;
 };
 
 // A shown main window with scripted dialogs, its timer stopped so that the tests drive the
@@ -109,13 +114,13 @@ protected:
     void Tick(int count = 1);
 
     TColor PreviewPixel(int32_t x, int32_t y) {
-        return form->PlacementPage->Image3->Bitmap().Canvas().GetPixel(x, y);
+        return form->PlacementPage->PreviewView->Bitmap().Canvas().GetPixel(x, y);
     }
     TColor SwatchPixel(int32_t x, int32_t y) {
-        return form->PartsPage->Image1->Bitmap().Canvas().GetPixel(x, y);
+        return form->PartsPage->ColourSwatch->Bitmap().Canvas().GetPixel(x, y);
     }
     TColor ViewerPixel(int32_t x, int32_t y) {
-        return form->PartsPage->Image2->Bitmap().Canvas().GetPixel(x, y);
+        return form->PartsPage->ViewerImage->Bitmap().Canvas().GetPixel(x, y);
     }
     TColor ButtonFace() const;
     // The four offset labels' texts, "X : n" and so on.
@@ -125,8 +130,15 @@ protected:
     // scripts/screenshots.)
     void ExpectEveryPageKeepsTheWindowSize();
 
+    // The command line and the window make a face from the photo by one recipe: `build
+    // --fit-background cover --time auto --date auto` and the window's "new face from a photo"
+    // (its button, then the export) write the same clock file, byte for byte, and it is the
+    // recipe's face: the photo covering the screen, the text in the starting style with the
+    // weekday names given (the language both speak), the time and the date placed.
+    void ExpectTheRecipesFaceFromBoth(const std::string& photo, WeekdayNames names);
+
     FakeDialogs dialogs;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     bool timerActiveAtStart = false;
     int timerIntervalAtStart = 0;
     ScratchDir dir;
@@ -140,7 +152,14 @@ protected:
 // label, a group box's title within the title's place, a button's text with its frame and
 // margins within the button); every line of the part list and every choice of the preview's
 // time within its box. Leaves the last page shown.
-void ExpectLayoutAsSeen(TForm1& form);
+void ExpectLayoutAsSeen(MainWindow& form);
+
+// Makes the window the application's active one and waits until it is, so that its shortcuts
+// act. QTest::qWaitForWindowActive is not enough: it also counts the window active while the
+// focus is on a popup of it, and the offscreen platform delivers a menu's activation late (when
+// an event loop next runs, after the menu was hidden again), which leaves a hidden menu the
+// active window and the keys unheard.
+[[nodiscard]] bool ActivateWindow(QWidget& window);
 
 // A bitmap's pixels as a QImage, for comparing what a surface showed before and after.
 QImage Snapshot(TImage& image);
@@ -152,5 +171,9 @@ int UnsharpPixels(TImage& image);
 // The caption a widget shows: a button's text, a label's text or a group box's title; empty
 // for any other widget.
 QString ShownCaption(const QWidget* w);
+
+// Where a test leaves pictures for people to look at: the folder QV_SCREENSHOTS names, or none.
+// Saves the window as NAME.png and, over it, the warning box with the text as NAME-box.png.
+void SaveWindowWithWarning(QWidget& window, const QString& text, const QString& name);
 
 }  // namespace qv::test

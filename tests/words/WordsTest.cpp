@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "project/SchemaRule.h"
 #include "words/Words.h"
 
 namespace qv {
@@ -46,6 +47,13 @@ struct WordsCase {
 };
 
 std::vector<WordsCase> Cases() {
+    Failure journal = With(FailureKind::JournalLineIgnored, "payload/../home/notes.txt");
+    journal.file = "/parts/.quorvane-set.77.journal";
+    Failure cutShort(FailureKind::PictureReadInPart);
+    cutShort.file = "/in/photo.jpg";
+    cutShort.number = 1234;
+    cutShort.second = 3024;
+    Failure controls = With(FailureKind::ProjectBadEntryName, std::string("\x1b]0;x\x07\x1b[2J\0\u202e\u0085\u00e9", 18));
     Failure assign(FailureKind::CannotAssign);
     assign.value = "TNkDIB";
     assign.detail = "TPNGObject";
@@ -82,8 +90,19 @@ std::vector<WordsCase> Cases() {
     entryDamaged.cause = std::make_shared<const Failure>(json);
     Failure entryText = With(FailureKind::ProjectEntryDamaged, "pictures/background.png");
     entryText.detail = "CRC error";
+    // A reader's refusal: the decoding library's own text stays out of both languages.
+    Failure jpegDamaged = With(FailureKind::PictureDamaged, "JPEG");
+    jpegDamaged.detail = "Premature end of JPEG file";
+    Failure tooShort(FailureKind::PictureFileTooShort);
+    tooShort.number = 8000;
+    tooShort.second = 6000;
+    Failure cut(FailureKind::ClockFileCut);
+    cut.offset = 0;
+    cut.number = 12;
+    cut.detail = "DLDH block length is cut off by the end of the file at offset 12";
     Failure schema = With(FailureKind::ProjectSchema, "parts.Background.fit");
-    schema.detail = "must be one of none, cover, contain";
+    schema.number = static_cast<int64_t>(project::SchemaRule::OneOf);
+    schema.detail = "none, cover, contain";
     return {
         // The fixed texts of the picture and PNG classes stay as they are, in either language.
         {"Text", TextFailure("TNkInternalDIB.LoadFromStream: Invalid BitCout"),
@@ -95,8 +114,7 @@ std::vector<WordsCase> Cases() {
          "ファイル /ro/x.png を作成できません。読み込み専用のファイルシステムです",
          "Cannot create the file /ro/x.png: the file system is read-only."},
         {"ReadDamaged", FileFailure(FailureKind::CannotReadFile, "/d/night.scl", damaged),
-         "ファイル /d/night.scl を読み込めません。時計ファイルが壊れています（オフセット 128: SCLD block length "
-         "147473 does not match）",
+         "ファイル /d/night.scl を読み込めません。時計ファイルが壊れています（オフセット 128）",
          "Cannot read the file /d/night.scl: the clock file is damaged (offset 128: SCLD block length 147473 "
          "does not match)."},
         {"ReadFolder", FileFailure(FailureKind::CannotReadFile, "/d", EISDIR),
@@ -116,7 +134,7 @@ std::vector<WordsCase> Cases() {
          "Not every byte could be written (write error)."},
         {"OutOfMemory", Failure(FailureKind::OutOfMemory), "メモリが不足しています", "There is not enough memory."},
         {"Assign", assign, "TNkDIB を TPNGObject に代入できません", "A TNkDIB cannot be assigned to a TPNGObject."},
-        {"Damaged", damaged, "時計ファイルが壊れています（オフセット 128: SCLD block length 147473 does not match）",
+        {"Damaged", damaged, "時計ファイルが壊れています（オフセット 128）",
          "The clock file is damaged (offset 128: SCLD block length 147473 does not match)."},
         {"NoFont", Failure(FailureKind::NoFontGiven),
          "フォントが指定されていません。フォント名かフォントファイルを指定してください",
@@ -131,8 +149,10 @@ std::vector<WordsCase> Cases() {
          "(/fonts/DejaVuSans.ttf)）",
          "Font \"Nonexistent Sans\" is not among the installed fonts; the nearest is \"DejaVu Sans:style=Book\" "
          "(/fonts/DejaVuSans.ttf)."},
-        {"NotAFont", notAFont, "ファイル /x/readme.txt を開けません。フォントとして読めません",
-         "Cannot open the file /x/readme.txt: it is not a font that FreeType reads."},
+        {"NotAFont", notAFont,
+         "ファイル /x/readme.txt をフォントとして使えません。ないか、読めないか、フォントとして読めないファイルです",
+         "Cannot use the file /x/readme.txt as a font: it is missing, cannot be read or is no font that FreeType "
+         "reads."},
         {"DrawSize", With(FailureKind::FontCannotDrawSize, "Fixed", 33),
          "フォント \"Fixed\" は 33 ピクセルでは描けません", "The font \"Fixed\" cannot be drawn at 33 px."},
         {"Glyph", glyph, "フォント \"DejaVu Sans\" には U+65E5 の字形がありません（\"日\"）",
@@ -144,8 +164,8 @@ std::vector<WordsCase> Cases() {
          "The font \"Colour Emoji\" draws U+1F600 in a pixel format not supported."},
         {"Weekdays", With(FailureKind::WeekdayNameCount, "", 2), "曜日の名前は日曜日から順に7つか8つ必要です（2 個あります）",
          "7 or 8 weekday names are needed, Sunday first; 2 given."},
-        {"Utf8", With(FailureKind::TextNotUtf8, "\xff"), "文字列 \"\xff\" は正しい UTF-8 ではありません",
-         "The text \"\xff\" is not valid UTF-8."},
+        {"Utf8", With(FailureKind::TextNotUtf8, "\xff"), "文字列 \"\\xff\" は正しい UTF-8 ではありません",
+         "The text \"\\xff\" is not valid UTF-8."},
         {"Size", With(FailureKind::FontSizeOutOfRange, "", 0, 1000), "大きさ 0 ピクセルは 1～1000 の範囲にありません",
          "The font size 0 px is out of range 1..1000."},
         {"Outline", With(FailureKind::OutlineOutOfRange, "", 101, 100), "縁取りの幅 101 ピクセルは 0～100 の範囲にありません",
@@ -173,6 +193,23 @@ std::vector<WordsCase> Cases() {
         {"FramingNeedsFit", Failure(FailureKind::FramingNeedsFit),
          "画像の回転と切り抜きは、画面に合わせる（cover または contain）ときだけできます",
          "A picture is turned or cropped only when it is fitted to the screen (cover or contain)."},
+        {"JournalLineIgnored", journal,
+         "組の記録 /parts/.quorvane-set.77.journal の \"payload/../home/notes.txt\" はその組のファイルではないので、手を付けませんでした",
+         "The set journal /parts/.quorvane-set.77.journal names \"payload/../home/notes.txt\", which is no file of its set: "
+         "it was left alone."},
+        {"PictureDamaged", cutShort,
+         "画像 /in/photo.jpg は壊れているか途中で切れています。3024 行のうち 1234 行（40%）しか読めず、残りは欠けているか乱れています",
+         "The picture /in/photo.jpg is damaged or cut short: only 1234 of its 3024 rows could be read (40%); the rest is "
+         "missing or garbled."},
+        {"ProjectTooLargeBytes", With(FailureKind::ProjectTooLarge, "", 300000000, 268435456),
+         "プロジェクトの項目は展開すると合わせて 300000000 バイトになり、上限の 268435456 バイトを超えます",
+         "The project's entries unpack to 300000000 bytes together, more than the 268435456 bytes a project may hold."},
+        // Text from a file reaches no terminal raw: a control character is an escape, in every field.
+        {"ControlCharacters", controls,
+         "プロジェクトに使えない名前の項目 \"\\x1b]0;x\\x07\\x1b[2J\\x00\\u{202e}\\u{85}é\" があります（絶対パス、\"..\"、"
+         "バックスラッシュ、ドライブ名は使えません）",
+         "The project holds an entry named \"\\x1b]0;x\\x07\\x1b[2J\\x00\\u{202e}\\u{85}é\": an absolute name, \"..\", "
+         "a backslash or a drive letter is not allowed."},
         {"NoInk", Failure(FailureKind::StripNoInk), "描ける文字がありません。どの文字も空白です",
          "The strip has no ink: every glyph is blank."},
         {"TooLarge", tooLarge, "パーツが 70000 × 40 ピクセルになり、一辺の上限 16384 ピクセルを超えます",
@@ -191,11 +228,11 @@ std::vector<WordsCase> Cases() {
         {"ReadOnly", readOnly, "ファイル /out/face.scl は読み込み専用です", "The file /out/face.scl is read-only."},
         {"NotAPicture", Unsupported(""), "画像ではありません。読み込めるのは BMP、PNG、JPEG の画像です",
          "Not a picture: only BMP, PNG and JPEG pictures load."},
-        {"BadJson", json, "JSON として正しくありません（14 バイト目: expected a key in double quotes）",
+        {"BadJson", json, "JSON として正しくありません（14 バイト目）",
          "The JSON text is not valid at byte 14: expected a key in double quotes."},
         {"ProjectNotZip", Failure(FailureKind::ProjectNotZip), "プロジェクトファイルではありません（ZIP 形式ではありません）",
          "It is not a project file: the data is not a ZIP container."},
-        {"ProjectZipDamaged", zipDamaged, "プロジェクトの ZIP が途中で切れているか壊れています（Not a zip archive）",
+        {"ProjectZipDamaged", zipDamaged, "プロジェクトの ZIP が途中で切れているか壊れています",
          "The project's ZIP container is cut short or damaged (Not a zip archive)."},
         {"ProjectWrongType", Failure(FailureKind::ProjectWrongType),
          "Quorvane のプロジェクトではありません（先頭に application/x-quorvane-project を無圧縮で収めた \"mimetype\" "
@@ -222,14 +259,19 @@ std::vector<WordsCase> Cases() {
          "プロジェクトが指す項目 \"pictures/background.png\" がありません",
          "The entry \"pictures/background.png\" that the project names is missing."},
         {"ProjectEntryDamaged", entryDamaged,
-         "プロジェクトの項目 \"face.json\" を読み込めません。JSON として正しくありません（14 バイト目: expected a key in "
-         "double quotes）",
+         "プロジェクトの項目 \"face.json\" を読み込めません。JSON として正しくありません（14 バイト目）",
          "The entry \"face.json\" of the project cannot be read: the JSON text is not valid at byte 14: expected a key "
          "in double quotes."},
-        {"ProjectEntryDamagedText", entryText, "プロジェクトの項目 \"pictures/background.png\" を読み込めません。CRC error",
+        {"ProjectEntryDamagedText", entryText, "プロジェクトの項目 \"pictures/background.png\" を読み込めません。ZIP のデータが壊れています",
          "The entry \"pictures/background.png\" of the project cannot be read: CRC error."},
+        {"PictureDamaged", jpegDamaged, "JPEG ファイルは壊れています。画像のデータを読み取れません",
+         "The JPEG file is damaged: its picture data cannot be read."},
+        {"PictureFileTooShort", tooShort, "ファイルが短すぎて 8000 × 6000 ピクセルの画像が入りません",
+         "The file is too short for a picture of 8000 x 6000 pixels."},
+        {"ClockFileCut", cut, "時計ファイルが途中で切れています（オフセット 12 で終わっています）",
+         "The clock file is damaged (offset 0: DLDH block length is cut off by the end of the file at offset 12)."},
         {"ProjectSchema", schema,
-         "face.json の parts.Background.fit が正しくありません（must be one of none, cover, contain）",
+         "face.json の parts.Background.fit が正しくありません（none, cover, contain のどれかでなければなりません）",
          "The project's face.json does not describe a face: parts.Background.fit must be one of none, cover, contain."},
     };
 }
@@ -251,6 +293,26 @@ TEST(Words, EveryKindHasItsOwnWords) {
         for (const Language language : {Language::Japanese, Language::English})
             EXPECT_NE(Describe(f, language), Summary(f)) << k;
     }
+}
+
+TEST(Words, EverySchemaRuleHasItsOwnWords) {
+    // A rule without words would fall back to the failure's detail alone.
+    for (int r = 0; r <= static_cast<int>(project::SchemaRule::StyleMissing); ++r) {
+        Failure f(FailureKind::ProjectSchema);
+        f.value = "x";
+        f.detail = "a";
+        f.number = r;
+        EXPECT_NE(Describe(f, Language::Japanese), "face.json の x が正しくありません（a）") << r;
+        EXPECT_NE(Describe(f, Language::English), "The project's face.json does not describe a face: x a.") << r;
+    }
+    Failure range(FailureKind::ProjectSchema);
+    range.value = "style.timeSize";
+    range.number = static_cast<int64_t>(project::SchemaRule::WholeNumber);
+    range.second = 1;
+    range.limit = 400;
+    EXPECT_EQ(Describe(range, Language::Japanese), "face.json の style.timeSize が正しくありません（1～400 の整数でなければなりません）");
+    EXPECT_EQ(Describe(range, Language::English),
+              "The project's face.json does not describe a face: style.timeSize must be a whole number from 1 to 400.");
 }
 
 TEST(Words, SystemReasonsInBothLanguagesAndStrerrorForTheRest) {
