@@ -24,7 +24,7 @@ enum class FailureKind {
     CannotWriteFile,       // file could not be written; the reason is error or cause
     NoFontGiven,           // neither a font family nor a font file was named
     FontNameNotUnderstood, // value is no font name fontconfig can parse
-    FontNotFound,          // value is not installed; detail: what fontconfig offers instead
+    FontNotFound,          // value is not installed; detail: the nearest installed font
     NotAFont,              // file is missing, cannot be read or is not a font FreeType reads
     FontCannotDrawSize,    // the font value cannot be drawn at number px
     GlyphMissing,          // the font value has no glyph for code point number (in the text detail)

@@ -17,7 +17,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 #include <utime.h>
 
@@ -37,9 +39,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
+bool Exists(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
 }
 
 class AutosaveTest : public WindowTest {
@@ -181,7 +183,7 @@ TEST_F(AutosaveTest, OffersTheWorkOfAGoneEditorNotOfARunningOne) {
     running.Wait();
     const std::string left = LeaveWork(Work(20));
     const QDateTime at(QDate(2026, 3, 4), QTime(5, 6));
-    const utimbuf times{at.toSecsSinceEpoch(), at.toSecsSinceEpoch()};
+    utimbuf times{at.toSecsSinceEpoch(), at.toSecsSinceEpoch()};
     ASSERT_EQ(::utime(left.c_str(), &times), 0);
 
     autosave->OfferLeftWork();
@@ -285,6 +287,8 @@ TEST_F(AutosaveTest, TheRealQuestionBoxOverTheWindow) {
 }
 
 // ---- After a kill -9 ----
+// (POSIX: the child is forked and killed with SIGKILL.)
+#ifndef _WIN32
 
 // Where the editing child reports: the milliseconds from its last change to its autosave on
 // disk, and the project it had then.
@@ -423,6 +427,7 @@ TEST(AutosaveAfterKill, TheWorkBeforeAKillIsOfferedAndRestored) {
     }
     autosave.Closed();
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace qv::test

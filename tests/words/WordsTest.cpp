@@ -143,15 +143,15 @@ std::vector<WordsCase> Cases() {
          "フォントが指定されていません。フォント名かフォントファイルを指定してください",
          "No font is given: name a font family or a font file."},
         {"FontName", With(FailureKind::FontNameNotUnderstood, ":::"), "フォント名 \":::\" を解釈できません",
-         "The font name \":::\" is not one that fontconfig understands."},
+         "The font name \":::\" is not a family with a style (\"Family:style=Bold\")."},
         {"NoFontAtAll", With(FailureKind::FontNotFound, "Nonexistent Sans"),
-         "フォント \"Nonexistent Sans\" が見つかりません。使えるフォントがありません",
-         "Font \"Nonexistent Sans\" not found; fontconfig offers no font at all."},
+         "フォント \"Nonexistent Sans\" が見つかりません。インストールされているフォントがありません",
+         "Font \"Nonexistent Sans\" not found: no font is installed."},
         {"FontOffered", offered,
-         "フォント \"Nonexistent Sans\" が見つかりません（代わりにあるのは \"DejaVu Sans:style=Book\" "
+         "フォント \"Nonexistent Sans\" はインストールされているフォントにありません（最も近いのは \"DejaVu Sans:style=Book\" "
          "(/fonts/DejaVuSans.ttf)）",
-         "Font \"Nonexistent Sans\" not found; fontconfig offers \"DejaVu Sans:style=Book\" "
-         "(/fonts/DejaVuSans.ttf) instead."},
+         "Font \"Nonexistent Sans\" is not among the installed fonts; the nearest is \"DejaVu Sans:style=Book\" "
+         "(/fonts/DejaVuSans.ttf)."},
         {"NotAFont", notAFont,
          "ファイル /x/readme.txt をフォントとして使えません。ないか、読めないか、フォントとして読めないファイルです",
          "Cannot use the file /x/readme.txt as a font: it is missing, cannot be read or is no font that FreeType "
