@@ -1,6 +1,7 @@
 #include "app/Language.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -13,6 +14,9 @@ namespace qv {
 namespace {
 
 WindowLanguage installed = WindowLanguage::Japanese;
+
+// Where a program that carries Qt's own catalogues (qtbase_*.qm) keeps them (app/CMakeLists.txt).
+constexpr char kQtCataloguesInResources[] = ":/i18n/qt";
 
 // Loads one catalogue into the application; a missing one leaves the texts as they are.
 void Install(const QString& name, const QString& folder) {
@@ -35,7 +39,11 @@ WindowLanguage ChooseWindowLanguage(const QStringList& uiLanguages) {
 WindowLanguage InstallTranslations() {
     const WindowLanguage language = ChooseWindowLanguage(QLocale::system().uiLanguages());
     installed = language;
-    const QString qtFolder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // Qt's own catalogues: those the program carries (on Windows, where no Qt is installed
+    // beside it), else the installed Qt's.
+    const QString qtFolder = QFile::exists(QString::fromLatin1(kQtCataloguesInResources) + QStringLiteral("/qtbase_ja.qm"))
+                                 ? QString::fromLatin1(kQtCataloguesInResources)
+                                 : QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (language == WindowLanguage::English) {
         Install(QString::fromLatin1(kEnglishCatalogue), QString());
         Install(QStringLiteral("qtbase_en"), qtFolder);

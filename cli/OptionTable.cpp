@@ -205,8 +205,9 @@ const std::vector<OptionRow>& OptionTable() {
             Flag(kAllowBeyondOption, design,
                           "take --time and --date beyond the background too, as a clock file may hold them"),
             Styled("--text-font", "FAMILY[:style=S]-or-FILE",
-                   "the text's font as fontconfig names it, with a style (\"DejaVu Sans:style=Bold\", the "
-                   "default), or a font file; characters it lacks come from a fallback font",
+                   "the text's font as the installed fonts name it, with a style (\"DejaVu Sans:style=Bold\"; by "
+                   "default the first installed of DejaVu Sans, Segoe UI, Arial, Yu Gothic, Meiryo and MS Gothic, "
+                   "bold), or a font file; characters it lacks come from a fallback font",
                    TextValue(), [](FaceStyle& f, const OptionValue& v) { SetStyleFont(f, std::get<std::string>(v)); }),
             Styled("--text-time-size", "PX",
                    "the time's size in pixels per em, 1 to " + std::to_string(kMaxStripFontSize) + " (default 48)",
@@ -249,7 +250,7 @@ const std::vector<OptionRow>& OptionTable() {
                      ValueOf(ParseAt)),
             Flag("--json", kInspect, "print the structure as one JSON object"),
             Valued("--font", "FAMILY-or-FILE", kStrip,
-                     "a font family as fontconfig names it (\"DejaVu Sans\", \"DejaVu Sans:style=Bold\") or a "
+                     "a font family as the installed fonts name it (\"DejaVu Sans\", \"DejaVu Sans:style=Bold\") or a "
                      "font file; with --size, instead of the --text-* options",
                      TextValue()),
             Valued("--size", "PX", kStrip,

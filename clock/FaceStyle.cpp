@@ -37,6 +37,9 @@ std::optional<WeekdayNames> WeekdayNamesKind(const std::vector<std::string>& nam
 
 FaceStyle DefaultFaceStyle(WeekdayNames names) {
     FaceStyle style;
+    // The default families' first installed one (DejaVu Sans Bold on Debian, Segoe UI Bold on
+    // Windows); without any font the name stays, for the error when the text is drawn.
+    if (std::string font = DefaultTextFont(); !font.empty()) style.font = std::move(font);
     style.names = WeekdayNamesOf(names);
     return style;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 
 #include "platform/Json.h"
@@ -18,12 +19,15 @@ namespace {
 constexpr char kNewFolderPattern[] = "/.new-XXXXXX";
 constexpr char kFolderPrefix[] = "editor-";
 
-// Makes the folder and the ones above it that are missing, each readable only by the user.
+// Makes the folder and the ones above it that are missing, each readable only by the user;
+// the path is split at the system's separators (on Windows "\" as well as "/").
 void MakeFolders(const std::string& path) {
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string step = path.substr(0, slash);
-        if (const int error = sys::MakeFolder(step); error != 0 && error != EEXIST) throw EFileReplaceError(step, error);
-        if (slash == std::string::npos) return;
+    std::filesystem::path step;
+    for (const std::filesystem::path& part : sys::PathOf(path)) {
+        step /= part;
+        if (!step.has_relative_path()) continue;  // the root: "/", "C:", "C:\"
+        const std::string name = sys::Utf8Of(step);
+        if (const int error = sys::MakeFolder(name); error != 0 && error != EEXIST) throw EFileReplaceError(name, error);
     }
 }
 

@@ -3,6 +3,7 @@
 // face read with FreeType. A font file path never comes here (TextStrip opens it itself).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,14 @@ std::vector<FontLocation> FallbackCandidates(const std::string& family, const st
 // Lets go of what the lookup keeps for the process.
 void Release();
 
+// The families the default text style looks for, most wanted first: Debian's DejaVu Sans, then
+// the Latin and the Japanese families that every Windows has. Also the fallback's order, after
+// the font's own family, for a character the font lacks (in the folder lookup).
+inline constexpr std::array<const char*, 6> kDefaultFamilies = {"DejaVu Sans", "Segoe UI", "Arial",
+                                                                "Yu Gothic", "Meiryo", "MS Gothic"};
+// The generic family that any installed face without serifs answers to ("sans-serif").
+bool IsGenericSans(const std::string& family);
+
 // A failure of the font asked for: the name at fault.
 Failure FontFailure(FailureKind kind, const std::string& name);
 
@@ -30,24 +39,33 @@ Failure FontFailure(FailureKind kind, const std::string& name);
 std::string NameKey(const std::string& name);
 
 // The lookup over the fonts of a list of folders (not their sub-folders): every face of every
-// file FreeType reads, by its family_name and style_name.
+// file FreeType reads (each face of a collection), by any of its family names (FreeType's and
+// those of its name table, in every language) and its style_name. A name may list families,
+// most wanted first ("Segoe UI,Arial:style=Bold"); "sans-serif" stands for any face without
+// serifs.
 class FolderFontIndex {
 public:
     explicit FolderFontIndex(const std::vector<std::string>& folders);
 
-    // Raises EFOpenError FontNotFound, naming the family the folders have first as what is
-    // offered instead, when no face has the family (and the style, when one is asked for).
-    // Without a style the family's first style (Styles' order) is taken.
+    // The first family of the list that has the style asked for. Raises EFOpenError
+    // FontNotFound when none has, offering the family in another style, else the family whose
+    // name is nearest to the first one asked for. Without a style the family's first style
+    // (Styles' order) is taken.
     FontLocation Find(const std::string& name) const;
     std::vector<std::string> Families() const;
     std::vector<std::string> Styles(const std::string& family) const;
-    // The faces of the family first, the style asked for first among them; then the faces of
-    // every other family in the order of Families, each family's styles in Styles' order.
+    // The faces of the families asked for first, in their order, then those of
+    // kDefaultFamilies, the style asked for first among each's; then the sans-serif faces and
+    // then the others, in the order of Families, each family's styles in Styles' order.
     std::vector<FontLocation> FallbackCandidates(const std::string& family, const std::string& style) const;
 
     struct Face {
         FontLocation location;
         int rank = 0;  // Styles' order: upright before italic, regular, bold, then the others
+        std::vector<std::string> keys;  // every family name, as NameKey compares them
+        bool sansSerif = false;
+        // Whether the face is of the family (any of its names, or "sans-serif").
+        bool Answers(const std::string& family) const;
     };
 
 private:

@@ -70,7 +70,13 @@ FontLocation Find(const std::string& familyOrFile) {
     found.family = EnglishFamily(match.get());
     found.style = PatternString(match.get(), FC_STYLE);
 
-    const bool familyOk = family.empty() || HasName(match.get(), FC_FAMILY, family);
+    // A list of families is matched by any of them; the generic sans-serif by what fontconfig
+    // makes of it.
+    bool familyOk = family.empty();
+    for (int i = 0; !familyOk && !PatternString(asked.get(), FC_FAMILY, i).empty(); ++i) {
+        const std::string listed = PatternString(asked.get(), FC_FAMILY, i);
+        familyOk = IsGenericSans(listed) || HasName(match.get(), FC_FAMILY, listed);
+    }
     const bool styleOk = style.empty() || HasName(match.get(), FC_STYLE, style);
     if (!familyOk || !styleOk || found.file.empty())
     {

@@ -733,6 +733,28 @@ void RenderStrip(const std::string& familyOrFile, StripKind kind, const StripSty
 
 std::vector<std::string> FontStyles(const std::string& family) { return fonts::Styles(family); }
 
+std::string DefaultTextFont() {
+    // Bold in any of the families first, then any style of them.
+    std::vector<std::string> names;
+    for (const char* family : fonts::kDefaultFamilies) names.push_back(std::string(family) + ":style=Bold");
+    names.insert(names.end(), fonts::kDefaultFamilies.begin(), fonts::kDefaultFamilies.end());
+    for (const std::string& name : names) {
+        try {
+            fonts::Find(name);
+            return name;
+        } catch (const EFOpenError&) {
+        }
+    }
+    for (const char* name : {"sans-serif:style=Bold", "sans-serif"}) {
+        try {
+            const FontLocation found = fonts::Find(name);
+            return found.family + (found.style.empty() ? "" : ":style=" + found.style);
+        } catch (const EFOpenError&) {
+        }
+    }
+    return {};
+}
+
 namespace {
 
 // The fonts opened so far by name, the most recently used last; a file's by its size and time.

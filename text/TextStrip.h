@@ -108,6 +108,13 @@ struct FontLocation {
 // fontconfig offered instead when there is no such font.
 FontLocation FindFont(const std::string& familyOrFile);
 
+// The font of the default text style: the first of the default families (Debian's DejaVu
+// Sans, then those of every Windows: Segoe UI, Arial, Yu Gothic, Meiryo, MS Gothic) that is
+// installed, bold where it has bold; else an installed sans-serif font, bold where it has bold;
+// empty when no font is installed. A character it lacks comes from the next of those families
+// that has it (see StripFont::Render).
+std::string DefaultTextFont();
+
 // The families of the installed fonts (their English name where they have several), sorted,
 // each once.
 std::vector<std::string> FontFamilies();

@@ -188,11 +188,11 @@ const FailureWords kFailureWords[] = {
      [](const Failure&) -> std::string { return "no font is given: name a font family or a font file"; },
      [](const Failure&) -> std::string { return "フォントが指定されていません。フォント名かフォントファイルを指定してください"; }},
     {FailureKind::FontNameNotUnderstood,
-     [](const Failure& f) -> std::string { return "the font name " + Quoted(f.value) + " is not one that fontconfig understands"; },
+     [](const Failure& f) -> std::string { return "the font name " + Quoted(f.value) + " is not a family with a style (\"Family:style=Bold\")"; },
      [](const Failure& f) -> std::string { return "フォント名 " + Quoted(f.value) + " を解釈できません"; }},
     {FailureKind::FontNotFound,
-     [](const Failure& f) -> std::string { if (f.detail.empty()) return "font " + Quoted(f.value) + " not found; fontconfig offers no font at all"; return "font " + Quoted(f.value) + " not found; fontconfig offers " + Quoted(f.detail) + (f.file.empty() ? "" : " (" + f.file + ")") + " instead"; },
-     [](const Failure& f) -> std::string { if (f.detail.empty()) return "フォント " + Quoted(f.value) + " が見つかりません。使えるフォントがありません"; return "フォント " + Quoted(f.value) + " が見つかりません（代わりにあるのは " + Quoted(f.detail) + (f.file.empty() ? "" : " (" + f.file + ")") + "）"; }},
+     [](const Failure& f) -> std::string { if (f.detail.empty()) return "font " + Quoted(f.value) + " not found: no font is installed"; return "font " + Quoted(f.value) + " is not among the installed fonts; the nearest is " + Quoted(f.detail) + (f.file.empty() ? "" : " (" + f.file + ")"); },
+     [](const Failure& f) -> std::string { if (f.detail.empty()) return "フォント " + Quoted(f.value) + " が見つかりません。インストールされているフォントがありません"; return "フォント " + Quoted(f.value) + " はインストールされているフォントにありません（最も近いのは " + Quoted(f.detail) + (f.file.empty() ? "" : " (" + f.file + ")") + "）"; }},
     {FailureKind::NotAFont,
      [](const Failure& f) -> std::string {
          return "cannot use the file " + f.file + " as a font: it is missing, cannot be read or is no font that FreeType reads";
@@ -481,6 +481,28 @@ const FailureWords kFailureWords[] = {
      [](const Failure& f) -> std::string {
          return "メモリーカードが " + N(f.number) + " 枚マウントされています (" + f.detail +
                 ")。--card でどれか 1 枚を指定してください";
+     }},
+    {FailureKind::PictureDecodeTooLarge,
+     [](const Failure& f) -> std::string {
+         return (f.second > 0 ? "the picture is made of " + N(f.second) + " tiles whose decoding makes "
+                              : std::string("decoding the picture makes ")) +
+                N(f.number) + " pixels, more than the " + N(f.limit) +
+                " a picture may make (it is decoded whole, also when fitted)";
+     },
+     [](const Failure& f) -> std::string {
+         return (f.second > 0 ? "画像は " + N(f.second) + " 枚のタイルからなり、復号すると "
+                              : std::string("画像を復号すると ")) +
+                N(f.number) + " ピクセルになり、上限の " + N(f.limit) +
+                " ピクセルを超えます（画面に合わせるときも全体を復号します）";
+     }},
+    {FailureKind::PictureDataTooLarge,
+     [](const Failure& f) -> std::string {
+         return "the picture is made of " + N(f.second) + " tiles whose decoding reads " + N(f.number) +
+                " bytes of coded data, more than the " + N(f.limit) + " bytes a picture may read";
+     },
+     [](const Failure& f) -> std::string {
+         return "画像は " + N(f.second) + " 枚のタイルからなり、復号に " + N(f.number) + " バイトの符号を読み、上限の " +
+                N(f.limit) + " バイトを超えます";
      }},
     {FailureKind::ReaderNotLoaded,
      [](const Failure& f) -> std::string {

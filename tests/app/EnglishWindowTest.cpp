@@ -150,7 +150,7 @@ TEST_F(WindowInEnglish, TheOfferOfAutosavedWorkSpeaksEnglish) {
         left = gone.FileName();
     }
     const QDateTime at(QDate(2026, 3, 4), QTime(17, 6));
-    const utimbuf times{at.toSecsSinceEpoch(), at.toSecsSinceEpoch()};
+    utimbuf times{at.toSecsSinceEpoch(), at.toSecsSinceEpoch()};
     ASSERT_EQ(::utime(left.c_str(), &times), 0);
     autosave.OfferLeftWork();
     ASSERT_EQ(dialogs.restoreQuestions.size(), 1u);

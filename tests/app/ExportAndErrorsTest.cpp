@@ -188,7 +188,7 @@ TEST_F(WindowTest, LogoStartsTheBrowserOncePerClick) {
     QTest::mouseClick(form->ExportPage->Brellwick, Qt::RightButton);
     ASSERT_EQ(dialogs.launches.size(), 2u);
     for (const FakeDialogs::Launch& launch : dialogs.launches) {
-        EXPECT_EQ(launch.program, QStringLiteral("xdg-open"));
+        EXPECT_EQ(launch.program, QString::fromLatin1(kUrlOpener));  // xdg-open; explorer on Windows
         EXPECT_EQ(launch.arguments, QStringList{QStringLiteral("http://www.quorvane.example/")});
     }
     EXPECT_EQ(form->ExportPage->BrellwickURL->text(), QStringLiteral("http://www.quorvane.example/"));

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <vector>
 
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,7 +76,7 @@ protected:
         form->Pages->setCurrentWidget(form->ExportPage);
         QTest::mouseClick(form->ExportPage->ExportButton, Qt::LeftButton);
         ASSERT_FALSE(dialogs.saveRequests.empty());
-        EXPECT_EQ(dialogs.saveRequests.back().proposedFile, QString::fromStdString(file));
+        EXPECT_EQ(QDir::toNativeSeparators(dialogs.saveRequests.back().proposedFile), QString::fromStdString(file));
         EXPECT_EQ(ReadFile(again + "/night.scl"), original);
     }
     std::unique_ptr<TBitmap> expectedPreview;
@@ -128,23 +130,27 @@ TEST_F(OpenClockTest, FileThatCannotBeReadLeavesTheDesignAndSaysWhy) {
     const std::string good = WriteNightFile();
     std::vector<uint8_t> cut = ReadFile(good);
     cut.resize(cut.size() - 10);
+#ifndef _WIN32
     const std::string fifo = dir / "pipe.scl";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+#endif
     const std::string huge = WriteText("huge.scl", "SANYO-DLDATA");
     std::filesystem::resize_file(huge, budget::kMaxInputBytes + 1);  // sparse: no disk used
     struct Case {
         std::string file;
         const char* reason;  // what the error box says after the file's name
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {WriteFile("cut.scl", cut), "を読み込めません。"},
         {WriteText("text.scl", "not a clock"), "を読み込めません。"},
         {dir / "missing.scl", "を開けません。そのようなファイルやディレクトリはありません."},
         // Refused at once, without waiting for a writer or reading what is over the budget.
-        {fifo, "は読み込めるファイルではありません"},
         {dir.Path().string(), "は読み込めるファイルではありません"},
         {huge, "バイトあり、入力の上限 268435456 バイトを超えます"},
     };
+#ifndef _WIN32
+    cases.push_back({fifo, "は読み込めるファイルではありません"});  // a pipe (POSIX)
+#endif
     form->Document().DesignInPlace().Time.x = 3;
     form->ShowDesign();
     for (const Case& c : cases) {

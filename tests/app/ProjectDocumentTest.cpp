@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -379,6 +381,26 @@ TEST_F(DocumentTest, RecentListHoldsTheLastFiveNewestFirst) {
     EXPECT_TRUE(laterDialogs.errors.empty());
 }
 
+// The settings take many writes after a project was opened: each write goes through a
+// temporary file with a random name, and the random numbers run past the generator's first
+// state (624 numbers, then a refill: once a crash of the Windows build). The list stays whole.
+TEST_F(DocumentTest, SettingsTakeManyWritesAfterAProjectWasOpened) {
+    LoadBackground(40);
+    SaveWithKeys("kept.quorvane");
+    Drop(dir / "kept.quorvane");
+    ASSERT_EQ(Title(), U("kept.quorvane[*] — Quorvane"));
+    for (int i = 0; i < 400; ++i) {
+        const std::unique_ptr<QSettings> settings = EditorSettings();
+        AddRecentFile(*settings, QString::fromStdString(dir / ("file" + std::to_string(i % 7) + ".scl")));
+        settings->sync();
+        ASSERT_EQ(settings->status(), QSettings::NoError) << "write " << i;
+    }
+    QStringList expected;
+    for (const int i : {399, 398, 397, 396, 395})
+        expected << QFileInfo(QString::fromStdString(dir / ("file" + std::to_string(i % 7) + ".scl"))).absoluteFilePath();
+    EXPECT_EQ(RecentFiles(*EditorSettings()), expected);
+}
+
 // A photo in a project reopened is fitted to the screen from the bytes the project kept, also
 // when the photo's file has gone.
 TEST_F(DocumentTest, PhotoOfAReopenedProjectFitsWithoutItsFile) {
@@ -415,7 +437,7 @@ TEST_F(DocumentTest, ClockFileOpenedIsUntitledAndSaveAsksForAName) {
     dialogs.saveAnswers.push_back(dir / "night.quorvane");
     QTest::mouseClick(form->TypePage->SaveButton, Qt::LeftButton);
     ASSERT_EQ(dialogs.saveRequests.size(), 1u);
-    EXPECT_EQ(dialogs.saveRequests[0].proposedFile, QString::fromStdString(dir / "night.quorvane"));
+    EXPECT_EQ(QDir::toNativeSeparators(dialogs.saveRequests[0].proposedFile), QString::fromStdString(dir / "night.quorvane"));
     EXPECT_EQ(dialogs.saveRequests[0].nameFilters, QStringList{U("Quorvane プロジェクト(*.quorvane)")});
     EXPECT_EQ(Title(), U("night.quorvane[*] — Quorvane"));
     EXPECT_EQ(project::OpenProject(dir / "night.quorvane").design.Time, (Point{7, 9}));

@@ -9,28 +9,38 @@
 // of the time that snapped to the screen's centre, its guide drawn (canvas-snap.png); a face
 // made from a landscape photo framed by hand with "move photo" down, zoomed, during a drag
 // (framing-drag.png) and after it (framing.png); the photo dialog with its preview
-// (photo-dialog.png) and the export confirmed in the status bar (exported.png). Pictures
+// (photo-dialog.png) and the export by Ctrl+E confirmed in the layout page's status bar
+// (exported-layout.png); the face exported, its confirmation on the export page (exported.png),
+// saved as a project and reopened in a second window from the open button's list of recent
+// files (recent.png, reopened.png). Pictures
 // for people to look at (scripts/screenshots runs it under Xvfb); the window tests check what
 // the pages hold.
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QSettings>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdio>
+#include <deque>
 
 #include "app/Dialogs.h"
+#include "app/ExportPage.h"
 #include "app/HandFraming.h"
 #include "app/Startup.h"
 #include "app/StyleDialog.h"
+#include "app/TypePage.h"
 #include "app/MainWindow.h"
 #include "clock/FaceStyle.h"
 #include "clock/Preview.h"
@@ -149,11 +159,51 @@ bool SaveFraming(qv::MainWindow& form, const QDir& out) {
     return saved;
 }
 
+// The real dialogs, but the save dialog answered with files of the output folder and the
+// warnings before an export answered "export anyway": the pictures need no person.
+class ScriptedSaves : public qv::QtDialogProvider {
+public:
+    std::deque<std::string> answers;
+    std::optional<std::string> SaveFile(QWidget*, const QStringList&, const QString&, const QString&) override {
+        if (answers.empty()) return std::nullopt;
+        std::string file = answers.front();
+        answers.pop_front();
+        return file;
+    }
+    bool ConfirmExport(QWidget*, const QString&, const QString&) override { return true; }
+};
+
+// The face exported (the export page's confirmation), saved as a project and reopened from the
+// recent list of a second window, as in the next run.
+bool SaveExportAndReopen(qv::MainWindow& form, ScriptedSaves& dialogs, const QDir& out) {
+    const std::string clock = out.filePath(QStringLiteral("face.scl")).toStdString();
+    const std::string project = out.filePath(QStringLiteral("face.quorvane")).toStdString();
+    dialogs.answers = {clock, project};
+    form.Pages->setCurrentWidget(form.ExportPage);
+    if (!form.ExportDesign() || !Save(form.grab().toImage(), out.filePath(QStringLiteral("exported.png")))) return false;
+    if (!form.SaveDocumentAs()) return false;
+    qv::MainWindow later(dialogs);
+    later.show();
+    if (!QTest::qWaitForWindowExposed(&later)) return false;
+    QMenu* menu = later.TypePage->RecentMenu;
+    menu->popup(later.TypePage->OpenButton->mapToGlobal(QPoint(0, later.TypePage->OpenButton->height())));
+    QCoreApplication::processEvents();
+    bool saved = Save(menu->grab().toImage(), out.filePath(QStringLiteral("recent.png")));
+    if (menu->actions().isEmpty()) return false;
+    menu->actions().front()->trigger();
+    menu->hide();
+    QCoreApplication::processEvents();
+    saved = saved && Save(later.grab().toImage(), out.filePath(QStringLiteral("reopened.png")));
+    QFile::remove(QString::fromStdString(clock));
+    QFile::remove(QString::fromStdString(project));
+    return saved;
+}
+
 }  // namespace
 
 // The photo dialog on the photo of SaveFraming, its preview showing it (photo-dialog.png), then
-// the export by Ctrl+E into OUTDIR/face.scl, confirmed in the status bar of the layout page
-// (exported.png).
+// the export by Ctrl+E into OUTDIR/layout-face.scl, confirmed in the status bar of the layout page
+// (exported-layout.png).
 bool SaveDialogsAndExport(qv::MainWindow& form, qv::QtDialogProvider& dialogs, const QDir& out) {
     const QString photo = out.filePath(QStringLiteral("framing-photo.jpg"));
     bool saved = false;
@@ -172,7 +222,7 @@ bool SaveDialogsAndExport(qv::MainWindow& form, qv::QtDialogProvider& dialogs, c
     if (!saved) return false;
 
     form.Pages->setCurrentWidget(form.PlacementPage);
-    const QString face = out.filePath(QStringLiteral("face.scl"));
+    const QString face = out.filePath(QStringLiteral("layout-face.scl"));
     QFile::remove(face);
     QTimer::singleShot(300, &form, [&] {
         // The warnings first, if any: exported anyway.
@@ -189,7 +239,7 @@ bool SaveDialogsAndExport(qv::MainWindow& form, qv::QtDialogProvider& dialogs, c
     });
     if (!form.ExportDesign()) return false;
     QCoreApplication::processEvents();
-    return Save(form.grab().toImage(), out.filePath(QStringLiteral("exported.png")));
+    return Save(form.grab().toImage(), out.filePath(QStringLiteral("exported-layout.png")));
 }
 
 int main(int argc, char* argv[]) {
@@ -199,13 +249,16 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
     qv::SetUpApplication();
+    // Settings of their own (the recent list of the pictures), not the user's.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
 
     const QDir out(QString::fromLocal8Bit(argv[1]));
     if (!QDir().mkpath(out.path())) {
         std::fprintf(stderr, "cannot create %s\n", argv[1]);
         return 1;
     }
-    qv::QtDialogProvider dialogs;
+    ScriptedSaves dialogs;
     qv::MainWindow form(dialogs);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) {
@@ -233,6 +286,7 @@ int main(int argc, char* argv[]) {
     if (!SaveCanvas(form, out)) return 1;
     if (!SaveFraming(form, out)) return 1;
     if (!SaveDialogsAndExport(form, dialogs, out)) return 1;
+    if (!SaveExportAndReopen(form, dialogs, out)) return 1;
     // One step of the time to the right, then a close: the question box as a person sees it.
     form.MoveGroup(qv::Group::Time, form.Design().Time, 1, 0, form.PlacementPage->NewGesture());
     const QString question = out.filePath(QStringLiteral("question.png"));

@@ -150,7 +150,7 @@ TEST(CliStrip, Errors) {
     };
     const std::vector<Case> cases = {
         {{"strip", "time-digits", out, "--font", "Quorvane Nonexistent Sans", "--size", "20"}, 1,
-         "Font \"Quorvane Nonexistent Sans\" not found; fontconfig offers \""},
+         "Font \"Quorvane Nonexistent Sans\" is not among the installed fonts; the nearest is \""},
         {{"strip", "hours", out, "--font", "DejaVu Sans", "--size", "20"}, 2, "unknown strip kind \"hours\""},
         {{"strip", "weekday", out, "--font", "DejaVu Sans"}, 2, "strip needs --size PX"},
         {{"strip", "weekday", out, "--size", "20"}, 2, "strip needs --font"},

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #if __has_include(<iconv.h>)
 #include <iconv.h>
@@ -129,6 +130,24 @@ TEST(TextEncoding, AgreesWithIconvOverTheWholePlane) {
         }
     }
 #endif
+}
+
+// Font names as name tables keep them: UTF-16 big-endian, pairs of surrogates for characters
+// beyond the first plane; what is not UTF-16 becomes "?" or is left out.
+TEST(TextEncoding, Utf16BigEndianToUtf8) {
+    const struct {
+        std::vector<uint8_t> bytes;
+        const char* utf8;
+    } cases[] = {
+        {{0x00, 'I', 0x00, 'P', 0x00, 'A'}, "IPA"},
+        {{0x30, 0xB4, 0x30, 0xB7, 0x30, 0xC3, 0x30, 0xAF}, "ゴシック"},
+        {{0x00, 0xE9}, "\xC3\xA9"},
+        {{0xD8, 0x3D, 0xDE, 0x00}, "\xF0\x9F\x98\x80"},  // U+1F600
+        {{0xD8, 0x3D, 0x00, 'x'}, "?x"},                 // a high surrogate alone
+        {{0xDE, 0x00}, "?"},                             // a low surrogate alone
+        {{0x00, 'a', 0x00}, "a"},                        // an odd last byte
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf16BeToUtf8(c.bytes.data(), c.bytes.size()), c.utf8);
 }
 
 }  // namespace

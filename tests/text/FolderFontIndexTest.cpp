@@ -32,7 +32,8 @@ protected:
         test::WriteFile(dir_ / "broken.ttf", {0, 1, 0, 0, 'x', 'y'});
     }
     fonts::FolderFontIndex Index() const { return fonts::FolderFontIndex({sys::Utf8Of(dir_.Path())}); }
-    std::string File(const char* name) const { return sys::Utf8Of(dir_.Path()) + "/" + name; }
+    // A file of the folder as the index names it: with the system's separator.
+    std::string File(const char* name) const { return sys::Utf8Of(dir_.Path() / name); }
 
     test::ScratchDir dir_;
 };
@@ -88,6 +89,41 @@ TEST_F(FolderFonts, NamesWhatTheFoldersOfferWhenTheFontIsMissing) {
     Failure none(FailureKind::FontNotFound);  // no font at all: nothing offered
     none.value = "DejaVu Sans";
     test::ExpectFailure<EFOpenError>([] { fonts::FolderFontIndex({}).Find("DejaVu Sans"); }, none);
+}
+
+// A face answers to each of its family names, those of its name table in every language too
+// (IPA Gothic's own Japanese one); a list takes the first family that is there; "sans-serif"
+// any face without serifs; a family not there is answered with the one nearest by name.
+TEST_F(FolderFonts, FindsByAnyFamilyNameAListOrTheGenericSansAndOffersTheNearest) {
+    try {
+        const FontLocation ipa = FindFont("IPAGothic");
+        std::filesystem::copy_file(sys::PathOf(ipa.file), dir_.Path() / "ipag.ttf");
+    } catch (const std::exception& e) {
+        GTEST_SKIP() << "no IPAGothic on this system to copy: " << e.what();
+    }
+    const fonts::FolderFontIndex index = Index();
+    const struct {
+        const char* name;
+        const char* file;
+        const char* family;
+    } found[] = {
+        {"IPAゴシック", "ipag.ttf", "IPAGothic"},
+        {"Segoe UI,IPAGothic,DejaVu Sans", "ipag.ttf", "IPAGothic"},
+        {"Segoe UI, DejaVu Sans:style=Bold", "DejaVuSans-Bold.ttf", "DejaVu Sans"},
+        {"sans-serif:style=Bold", "DejaVuSans-Bold.ttf", "DejaVu Sans"},
+    };
+    for (const auto& c : found) {
+        SCOPED_TRACE(c.name);
+        const FontLocation location = index.Find(c.name);
+        EXPECT_EQ(location.file, File(c.file));
+        EXPECT_EQ(location.family, c.family);
+    }
+    EXPECT_EQ(index.Styles("IPAゴシック"), std::vector<std::string>{"Regular"});
+    Failure nearest(FailureKind::FontNotFound);
+    nearest.value = "IPA Gothik";
+    nearest.detail = "IPAGothic:style=Regular";
+    nearest.file = File("ipag.ttf");
+    test::ExpectFailure<EFOpenError>([&] { index.Find("IPA Gothik"); }, nearest);
 }
 
 // The fallback for a character: the family asked for first, its style first among them.
