@@ -173,6 +173,39 @@ public:
     bool ConfirmExport(QWidget*, const QString&, const QString&) override { return true; }
 };
 
+// The photo dialog on the photo of SaveFraming, its preview showing it (photo-dialog.png), then
+// the export by Ctrl+E into OUTDIR/layout-face.scl, confirmed in the status bar of the layout page
+// (exported-layout.png).
+bool SaveDialogsAndExport(qv::MainWindow& form, ScriptedSaves& dialogs, const QDir& out) {
+    const QString photo = out.filePath(QStringLiteral("framing-photo.jpg"));
+    bool saved = false;
+    QTimer::singleShot(300, &form, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        dialog->setDirectory(out.absolutePath());
+        dialog->selectFile(photo);
+        emit dialog->currentChanged(photo);
+        QTest::qWait(500);
+        saved = Save(dialog->grab().toImage(), out.filePath(QStringLiteral("photo-dialog.png")));
+        dialog->reject();
+    });
+    dialogs.OpenPicture(&form, qv::ToQtNameFilters(form.OpenPictureFilter));
+    if (!saved) return false;
+
+    form.Pages->setCurrentWidget(form.PlacementPage);
+    const QString face = out.filePath(QStringLiteral("layout-face.scl"));
+    QFile::remove(face);
+    dialogs.answers = {face.toStdString()};
+    const bool exported = form.ExportDesign();
+    QFile::remove(photo);
+    if (!exported) {
+        std::fprintf(stderr, "the export by Ctrl+E did not write %s\n", qPrintable(face));
+        return false;
+    }
+    QCoreApplication::processEvents();
+    return Save(form.grab().toImage(), out.filePath(QStringLiteral("exported-layout.png")));
+}
+
 // The face exported (the export page's confirmation), saved as a project and reopened from the
 // recent list of a second window, as in the next run.
 bool SaveExportAndReopen(qv::MainWindow& form, ScriptedSaves& dialogs, const QDir& out) {
@@ -200,47 +233,6 @@ bool SaveExportAndReopen(qv::MainWindow& form, ScriptedSaves& dialogs, const QDi
 }
 
 }  // namespace
-
-// The photo dialog on the photo of SaveFraming, its preview showing it (photo-dialog.png), then
-// the export by Ctrl+E into OUTDIR/layout-face.scl, confirmed in the status bar of the layout page
-// (exported-layout.png).
-bool SaveDialogsAndExport(qv::MainWindow& form, qv::QtDialogProvider& dialogs, const QDir& out) {
-    const QString photo = out.filePath(QStringLiteral("framing-photo.jpg"));
-    bool saved = false;
-    QTimer::singleShot(300, &form, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) return;
-        dialog->setDirectory(out.absolutePath());
-        dialog->selectFile(photo);
-        emit dialog->currentChanged(photo);
-        QTest::qWait(500);
-        saved = Save(dialog->grab().toImage(), out.filePath(QStringLiteral("photo-dialog.png")));
-        dialog->reject();
-    });
-    dialogs.OpenPicture(&form, qv::ToQtNameFilters(form.OpenPictureFilter));
-    QFile::remove(photo);
-    if (!saved) return false;
-
-    form.Pages->setCurrentWidget(form.PlacementPage);
-    const QString face = out.filePath(QStringLiteral("layout-face.scl"));
-    QFile::remove(face);
-    QTimer::singleShot(300, &form, [&] {
-        // The warnings first, if any: exported anyway.
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            for (QAbstractButton* button : box->buttons())
-                if (box->buttonRole(button) == QMessageBox::AcceptRole) button->click();
-        }
-    });
-    QTimer::singleShot(700, &form, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) return;
-        dialog->selectFile(face);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    if (!form.ExportDesign()) return false;
-    QCoreApplication::processEvents();
-    return Save(form.grab().toImage(), out.filePath(QStringLiteral("exported-layout.png")));
-}
 
 int main(int argc, char* argv[]) {
     if (argc != 2 && argc != 3) {
