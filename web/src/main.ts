@@ -146,8 +146,11 @@ async function redraw(): Promise<void> {
   paint();
 }
 
+let frames = 0;
 function paint(): void {
   if (pixels) context.putImageData(pixels, 0, 0);
+  // Each frame drawn is counted, so that a test or a measurement knows when the preview is new.
+  canvas.dataset.frame = String(++frames);
   context.save();
   context.strokeStyle = '#00e5ff';
   context.setLineDash([4, 3]);
