@@ -43,6 +43,16 @@ export function makePhoto(dir: string, name = 'photo.jpg'): string {
   return file;
 }
 
+// The same photo as a HEIC file, by heif-enc (libheif and its HEVC encoder).
+export function makeHeic(dir: string): string {
+  const png = join(dir, 'source.png');
+  execFileSync('convert', ['-size', '640x480', 'gradient:#203060-#f0c080', '-swirl', '150', '-fill', '#ffffff',
+    '-draw', 'circle 200,150 260,210', png]);
+  const file = join(dir, 'photo.heic');
+  execFileSync('heif-enc', ['-q', '60', '-o', file, png], { stdio: 'ignore' });
+  return file;
+}
+
 export async function startPage(page: Page): Promise<void> {
   await page.goto('./');
   await expect(page.locator('#app')).not.toHaveAttribute('aria-busy', 'true');

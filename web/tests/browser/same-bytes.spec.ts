@@ -3,7 +3,7 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, test } from '@playwright/test';
-import { downloadOf, languageOf, makePhoto, native, repo, report, startPage, tempDir, words } from './helpers';
+import { downloadOf, languageOf, makeHeic, makePhoto, native, repo, report, startPage, tempDir, words } from './helpers';
 
 const partFiles = ['background', 'time-digits', 'time-colon', 'date-digits', 'date-slash', 'weekday'];
 const partCaptions = ['背景画像', '時間表示・数字', '時間表示・：', '日付表示・数字', '日付表示・／', '日付表示・曜日'];
@@ -40,10 +40,12 @@ test('the night sample built from its parts gives the clock file the command lin
   expect(file.bytes.equals(expected)).toBe(true);
 });
 
-test('a face from a JPEG photo gives the clock file the command line gives', async ({ page }, info) => {
+for (const [kind, make] of [['JPEG', makePhoto], ['HEIC', makeHeic]] as const) {
+test(`a face from a ${kind} photo gives the clock file the command line gives`, async ({ page }, info) => {
+  test.skip(kind === 'HEIC' && languageOf(info) === 'ja', 'the weekday names are compared with the JPEG');
   const t = words(info);
   const dir = tempDir();
-  const photo = makePhoto(dir);
+  const photo = make(dir);
   await startPage(page);
   await page.getByLabel(t('写真から作る…')).setInputFiles(photo);
   await expect(page.getByRole('tab', { name: t('Step3 : 配置設定') })).toHaveAttribute('aria-selected', 'true');
@@ -55,9 +57,10 @@ test('a face from a JPEG photo gives the clock file the command line gives', asy
   native(dir, languageOf(info), 'build', file.name, '--background', photo, '--fit-background', 'cover',
     '--time', 'auto', '--date', 'auto');
   const expected = readFileSync(join(dir, file.name));
-  report(info, languageOf(info) === 'ja' ? 'JPEG photo, Japanese weekday names' : 'JPEG photo', file.bytes, expected);
+  report(info, languageOf(info) === 'ja' ? `${kind} photo, Japanese weekday names` : `${kind} photo`, file.bytes, expected);
   expect(file.bytes.equals(expected)).toBe(true);
 });
+}
 
 test('a project opened and exported gives the clock file and the project the command line gives', async ({ page }, info) => {
   const t = words(info);
