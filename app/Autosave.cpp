@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QUndoStack>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,7 +11,7 @@
 
 #include "app/Dialogs.h"
 #include "app/Language.h"
-#include "app/pQuorvaneMainForm.h"
+#include "app/MainWindow.h"
 #include "project/Autosave.h"
 #include "words/Words.h"
 
@@ -31,7 +30,7 @@ QString LeftAt(int64_t seconds) {
 
 }  // namespace
 
-TAutosave::TAutosave(TForm1& form, DialogProvider& dialogs, const std::string& root, QObject* parent)
+EditorAutosave::EditorAutosave(MainWindow& form, DialogProvider& dialogs, const std::string& root, QObject* parent)
     : QObject(parent), form_(form), dialogs_(dialogs), root_(root) {
     try {
         writer_ = std::make_unique<project::AutosaveWriter>(root, [this](const std::optional<Failure>& failure) {
@@ -46,21 +45,21 @@ TAutosave::TAutosave(TForm1& form, DialogProvider& dialogs, const std::string& r
         std::fprintf(stderr, "quorvane: no autosave: %s\n", DescribeException(error, Language::English).c_str());
     }
     quiet_.setSingleShot(true);
-    connect(&quiet_, &QTimer::timeout, this, &TAutosave::WriteWaitingChange);
-    connect(form_.UndoStack, &QUndoStack::indexChanged, this, &TAutosave::DocumentChanged);
-    connect(form_.UndoStack, &QUndoStack::cleanChanged, this, &TAutosave::DocumentChanged);
-    connect(form_.PlacementPage, &TPlacementPage::PreviewTimeChanged, this, &TAutosave::DocumentChanged);
+    connect(&quiet_, &QTimer::timeout, this, &EditorAutosave::WriteWaitingChange);
+    follower_ = form_.Document().Follow([this](project::DocumentChange) { DocumentChanged(); });
 }
 
-TAutosave::~TAutosave() = default;
+EditorAutosave::~EditorAutosave() {
+    form_.Document().Unfollow(follower_);
+}
 
-std::string TAutosave::FileName() const {
+std::string EditorAutosave::FileName() const {
     return writer_ ? writer_->FileName() : std::string();
 }
 
-void TAutosave::DocumentChanged() {
+void EditorAutosave::DocumentChanged() {
     if (!writer_) return;
-    if (!form_.IsModified()) {
+    if (!form_.Document().IsModified()) {
         Remove();
         return;
     }
@@ -69,17 +68,17 @@ void TAutosave::DocumentChanged() {
     quiet_.start(static_cast<int>(std::clamp<qint64>(left, 0, kQuietMs)));
 }
 
-void TAutosave::WriteWaitingChange() {
+void EditorAutosave::WriteWaitingChange() {
     waiting_.invalidate();
     if (!writer_) return;
-    if (!form_.IsModified()) {
+    if (!form_.Document().IsModified()) {
         Remove();
         return;
     }
-    writer_->Write(form_.CurrentProject());
+    writer_->Write(form_.Document().AsProject());
 }
 
-void TAutosave::WriteNow() {
+void EditorAutosave::WriteNow() {
     if (quiet_.isActive()) {
         quiet_.stop();
         WriteWaitingChange();
@@ -87,17 +86,17 @@ void TAutosave::WriteNow() {
     if (writer_) writer_->Wait();
 }
 
-void TAutosave::Remove() {
+void EditorAutosave::Remove() {
     quiet_.stop();
     waiting_.invalidate();
     if (writer_) writer_->Remove();
 }
 
-void TAutosave::Saved() { Remove(); }
-void TAutosave::Discarded() { Remove(); }
-void TAutosave::Closed() { Remove(); }
+void EditorAutosave::Saved() { Remove(); }
+void EditorAutosave::Discarded() { Remove(); }
+void EditorAutosave::Closed() { Remove(); }
 
-void TAutosave::OfferLeftWork() {
+void EditorAutosave::OfferLeftWork() {
     if (!writer_) return;
     std::vector<project::LeftAutosave> left = project::ClaimLeftAutosaves(root_);
     const QString caption = QGuiApplication::applicationDisplayName();
@@ -123,7 +122,7 @@ void TAutosave::OfferLeftWork() {
         switch (choice) {
             case RestoreChoice::Restore:
                 // The window first: making it the document removes what this editor had saved.
-                form_.TakeRestoredWork(restored);
+                form_.Document().Restore(restored);
                 writer_->Adopt(work);
                 return;  // the others stay for the next start
             case RestoreChoice::Discard: project::DiscardLeftAutosave(work); break;

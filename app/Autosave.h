@@ -19,12 +19,12 @@
 namespace qv {
 
 class DialogProvider;
-class TForm1;
+class MainWindow;
 namespace project {
 class AutosaveWriter;
 }
 
-class TAutosave : public QObject {
+class EditorAutosave : public QObject {
     Q_OBJECT
 public:
     // A change is written once no other change came for this long...
@@ -34,10 +34,10 @@ public:
     static constexpr int kLongestWaitMs = 3000;
 
     // Takes this editor's place under root (project::AutosaveFolder() in the editor) and follows
-    // the window's changes. Where the place cannot be made the editor runs without autosave
+    // the changes of the window's document. Where the place cannot be made the editor runs without autosave
     // (Active() is false) and says so on standard error.
-    TAutosave(TForm1& form, DialogProvider& dialogs, const std::string& root, QObject* parent = nullptr);
-    ~TAutosave() override;
+    EditorAutosave(MainWindow& form, DialogProvider& dialogs, const std::string& root, QObject* parent = nullptr);
+    ~EditorAutosave() override;
 
     // Asks, over the window, about the work of each editor that ended without saving it, the
     // newest first, until one is restored: restore (it becomes the window's untitled, modified
@@ -71,7 +71,7 @@ private:
     void WriteWaitingChange();
     void Remove();
 
-    TForm1& form_;
+    MainWindow& form_;
     DialogProvider& dialogs_;
     std::string root_;
     std::unique_ptr<project::AutosaveWriter> writer_;
@@ -79,6 +79,8 @@ private:
     // Runs from the first change not yet written.
     QElapsedTimer waiting_;
     std::optional<Failure> lastFailure_;
+    // This autosave's place among the document's followers.
+    int follower_ = 0;
 };
 
 }  // namespace qv

@@ -12,15 +12,15 @@
 
 namespace qv {
 
-TBackgroundWork::TBackgroundWork(QWidget* window) : QObject(window), window_(window) {}
+BackgroundWork::BackgroundWork(QWidget* window) : QObject(window), window_(window) {}
 
-TBackgroundWork::~TBackgroundWork() {
+BackgroundWork::~BackgroundWork() {
     for (const QPointer<QThread>& thread : threads_) {
         if (thread) thread->wait();
     }
 }
 
-bool TBackgroundWork::Wait(const QString& what, std::function<void()> work) {
+bool BackgroundWork::Wait(const QString& what, std::function<void()> work) {
     const int64_t run = ++latest_;
     auto done = std::make_shared<std::atomic<bool>>(false);
     QThread* thread = QThread::create([work = std::move(work), done] {
@@ -52,7 +52,7 @@ bool TBackgroundWork::Wait(const QString& what, std::function<void()> work) {
     });
     progress->setValue(0);
     // A newer run ends this wait, and its box goes.
-    connect(this, &TBackgroundWork::Started, &loop, [this, run, &loop, &progress] {
+    connect(this, &BackgroundWork::Started, &loop, [this, run, &loop, &progress] {
         if (latest_ == run) return;
         progress.reset();
         loop.quit();

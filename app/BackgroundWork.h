@@ -23,7 +23,7 @@ class QWidget;
 
 namespace qv {
 
-class TBackgroundWork : public QObject {
+class BackgroundWork : public QObject {
     Q_OBJECT
 public:
     // Work done within this many milliseconds is simply waited for.
@@ -32,9 +32,9 @@ public:
     static constexpr int kProgressDelay = 1000;
 
     // The progress box belongs to the window.
-    explicit TBackgroundWork(QWidget* window);
+    explicit BackgroundWork(QWidget* window);
     // Waits for the work that still runs, which may hold values of the window's.
-    ~TBackgroundWork() override;
+    ~BackgroundWork() override;
 
     // Runs job on a thread of its own and waits for it with the event loop running. Gives its
     // result; nothing when a later Run replaced it, the person cancelled it or the application

@@ -4,12 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "clock/ClockFile.h"
+
 class QMimeData;
 
 namespace qv {
-
-// The clock files' suffix, without the dot.
-inline constexpr const char* kClockFileSuffix = "scl";
 
 // The local file among dragged data (UTF-8): exactly one file whose name ends in ".quorvane" or
 // ".scl", in any case; nothing for any other data. (What the file holds is told by its bytes

@@ -68,7 +68,7 @@ void DrawSwatchFrame(TBitmap& swatch) {
     canvas.FillRect(Rect(w - 1, 0, w, h));
 }
 
-TColourField::TColourField(const QString& caption, const QString& buttonCaption, QWidget* parent)
+HexColourField::HexColourField(const QString& caption, const QString& buttonCaption, QWidget* parent)
     : QWidget(parent) {
     Label = new QLabel(caption, this);
     Label->setObjectName(QStringLiteral("ColourHexLabel"));
@@ -88,17 +88,17 @@ TColourField::TColourField(const QString& caption, const QString& buttonCaption,
     Button->setGeometry(kButtonLeft, 0, kButtonWidth, kRowHeight);
     resize(kButtonLeft + kButtonWidth, kRowHeight);
 
-    connect(Edit, &QLineEdit::editingFinished, this, &TColourField::FinishTyping);
+    connect(Edit, &QLineEdit::editingFinished, this, &HexColourField::FinishTyping);
     connect(Edit, &QLineEdit::textEdited, this, [this] { SetRefused(false); });
-    connect(Button, &QPushButton::clicked, this, &TColourField::DialogRequested);
+    connect(Button, &QPushButton::clicked, this, &HexColourField::DialogRequested);
 }
 
-void TColourField::ShowColour(TColor colour) {
+void HexColourField::ShowColour(TColor colour) {
     Edit->setText(HexColour(colour));  // also clears the field's modified flag
     SetRefused(false);
 }
 
-void TColourField::FinishTyping() {
+void HexColourField::FinishTyping() {
     // Leaving the field without typing offers nothing (not even the colour shown).
     if (!Edit->isModified()) return;
     const std::optional<TColor> colour = ParseHexColour(Edit->text());
@@ -111,7 +111,7 @@ void TColourField::FinishTyping() {
     emit ColourTyped(*colour);
 }
 
-void TColourField::SetRefused(bool refused) {
+void HexColourField::SetRefused(bool refused) {
     if (refused == refused_) return;
     refused_ = refused;
     QPalette pal = QApplication::palette(Edit);

@@ -31,10 +31,10 @@ void DrawSwatchFrame(TBitmap& swatch);
 // window last showed; a typed colour is offered when the user finishes typing (Enter or
 // leaving the field) and changed the text. Text that is no colour is refused: the field turns
 // red and nothing is offered until the text is edited again or another colour is shown.
-class TColourField : public QWidget {
+class HexColourField : public QWidget {
     Q_OBJECT
 public:
-    TColourField(const QString& caption, const QString& buttonCaption, QWidget* parent);
+    HexColourField(const QString& caption, const QString& buttonCaption, QWidget* parent);
 
     QLabel* Label = nullptr;
     QLineEdit* Edit = nullptr;

@@ -223,12 +223,12 @@ void TSpeedButton::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
-// ---- TListBoxRowDelegate ----
+// ---- ListBoxRowDelegate ----
 
-TListBoxRowDelegate::TListBoxRowDelegate(int itemHeight, QObject* parent)
+ListBoxRowDelegate::ListBoxRowDelegate(int itemHeight, QObject* parent)
     : QStyledItemDelegate(parent), itemHeight_(itemHeight) {}
 
-void TListBoxRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+void ListBoxRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
     const bool selected = (option.state & QStyle::State_Selected) != 0;
     const QPalette& palette = option.palette;
@@ -248,7 +248,7 @@ void TListBoxRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->restore();
 }
 
-QSize TListBoxRowDelegate::sizeHint(const QStyleOptionViewItem& option,
+QSize ListBoxRowDelegate::sizeHint(const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
     QSize hint = QStyledItemDelegate::sizeHint(option, index);
     hint.setHeight(itemHeight_);
@@ -259,7 +259,7 @@ QSize TListBoxRowDelegate::sizeHint(const QStyleOptionViewItem& option,
 
 TListBox::TListBox(QWidget* parent, int itemHeight) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setItemDelegate(new TListBoxRowDelegate(itemHeight, this));
+    setItemDelegate(new ListBoxRowDelegate(itemHeight, this));
     setUniformItemSizes(true);
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
         if (programmatic_ == 0) emit Click(this);

@@ -120,10 +120,10 @@ private:
 
 // Draws a list row the way an owner-drawn list box without a drawing handler does: the row
 // filled, the text on one line 2 pixels in from the left and centred in the row.
-class TListBoxRowDelegate : public QStyledItemDelegate {
+class ListBoxRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    TListBoxRowDelegate(int itemHeight, QObject* parent);
+    ListBoxRowDelegate(int itemHeight, QObject* parent);
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

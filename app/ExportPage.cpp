@@ -14,7 +14,7 @@
 
 namespace qv {
 
-TExportPage::TExportPage(QWidget* parent) : QWidget(parent) {
+ClockExportPage::ClockExportPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabSheet2"));
     ExportSaveButton = Place(new QPushButton(Caption("ExportSaveButton"), this), "ExportSaveButton",
                              131, 32, 81, 25);
@@ -23,13 +23,13 @@ TExportPage::TExportPage(QWidget* parent) : QWidget(parent) {
                                "ExportSaveAsButton", 220, 32, 137, 25);
     ExportSaveAsButton->setToolTip(QCoreApplication::translate(
         "Captions", "プロジェクトを別の名前で保存します (Ctrl+Shift+S)"));
-    Button1 = Place(new QPushButton(Caption("Button1"), this), "Button1", 160, 72, 161, 25);
+    ExportButton = Place(new QPushButton(Caption("Button1"), this), "Button1", 160, 72, 161, 25);
     ExportResultLabel = Place(new QLabel(this), "ExportResultLabel", 16, 104, 457, 16);
     ExportResultLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    Label10 = AutoSizeLabel(this, "Label10", 88, 128, 316, 12);
-    Label11 = AutoSizeLabel(this, "Label11", 88, 144, 309, 12);
-    Label12 = AutoSizeLabel(this, "Label12", 88, 160, 98, 12);
-    Label13 = AutoSizeLabel(this, "Label13", 88, 256, 67, 12);
+    CopyHintLabel1 = AutoSizeLabel(this, "Label10", 88, 128, 316, 12);
+    CopyHintLabel2 = AutoSizeLabel(this, "Label11", 88, 144, 309, 12);
+    CopyHintLabel3 = AutoSizeLabel(this, "Label12", 88, 160, 98, 12);
+    PresentedByLabel = AutoSizeLabel(this, "Label13", 88, 256, 67, 12);
     Brellwick = Place(new TImage(this), "Brellwick", 88, 274, kLogoWidth, kLogoHeight);
     Brellwick->SetPicture(MakePresenterLogo());
     Brellwick->setCursor(Qt::PointingHandCursor);
@@ -46,15 +46,15 @@ TExportPage::TExportPage(QWidget* parent) : QWidget(parent) {
     BrellwickURL->setPalette(addressPalette);
 
     QWidget::setTabOrder(ExportSaveButton, ExportSaveAsButton);
-    QWidget::setTabOrder(ExportSaveAsButton, Button1);
+    QWidget::setTabOrder(ExportSaveAsButton, ExportButton);
 
-    connect(ExportSaveButton, &QPushButton::clicked, this, &TExportPage::SaveRequested);
-    connect(ExportSaveAsButton, &QPushButton::clicked, this, &TExportPage::SaveAsRequested);
-    connect(Button1, &QPushButton::clicked, this, &TExportPage::ExportRequested);
+    connect(ExportSaveButton, &QPushButton::clicked, this, &ClockExportPage::SaveRequested);
+    connect(ExportSaveAsButton, &QPushButton::clicked, this, &ClockExportPage::SaveAsRequested);
+    connect(ExportButton, &QPushButton::clicked, this, &ClockExportPage::ExportRequested);
     connect(Brellwick, &TImage::Click, this, [this] { emit AddressClicked(BrellwickURL->text()); });
 }
 
-void TExportPage::ShowExported(const std::string& fileName) {
+void ClockExportPage::ShowExported(const std::string& fileName) {
     const QFileInfo written(QString::fromStdString(fileName));
     const QString path = QDir::toNativeSeparators(written.absoluteFilePath());
     const QString size = QLocale().toString(written.size());
@@ -66,7 +66,7 @@ void TExportPage::ShowExported(const std::string& fileName) {
     ExportResultLabel->setToolTip(text.arg(path, size));
 }
 
-void TExportPage::ClearExported() {
+void ClockExportPage::ClearExported() {
     ExportResultLabel->clear();
     ExportResultLabel->setToolTip(QString());
 }

@@ -13,21 +13,21 @@ class QPushButton;
 
 namespace qv {
 
-class TExportPage : public QWidget {
+class ClockExportPage : public QWidget {
     Q_OBJECT
 public:
-    explicit TExportPage(QWidget* parent = nullptr);
+    explicit ClockExportPage(QWidget* parent = nullptr);
 
     // Save the project, and save it under another name (as on the first page).
     QPushButton* ExportSaveButton = nullptr;
     QPushButton* ExportSaveAsButton = nullptr;
-    QPushButton* Button1 = nullptr;
+    QPushButton* ExportButton = nullptr;
     // Where the last export went and its size.
     QLabel* ExportResultLabel = nullptr;
-    QLabel* Label10 = nullptr;
-    QLabel* Label11 = nullptr;
-    QLabel* Label12 = nullptr;
-    QLabel* Label13 = nullptr;
+    QLabel* CopyHintLabel1 = nullptr;
+    QLabel* CopyHintLabel2 = nullptr;
+    QLabel* CopyHintLabel3 = nullptr;
+    QLabel* PresentedByLabel = nullptr;
     TImage* Brellwick = nullptr;
     QLabel* BrellwickURL = nullptr;
 

@@ -3,20 +3,16 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTranslator>
+
+#include <string>
+#include <vector>
 
 namespace qv {
 
 namespace {
 
 WindowLanguage installed = WindowLanguage::Japanese;
-
-// "ja" of "ja-Jpan-JP" or "ja_JP".
-QString LanguageOf(const QString& tag) {
-    const qsizetype end = tag.indexOf(QRegularExpression(QStringLiteral("[-_]")));
-    return (end < 0 ? tag : tag.left(end)).toLower();
-}
 
 // Loads one catalogue into the application; a missing one leaves the texts as they are.
 void Install(const QString& name, const QString& folder) {
@@ -31,15 +27,9 @@ void Install(const QString& name, const QString& folder) {
 }  // namespace
 
 WindowLanguage ChooseWindowLanguage(const QStringList& uiLanguages) {
-    for (const QString& tag : uiLanguages) {
-        const QString language = LanguageOf(tag);
-        if (language == QLatin1String("ja") || language == QLatin1String("c") ||
-            language == QLatin1String("posix")) {
-            return WindowLanguage::Japanese;
-        }
-        if (language == QLatin1String("en")) return WindowLanguage::English;
-    }
-    return WindowLanguage::English;
+    std::vector<std::string> wanted;
+    for (const QString& tag : uiLanguages) wanted.push_back(tag.toStdString());
+    return LanguageOfList(wanted);
 }
 
 WindowLanguage InstallTranslations() {

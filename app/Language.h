@@ -13,9 +13,8 @@ namespace qv {
 // The window speaks one of the languages the words library words failures in.
 using WindowLanguage = Language;
 
-// The first UI language (most wanted first) that the window speaks decides: Japanese ("ja",
-// "ja-JP", ...) and the C locale (Qt's "C" under C and POSIX) give Japanese, English ("en",
-// "en-GB", ...) gives English. A list with neither gives English.
+// The system's UI languages (most wanted first) by the words library's one rule
+// (LanguageOfList): the first in Japanese or English decides; C, POSIX and any other give English.
 WindowLanguage ChooseWindowLanguage(const QStringList& uiLanguages);
 
 // The embedded catalogue of the window's English texts.

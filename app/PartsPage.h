@@ -22,43 +22,43 @@ class QPushButton;
 
 namespace qv {
 
-class TPartsPage : public QWidget {
+class PartSettingsPage : public QWidget {
     Q_OBJECT
 public:
-    explicit TPartsPage(QWidget* parent = nullptr);
+    explicit PartSettingsPage(QWidget* parent = nullptr);
 
-    QPushButton* Button9 = nullptr;
-    QLabel* Label1 = nullptr;
-    QPushButton* Button4 = nullptr;
-    QPushButton* Button5 = nullptr;
-    QLabel* Label2 = nullptr;
-    QPushButton* Button6 = nullptr;
-    QPushButton* Button7 = nullptr;
-    QPushButton* Button8 = nullptr;
-    QLabel* Label9 = nullptr;
-    QLabel* Label4 = nullptr;
+    QPushButton* LoadBackgroundButton = nullptr;
+    QLabel* TimeLabel = nullptr;
+    QPushButton* LoadTimeDigitsButton = nullptr;
+    QPushButton* LoadTimeColonButton = nullptr;
+    QLabel* DateLabel = nullptr;
+    QPushButton* LoadDateDigitsButton = nullptr;
+    QPushButton* LoadDateSlashButton = nullptr;
+    QPushButton* LoadWeekdayButton = nullptr;
+    QLabel* PickHintLabel = nullptr;
+    QLabel* PickClickLabel = nullptr;
     // The transparent colour's swatch.
-    TImage* Image1 = nullptr;
+    TImage* ColourSwatch = nullptr;
     // The pick button: while it is down, a click on the viewer picks the transparent colour.
-    TSpeedButton* SpeedButton1 = nullptr;
-    QLabel* Label3 = nullptr;
-    TListBox* ListBox1 = nullptr;
+    TSpeedButton* PickColourButton = nullptr;
+    QLabel* PartListHint = nullptr;
+    TListBox* PartList = nullptr;
     // The viewer of the selected part.
-    TImage* Image2 = nullptr;
+    TImage* ViewerImage = nullptr;
     // Makes the selected part from a font.
-    QPushButton* Button10 = nullptr;
+    QPushButton* FromFontButton = nullptr;
     // Makes all the text parts at once from one face style.
     QPushButton* StyleButton = nullptr;
     // Fits the loaded background to the screen; its menu holds the ways, one of them checked:
     // the way a background larger than the screen fits when it loads (cover at first).
-    QPushButton* Button11 = nullptr;
+    QPushButton* FitButton = nullptr;
     QAction* FitCoverAction = nullptr;
     QAction* FitContainAction = nullptr;
     QAction* FitAsIsAction = nullptr;
     // The transparent colour as RRGGBB (typed too) and the colour dialog.
-    TColourField* ColourField = nullptr;
+    HexColourField* ColourField = nullptr;
 
-    // The six load buttons in part-slot order (Button9, Button4 .. Button8); each one's tag is
+    // The six load buttons in part-slot order (LoadBackgroundButton, LoadTimeDigitsButton .. LoadWeekdayButton); each one's tag is
     // its slot.
     std::array<QPushButton*, 6> LoadButtons() const;
     // The slot of the part selected in the list; nothing while no line is selected.

@@ -60,35 +60,35 @@ QRect ToQRect(const TRect& area) { return {area.Left, area.Top, area.Width(), ar
 
 }  // namespace
 
-TPlacementPage::TPlacementPage(const ClockDesign& design, QWidget* parent)
+PlacementSettingsPage::PlacementSettingsPage(const ClockDesign& design, QWidget* parent)
     : QWidget(parent), design_(design) {
     setObjectName(QStringLiteral("TabSheet4"));
-    Panel3 = Place(new QFrame(this), "Panel3", 10, 10, 242, 322);
-    Panel3->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel3->setLineWidth(1);
-    Image3 = Place(new TPlacementView(Panel3), "Image3", 0, 0, kScreenWidth, kScreenHeight);
-    Image3->ShowEnlarged(QSize(kScreenWidth, kScreenHeight), 1);
-    Image3->GroupArea = [this](Group group) { return ToQRect(GroupArea(design_, group)); };
+    PreviewPanel = Place(new QFrame(this), "Panel3", 10, 10, 242, 322);
+    PreviewPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    PreviewPanel->setLineWidth(1);
+    PreviewView = Place(new PlacementView(PreviewPanel), "Image3", 0, 0, kScreenWidth, kScreenHeight);
+    PreviewView->ShowEnlarged(QSize(kScreenWidth, kScreenHeight), 1);
+    PreviewView->GroupArea = [this](Group group) { return ToQRect(GroupArea(design_, group)); };
 
-    GroupBox1 = Place(new QGroupBox(Caption("GroupBox1"), this), "GroupBox1", 264, 16, 209, 137);
-    Label5 = OffsetBox(GroupBox1, "Label5", 8, 24, kOffsetLabelX);
-    Label6 = OffsetBox(GroupBox1, "Label6", 8, 56, kOffsetLabelY);
-    SpeedButton2 = ArrowButton(GroupBox1, "SpeedButton2", 128, 16, 1);
-    SpeedButton3 = ArrowButton(GroupBox1, "SpeedButton3", 128, 96, 2);
-    SpeedButton4 = ArrowButton(GroupBox1, "SpeedButton4", 88, 56, 3);
-    SpeedButton5 = ArrowButton(GroupBox1, "SpeedButton5", 168, 56, 4);
-    CentreTimeButton = Place(new QPushButton(Caption("CentreTimeButton"), GroupBox1),
+    TimeGroup = Place(new QGroupBox(Caption("GroupBox1"), this), "GroupBox1", 264, 16, 209, 137);
+    TimeXBox = OffsetBox(TimeGroup, "Label5", 8, 24, kOffsetLabelX);
+    TimeYBox = OffsetBox(TimeGroup, "Label6", 8, 56, kOffsetLabelY);
+    TimeUpButton = ArrowButton(TimeGroup, "SpeedButton2", 128, 16, 1);
+    TimeDownButton = ArrowButton(TimeGroup, "SpeedButton3", 128, 96, 2);
+    TimeLeftButton = ArrowButton(TimeGroup, "SpeedButton4", 88, 56, 3);
+    TimeRightButton = ArrowButton(TimeGroup, "SpeedButton5", 168, 56, 4);
+    CentreTimeButton = Place(new QPushButton(Caption("CentreTimeButton"), TimeGroup),
                              "CentreTimeButton", 4, 96, 80, 25);
     CentreTimeButton->setToolTip(QCoreApplication::translate("Captions", "背景の左右中央に置きます"));
 
-    GroupBox2 = Place(new QGroupBox(Caption("GroupBox2"), this), "GroupBox2", 264, 160, 209, 137);
-    Label7 = OffsetBox(GroupBox2, "Label7", 8, 24, kOffsetLabelX);
-    Label8 = OffsetBox(GroupBox2, "Label8", 8, 56, kOffsetLabelY);
-    SpeedButton6 = ArrowButton(GroupBox2, "SpeedButton6", 128, 16, 5);
-    SpeedButton7 = ArrowButton(GroupBox2, "SpeedButton7", 128, 96, 6);
-    SpeedButton8 = ArrowButton(GroupBox2, "SpeedButton8", 88, 56, 7);
-    SpeedButton9 = ArrowButton(GroupBox2, "SpeedButton9", 168, 56, 8);
-    CentreDateButton = Place(new QPushButton(Caption("CentreDateButton"), GroupBox2),
+    DateGroup = Place(new QGroupBox(Caption("GroupBox2"), this), "GroupBox2", 264, 160, 209, 137);
+    DateXBox = OffsetBox(DateGroup, "Label7", 8, 24, kOffsetLabelX);
+    DateYBox = OffsetBox(DateGroup, "Label8", 8, 56, kOffsetLabelY);
+    DateUpButton = ArrowButton(DateGroup, "SpeedButton6", 128, 16, 5);
+    DateDownButton = ArrowButton(DateGroup, "SpeedButton7", 128, 96, 6);
+    DateLeftButton = ArrowButton(DateGroup, "SpeedButton8", 88, 56, 7);
+    DateRightButton = ArrowButton(DateGroup, "SpeedButton9", 168, 56, 8);
+    CentreDateButton = Place(new QPushButton(Caption("CentreDateButton"), DateGroup),
                              "CentreDateButton", 4, 96, 80, 25);
     CentreDateButton->setToolTip(CentreTimeButton->toolTip());
 
@@ -121,13 +121,13 @@ TPlacementPage::TPlacementPage(const ClockDesign& design, QWidget* parent)
     PhotoZoomSlider->setRange(100, 400);
     PhotoZoomSlider->setToolTip(QCoreApplication::translate("Captions", "写真の拡大 (画面に収まる大きさから)"));
     ShowFramingControls(false);
-    connect(MovePhotoButton, &QPushButton::toggled, this, &TPlacementPage::MovePhotoToggled);
-    connect(TurnPhotoButton, &QPushButton::clicked, this, &TPlacementPage::TurnPhotoRequested);
-    connect(PhotoZoomSlider, &QSlider::valueChanged, this, &TPlacementPage::PhotoZoomMoved);
-    connect(PhotoZoomSlider, &QSlider::sliderReleased, this, &TPlacementPage::PhotoZoomReleased);
-    QWidget::setTabOrder(Image3, GroupBox1);
-    QWidget::setTabOrder(GroupBox1, GroupBox2);
-    QWidget::setTabOrder(GroupBox2, PreviewTimeBox);
+    connect(MovePhotoButton, &QPushButton::toggled, this, &PlacementSettingsPage::MovePhotoToggled);
+    connect(TurnPhotoButton, &QPushButton::clicked, this, &PlacementSettingsPage::TurnPhotoRequested);
+    connect(PhotoZoomSlider, &QSlider::valueChanged, this, &PlacementSettingsPage::PhotoZoomMoved);
+    connect(PhotoZoomSlider, &QSlider::sliderReleased, this, &PlacementSettingsPage::PhotoZoomReleased);
+    QWidget::setTabOrder(PreviewView, TimeGroup);
+    QWidget::setTabOrder(TimeGroup, DateGroup);
+    QWidget::setTabOrder(DateGroup, PreviewTimeBox);
     QWidget::setTabOrder(PreviewTimeBox, PreviewTimeEdit);
     QWidget::setTabOrder(PreviewTimeEdit, MovePhotoButton);
     QWidget::setTabOrder(MovePhotoButton, StyleButton);
@@ -136,7 +136,7 @@ TPlacementPage::TPlacementPage(const ClockDesign& design, QWidget* parent)
     QWidget::setTabOrder(TurnPhotoButton, PhotoZoomSlider);
     connect(ZoomBox, &QComboBox::currentIndexChanged, this, [this] {
         // A fixed zoom larger than the room grows the window, as far as the screen allows.
-        const QSize shown = Image3->ShownSize(ChosenScale());
+        const QSize shown = PreviewView->ShownSize(ChosenScale());
         const QSize room = PreviewRoom(size());
         const QSize missing(std::max(0, shown.width() - room.width()), std::max(0, shown.height() - room.height()));
         QWidget* window = this->window();
@@ -151,13 +151,13 @@ TPlacementPage::TPlacementPage(const ClockDesign& design, QWidget* parent)
         }
         Relayout();
     });
-    connect(StyleButton, &QPushButton::clicked, this, &TPlacementPage::StyleRequested);
+    connect(StyleButton, &QPushButton::clicked, this, &PlacementSettingsPage::StyleRequested);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kTimerInterval);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    Timer1->start();
+    ArrowTimer = new QTimer(this);
+    ArrowTimer->setObjectName(QStringLiteral("Timer1"));
+    ArrowTimer->setInterval(kTimerInterval);
+    connect(ArrowTimer, &QTimer::timeout, this, [this] { ArrowTimerTick(); });
+    ArrowTimer->start();
 
     MinuteTimer = new QTimer(this);
     MinuteTimer->setObjectName(QStringLiteral("MinuteTimer"));
@@ -174,11 +174,11 @@ TPlacementPage::TPlacementPage(const ClockDesign& design, QWidget* parent)
         }
     });
     connect(PreviewTimeEdit, &QDateTimeEdit::dateTimeChanged, this,
-            &TPlacementPage::PreviewTimeChanged);
+            &PlacementSettingsPage::PreviewTimeChanged);
     WireGestures();
 }
 
-void TPlacementPage::WireGestures() {
+void PlacementSettingsPage::WireGestures() {
     for (TSpeedButton* arrow : ArrowButtons()) {
         connect(arrow, &TSpeedButton::MouseDown, this, [this, arrow] {
             arrowGesture_ = NewGesture();
@@ -190,16 +190,16 @@ void TPlacementPage::WireGestures() {
             Repeat.Release([this](int32_t code) { emit StepRequested(code, arrowGesture_); });
         });
     }
-    connect(Image3, &TPlacementView::DragStarted, this, [this](Group group) {
+    connect(PreviewView, &PlacementView::DragStarted, this, [this](Group group) {
         dragGesture_ = NewGesture();
         dragStart_ = design_.Offset(group);
         dragArea_ = GroupArea(design_, group);
         otherArea_ = GroupArea(design_, group == Group::Date ? Group::Time : Group::Date);
     });
-    connect(Image3, &TPlacementView::Dragged, this, [this](Group group, int dx, int dy, bool freely) {
+    connect(PreviewView, &PlacementView::Dragged, this, [this](Group group, int dx, int dy, bool freely) {
         SnapResult snapped{dx, dy, {}};
         if (!freely) snapped = SnapTravel(dragArea_, otherArea_, dx, dy);
-        Image3->ShowGuides(std::move(snapped.guides));
+        PreviewView->ShowGuides(std::move(snapped.guides));
         emit MoveRequested(group, dragStart_, snapped.dx, snapped.dy, dragGesture_);
     });
     const auto typed = [this](QSpinBox* box, Group group, bool across) {
@@ -212,11 +212,11 @@ void TPlacementPage::WireGestures() {
             emit MoveRequested(group, from, dx, dy, NewGesture());
         });
     };
-    typed(Label5, Group::Time, true);
-    typed(Label6, Group::Time, false);
-    typed(Label7, Group::Date, true);
-    typed(Label8, Group::Date, false);
-    connect(Image3, &TPlacementView::KeyMove, this, [this](Group group, int dx, int dy, bool repeat) {
+    typed(TimeXBox, Group::Time, true);
+    typed(TimeYBox, Group::Time, false);
+    typed(DateXBox, Group::Date, true);
+    typed(DateYBox, Group::Date, false);
+    connect(PreviewView, &PlacementView::KeyMove, this, [this](Group group, int dx, int dy, bool repeat) {
         const bool burst = repeat || (group == keyGroup_ && keyTimer_.isValid() &&
                                       keyTimer_.elapsed() < kKeyBurstMilliseconds);
         if (!burst) keyGesture_ = NewGesture();
@@ -225,21 +225,21 @@ void TPlacementPage::WireGestures() {
         emit MoveRequested(group, design_.Offset(group), dx, dy, keyGesture_);
     });
     connect(CentreTimeButton, &QPushButton::clicked, this, [this] {
-        Image3->SelectGroup(Group::Time);
+        PreviewView->SelectGroup(Group::Time);
         emit CentreRequested(Group::Time, NewGesture());
     });
     connect(CentreDateButton, &QPushButton::clicked, this, [this] {
-        Image3->SelectGroup(Group::Date);
+        PreviewView->SelectGroup(Group::Date);
         emit CentreRequested(Group::Date, NewGesture());
     });
 }
 
-std::array<TSpeedButton*, 8> TPlacementPage::ArrowButtons() const {
-    return {SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5,
-            SpeedButton6, SpeedButton7, SpeedButton8, SpeedButton9};
+std::array<TSpeedButton*, 8> PlacementSettingsPage::ArrowButtons() const {
+    return {TimeUpButton, TimeDownButton, TimeLeftButton, TimeRightButton,
+            DateUpButton, DateDownButton, DateLeftButton, DateRightButton};
 }
 
-void TPlacementPage::ShowOffsets() {
+void PlacementSettingsPage::ShowOffsets() {
     const TNkDIB& background = design_.Picture(Background);
     const auto show = [](QSpinBox* box, int32_t value, int32_t bound) {
         const QSignalBlocker quiet(box);
@@ -248,45 +248,45 @@ void TPlacementPage::ShowOffsets() {
         box->setRange(std::min(0, value), std::max(bound, value));
         box->setValue(value);
     };
-    show(Label5, design_.Time.x, background.GetWidth());
-    show(Label6, design_.Time.y, background.GetHeight());
-    show(Label7, design_.Date.x, background.GetWidth());
-    show(Label8, design_.Date.y, background.GetHeight());
+    show(TimeXBox, design_.Time.x, background.GetWidth());
+    show(TimeYBox, design_.Time.y, background.GetHeight());
+    show(DateXBox, design_.Date.x, background.GetWidth());
+    show(DateYBox, design_.Date.y, background.GetHeight());
 }
 
-int TPlacementPage::ChosenScale() const {
+int PlacementSettingsPage::ChosenScale() const {
     const int zoom = ZoomBox->currentIndex();
-    if (zoom <= ZoomFit) return Image3->FittingScale(PreviewRoom(size()));
+    if (zoom <= ZoomFit) return PreviewView->FittingScale(PreviewRoom(size()));
     // Zoom100 .. Zoom300 are 1 .. 3 logical pixels per screen pixel.
     return std::max(1, static_cast<int>(std::lround(zoom * devicePixelRatioF())));
 }
 
-bool TPlacementPage::ZoomRowInColumn(QSize pageSize) const {
+bool PlacementSettingsPage::ZoomRowInColumn(QSize pageSize) const {
     return pageSize.height() >= StyleButton->geometry().bottom() + 1 + kZoomRowGap + kZoomRowHeight + kBottomMargin;
 }
 
-QSize TPlacementPage::PreviewRoom(QSize pageSize) const {
+QSize PlacementSettingsPage::PreviewRoom(QSize pageSize) const {
     const int below = ZoomRowInColumn(pageSize) ? 0 : kZoomRowGap + kZoomRowHeight;
     return {pageSize.width() - kPanelLeft - 2 * kPanelFrame - kColumnGap - kColumnWidth - kRightMargin,
             pageSize.height() - kPanelTop - 2 * kPanelFrame - below - kBottomMargin};
 }
 
-void TPlacementPage::Relayout() {
-    const int scale = std::min(ChosenScale(), Image3->FittingScale(PreviewRoom(size())));
-    Image3->ShowEnlarged(QSize(kScreenWidth, kScreenHeight), scale);
-    const QSize shown = Image3->size();
-    Image3->move(kPanelFrame, kPanelFrame);
-    Panel3->setGeometry(kPanelLeft, kPanelTop, shown.width() + 2 * kPanelFrame, shown.height() + 2 * kPanelFrame);
-    const int column = Panel3->geometry().right() + 1 + kColumnGap;
-    for (QWidget* w : std::initializer_list<QWidget*>{GroupBox1, GroupBox2, PreviewTimeBox, PreviewTimeEdit, MovePhotoButton}) {
+void PlacementSettingsPage::Relayout() {
+    const int scale = std::min(ChosenScale(), PreviewView->FittingScale(PreviewRoom(size())));
+    PreviewView->ShowEnlarged(QSize(kScreenWidth, kScreenHeight), scale);
+    const QSize shown = PreviewView->size();
+    PreviewView->move(kPanelFrame, kPanelFrame);
+    PreviewPanel->setGeometry(kPanelLeft, kPanelTop, shown.width() + 2 * kPanelFrame, shown.height() + 2 * kPanelFrame);
+    const int column = PreviewPanel->geometry().right() + 1 + kColumnGap;
+    for (QWidget* w : std::initializer_list<QWidget*>{TimeGroup, DateGroup, PreviewTimeBox, PreviewTimeEdit, MovePhotoButton}) {
         w->move(column, w->y());
     }
     StyleButton->move(MovePhotoButton->geometry().right() + 1 + 5, StyleButton->y());
     // The zoom row goes under the column where the page is tall enough, else under the preview.
     const bool inColumn = ZoomRowInColumn(size());
-    const int row = (inColumn ? StyleButton->geometry().bottom() : Panel3->geometry().bottom()) + 1 + kZoomRowGap;
+    const int row = (inColumn ? StyleButton->geometry().bottom() : PreviewPanel->geometry().bottom()) + 1 + kZoomRowGap;
     const int rowLeft = inColumn ? column : kPanelLeft;
-    const int rowRight = inColumn ? column + kColumnWidth : Panel3->geometry().right() + 1;
+    const int rowRight = inColumn ? column + kColumnWidth : PreviewPanel->geometry().right() + 1;
     ZoomLabel->move(rowLeft, row + (kZoomRowHeight - ZoomLabel->height()) / 2);
     ZoomBox->move(ZoomLabel->geometry().right() + 1 + 6, row);
     // The framing controls take the zoom row's place while the photo is framed.
@@ -295,19 +295,19 @@ void TPlacementPage::Relayout() {
     PhotoZoomSlider->setGeometry(sliderLeft, row, std::max(40, rowRight - sliderLeft), kZoomRowHeight);
 }
 
-void TPlacementPage::ShowFramingControls(bool on) {
+void PlacementSettingsPage::ShowFramingControls(bool on) {
     ZoomLabel->setVisible(!on);
     ZoomBox->setVisible(!on);
     TurnPhotoButton->setVisible(on);
     PhotoZoomSlider->setVisible(on);
 }
 
-void TPlacementPage::resizeEvent(QResizeEvent* event) {
+void PlacementSettingsPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Relayout();
 }
 
-PreviewTime TPlacementPage::ShownTime() const {
+PreviewTime PlacementSettingsPage::ShownTime() const {
     QDateTime shown;
     switch (PreviewTimeBox->currentIndex()) {
         case ShowCurrentTime: shown = Clock(); break;
@@ -319,7 +319,7 @@ PreviewTime TPlacementPage::ShownTime() const {
     return PreviewTimeAt(date.year(), date.month(), date.day(), time.hour(), time.minute());
 }
 
-project::PreviewChoice TPlacementPage::Preview() const {
+project::PreviewChoice PlacementSettingsPage::Preview() const {
     using Mode = project::PreviewChoice::Mode;
     project::PreviewChoice choice;
     switch (PreviewTimeBox->currentIndex()) {
@@ -336,7 +336,7 @@ project::PreviewChoice TPlacementPage::Preview() const {
     return choice;
 }
 
-void TPlacementPage::ShowPreview(const project::PreviewChoice& choice) {
+void PlacementSettingsPage::ShowPreview(const project::PreviewChoice& choice) {
     using Mode = project::PreviewChoice::Mode;
     const QDate date(choice.year, choice.month, choice.day);
     const QTime time(choice.hour, choice.minute);
@@ -346,7 +346,7 @@ void TPlacementPage::ShowPreview(const project::PreviewChoice& choice) {
                                                               : ShowSample);
 }
 
-void TPlacementPage::MinuteTick() {
+void PlacementSettingsPage::MinuteTick() {
     if (PreviewTimeBox->currentIndex() != ShowCurrentTime) return;
     emit PreviewTimeChanged();
     // Wake again just after the next minute begins.
@@ -355,11 +355,11 @@ void TPlacementPage::MinuteTick() {
     MinuteTimer->start(60000 - intoMinute + 20);
 }
 
-void TPlacementPage::Timer1Timer() {
+void PlacementSettingsPage::ArrowTimerTick() {
     Repeat.Tick([this](int32_t code) { emit StepRequested(code, arrowGesture_); });
 }
 
-void TPlacementPage::CancelArrows() {
+void PlacementSettingsPage::CancelArrows() {
     // Taking the capture away releases a held arrow button, so the repeat stops (no step).
     Repeat.Cancel();
     for (TSpeedButton* arrow : ArrowButtons()) arrow->CancelCapture();

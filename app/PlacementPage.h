@@ -38,30 +38,30 @@ inline constexpr int kTimerInterval = 20;
 // Arrow keys pressed within this many milliseconds of the last one move in one undo step.
 inline constexpr int kKeyBurstMilliseconds = 1000;
 
-class TPlacementPage : public QWidget {
+class PlacementSettingsPage : public QWidget {
     Q_OBJECT
 public:
     // The design must outlive the page.
-    explicit TPlacementPage(const ClockDesign& design, QWidget* parent = nullptr);
+    explicit PlacementSettingsPage(const ClockDesign& design, QWidget* parent = nullptr);
 
-    QFrame* Panel3 = nullptr;
-    TPlacementView* Image3 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
+    QFrame* PreviewPanel = nullptr;
+    PlacementView* PreviewView = nullptr;
+    QGroupBox* TimeGroup = nullptr;
     // The offsets, shown and typed ("X : 12"): a typed value moves the group within the same
     // bounds as the arrows, one undo step per change.
-    QSpinBox* Label5 = nullptr;
-    QSpinBox* Label6 = nullptr;
-    TSpeedButton* SpeedButton2 = nullptr;
-    TSpeedButton* SpeedButton3 = nullptr;
-    TSpeedButton* SpeedButton4 = nullptr;
-    TSpeedButton* SpeedButton5 = nullptr;
-    QGroupBox* GroupBox2 = nullptr;
-    QSpinBox* Label7 = nullptr;
-    QSpinBox* Label8 = nullptr;
-    TSpeedButton* SpeedButton6 = nullptr;
-    TSpeedButton* SpeedButton7 = nullptr;
-    TSpeedButton* SpeedButton8 = nullptr;
-    TSpeedButton* SpeedButton9 = nullptr;
+    QSpinBox* TimeXBox = nullptr;
+    QSpinBox* TimeYBox = nullptr;
+    TSpeedButton* TimeUpButton = nullptr;
+    TSpeedButton* TimeDownButton = nullptr;
+    TSpeedButton* TimeLeftButton = nullptr;
+    TSpeedButton* TimeRightButton = nullptr;
+    QGroupBox* DateGroup = nullptr;
+    QSpinBox* DateXBox = nullptr;
+    QSpinBox* DateYBox = nullptr;
+    TSpeedButton* DateUpButton = nullptr;
+    TSpeedButton* DateDownButton = nullptr;
+    TSpeedButton* DateLeftButton = nullptr;
+    TSpeedButton* DateRightButton = nullptr;
     // Centre the time or the date horizontally on the background.
     QPushButton* CentreTimeButton = nullptr;
     QPushButton* CentreDateButton = nullptr;
@@ -84,7 +84,7 @@ public:
     // Shows the framing controls in the zoom row instead of the preview's zoom (or back).
     void ShowFramingControls(bool on);
     // The arrow buttons' repeat timer (every 20 ms).
-    QTimer* Timer1 = nullptr;
+    QTimer* ArrowTimer = nullptr;
     // Redraws the preview when the minute changes while it shows the current time.
     QTimer* MinuteTimer = nullptr;
     // The clock the preview's current time comes from (tests put in their own).
@@ -92,7 +92,7 @@ public:
     // The held arrow button and the repeat timer's count.
     ArrowRepeat Repeat;
 
-    // The eight arrow buttons in step-code order (SpeedButton2 .. SpeedButton9); each one's tag
+    // The eight arrow buttons in step-code order (TimeUpButton .. DateRightButton); each one's tag
     // is its step code.
     std::array<TSpeedButton*, 8> ArrowButtons() const;
 
@@ -116,7 +116,7 @@ public:
     // minute.
     void MinuteTick();
     // One tick of the repeat timer: a step of the held arrow when one is due.
-    void Timer1Timer();
+    void ArrowTimerTick();
     // Ends the hold of an arrow button without a step and takes the mouse capture from it.
     void CancelArrows();
     // A number for a new gesture.

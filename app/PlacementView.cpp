@@ -13,22 +13,22 @@
 
 namespace qv {
 
-TPlacementView::TPlacementView(QWidget* parent) : TImage(parent) {
+PlacementView::PlacementView(QWidget* parent) : TImage(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
 }
 
-QRect TPlacementView::AreaOf(std::optional<Group> group) const {
+QRect PlacementView::AreaOf(std::optional<Group> group) const {
     return GroupArea && group ? GroupArea(*group) : QRect();
 }
 
-void TPlacementView::SelectGroup(std::optional<Group> group) {
+void PlacementView::SelectGroup(std::optional<Group> group) {
     if (group == selected_) return;
     selected_ = group;
     update();
 }
 
-std::optional<Group> TPlacementView::GroupAt(const QPoint& point) const {
+std::optional<Group> PlacementView::GroupAt(const QPoint& point) const {
     const QPoint pixel = ToBitmap(point);
     for (const Group group : {Group::Date, Group::Time}) {
         if (AreaOf(group).contains(pixel)) return group;
@@ -36,18 +36,18 @@ std::optional<Group> TPlacementView::GroupAt(const QPoint& point) const {
     return std::nullopt;
 }
 
-std::optional<Group> TPlacementView::GroupToPress(const QPoint& point) const {
+std::optional<Group> PlacementView::GroupToPress(const QPoint& point) const {
     if (AreaOf(selected_).contains(ToBitmap(point))) return selected_;
     return GroupAt(point);
 }
 
-void TPlacementView::ShowGuides(std::vector<SnapGuide> guides) {
+void PlacementView::ShowGuides(std::vector<SnapGuide> guides) {
     if (guides == guides_) return;
     guides_ = std::move(guides);
     update();
 }
 
-void TPlacementView::SetMovingPhoto(bool on) {
+void PlacementView::SetMovingPhoto(bool on) {
     movingPhoto_ = on;
     draggingPhoto_ = false;
     dragging_.reset();
@@ -59,7 +59,7 @@ void TPlacementView::SetMovingPhoto(bool on) {
     }
 }
 
-void TPlacementView::paintEvent(QPaintEvent* event) {
+void PlacementView::paintEvent(QPaintEvent* event) {
     TImage::paintEvent(event);
     const QRect area = AreaOf(selected_);
     if (area.isEmpty() && guides_.empty()) return;
@@ -91,7 +91,7 @@ void TPlacementView::paintEvent(QPaintEvent* event) {
     painter.drawRect(outline);
 }
 
-void TPlacementView::mousePressEvent(QMouseEvent* event) {
+void PlacementView::mousePressEvent(QMouseEvent* event) {
     event->accept();
     setFocus(Qt::MouseFocusReason);
     if (event->button() != Qt::LeftButton) return;
@@ -111,7 +111,7 @@ void TPlacementView::mousePressEvent(QMouseEvent* event) {
     emit DragStarted(*group);
 }
 
-void TPlacementView::mouseMoveEvent(QMouseEvent* event) {
+void PlacementView::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
     const QPoint point = event->position().toPoint();
     if (draggingPhoto_) {
@@ -147,7 +147,7 @@ void TPlacementView::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
-void TPlacementView::mouseReleaseEvent(QMouseEvent* event) {
+void PlacementView::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (event->button() == Qt::LeftButton && draggingPhoto_) {
         draggingPhoto_ = false;
@@ -162,7 +162,7 @@ void TPlacementView::mouseReleaseEvent(QMouseEvent* event) {
     emit DragFinished(group);
 }
 
-void TPlacementView::wheelEvent(QWheelEvent* event) {
+void PlacementView::wheelEvent(QWheelEvent* event) {
     if (!movingPhoto_) {
         TImage::wheelEvent(event);
         return;
@@ -176,7 +176,7 @@ void TPlacementView::wheelEvent(QWheelEvent* event) {
     emit PhotoWheel(steps, at.x() / pixel.width(), at.y() / pixel.height());
 }
 
-void TPlacementView::keyPressEvent(QKeyEvent* event) {
+void PlacementView::keyPressEvent(QKeyEvent* event) {
     int dx = 0;
     int dy = 0;
     switch (event->key()) {
@@ -195,19 +195,19 @@ void TPlacementView::keyPressEvent(QKeyEvent* event) {
     emit KeyMove(*selected_, dx * step, dy * step, event->isAutoRepeat());
 }
 
-void TPlacementView::focusInEvent(QFocusEvent* event) {
+void PlacementView::focusInEvent(QFocusEvent* event) {
     if (event->reason() == Qt::TabFocusReason && !selected_) selected_ = Group::Time;
     if (event->reason() == Qt::BacktabFocusReason && !selected_) selected_ = Group::Date;
     update();
     TImage::focusInEvent(event);
 }
 
-void TPlacementView::focusOutEvent(QFocusEvent* event) {
+void PlacementView::focusOutEvent(QFocusEvent* event) {
     update();
     TImage::focusOutEvent(event);
 }
 
-bool TPlacementView::focusNextPrevChild(bool next) {
+bool PlacementView::focusNextPrevChild(bool next) {
     // Tab goes from the time to the date before it leaves the view; Shift+Tab the other way.
     if (hasFocus()) {
         if (next && selected_ == Group::Time) {

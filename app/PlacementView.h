@@ -21,7 +21,7 @@
 
 namespace qv {
 
-class TPlacementView : public TImage {
+class PlacementView : public TImage {
     Q_OBJECT
 public:
     // The groups are Group::Time and Group::Date; std::nullopt is none.
@@ -29,7 +29,7 @@ public:
     // The colour of the snapping guides: seen on light and dark pictures alike.
     static constexpr QRgb kGuideColour = 0xFFFF00A0;
 
-    explicit TPlacementView(QWidget* parent = nullptr);
+    explicit PlacementView(QWidget* parent = nullptr);
 
     // Where a group draws on the screen picture (empty when it draws nothing); set by the page.
     std::function<QRect(Group group)> GroupArea;

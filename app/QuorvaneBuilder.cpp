@@ -11,7 +11,7 @@
 #include "app/Autosave.h"
 #include "app/Dialogs.h"
 #include "app/Startup.h"
-#include "app/pQuorvaneMainForm.h"
+#include "app/MainWindow.h"
 #include "project/Autosave.h"
 
 int main(int argc, char* argv[]) {
@@ -23,12 +23,12 @@ int main(int argc, char* argv[]) {
     qv::SetUpApplication();
 
     qv::QtDialogProvider dialogs;
-    qv::TForm1 form(dialogs);
+    qv::MainWindow form(dialogs);
     form.show();
     std::vector<std::string> arguments;
     for (const QString& argument : QApplication::arguments()) arguments.push_back(argument.toStdString());
     qv::OpenFileArgument(form, arguments);
-    qv::TAutosave autosave(form, dialogs, qv::project::AutosaveFolder());
+    qv::EditorAutosave autosave(form, dialogs, qv::project::AutosaveFolder());
     // Asked once the window is on screen, after the file of the command line was opened.
     QTimer::singleShot(0, &form, [&] { form.Dispatch([&] { autosave.OfferLeftWork(); }); });
     const int status = QApplication::exec();

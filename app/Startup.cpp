@@ -8,7 +8,7 @@
 #include "app/Captions.h"
 #include "app/Language.h"
 #include "app/PageLayout.h"
-#include "app/pQuorvaneMainForm.h"
+#include "app/MainWindow.h"
 #include "QuorvaneVersion.h"
 
 namespace qv {
@@ -41,7 +41,7 @@ std::optional<std::string> FileArgument(const std::vector<std::string>& argument
     return std::nullopt;
 }
 
-void OpenFileArgument(TForm1& form, const std::vector<std::string>& arguments) {
+void OpenFileArgument(MainWindow& form, const std::vector<std::string>& arguments) {
     const std::optional<std::string> file = FileArgument(arguments);
     if (!file) return;
     QTimer::singleShot(0, &form, [&form, name = *file] {

@@ -16,10 +16,10 @@ std::optional<int> AnswerInfoOption(const std::vector<std::string>& args, std::o
 // argument after the program's name that is not an option, or after "--" any argument.
 std::optional<std::string> FileArgument(const std::vector<std::string>& arguments);
 
-class TForm1;
+class MainWindow;
 // Opens the project or clock file named among the program's arguments (FileArgument) in the window as soon
 // as the event loop runs, so that the window is on screen and an error box stands in front of it.
-void OpenFileArgument(TForm1& form, const std::vector<std::string>& arguments);
+void OpenFileArgument(MainWindow& form, const std::vector<std::string>& arguments);
 
 // The texts that --help and --version print.
 std::string EditorHelpText();

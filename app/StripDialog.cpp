@@ -46,7 +46,7 @@ int DefaultFamily(const QStringList& families) {
 
 }  // namespace
 
-TStripDialog::TStripDialog(StripKind kind, const QString& partCaption,
+FontStripDialog::FontStripDialog(StripKind kind, const QString& partCaption,
                            const StripDialogSettings& settings, QWidget* parent)
     : QDialog(parent), kind_(kind) {
     setObjectName(QStringLiteral("StripDialog"));
@@ -149,9 +149,9 @@ TStripDialog::TStripDialog(StripKind kind, const QString& partCaption,
     Redraw();
 }
 
-TStripDialog::~TStripDialog() = default;
+FontStripDialog::~FontStripDialog() = default;
 
-StripDialogSettings TStripDialog::Settings() const {
+StripDialogSettings FontStripDialog::Settings() const {
     StripDialogSettings s;
     s.family = FontBox->currentText();
     s.sizePx = SizeBox->value();
@@ -166,7 +166,7 @@ StripDialogSettings TStripDialog::Settings() const {
     return s;
 }
 
-void TStripDialog::Redraw() {
+void FontStripDialog::Redraw() {
     OutlineEdit->setEnabled(OutlineWidthBox->value() > 0);
     MatteEdit->setEnabled(EdgesBox->currentIndex() == 1);
     hasStrip_ = false;

@@ -35,14 +35,14 @@ struct StripDialogSettings {
     QString eleventh = QStringLiteral("_");
 };
 
-class TStripDialog : public QDialog {
+class FontStripDialog : public QDialog {
     Q_OBJECT
 public:
     // The dialog for a strip of the kind, its controls set from the settings; caption names
     // the part it is made for.
-    TStripDialog(StripKind kind, const QString& partCaption, const StripDialogSettings& settings,
+    FontStripDialog(StripKind kind, const QString& partCaption, const StripDialogSettings& settings,
                  QWidget* parent = nullptr);
-    ~TStripDialog() override;
+    ~FontStripDialog() override;
 
     // The controls' values now.
     StripDialogSettings Settings() const;

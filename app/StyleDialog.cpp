@@ -29,6 +29,7 @@
 #include "app/Language.h"
 #include "app/PageLayout.h"
 #include "clock/DesignCheck.h"
+#include "clock/FaceRecipe.h"
 #include "clock/Screen.h"
 #include "platform/Exceptions.h"
 #include "text/TextStrip.h"
@@ -82,9 +83,9 @@ QSpinBox* SpinBox(QWidget* parent, const char* name, int low, int high, const QS
     return box;
 }
 
-TColourField* ColourRow(QWidget* parent, const char* name, const QString& caption,
+HexColourField* ColourRow(QWidget* parent, const char* name, const QString& caption,
                         const QString& tip) {
-    auto* field = new TColourField(caption, QCoreApplication::translate("Captions", "選ぶ…"), parent);
+    auto* field = new HexColourField(caption, QCoreApplication::translate("Captions", "選ぶ…"), parent);
     field->setObjectName(QString::fromLatin1(name));
     field->setFixedSize(field->size());
     field->Edit->setToolTip(tip);
@@ -130,26 +131,13 @@ QPixmap SwatchPixmap(TColor colour) {
 
 }  // namespace
 
-ClockDesign StyledDesign(const ClockDesign& design, const FaceStyle& style) {
-    ClockDesign styled = design;
-    ApplyFaceStyle(styled, style);
-    const Point origin{};
-    if (styled.Part(Background).loaded && styled.Time == origin && styled.Date == origin) AutoPlace(styled);
-    return styled;
-}
-
-FaceStyle StartingStyle(const ClockDesign& design) {
-    return StartingStyle(design, CurrentWindowLanguage() == Language::Japanese ? WeekdayNames::Japanese
-                                                                                : WeekdayNames::EnglishUpper);
-}
-
 QString TemplateName(const char* id) {
     for (const TemplateWord& word : kTemplateWords)
         if (std::string_view(word.id) == id) return Translated(word.name);
     return QString::fromUtf8(id);
 }
 
-TStyleDialog::TStyleDialog(const ClockDesign& design, const FaceStyle& style,
+FaceStyleDialog::FaceStyleDialog(const ClockDesign& design, const FaceStyle& style,
                            DialogProvider& dialogs, const PreviewTime& time, QWidget* parent)
     : QDialog(parent), design_(design), dialogs_(dialogs), time_(time), style_(style) {
     setObjectName(QStringLiteral("StyleDialog"));
@@ -299,17 +287,17 @@ TStyleDialog::TStyleDialog(const ClockDesign& design, const FaceStyle& style,
     connect(NamesBox, &QComboBox::currentIndexChanged, this, read);
     connect(NamesEdit, &QLineEdit::textChanged, this, read);
     // The colours: typed (Enter or leaving the field) or chosen in the colour dialog.
-    const std::pair<TColourField*, TColor*> fields[] = {
+    const std::pair<HexColourField*, TColor*> fields[] = {
         {FillField, &style_.fill}, {OutlineField, &style_.outline},
         {ShadowField, &shadowColour_}, {MatteField, &matte_}};
     for (const auto& entry : fields) {
-        TColourField* const field = entry.first;
+        HexColourField* const field = entry.first;
         TColor* const colour = entry.second;
-        connect(field, &TColourField::ColourTyped, this, [this, colour](TColor c) {
+        connect(field, &HexColourField::ColourTyped, this, [this, colour](TColor c) {
             *colour = c;
             ReadControls();
         });
-        connect(field, &TColourField::DialogRequested, this, [this, colour] {
+        connect(field, &HexColourField::DialogRequested, this, [this, colour] {
             if (const std::optional<TColor> c = dialogs_.ChooseColour(this, *colour)) {
                 *colour = *c;
                 ReadControls();
@@ -327,9 +315,9 @@ TStyleDialog::TStyleDialog(const ClockDesign& design, const FaceStyle& style,
     ShowTemplates();
 }
 
-TStyleDialog::~TStyleDialog() = default;
+FaceStyleDialog::~FaceStyleDialog() = default;
 
-void TStyleDialog::SetStyle(const FaceStyle& style) {
+void FaceStyleDialog::SetStyle(const FaceStyle& style) {
     style_ = style;
     if (style.shadow) shadowColour_ = style.shadow->colour;
     if (style.matte) matte_ = *style.matte;
@@ -365,7 +353,7 @@ void TStyleDialog::SetStyle(const FaceStyle& style) {
     Redraw();
 }
 
-void TStyleDialog::FillFontStyles() {
+void FaceStyleDialog::FillFontStyles() {
     const QString current = FontStyleBox->currentText();
     const bool wasShowing = showing_;
     showing_ = true;
@@ -379,7 +367,7 @@ void TStyleDialog::FillFontStyles() {
     showing_ = wasShowing;
 }
 
-void TStyleDialog::ReadControls() {
+void FaceStyleDialog::ReadControls() {
     if (showing_) return;
     style_.timeSize = TimeSizeBox->value();
     style_.dateSize = DateSizeBox->value();
@@ -405,8 +393,8 @@ void TStyleDialog::ReadControls() {
     redrawTimer_->start();
 }
 
-void TStyleDialog::ShowColours() {
-    const std::pair<TColourField*, TColor> shown[] = {
+void FaceStyleDialog::ShowColours() {
+    const std::pair<HexColourField*, TColor> shown[] = {
         {FillField, style_.fill}, {OutlineField, style_.outline},
         {ShadowField, shadowColour_}, {MatteField, matte_}};
     for (const auto& [field, colour] : shown) {
@@ -420,9 +408,9 @@ void TStyleDialog::ShowColours() {
     NamesEdit->setEnabled(NamesBox->currentIndex() == kTypedNames);
 }
 
-bool TStyleDialog::RedrawPending() const { return redrawTimer_->isActive(); }
+bool FaceStyleDialog::RedrawPending() const { return redrawTimer_->isActive(); }
 
-void TStyleDialog::ShowPictureAt(int zoom) {
+void FaceStyleDialog::ShowPictureAt(int zoom) {
     // The handset's pixels, sharp on any screen: zoom logical pixels per screen pixel.
     Picture->setMinimumSize(0, 0);
     Picture->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -430,7 +418,7 @@ void TStyleDialog::ShowPictureAt(int zoom) {
     Picture->setFixedSize(Picture->size());
 }
 
-void TStyleDialog::EnlargePictureWithinScreen() {
+void FaceStyleDialog::EnlargePictureWithinScreen() {
     const QScreen* shownOn = screen();
     if (shownOn == nullptr) return;
     const QSize available = shownOn->availableGeometry().size() - QSize(kFrameRoom, kFrameRoom);
@@ -441,12 +429,12 @@ void TStyleDialog::EnlargePictureWithinScreen() {
     ShowPictureAt(1);
 }
 
-void TStyleDialog::Redraw() {
+void FaceStyleDialog::Redraw() {
     redrawTimer_->stop();
     QString problem;
     std::optional<ClockDesign> styled;
     try {
-        styled = StyledDesign(design_, style_);
+        styled = StyledFace(design_, style_);
     } catch (const Exception& e) {
         problem = QString::fromStdString(Describe(e.Data(), CurrentWindowLanguage()));
     }
@@ -476,7 +464,7 @@ void TStyleDialog::Redraw() {
     AddOutlineButton->setVisible(lowContrast);
 }
 
-void TStyleDialog::ShowTemplates() {
+void FaceStyleDialog::ShowTemplates() {
     // On the design's background; on a calm made picture when it has none.
     ClockDesign base = design_;
     if (!base.Part(Background).loaded) {
@@ -492,10 +480,7 @@ void TStyleDialog::ShowTemplates() {
         TBitmap swatch;
         swatch.SetSize(kSwatchSize, kSwatchSize);
         try {
-            ClockDesign styled = base;
-            ApplyFaceStyle(styled, all[i].style);
-            AutoPlace(styled);
-            UpdatePreview(styled, swatch, preview, time_);
+            UpdatePreview(StyledFace(base, all[i].style), swatch, preview, time_);
         } catch (const Exception& e) {
             // A template whose font is missing: its button says why and cannot be chosen.
             TemplateButtons[i]->setEnabled(false);
@@ -508,7 +493,7 @@ void TStyleDialog::ShowTemplates() {
     }
 }
 
-void TStyleDialog::keyPressEvent(QKeyEvent* event) {
+void FaceStyleDialog::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         qobject_cast<QLineEdit*>(focusWidget()) != nullptr) {
         event->accept();

@@ -28,29 +28,20 @@ class QToolButton;
 namespace qv {
 
 class DialogProvider;
-class TColourField;
+class HexColourField;
 class TImage;
-
-// The design with every text part made from the style (ApplyFaceStyle). A design with a
-// background whose time and date have never been placed (both at 0, 0) gets them placed as a
-// person would (AutoPlace), so that the two lines do not lie on each other. Raises what ApplyFaceStyle raises.
-ClockDesign StyledDesign(const ClockDesign& design, const FaceStyle& style);
-
-// The style a design's text starts from in the dialog: the design's own, else the legible
-// default with weekday names in the window's language.
-FaceStyle StartingStyle(const ClockDesign& design);
 
 // A built-in template's name in the window's language (its id where it has no name).
 QString TemplateName(const char* id);
 
-class TStyleDialog : public QDialog {
+class FaceStyleDialog : public QDialog {
     Q_OBJECT
 public:
     // The dialog for the design (copied), its controls set from the style; the colour dialogs
     // come from the provider; the preview shows the time.
-    TStyleDialog(const ClockDesign& design, const FaceStyle& style, DialogProvider& dialogs,
+    FaceStyleDialog(const ClockDesign& design, const FaceStyle& style, DialogProvider& dialogs,
                  const PreviewTime& time, QWidget* parent = nullptr);
-    ~TStyleDialog() override;
+    ~FaceStyleDialog() override;
 
     // The style the controls hold now.
     FaceStyle Style() const { return style_; }
@@ -66,15 +57,15 @@ public:
     QComboBox* FontStyleBox = nullptr;
     QSpinBox* TimeSizeBox = nullptr;
     QSpinBox* DateSizeBox = nullptr;
-    TColourField* FillField = nullptr;
-    TColourField* OutlineField = nullptr;
+    HexColourField* FillField = nullptr;
+    HexColourField* OutlineField = nullptr;
     QSpinBox* OutlineWidthBox = nullptr;
     QCheckBox* ShadowBox = nullptr;
     QSpinBox* ShadowXBox = nullptr;
     QSpinBox* ShadowYBox = nullptr;
-    TColourField* ShadowField = nullptr;
+    HexColourField* ShadowField = nullptr;
     QComboBox* EdgesBox = nullptr;
-    TColourField* MatteField = nullptr;
+    HexColourField* MatteField = nullptr;
     QComboBox* NamesBox = nullptr;
     QLineEdit* NamesEdit = nullptr;
     QSpinBox* GapBox = nullptr;

@@ -19,14 +19,14 @@ constexpr int kRecentLineWidth = 420;
 
 }  // namespace
 
-TTypePage::TTypePage(QWidget* parent) : QWidget(parent) {
+ClockTypePage::ClockTypePage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabSheet1"));
-    RadioButton1 =
+    DigitalButton =
         Place(new QRadioButton(Caption("RadioButton1"), this), "RadioButton1", 56, 48, 241, 17);
-    RadioButton1->setChecked(true);
-    RadioButton2 =
+    DigitalButton->setChecked(true);
+    AnalogueButton =
         Place(new QRadioButton(Caption("RadioButton2"), this), "RadioButton2", 56, 80, 241, 17);
-    RadioButton2->setEnabled(false);
+    AnalogueButton->setEnabled(false);
     OpenButton = Place(new QToolButton(this), "OpenButton", 56, 128, 121, 25);
     OpenButton->setText(Caption("OpenButton"));
     OpenButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -46,20 +46,20 @@ TTypePage::TTypePage(QWidget* parent) : QWidget(parent) {
     PhotoButton = Place(new QPushButton(Caption("PhotoButton"), this), "PhotoButton", 56, 168, 185, 25);
     PhotoButton->setToolTip(QCoreApplication::translate(
         "Captions", "写真を背景にして、時刻と日付の入った新しい文字盤を作ります (Ctrl+N)"));
-    QWidget::setTabOrder(RadioButton1, RadioButton2);
-    QWidget::setTabOrder(RadioButton2, OpenButton);
+    QWidget::setTabOrder(DigitalButton, AnalogueButton);
+    QWidget::setTabOrder(AnalogueButton, OpenButton);
     QWidget::setTabOrder(OpenButton, SaveButton);
     QWidget::setTabOrder(SaveButton, SaveAsButton);
     QWidget::setTabOrder(SaveAsButton, PhotoButton);
 
-    connect(OpenButton, &QToolButton::clicked, this, &TTypePage::OpenRequested);
-    connect(SaveButton, &QPushButton::clicked, this, &TTypePage::SaveRequested);
-    connect(SaveAsButton, &QPushButton::clicked, this, &TTypePage::SaveAsRequested);
-    connect(PhotoButton, &QPushButton::clicked, this, &TTypePage::PhotoRequested);
-    connect(RecentMenu, &QMenu::aboutToShow, this, &TTypePage::RecentFilesWanted);
+    connect(OpenButton, &QToolButton::clicked, this, &ClockTypePage::OpenRequested);
+    connect(SaveButton, &QPushButton::clicked, this, &ClockTypePage::SaveRequested);
+    connect(SaveAsButton, &QPushButton::clicked, this, &ClockTypePage::SaveAsRequested);
+    connect(PhotoButton, &QPushButton::clicked, this, &ClockTypePage::PhotoRequested);
+    connect(RecentMenu, &QMenu::aboutToShow, this, &ClockTypePage::RecentFilesWanted);
 }
 
-void TTypePage::ShowRecentFiles(const QStringList& files) {
+void ClockTypePage::ShowRecentFiles(const QStringList& files) {
     RecentMenu->clear();
     if (files.isEmpty()) {
         RecentMenu->addAction(QCoreApplication::translate("Captions", "最近使ったファイルはありません"))

@@ -13,14 +13,14 @@ class QToolButton;
 
 namespace qv {
 
-class TTypePage : public QWidget {
+class ClockTypePage : public QWidget {
     Q_OBJECT
 public:
-    explicit TTypePage(QWidget* parent = nullptr);
+    explicit ClockTypePage(QWidget* parent = nullptr);
 
     // Only the digital clock can be built; the analogue one is shown disabled.
-    QRadioButton* RadioButton1 = nullptr;
-    QRadioButton* RadioButton2 = nullptr;
+    QRadioButton* DigitalButton = nullptr;
+    QRadioButton* AnalogueButton = nullptr;
     // Opens a project or a clock file in place of the design; its arrow drops down RecentMenu.
     QToolButton* OpenButton = nullptr;
     QMenu* RecentMenu = nullptr;

@@ -41,4 +41,17 @@ std::string CliHelpText();
 // The text that --version prints: "quorvane-cli" and the project's version on one line.
 std::string CliVersionText();
 
+// One line of the option table as --help shows it: a command, an option it takes and the form
+// of the option's value ("" when it takes none). For the checks that the manual page and the
+// completion describe the options the program has.
+struct CliOptionUse {
+    std::string command;
+    std::string option;
+    std::string value;
+};
+// The commands in the order of --help.
+std::vector<std::string> CliCommandNames();
+// Every command's options, command by command in the order of --help.
+std::vector<CliOptionUse> CliOptionUses();
+
 }  // namespace qv

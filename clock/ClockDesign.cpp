@@ -8,13 +8,23 @@
 
 namespace qv {
 
+namespace {
+
+// A text slot: drawn as the strip, in the group of the strip's line.
+constexpr PartSlotInfo TextSlot(PartSlot slot, const char* name, int32_t glyphCount, int32_t kindCode,
+                                StripKind strip) {
+    return {slot, name, glyphCount, kindCode, GroupOfLine(LineOfStrip(strip)), strip};
+}
+
+}  // namespace
+
 const std::array<PartSlotInfo, kPartSlotCount> kPartSlots = {{
-    {Background, "Background", 1, 11, Group::Background},
-    {TimeDigits, "TimeDigits", 11, 21, Group::Time},
-    {TimeColon, "TimeColon", 1, 22, Group::Time},
-    {DateDigits, "DateDigits", 11, 31, Group::Date},
-    {DateSlash, "DateSlash", 1, 32, Group::Date},
-    {Weekday, "Weekday", 8, 34, Group::Date},
+    {Background, "Background", 1, 11, Group::Background, std::nullopt},
+    TextSlot(TimeDigits, "TimeDigits", 11, 21, StripKind::TimeDigits),
+    TextSlot(TimeColon, "TimeColon", 1, 22, StripKind::TimeColon),
+    TextSlot(DateDigits, "DateDigits", 11, 31, StripKind::DateDigits),
+    TextSlot(DateSlash, "DateSlash", 1, 32, StripKind::DateSlash),
+    TextSlot(Weekday, "Weekday", 8, 34, StripKind::Weekday),
 }};
 
 int32_t GlyphWidth(PartSlot slot, int32_t pictureWidth) {

@@ -35,15 +35,20 @@ enum class Group : int32_t { Background = 1, Time = 2, Date = 3 };
 // The group's number in the clock file.
 constexpr int32_t GroupNumber(Group group) { return static_cast<int32_t>(group); }
 
-// The one table of the part slots: names, glyph counts and the clock file's codes.
+// The one table of the part slots: names, glyph counts, the clock file's codes, and the strip
+// each text slot is drawn as (its group is the line of that strip).
 struct PartSlotInfo {
     PartSlot slot;
     const char* name;    // "Background", ...
     int32_t glyphCount;  // 1, 11, 1, 11, 1, 8
     int32_t kindCode;    // 11, 21, 22, 31, 32, 34
     Group group;         // background, time, time, date, date, date
+    std::optional<StripKind> strip;  // none for the background
 };
 extern const std::array<PartSlotInfo, kPartSlotCount> kPartSlots;
+
+// The group of the parts drawn on the strip line.
+constexpr Group GroupOfLine(StripLine line) { return line == StripLine::Time ? Group::Time : Group::Date; }
 
 // Picture width div glyph count (signed, remainder dropped).
 int32_t GlyphWidth(PartSlot slot, int32_t pictureWidth);

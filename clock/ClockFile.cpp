@@ -168,33 +168,10 @@ Bytes BuildClockFile(const ClockDesign& design, const std::string& fileName,
     return stream.Release();
 }
 
-EClockWriteError::EClockWriteError(const std::string& fileName, int error)
-    : Exception(FileFailure(FailureKind::CannotWriteFile, FullPathName(fileName), error)) {}
-
-EClockWriteError::EClockWriteError(const std::string& fileName, const Failure& cause)
-    : Exception(FileFailure(FailureKind::CannotWriteFile, FullPathName(fileName), cause)) {}
-
 void WriteClockFile(const ClockDesign& design, const std::string& fileName,
                     const PartEncoder& encoder, ReplaceOptions options) {
     WriteNamedFile(
         fileName, [&](TStream& stream) { WriteClockStream(stream, design, fileName, encoder); }, options);
-}
-
-void WriteNamedFile(const std::string& fileName, const std::function<void(TStream&)>& write,
-                    ReplaceOptions options) {
-    try {
-        TAtomicFile file(fileName, options);
-        write(file.Stream());
-        file.Commit();
-    } catch (const EReadOnlyFile&) {
-        throw;  // refused before anything was written: said as it is
-    } catch (const EFileReplaceError& e) {
-        throw EClockWriteError(fileName, e.Error());
-    } catch (const Exception& e) {
-        throw EClockWriteError(fileName, e.Data());
-    } catch (const std::bad_alloc&) {
-        throw EClockWriteError(fileName, Failure(FailureKind::OutOfMemory));
-    }
 }
 
 }  // namespace qv

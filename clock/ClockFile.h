@@ -8,11 +8,15 @@
 
 #include "clock/ClockDesign.h"
 #include "platform/AtomicFile.h"
+#include "platform/NamedFile.h"
 #include "platform/Streams.h"
 
 namespace qv {
 
 using Bytes = std::vector<uint8_t>;
+
+// The clock files' suffix, without the dot.
+inline constexpr const char* kClockFileSuffix = "scl";
 
 // Four big-endian bytes of the value (two's complement for negative values).
 void PackBE32(Bytes& out, int32_t value);
@@ -33,27 +37,14 @@ using PartEncoder = std::function<Bytes(const ClockDesign&, PartSlot)>;
 Bytes BuildClockFile(const ClockDesign& design, const std::string& fileName,
                      const PartEncoder& encoder = EncodePartAsPng);
 
-// Raised when the export fails: a CannotWriteFile failure of the full path whose reason is the
-// system's (error) or the failure that stopped the writing (cause).
-class EClockWriteError : public Exception {
-public:
-    EClockWriteError(const std::string& fileName, int error);
-    EClockWriteError(const std::string& fileName, const Failure& cause);
-};
-
 // Streams the clock file into a TAtomicFile (platform/AtomicFile.h): the target is replaced
 // only when the file is complete, keeps its permission bits, and a symbolic link is written
 // through to the file it points to. A failure (an encoding error, a full disk, an unwritable folder, a
 // directory as target) leaves an existing file unchanged and no temporary file, and raises
-// EClockWriteError naming the file with the system's reason; a read-only file is refused with
+// EFileWriteError (platform/NamedFile.h) naming the file with the system's reason; a read-only file is refused with
 // EReadOnlyFile unless options.force. The design is never changed.
 void WriteClockFile(const ClockDesign& design, const std::string& fileName,
                     const PartEncoder& encoder = EncodePartAsPng, ReplaceOptions options = {});
-
-// Replaces the file with what write puts into its stream, as WriteClockFile does (the same
-// failures, named the same way): for every document the core writes (a clock file, a project).
-void WriteNamedFile(const std::string& fileName, const std::function<void(TStream&)>& write,
-                    ReplaceOptions options = {});
 
 // ---- Reading back (the command-line tool's "inspect") ----
 
@@ -86,6 +77,8 @@ struct ClockFileInfo {
 class EClockFileError : public Exception {
 public:
     EClockFileError(int64_t offset, const std::string& what);
+    // A failure of its own kind (ClockFileCut) with the same technical text.
+    EClockFileError(Failure failure, const std::string& what);
     int64_t Offset() const { return Data().offset; }
 };
 

@@ -43,7 +43,11 @@ void LoadPartRecord(ClockDesign& design, const Bytes& file, const PartSlotInfo& 
     try {
         LoadPartSource(design, slot.slot, png, std::move(source), std::string());
     } catch (const import::EPictureError& e) {
-        throw EClockFileError(pngAt, label + ": " + e.Message());
+        Failure f(FailureKind::ClockFileDamaged);
+        f.offset = pngAt;
+        f.detail = label;
+        f.cause = std::make_shared<const Failure>(e.Data());
+        throw EClockFileError(f, label + ": " + e.Message());
     }
 }
 
@@ -74,9 +78,6 @@ ClockDesign ReadClockDesign(const std::vector<uint8_t>& file) {
     }
     return design;
 }
-
-EClockReadError::EClockReadError(const std::string& fileName, const Failure& cause)
-    : Exception(FileFailure(FailureKind::CannotReadFile, FullPathName(fileName), cause)) {}
 
 ClockDesign OpenClockFile(const std::string& fileName) {
     ClockDesign design = ReadNamedFile(fileName, [](const Bytes& file) { return ReadClockDesign(file); });

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "clock/ClockDesign.h"
 #include "clock/ClockFile.h"
+#include "platform/NamedFile.h"
 #include "platform/Streams.h"
 
 namespace qv {
@@ -27,35 +27,8 @@ namespace qv {
 // anything is allocated), or that does not decode (cut short, bad compressed data).
 ClockDesign ReadClockDesign(const std::vector<uint8_t>& file);
 
-// Raised by OpenClockFile, InspectClockFile and OpenProject: a CannotReadFile failure of the full path whose
-// cause is the failure that stopped the reading (the reader's ClockFileDamaged with its offset,
-// a read error, out of memory). A file that cannot be opened, is no regular file or is over the
-// input budget raises EFOpenError (CannotOpen, NotRegularFile, InputTooLarge).
-class EClockReadError : public Exception {
-public:
-    EClockReadError(const std::string& fileName, const Failure& cause);
-    // The offset of the first fault in the file; -1 when the file could not be read.
-    int64_t Offset() const { return Data().cause ? Data().cause->offset : -1; }
-};
-
-// What read(bytes) gives from the file's whole bytes (ReadWholeFile), every failure naming the
-// file: one that cannot be opened, is no regular file or is over the input budget raises
-// EFOpenError as it is; anything read refuses raises EClockReadError whose cause is its
-// failure. For every document the core reads (a clock file, a project).
-template <class Read>
-auto ReadNamedFile(const std::string& fileName, Read read) {
-    try {
-        return read(ReadWholeFile(fileName));
-    } catch (const EFOpenError&) {
-        throw;  // names the file and why it is not read already
-    } catch (const Exception& e) {
-        throw EClockReadError(fileName, e.Data());
-    } catch (const std::bad_alloc&) {
-        throw EClockReadError(fileName, Failure(FailureKind::OutOfMemory));
-    }
-}
-
-// Reads the file and its design (ReadClockDesign); every part's file is the file's name.
+// Reads the file and its design (ReadClockDesign); every part's file is the file's name. A
+// file refused raises EFileReadError (platform/NamedFile.h) naming it, or EFOpenError.
 ClockDesign OpenClockFile(const std::string& fileName);
 
 // Reads the file and checks its structure (ReadClockFile), raising as OpenClockFile does.

@@ -27,6 +27,9 @@ Failure Damaged(int64_t offset, const std::string& what) {
 EClockFileError::EClockFileError(int64_t offset, const std::string& what)
     : Exception(Damaged(offset, what), "offset " + std::to_string(offset) + ": " + what) {}
 
+EClockFileError::EClockFileError(Failure failure, const std::string& what)
+    : Exception(failure, "offset " + std::to_string(failure.offset) + ": " + what) {}
+
 namespace {
 
 using namespace clockfile;
@@ -123,9 +126,13 @@ private:
     void Need(int64_t offset, int64_t count, int64_t limit, const std::string& what) const {
         const std::optional<int64_t> end = CheckedAdd(offset, count);
         if (!end || *end > limit) {
-            if (limit == size_)
-                Fail(offset, what + " is cut off by the end of the file at offset " +
-                                 std::to_string(size_));
+            if (limit == size_) {
+                Failure cut(FailureKind::ClockFileCut);
+                cut.offset = offset;
+                cut.number = size_;
+                cut.detail = what + " is cut off by the end of the file at offset " + std::to_string(size_);
+                throw EClockFileError(cut, cut.detail);
+            }
             Fail(offset, what + " is cut off by the end of its record at offset " +
                              std::to_string(limit));
         }

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <optional>
-#include <span>
 
 #include "clock/FaceStyle.h"
 #include "clock/PartLoader.h"
@@ -33,10 +32,6 @@ std::optional<TextLook> LookOf(const ClockDesign& design, PartSlot slot) {
     }
     return std::nullopt;
 }
-
-// The parts of each line, in slot order.
-constexpr PartSlot kTimeLine[] = {TimeDigits, TimeColon};
-constexpr PartSlot kDateLine[] = {DateDigits, DateSlash, Weekday};
 
 // The figures of LegibilityOf; the background's colours are decoded into `background` on first
 // need, so that the checks of both lines decode it once, and not at all without text to check.
@@ -128,9 +123,9 @@ std::vector<DesignWarning> CheckDesign(const ClockDesign& design) {
     for (const Group group : {Group::Time, Group::Date}) {
         std::optional<int32_t> height;
         bool differ = false;
-        for (const PartSlot slot : group == Group::Time ? std::span<const PartSlot>(kTimeLine) : std::span<const PartSlot>(kDateLine)) {
-            if (!loaded(slot)) continue;
-            const int32_t h = design.Picture(slot).GetHeight();
+        for (const PartSlotInfo& info : kPartSlots) {
+            if (info.group != group || !loaded(info.slot)) continue;
+            const int32_t h = design.Picture(info.slot).GetHeight();
             differ = differ || (height && *height != h);
             height = h;
         }

@@ -39,10 +39,6 @@ FaceStyle DefaultFaceStyle(WeekdayNames names) {
     return style;
 }
 
-FaceStyle StartingStyle(const ClockDesign& design, WeekdayNames names) {
-    return design.Style ? *design.Style : DefaultFaceStyle(names);
-}
-
 StripStyle StripStyleOf(const FaceStyle& face, StripKind kind, TColor key) {
     StripStyle style;
     const bool time = kind == StripKind::TimeDigits || kind == StripKind::TimeColon;
@@ -93,24 +89,11 @@ const std::vector<FaceTemplate>& FaceTemplates() {
     return templates;
 }
 
-namespace {
-
-// The text slots and the strip kinds they are drawn as.
-constexpr std::pair<PartSlot, StripKind> kTextSlots[] = {
-    {TimeDigits, StripKind::TimeDigits}, {TimeColon, StripKind::TimeColon}, {DateDigits, StripKind::DateDigits},
-    {DateSlash, StripKind::DateSlash},   {Weekday, StripKind::Weekday},
-};
-
-// Whether the style makes the part: every text part except those given as pictures (a picture
-// file or a clock file's part). A part made on its own from a font is made again, so that the
-// parts of each line share one height and baseline.
 bool StyleMakes(const ClockDesign& design, PartSlot slot) {
-    if (slot == Background) return false;
+    if (!kPartSlots[static_cast<size_t>(slot)].strip) return false;
     const PartSource::Kind kind = design.Part(slot).source.kind;
     return kind != PartSource::Kind::Picture && kind != PartSource::Kind::ClockFile;
 }
-
-}  // namespace
 
 void ApplyFaceStyle(ClockDesign& design, const FaceStyle& style) {
     ClockDesign made = design;
@@ -136,11 +119,11 @@ void ApplyFaceStyle(ClockDesign& design, const FaceStyle& style) {
     // in a window redraws without asking fontconfig or opening the file again.
     const std::shared_ptr<StripFont> font = OpenStripFont(style.font);
     std::vector<std::pair<PartSlot, std::unique_ptr<TBitmap>>> strips;
-    for (const auto& [slot, kind] : kTextSlots) {
-        if (!StyleMakes(made, slot)) continue;
+    for (const PartSlotInfo& info : kPartSlots) {
+        if (!StyleMakes(made, info.slot)) continue;
         auto strip = std::make_unique<TBitmap>();
-        font->Render(kind, StripStyleOf(style, kind, key), *strip);
-        strips.emplace_back(slot, std::move(strip));
+        font->Render(*info.strip, StripStyleOf(style, *info.strip, key), *strip);
+        strips.emplace_back(info.slot, std::move(strip));
     }
 
     // Put in on the colour as if it were chosen, so that loading keeps it.

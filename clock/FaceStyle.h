@@ -18,6 +18,7 @@
 namespace qv {
 
 class ClockDesign;
+enum PartSlot : int32_t;
 
 // The weekday names a style offers ready-made, Sunday first, 8 names (the eighth blank).
 enum class WeekdayNames { Japanese, EnglishUpper, EnglishTitle };
@@ -51,10 +52,6 @@ struct FaceStyle {
 // a gap before the weekday, weekday names as given (the front end's language).
 FaceStyle DefaultFaceStyle(WeekdayNames names);
 
-// The style a design's text starts from: its own (ClockDesign::Style), else the default with
-// the weekday names given (the front end's language).
-FaceStyle StartingStyle(const ClockDesign& design, WeekdayNames names);
-
 // The strip style of one kind under the face style, with the transparent colour as key: the
 // line's size, the colours, outline, shadow, edges, names and gap.
 StripStyle StripStyleOf(const FaceStyle& style, StripKind kind, TColor key);
@@ -66,6 +63,11 @@ struct FaceTemplate {
 };
 // At least six, made from the free fonts the project's scripts install.
 const std::vector<FaceTemplate>& FaceTemplates();
+
+// Whether a face style makes the part: every text part except those given as pictures (a picture
+// file or a clock file's part). A part made on its own from a font is made again, so that the
+// parts of each line share one height and baseline.
+bool StyleMakes(const ClockDesign& design, PartSlot slot);
 
 // Makes every text part of the design from the style (slots TimeDigits .. Weekday whose source
 // is not a picture file or a clock file part) and keeps the style in the design (Style). The

@@ -245,7 +245,7 @@ TColor PickKey(const std::vector<uint64_t>& used) {
     }
     // Then the lowest unused value written red first (RRGGBB).
     for (uint32_t rgb = 0; rgb < kColourCount; ++rgb) {
-        const TColor c = RGB(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+        const TColor c = FromRrggbb(rgb);
         if (!isUsed(c)) return c;
     }
     return kAutomaticKeys[0];  // every colour is used: nothing better exists

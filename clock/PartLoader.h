@@ -20,6 +20,7 @@
 #include "import/Fit.h"
 #include "import/Framing.h"
 #include "import/Picture.h"
+#include "platform/Colour.h"
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
 #include "platform/Streams.h"
@@ -32,8 +33,9 @@ enum PartSlot : int32_t;
 struct PartSource;
 
 
-// The automatic transparent colours, in the order they are tried.
-inline constexpr TColor kAutomaticKeys[] = {0xFF00FF, 0x00FF00, 0xFFFF00, 0x0000FF};
+// The automatic transparent colours, in the order they are tried: magenta, green, cyan, red.
+inline constexpr TColor kAutomaticKeys[] = {FromRrggbb(0xFF00FF), FromRrggbb(0x00FF00), FromRrggbb(0x00FFFF),
+                                            FromRrggbb(0xFF0000)};
 
 // The first of kAutomaticKeys, else the lowest RRGGBB value, whose bit (0x00BBGGRR) is clear
 // in usedColours (2^24 bits).

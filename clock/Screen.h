@@ -1,12 +1,4 @@
-// The handset screen a clock face is made for: the preview's size, the size a background is
-// fitted to and the size the checks before an export expect.
+// The handset screen's size for clock/ and the front ends: its one home is platform/Screen.h.
 #pragma once
 
-#include <cstdint>
-
-namespace qv {
-
-inline constexpr int32_t kScreenWidth = 240;
-inline constexpr int32_t kScreenHeight = 320;
-
-}  // namespace qv
+#include "platform/Screen.h"

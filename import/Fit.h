@@ -14,6 +14,7 @@
 
 #include "import/Picture.h"
 #include "platform/Exceptions.h"
+#include "platform/Screen.h"
 
 namespace qv::import {
 
@@ -84,8 +85,8 @@ struct FitRequest {
     FitRequest(FitMode m, int32_t w, int32_t h, Framing f = {}) : mode(m), width(w), height(h), framing(std::move(f)) {}
 
     FitMode mode = FitMode::None;
-    int32_t width = 240;
-    int32_t height = 320;
+    int32_t width = kScreenWidth;
+    int32_t height = kScreenHeight;
     // Applied to the picture before it is fitted: its turn, then its crop. A framing other
     // than the plain one needs a mode other than None.
     Framing framing;

@@ -46,10 +46,11 @@ struct GifCloser {
 using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 
 [[noreturn]] void Fail(int code) {
-    if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_NO_SCRN_DSCR) throw EPictureError("GIF: the file ends early");
-    if (code == D_GIF_ERR_EOF_TOO_SOON) throw EPictureError("GIF: the frame's data ends before its last pixel");
     const char* text = GifErrorString(code);
-    throw EPictureError(std::string("GIF: ") + (text != nullptr ? text : "error"));
+    const std::string library = text != nullptr ? text : "";
+    if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_NO_SCRN_DSCR || code == D_GIF_ERR_EOF_TOO_SOON)
+        throw PictureFault(FailureKind::PictureEndsEarly, "GIF", library);
+    throw PictureFault(FailureKind::PictureDamaged, "GIF", library);
 }
 
 struct Frame {
@@ -65,7 +66,7 @@ Frame ReadFirstFrame(GifFileType* gif, size_t fileSize, int64_t limit) {
     for (;;) {
         GifRecordType record = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif, &record) == GIF_ERROR) Fail(gif->Error);
-        if (record == TERMINATE_RECORD_TYPE) throw EPictureError("GIF: the file holds no frame");
+        if (record == TERMINATE_RECORD_TYPE) throw PictureFault(FailureKind::PictureNoImage, "GIF");
         if (record == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* block = nullptr;
@@ -87,7 +88,7 @@ Frame ReadFirstFrame(GifFileType* gif, size_t fileSize, int64_t limit) {
         frame.top = desc.Top;
         frame.width = desc.Width;
         frame.height = desc.Height;
-        if (frame.width <= 0 || frame.height <= 0) throw EPictureError("GIF: the first frame is empty");
+        if (frame.width <= 0 || frame.height <= 0) throw PictureFault(FailureKind::PictureDamaged, "GIF", "the first frame is empty");
         CheckPictureSize(frame.width, frame.height, limit);
         CheckFileHolds(frame.width, frame.height, fileSize);
         const int64_t pixels = static_cast<int64_t>(frame.width) * frame.height;
@@ -130,7 +131,7 @@ Picture ReadGif(const uint8_t* data, size_t size, const FitRequest& fit) {
         screenHeight = static_cast<int64_t>(frame.top) + frame.height;
     }
     if (frame.left >= screenWidth || frame.top >= screenHeight)
-        throw EPictureError("GIF: the first frame lies outside the picture");
+        throw PictureFault(FailureKind::PictureDamaged, "GIF", "the first frame lies outside the picture");
     CheckPictureSize(screenWidth, screenHeight, limit);
     // The screen around the frame costs the file nothing: a screen far larger than a file of its
     // size could fill is refused as a frame would be (a small first frame on a huge screen is

@@ -64,7 +64,7 @@ Box FindBox(const uint8_t* data, size_t size, std::string_view type) {
 
 void CheckError(const heif_error& error) {
     if (error.code != heif_error_Ok)
-        throw EPictureError(std::string("HEIF: ") + (error.message != nullptr ? error.message : "error"));
+        throw PictureFault(FailureKind::PictureDamaged, "HEIF", error.message != nullptr ? error.message : "");
 }
 
 struct ContextFree {
@@ -121,8 +121,10 @@ int64_t HeifTileCount(const uint8_t* data, size_t size) {
 Picture ReadHeif(const uint8_t* data, size_t size, const FitRequest& fit) {
     const int64_t tiles = HeifTileCount(data, size);
     if (tiles > kMaxHeifTiles) {
-        throw EPictureError("the picture is made of " + std::to_string(tiles) + " tiles, more than " +
-                            std::to_string(kMaxHeifTiles));
+        Failure f(FailureKind::PictureTooManyTiles);
+        f.number = tiles;
+        f.limit = kMaxHeifTiles;
+        throw EPictureError(std::move(f));
     }
     const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
     if (!context) throw EOutOfMemory();
@@ -160,7 +162,7 @@ Picture ReadHeif(const uint8_t* data, size_t size, const FitRequest& fit) {
     const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
     if (pixels == nullptr || heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) != 8 ||
         stride < width * (hasAlpha ? 4 : 3))
-        throw EPictureError("HEIF: the decoder gave no 8-bit colour picture");
+        throw PictureFault(FailureKind::PictureNotDecoded, "HEIF", "the decoder gave no 8-bit colour picture");
     CheckPictureSize(width, height, budget::kMaxPartPixels);
     Picture picture = FromInterleaved(pixels, width, height, static_cast<size_t>(stride), hasAlpha, fit);
     picture.iccProfile = std::move(profile);

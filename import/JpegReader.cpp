@@ -32,6 +32,7 @@ struct ErrorManager {
     jpeg_error_mgr base;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    int code;  // libjpeg's message code (JERR_...)
 };
 
 struct ProgressMonitor {
@@ -42,6 +43,7 @@ struct ProgressMonitor {
 [[noreturn]] void OnError(j_common_ptr cinfo) {
     auto* error = reinterpret_cast<ErrorManager*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, error->message);
+    error->code = cinfo->err->msg_code;
     std::longjmp(error->jump, 1);
 }
 
@@ -81,8 +83,10 @@ void OnProgress(j_common_ptr cinfo) {
     auto* c = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (c->input_scan_number <= budget::kMaxJpegScans) return;
     Decoder* d = reinterpret_cast<ProgressMonitor*>(cinfo->progress)->decoder;
-    d->refusal = std::make_exception_ptr(EPictureError(
-        "the picture has more than " + std::to_string(budget::kMaxJpegScans) + " scans"));
+    Failure f(FailureKind::PictureTooManyScans);
+    f.value = "JPEG";
+    f.limit = budget::kMaxJpegScans;
+    d->refusal = std::make_exception_ptr(EPictureError(std::move(f)));
     std::longjmp(d->error.jump, 1);
 }
 
@@ -296,7 +300,11 @@ Picture ReadJpeg(const uint8_t* data, size_t size, const FitRequest& fit) {
     d.fit = fit;
     if (!Decode(d, data, size)) {
         if (d.refusal) std::rethrow_exception(d.refusal);
-        throw EPictureError(std::string("JPEG: ") + d.error.message);
+        const int code = d.error.code;
+        const FailureKind kind = code == JERR_NO_IMAGE                                 ? FailureKind::PictureNoImage
+                                 : code == JERR_INPUT_EOF || code == JERR_INPUT_EMPTY ? FailureKind::PictureEndsEarly
+                                                                                      : FailureKind::PictureDamaged;
+        throw PictureFault(kind, "JPEG", d.error.message);
     }
     d.picture.iccProfile = std::move(d.iccProfile);
     return std::move(d.picture);

@@ -8,16 +8,30 @@
 
 namespace qv::import {
 
+EPictureError PictureFault(FailureKind kind, std::string format, std::string libraryText) {
+    Failure f(kind);
+    f.value = std::move(format);
+    f.detail = std::move(libraryText);
+    return EPictureError(std::move(f));
+}
+
 void CheckPictureSize(int64_t width, int64_t height, int64_t limit) {
-    if (width <= 0 || height <= 0) throw EPictureError("the picture has no pixels");
+    if (width <= 0 || height <= 0) {
+        Failure f(FailureKind::PictureNoPixels);
+        f.number = width;
+        f.second = height;
+        throw EPictureError(std::move(f));
+    }
     // Each side is checked first, so that the product cannot overflow.
     if (width > limit || height > limit || width * height > limit)
         throw EPictureError(PictureTooLargeFailure(width, height, limit));
 }
 
 EPictureError FileTooShort(int64_t width, int64_t height) {
-    return EPictureError("the file is too short for a picture of " + std::to_string(width) + " x " +
-                         std::to_string(height) + " pixels");
+    Failure f(FailureKind::PictureFileTooShort);
+    f.number = width;
+    f.second = height;
+    return EPictureError(std::move(f));
 }
 
 int64_t PixelLimitFor(bool fitted) { return fitted ? budget::kMaxFittedPixels : budget::kMaxPartPixels; }

@@ -11,9 +11,13 @@
 
 namespace qv::import {
 
-// Every refusal of the readers and of fitting: a fixed text that says what is wrong with the
-// file, or a failure of its own kind (PictureTooLarge).
+// Every refusal of the readers and of fitting, as a failure of its own kind (PictureDamaged,
+// PictureTooLarge, ...), worded by words/.
 QV_DECLARE_EXCEPTION(EPictureError, Exception)
+
+// A reader's refusal: the kind, the format ("GIF") and the decoding library's own text when it
+// gave one (kept for logs).
+EPictureError PictureFault(FailureKind kind, std::string format, std::string libraryText = {});
 
 struct Rgb {
     uint8_t red = 0, green = 0, blue = 0;

@@ -15,6 +15,9 @@ namespace qv::import {
 
 namespace {
 
+// The text the reading function gives libpng when the file ends before the picture does.
+constexpr const char* kEndsEarly = "Read Error: the file ends early";
+
 // zlib's deflate cannot pack more than about 1032 bytes into one: a file shorter than its rows
 // need at that ratio cannot hold them, and is refused before anything is allocated for them.
 constexpr int64_t kMaxDeflateRatio = 1032;
@@ -53,7 +56,7 @@ void ReadData(png_structp png, png_bytep out, size_t length) {
         source->ended = true;
         png_error(png, kPictureEnded);
     }
-    if (length > source->size - source->position) png_error(png, "Read Error: the file ends early");
+    if (length > source->size - source->position) png_error(png, kEndsEarly);
     std::memcpy(out, source->data + source->position, length);
     source->position += length;
 }
@@ -314,7 +317,9 @@ Picture ReadPng(const uint8_t* data, size_t size, const FitRequest& fit) {
     if (r.info == nullptr) throw EOutOfMemory();
     if (!Decode(r)) {
         if (r.refusal) std::rethrow_exception(r.refusal);
-        throw EPictureError("PNG: " + r.error.message);
+        const FailureKind kind =
+            r.error.message == kEndsEarly ? FailureKind::PictureEndsEarly : FailureKind::PictureDamaged;
+        throw PictureFault(kind, "PNG", r.error.message);
     }
     Picture picture = fit.mode != FitMode::None && !r.fitted ? Fit(r.picture, fit) : std::move(r.picture);
     picture.iccProfile = std::move(r.iccProfile);

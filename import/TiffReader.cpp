@@ -97,7 +97,7 @@ Picture ReadTiff(const uint8_t* data, size_t size, const FitRequest& fit) {
     std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("picture", "rO", &source, ReadProc, WriteProc, SeekProc,
                                                             CloseProc, SizeProc, MapProc, UnmapProc, options.get()));
     // libtiff's own words for a header or directory it cannot read say little to a person.
-    if (!tif) throw EPictureError("TIFF: the file holds no picture");
+    if (!tif) throw PictureFault(FailureKind::PictureNoImage, "TIFF");
 
     uint32_t width = 0, height = 0;
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
@@ -117,7 +117,7 @@ Picture ReadTiff(const uint8_t* data, size_t size, const FitRequest& fit) {
     // Each strip or tile needs at least an offset of 2 bytes in the file.
     const bool tiled = TIFFIsTiled(tif.get()) != 0;
     const uint64_t pieces = tiled ? TIFFNumberOfTiles(tif.get()) : TIFFNumberOfStrips(tif.get());
-    if (pieces == 0 || pieces > size / 2 + 1) throw EPictureError("TIFF: the file is too short for its strips or tiles");
+    if (pieces == 0 || pieces > size / 2 + 1) throw PictureFault(FailureKind::PictureEndsEarly, "TIFF", "the file is too short for its strips or tiles");
     // The rows go on a strip or a row of tiles at a time (libtiff decodes whole ones).
     uint32_t band = height;
     if (tiled) {
@@ -144,8 +144,9 @@ Picture ReadTiff(const uint8_t* data, size_t size, const FitRequest& fit) {
 
     char message[1024] = {};
     RgbaImage rgba;
-    if (TIFFRGBAImageOK(tif.get(), message) == 0) throw EPictureError(std::string("TIFF: ") + message);
-    if (TIFFRGBAImageBegin(&rgba.image, tif.get(), 1, message) == 0) throw EPictureError(std::string("TIFF: ") + message);
+    if (TIFFRGBAImageOK(tif.get(), message) == 0) throw PictureFault(FailureKind::PictureNotDecoded, "TIFF", message);
+    if (TIFFRGBAImageBegin(&rgba.image, tif.get(), 1, message) == 0)
+        throw PictureFault(FailureKind::PictureNotDecoded, "TIFF", message);
     rgba.begun = true;
     rgba.image.req_orientation = ORIENTATION_TOPLEFT;
     // libtiff flips each band read by itself: with a file stored bottom row first, a band's
@@ -182,7 +183,7 @@ Picture ReadTiff(const uint8_t* data, size_t size, const FitRequest& fit) {
         rgba.image.col_offset = 0;
         // libtiff's words here name scanlines and strips: a person is told what it means.
         if (TIFFRGBAImageGet(&rgba.image, raster.data(), width, rows) == 0)
-            throw EPictureError("TIFF: the picture's data is damaged or cut short");
+            throw PictureFault(FailureKind::PictureDamaged, "TIFF", "the picture's data is damaged or cut short");
         for (uint32_t r = 0; r < rows; ++r) {
             const uint32_t* line = raster.data() + static_cast<size_t>(upsideDown ? rows - 1 - r : r) * width;
             const uint32_t fileRow = top + r;

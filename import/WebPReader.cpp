@@ -24,8 +24,8 @@ struct AnimDelete {
 // A refusal for what the decoder reports.
 [[noreturn]] void Refuse(VP8StatusCode status) {
     if (status == VP8_STATUS_OUT_OF_MEMORY) throw EOutOfMemory();
-    if (status == VP8_STATUS_NOT_ENOUGH_DATA) throw EPictureError("WebP: the file ends early");
-    throw EPictureError("WebP: the picture data is damaged");
+    if (status == VP8_STATUS_NOT_ENOUGH_DATA) throw PictureFault(FailureKind::PictureEndsEarly, "WebP");
+    throw PictureFault(FailureKind::PictureDamaged, "WebP");
 }
 
 // The ICC profile the container holds, or nothing.
@@ -46,16 +46,16 @@ Picture FirstFrame(const WebPData& webp, const WebPDemuxer* demux, const FitRequ
     CheckPictureSize(WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH), WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT),
                      budget::kMaxPartPixels);
     WebPAnimDecoderOptions options;
-    if (WebPAnimDecoderOptionsInit(&options) == 0) throw EPictureError("WebP: the decoder does not start");
+    if (WebPAnimDecoderOptionsInit(&options) == 0) throw PictureFault(FailureKind::PictureNotDecoded, "WebP", "the decoder does not start");
     options.color_mode = MODE_RGBA;
     options.use_threads = 0;
     const std::unique_ptr<WebPAnimDecoder, AnimDelete> decoder(WebPAnimDecoderNew(&webp, &options));
-    if (!decoder) throw EPictureError("WebP: the animation cannot be read");
+    if (!decoder) throw PictureFault(FailureKind::PictureDamaged, "WebP", "the animation cannot be read");
     WebPAnimInfo info;
     uint8_t* frame = nullptr;
     int timestamp = 0;
     if (WebPAnimDecoderGetInfo(decoder.get(), &info) == 0 || WebPAnimDecoderGetNext(decoder.get(), &frame, &timestamp) == 0)
-        throw EPictureError("WebP: the first frame cannot be decoded");
+        throw PictureFault(FailureKind::PictureDamaged, "WebP", "the first frame cannot be decoded");
     const auto width = static_cast<int32_t>(info.canvas_width);
     const auto height = static_cast<int32_t>(info.canvas_height);
     return FromInterleaved(frame, width, height, static_cast<size_t>(width) * 4, true, fit);
@@ -73,7 +73,7 @@ Picture Still(const uint8_t* data, size_t size, const WebPBitstreamFeatures& fea
     // and framed by the fitting.
     const bool scaledByDecoder = fitted && fit.framing.IsPlain();
     WebPDecoderConfig config;
-    if (WebPInitDecoderConfig(&config) == 0) throw EPictureError("WebP: the decoder does not start");
+    if (WebPInitDecoderConfig(&config) == 0) throw PictureFault(FailureKind::PictureNotDecoded, "WebP", "the decoder does not start");
     const bool hasAlpha = features.has_alpha != 0;
     config.output.colorspace = hasAlpha ? MODE_RGBA : MODE_RGB;
     if (scaledByDecoder) {

@@ -3,6 +3,7 @@
 // colour field, the font dialog, the clock file report).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <string>
@@ -10,6 +11,12 @@
 #include "platform/Graphics.h"
 
 namespace qv {
+
+// A colour written as the number 0xRRGGBB, red first as people write colours, in TColor's
+// layout (0x00BBGGRR): FromRrggbb(0x00FFFF) is cyan.
+constexpr TColor FromRrggbb(uint32_t rrggbb) {
+    return RGB(static_cast<uint8_t>(rrggbb >> 16), static_cast<uint8_t>(rrggbb >> 8), static_cast<uint8_t>(rrggbb));
+}
 
 // "RRGGBB" or "#RRGGBB", digits in either case; nullopt for anything else (no spaces, no
 // other length, no "0x").

@@ -22,6 +22,9 @@ constexpr const char* kKindNames[] = {
     "ProjectEntryTooLarge", "ProjectMissingEntry", "ProjectEntryDamaged", "ProjectSchema",
     "ShadowOutOfRange", "ShadowIsKey", "GapOutOfRange", "TurnNotRightAngle", "CropEmpty",
     "CropOutsidePicture", "FramingNeedsFit",
+    "PictureEndsEarly", "PictureNoImage", "PictureDamaged", "PictureNotDecoded", "PictureNoPixels",
+    "PictureFileTooShort", "PictureTooManyScans", "PictureTooManyTiles", "ClockFileCut", "FolderNotMade",
+    "PartsFolderAmbiguous", "PartFileInTheWay", "PartFilesExist", "ProjectEntryWrongSize", "ProjectEntryMethod",
 };
 static_assert(std::size(kKindNames) == static_cast<size_t>(kLastFailureKind) + 1);
 

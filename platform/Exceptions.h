@@ -66,9 +66,26 @@ enum class FailureKind {
     CropOutsidePicture,    // the crop value reaches beyond the picture, number x second pixels
                            // as turned by limit degrees
     FramingNeedsFit,       // a turn or crop is asked for a picture that is not fitted
+    // The picture readers: value is the format ("JPEG"; empty for any), detail the decoding
+    // library's own text when it gave one (for logs: it is not worded for a person).
+    PictureEndsEarly,      // the file ends before its picture does
+    PictureNoImage,        // the file holds no picture (no frame, no image)
+    PictureDamaged,        // the picture's data is damaged
+    PictureNotDecoded,     // the decoder cannot read this picture (a layout it does not handle)
+    PictureNoPixels,       // the picture is number x second pixels: it has none
+    PictureFileTooShort,   // the file is too short for the number x second pixels it declares
+    PictureTooManyScans,   // a progressive JPEG of more than limit scans
+    PictureTooManyTiles,   // a picture of number tiles, more than limit
+    ClockFileCut,          // the clock file ends at number, inside what starts at offset (detail: why)
+    FolderNotMade,         // the folder file could not be made (error)
+    PartsFolderAmbiguous,  // the parts folder file holds more than one picture for value (detail: the names)
+    PartFileInTheWay,      // file stands in the way of the part file value (both would be found)
+    PartFilesExist,        // the part files (detail: the list, number of them) exist, not forced
+    ProjectEntryWrongSize, // the entry value unpacks to number bytes, not the limit it declares
+    ProjectEntryMethod,    // the entry value is packed by compression method number, not one a project uses
 };
 // The last kind, for loops over every kind.
-inline constexpr FailureKind kLastFailureKind = FailureKind::FramingNeedsFit;
+inline constexpr FailureKind kLastFailureKind = FailureKind::ProjectEntryMethod;
 
 // What failed. Only the fields a kind names are set.
 struct Failure {

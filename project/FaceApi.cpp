@@ -13,6 +13,7 @@
 #include "clock/ClockFile.h"
 #include "clock/ClockFileDesign.h"
 #include "clock/DesignCheck.h"
+#include "clock/FaceRecipe.h"
 #include "clock/FaceStyle.h"
 #include "clock/PartLoader.h"
 #include "clock/Preview.h"
@@ -182,11 +183,10 @@ std::optional<FaceStyle> StyleOfChange(const json::Value& change, const ClockDes
     return std::nullopt;
 }
 
-// The face a photo makes, as the window makes it: the photo fitted to cover the screen, the text
-// in the current face's style, placed automatically.
-ClockDesign FaceFromPhoto(const ClockDesign& current, WeekdayNames names, const std::string& name,
-                          const std::vector<uint8_t>& bytes) {
-    const FaceStyle style = StartingStyle(current, names);
+// The face a photo makes, by the recipe the window and the command line share: the photo fitted
+// to cover the screen, the text in the current face's style, both lines placed.
+ClockDesign FaceFromPhotoBytes(const ClockDesign& current, WeekdayNames names, const std::string& name,
+                               const std::vector<uint8_t>& bytes) {
     ClockDesign photo;
     PartSource source;
     source.kind = PartSource::Kind::Picture;
@@ -194,9 +194,7 @@ ClockDesign FaceFromPhoto(const ClockDesign& current, WeekdayNames names, const 
     source.name = name;
     source.fit = import::FitMode::Cover;
     LoadPartSource(photo, Background, bytes, std::move(source), name);
-    ApplyFaceStyle(photo, style);
-    AutoPlace(photo);
-    return photo;
+    return FaceFromPhoto(photo, StartingStyle(current, names));
 }
 
 }  // namespace
@@ -224,7 +222,7 @@ int qv_face_open(qv_face* face, const char* name, const uint8_t* bytes, size_t s
             if (project::TakenAsProject(data, fileName)) {
                 opened = project::ReadProject(data);
             } else if (import::SniffPicture(data.data(), data.size()) != nullptr) {
-                opened.design = FaceFromPhoto(face->current.design, face->names, fileName, data);
+                opened.design = FaceFromPhotoBytes(face->current.design, face->names, fileName, data);
                 document = false;
             } else {
                 opened.design = ReadClockDesign(data);
@@ -306,11 +304,11 @@ int qv_face_change(qv_face* face, const char* change) {
                                              : import::FitMode::Cover;
             design.Reframe(Background, f, mode);
         }
-        if (const std::optional<FaceStyle> style = StyleOfChange(c, design, face->names)) ApplyFaceStyle(design, *style);
+        if (const std::optional<FaceStyle> style = StyleOfChange(c, design, face->names)) design = StyledFace(design, *style);
         for (const char* group : {"time", "date"}) {
             if (const json::Value* p = c.Find(group)) design.Offset(GroupNamed(group)) = Point{Int(*p, "x"), Int(*p, "y")};
         }
-        if (const json::Value* place = c.Find("place"); place != nullptr) AutoPlace(design);
+        if (const json::Value* place = c.Find("place"); place != nullptr) PlaceLines(design, LinesToPlace{true, true});
         if (const json::Value* centre = c.Find("centre"); centre != nullptr && centre->GetType() == json::Value::Type::String)
             CentreGroup(design, GroupNamed(centre->AsString()));
         if (next == face->current) return;

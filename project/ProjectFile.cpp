@@ -1,4 +1,5 @@
 #include "project/ProjectFile.h"
+#include "project/SchemaRule.h"
 
 #include <zip.h>
 
@@ -24,6 +25,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Colour.h"
 #include "platform/Json.h"
+#include "platform/NamedFile.h"
 #include "platform/Streams.h"
 #include "platform/System.h"
 
@@ -80,9 +82,11 @@ std::string SlotKey(const PartSlotInfo& slot) {
     return key;
 }
 
-[[noreturn]] void Refuse(FailureKind kind, const std::string& entry) {
+[[noreturn]] void Refuse(FailureKind kind, const std::string& entry, int64_t number = 0, int64_t limit = 0) {
     Failure f(kind);
     f.value = entry;
+    f.number = number;
+    f.limit = limit;
     throw Exception(std::move(f));
 }
 
@@ -516,7 +520,7 @@ private:
             throw Exception(std::move(f));
         }
         if ((stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE)
-            Damaged(name, "compression method " + std::to_string(stat.comp_method) + " is not one a project uses");
+            Refuse(FailureKind::ProjectEntryMethod, name, stat.comp_method);
         zip_file_t* file = zip_fopen_index(zip_->Archive(), index, 0);
         if (file == nullptr) Damaged(name, zip_strerror(zip_->Archive()));
         const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, zip_fclose);
@@ -528,8 +532,8 @@ private:
             if (n == 0) break;
             got += static_cast<zip_uint64_t>(n);
         }
-        if (got > stat.size) Damaged(name, "it unpacks to more than the " + std::to_string(stat.size) + " bytes it declares");
-        if (got < stat.size) Damaged(name, "it ends after " + std::to_string(got) + " of the " + std::to_string(stat.size) + " bytes it declares");
+        if (got != stat.size)
+            Refuse(FailureKind::ProjectEntryWrongSize, name, static_cast<int64_t>(got), static_cast<int64_t>(stat.size));
         out.resize(static_cast<size_t>(got));
         used_ += static_cast<int64_t>(got);
         return out;
@@ -542,21 +546,26 @@ private:
         return where.empty() ? key : where + "." + key;
     }
 
-    [[noreturn]] static void Schema(const std::string& where, const std::string& what) {
+    // A member that is not as the rule says; choices for OneOf and Part, lo .. hi for WholeNumber.
+    [[noreturn]] static void Schema(const std::string& where, SchemaRule rule, std::string choices = {},
+                                    int64_t lo = 0, int64_t hi = 0) {
         Failure f(FailureKind::ProjectSchema);
         f.value = where;
-        f.detail = what;
+        f.number = static_cast<int64_t>(rule);
+        f.detail = std::move(choices);
+        f.second = lo;
+        f.limit = hi;
         throw Exception(std::move(f));
     }
 
     static const json::Value& Object(const json::Value& v, const std::string& where) {
-        if (v.GetType() != json::Value::Type::Object) Schema(where, "must be an object");
+        if (v.GetType() != json::Value::Type::Object) Schema(where, SchemaRule::Object);
         return v;
     }
     // The member; the object must have it.
     static const json::Value& Member(const json::Value& object, const std::string& where, const char* key) {
         const json::Value* v = object.Find(key);
-        if (v == nullptr) Schema(Path(where, key), "is missing");
+        if (v == nullptr) Schema(Path(where, key), SchemaRule::Present);
         return *v;
     }
     // Members other than these are refused: a description this build does not understand is
@@ -565,24 +574,25 @@ private:
         for (const json::Value::Member& m : object.Members()) {
             bool known = false;
             for (const char* k : keys) known = known || m.first == k;
-            if (!known) Schema(Path(where, m.first), "is not a member it may have");
+            if (!known) Schema(Path(where, m.first), SchemaRule::Known);
         }
     }
     static int32_t Int(const json::Value& object, const std::string& where, const char* key) {
         const json::Value& v = Member(object, where, key);
         if (v.GetType() != json::Value::Type::Integer || v.AsInteger() < std::numeric_limits<int32_t>::min() ||
             v.AsInteger() > std::numeric_limits<int32_t>::max())
-            Schema(Path(where, key), "must be a whole number from -2147483648 to 2147483647");
+            Schema(Path(where, key), SchemaRule::WholeNumber, {}, std::numeric_limits<int32_t>::min(),
+                   std::numeric_limits<int32_t>::max());
         return static_cast<int32_t>(v.AsInteger());
     }
     static const std::string& String(const json::Value& object, const std::string& where, const char* key) {
         const json::Value& v = Member(object, where, key);
-        if (v.GetType() != json::Value::Type::String) Schema(Path(where, key), "must be a string");
+        if (v.GetType() != json::Value::Type::String) Schema(Path(where, key), SchemaRule::String);
         return v.AsString();
     }
     static bool Bool(const json::Value& object, const std::string& where, const char* key) {
         const json::Value& v = Member(object, where, key);
-        if (v.GetType() != json::Value::Type::Bool) Schema(Path(where, key), "must be true or false");
+        if (v.GetType() != json::Value::Type::Bool) Schema(Path(where, key), SchemaRule::Bool);
         return v.AsBool();
     }
     static TColor Colour(const json::Value& object, const std::string& where, const char* key) {
@@ -598,14 +608,14 @@ private:
     static TColor ColourOf(const json::Value& v, const std::string& where) {
         const std::optional<TColor> colour =
             v.GetType() == json::Value::Type::String && v.AsString().size() == 6 ? ParseColour(v.AsString()) : std::nullopt;
-        if (!colour) Schema(where, "must be a colour written RRGGBB");
+        if (!colour) Schema(where, SchemaRule::Colour);
         return *colour;
     }
     // A whole number within lo .. hi.
     static int32_t Ranged(const json::Value& object, const std::string& where, const char* key, int32_t lo, int32_t hi) {
         const json::Value& v = Member(object, where, key);
         if (v.GetType() != json::Value::Type::Integer || v.AsInteger() < lo || v.AsInteger() > hi)
-            Schema(Path(where, key), "must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+            Schema(Path(where, key), SchemaRule::WholeNumber, {}, lo, hi);
         return static_cast<int32_t>(v.AsInteger());
     }
     static TextShadow Shadow(const json::Value& v, const std::string& where) {
@@ -618,10 +628,10 @@ private:
         return shadow;
     }
     static std::vector<std::string> Names(const json::Value& v, const std::string& where) {
-        if (v.GetType() != json::Value::Type::Array) Schema(where, "must be a list of strings");
+        if (v.GetType() != json::Value::Type::Array) Schema(where, SchemaRule::StringList);
         std::vector<std::string> names;
         for (const json::Value& name : v.Items()) {
-            if (name.GetType() != json::Value::Type::String) Schema(where, "must be a list of strings");
+            if (name.GetType() != json::Value::Type::String) Schema(where, SchemaRule::StringList);
             names.push_back(name.AsString());
         }
         return names;
@@ -654,7 +664,7 @@ private:
         OnlyKeys(v, where, {"turn", "crop"});
         import::Framing framing;
         framing.turn = Ranged(v, where, "turn", 0, 270);
-        if (framing.turn % 90 != 0) Schema(where + ".turn", "must be 0, 90, 180 or 270");
+        if (framing.turn % 90 != 0) Schema(where + ".turn", SchemaRule::OneOf, "0, 90, 180, 270");
         const json::Value& crop = Member(v, where, "crop");
         if (!crop.IsNull()) {
             const std::string at = where + ".crop";
@@ -664,7 +674,7 @@ private:
             framing.crop = import::PixelRect{Ranged(crop, at, "x", 0, kMax), Ranged(crop, at, "y", 0, kMax),
                                              Ranged(crop, at, "width", 1, kMax), Ranged(crop, at, "height", 1, kMax)};
         }
-        if (framing.IsPlain()) Schema(where, "must turn or crop the picture (leave it out otherwise)");
+        if (framing.IsPlain()) Schema(where, SchemaRule::TurnOrCrop);
         return framing;
     }
 
@@ -675,7 +685,7 @@ private:
         OnlyKeys(v, where, {"font", "timeSize", "dateSize", "fill", "outline", "outlineWidth", "shadow", "matte", "names", "weekdayGap"});
         FaceStyle style;
         style.font = String(v, where, "font");
-        if (style.font.empty()) Schema("style.font", "must name a font");
+        if (style.font.empty()) Schema("style.font", SchemaRule::FontNamed);
         style.timeSize = Ranged(v, where, "timeSize", 1, kMaxStripFontSize);
         style.dateSize = Ranged(v, where, "dateSize", 1, kMaxStripFontSize);
         style.fill = Colour(v, where, "fill");
@@ -686,7 +696,7 @@ private:
         const json::Value& matte = Member(v, where, "matte");
         if (!matte.IsNull()) style.matte = ColourOf(matte, "style.matte");
         style.names = Names(Member(v, where, "names"), "style.names");
-        if (style.names.size() != 7 && style.names.size() != 8) Schema("style.names", "must hold 7 or 8 names");
+        if (style.names.size() != 7 && style.names.size() != 8) Schema("style.names", SchemaRule::NameCount);
         style.weekdayGap = Ranged(v, where, "weekdayGap", 0, kMaxStripGap);
         return style;
     }
@@ -712,14 +722,14 @@ private:
             }
         }
         if (!known || (plan.source.kind == PartSource::Kind::Style && format_ < 2))
-            Schema(where + ".source", format_ < 2 ? "must be one of none, picture, text, clock-file"
-                                                  : "must be one of none, picture, text, clock-file, style");
+            Schema(where + ".source", SchemaRule::OneOf,
+                   format_ < 2 ? "none, picture, text, clock-file" : "none, picture, text, clock-file, style");
         if (plan.source.kind == PartSource::Kind::Style && slot.slot == Background)
-            Schema(where + ".source", "must not be style: the face style makes text parts only");
+            Schema(where + ".source", SchemaRule::NotStyleBackground);
         const json::Value& entry = Member(v, where, "entry");
-        if (entry.IsNull() && plan.source.kind != PartSource::Kind::None) Schema(where + ".entry", "must be a string");
+        if (entry.IsNull() && plan.source.kind != PartSource::Kind::None) Schema(where + ".entry", SchemaRule::String);
         if (!entry.IsNull()) {
-            if (entry.GetType() != json::Value::Type::String) Schema(where + ".entry", "must be a string or null");
+            if (entry.GetType() != json::Value::Type::String) Schema(where + ".entry", SchemaRule::StringOrNull);
             plan.entry = entry.AsString();
             if (!SafeEntryName(plan.entry)) Refuse(FailureKind::ProjectBadEntryName, plan.entry);
         }
@@ -734,12 +744,12 @@ private:
                     OnlyKeys(v, where, {"source", "entry", "name", "fit"});
                 plan.source.name = String(v, where, "name");
                 const std::optional<import::FitMode> fit = import::ParseFitMode(String(v, where, "fit"));
-                if (!fit) Schema(where + ".fit", "must be one of none, cover, contain");
+                if (!fit) Schema(where + ".fit", SchemaRule::OneOf, "none, cover, contain");
                 plan.source.fit = *fit;
                 if (v.Find("framing") != nullptr) {
                     plan.source.framing = Framing(*v.Find("framing"), where + ".framing");
                     if (*fit == import::FitMode::None)
-                        Schema(where + ".framing", "must not be given when fit is none: only a fitted picture is framed");
+                        Schema(where + ".framing", SchemaRule::FramingNeedsFit);
                 }
                 break;
             }
@@ -748,7 +758,7 @@ private:
                 auto recipe = std::make_shared<TextRecipe>();
                 recipe->font = String(v, where, "font");
                 const std::optional<StripKind> strip = StripKindFromName(String(v, where, "kind"));
-                if (!strip) Schema(where + ".kind", "must be a strip kind (time-digits, time-colon, date-digits, date-slash, weekday)");
+                if (!strip) Schema(where + ".kind", SchemaRule::OneOf, "time-digits, time-colon, date-digits, date-slash, weekday");
                 recipe->kind = *strip;
                 recipe->style = Style(Member(v, where, "style"), where + ".style");
                 plan.source.text = std::move(recipe);
@@ -763,7 +773,7 @@ private:
         // The format first: a newer description is refused as newer, whatever else it holds.
         const json::Value& format = Member(root, "", "format");
         if (format.GetType() != json::Value::Type::Integer || format.AsInteger() < 1)
-            Schema("format", "must be a whole number, 1 or more");
+            Schema("format", SchemaRule::FormatNumber);
         if (format.AsInteger() > kFormat) {
             Failure f(FailureKind::ProjectNewerFormat);
             f.number = format.AsInteger();
@@ -792,7 +802,7 @@ private:
                 knownMode = true;
             }
         }
-        if (!knownMode) Schema("preview.mode", "must be one of sample, now, at");
+        if (!knownMode) Schema("preview.mode", SchemaRule::OneOf, "sample, now, at");
         project.preview.year = Int(preview, "preview", "year");
         project.preview.month = Int(preview, "preview", "month");
         project.preview.day = Int(preview, "preview", "day");
@@ -800,7 +810,7 @@ private:
         project.preview.minute = Int(preview, "preview", "minute");
 
         const json::Value& style = Member(root, "", "style");
-        if (!style.IsNull() && format_ < 2) Schema("style", "must be null in format 1");
+        if (!style.IsNull() && format_ < 2) Schema("style", SchemaRule::NullInFormat1);
         if (!style.IsNull()) project.design.Style = Face(style);
 
         const json::Value& parts = Object(Member(root, "", "parts"), "parts");
@@ -808,12 +818,12 @@ private:
         for (const json::Value::Member& m : parts.Members()) {
             bool known = false;
             for (const PartSlotInfo& slot : kPartSlots) known = known || m.first == slot.name;
-            if (!known) Schema("parts." + m.first, "is not a part (Background, TimeDigits, TimeColon, DateDigits, DateSlash, Weekday)");
+            if (!known) Schema("parts." + m.first, SchemaRule::Part, "Background, TimeDigits, TimeColon, DateDigits, DateSlash, Weekday");
         }
         for (const PartSlotInfo& slot : kPartSlots) plans.push_back(Part(Member(parts, "parts", slot.name), slot));
         for (const PartPlan& plan : plans) {
             if (plan.source.kind == PartSource::Kind::Style && !project.design.Style)
-                Schema(std::string("parts.") + plan.slot->name + ".source", "is style, but the face has no style");
+                Schema(std::string("parts.") + plan.slot->name + ".source", SchemaRule::StyleMissing);
         }
 
         // The parts in the stored key colour as if it were chosen, so that loading keeps it;

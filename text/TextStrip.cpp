@@ -35,12 +35,6 @@ Failure StripFailure(FailureKind kind, std::string value, int64_t number = 0, in
 
 }  // namespace
 
-const std::vector<StripKindInfo> kStripKinds = {
-    {StripKind::TimeDigits, "time-digits"}, {StripKind::TimeColon, "time-colon"},
-    {StripKind::DateDigits, "date-digits"}, {StripKind::DateSlash, "date-slash"},
-    {StripKind::Weekday, "weekday"},
-};
-
 std::optional<StripKind> StripKindFromName(const std::string& name) {
     for (const StripKindInfo& k : kStripKinds)
         if (name == k.name) return k.kind;
@@ -269,14 +263,6 @@ void DrawWithShadow(const StripStyle& style, const std::vector<uint8_t>& fill, c
             p[2] = GetRValue(c);
         }
     }
-}
-
-// The kinds whose strips the clock draws side by side on one line: the time line and the
-// date line (with the weekday).
-std::vector<StripKind> LineOf(StripKind kind) {
-    if (kind == StripKind::TimeDigits || kind == StripKind::TimeColon)
-        return {StripKind::TimeDigits, StripKind::TimeColon};
-    return {StripKind::DateDigits, StripKind::DateSlash, StripKind::Weekday};
 }
 
 }  // namespace
@@ -607,8 +593,9 @@ void StripFont::Render(StripKind kind, const StripStyle& style, TBitmap& bitmap)
     for (const std::string& text : texts) inkWidth = std::max(inkWidth, impl_->InkBox(text).width);
     if (inkWidth == 0) throw EConvertError(Failure(FailureKind::StripNoInk));
     int32_t top = std::numeric_limits<int32_t>::max(), bottom = std::numeric_limits<int32_t>::min();
-    for (const StripKind lineKind : LineOf(kind)) {
-        for (const std::string& text : StripGlyphTexts(lineKind, style)) {
+    for (const StripKindInfo& other : kStripKinds) {
+        if (other.line != LineOfStrip(kind)) continue;
+        for (const std::string& text : StripGlyphTexts(other.kind, style)) {
             const Coverage box = impl_->InkBox(text);
             if (box.Empty()) continue;
             top = std::min(top, box.top);

@@ -6,6 +6,8 @@
 // an optional outline around them, the key colour everywhere else.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,11 +20,25 @@ namespace qv {
 
 enum class StripKind { TimeDigits, TimeColon, DateDigits, DateSlash, Weekday };
 
+// The lines the clock draws strips on: the strips of one line stand side by side and share
+// one baseline and height.
+enum class StripLine { Time, Date };
+
+// The one table of the strip kinds, in the order of StripKind.
 struct StripKindInfo {
     StripKind kind;
     const char* name;  // "time-digits", ... (the command line's spelling)
+    StripLine line;    // time: digits and colon; date: digits, slash and weekday names
 };
-extern const std::vector<StripKindInfo> kStripKinds;
+inline constexpr std::array<StripKindInfo, 5> kStripKinds = {{
+    {StripKind::TimeDigits, "time-digits", StripLine::Time},
+    {StripKind::TimeColon, "time-colon", StripLine::Time},
+    {StripKind::DateDigits, "date-digits", StripLine::Date},
+    {StripKind::DateSlash, "date-slash", StripLine::Date},
+    {StripKind::Weekday, "weekday", StripLine::Date},
+}};
+// The line the kind's strips are drawn on.
+constexpr StripLine LineOfStrip(StripKind kind) { return kStripKinds[static_cast<size_t>(kind)].line; }
 // The kind spelled so; nullopt for any other text.
 std::optional<StripKind> StripKindFromName(const std::string& name);
 // The kind's name ("time-digits", ...).

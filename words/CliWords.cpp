@@ -1,8 +1,8 @@
 #include "words/CliWords.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <string>
 #include <vector>
 
 #include "clock/ClockDesign.h"
@@ -16,7 +16,6 @@ namespace {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 std::string N(int64_t n) { return std::to_string(n); }
-std::string Size(int64_t width, int64_t height) { return N(width) + " x " + N(height); }
 
 // The words of a list separated by blanks as alternatives: "a", "a or b", "a, b or c" (Japanese:
 // "a か b", "a、b か c").
@@ -148,106 +147,6 @@ std::string JapaneseUsage(const UsageProblem& p) {
     return {};
 }
 
-// A number with one decimal, the same in every locale ("1.4"), rounded down so that a ratio
-// just under 3 never reads "3.0".
-std::string OneDecimal(double v) {
-    if (!std::isfinite(v)) return "?";
-    const long long tenths = std::llround(std::floor(v * 10));
-    const unsigned long long size = static_cast<unsigned long long>(tenths < 0 ? -tenths : tenths);
-    return (tenths < 0 ? "-" : "") + std::to_string(size / 10) + "." + std::to_string(size % 10);
-}
-std::string Percent(double share) { return N(std::llround(share * 100)) + "%"; }
-
-// The options of a line's parts: "--time-digits, --time-colon".
-std::string LineOptions(Group group, Language language) {
-    return group == Group::Time ? (language == Language::Japanese ? "--time-digits、--time-colon"
-                                                                 : "--time-digits, --time-colon")
-                                : (language == Language::Japanese ? "--date-digits、--date-slash、--weekday"
-                                                                 : "--date-digits, --date-slash, --weekday");
-}
-
-// The fix a low contrast warning suggests: an outline or a shadow in black or white, whichever
-// stands out more against the fill.
-struct ContrastFix {
-    std::string outline, shadow;
-};
-ContrastFix FixFor(TColor fill) {
-    const std::string edge = ColourText(ContrastRatio(fill, clBlack) >= ContrastRatio(fill, clWhite) ? clBlack : clWhite);
-    return {"--text-outline " + edge + ":2", "--text-shadow 2,2," + edge};
-}
-
-// "the part time colon (--time-colon)": the option's words and the option.
-std::string EnglishPart(const std::string& option) {
-    std::string name = option.substr(option.find_first_not_of('-'));
-    std::replace(name.begin(), name.end(), '-', ' ');
-    return "the part " + name + " (" + option + ")";
-}
-
-std::string EnglishWarning(const DesignWarning& w, const std::string& part, bool suggestFit) {
-    switch (w.kind) {
-        case DesignWarningKind::PartNotLoaded:
-            return EnglishPart(part) + " is not loaded: it is a 1 x 1 black picture";
-        case DesignWarningKind::ColumnsDropped: {
-            const int32_t glyphs = kPartSlots[static_cast<size_t>(w.slot)].glyphCount;
-            return "the width " + N(w.width) + " of " + EnglishPart(part) + " is no multiple of its " + N(glyphs) +
-                   " glyphs: the " + N(w.dropped) + " rightmost " + (w.dropped == 1 ? "column is" : "columns are") +
-                   " not used";
-        }
-        case DesignWarningKind::BackgroundNotScreenSize:
-            return "the background is " + Size(w.width, w.height) + " (the screen is " +
-                   Size(kScreenWidth, kScreenHeight) + ")" +
-                   (suggestFit ? "; --fit-background cover fits it to the screen" : "");
-        case DesignWarningKind::GroupOutside:
-            return std::string(w.group == Group::Time ? "the time" : "the date") +
-                   " reaches beyond the background: its glyphs cover " + N(w.area.Left) + "," + N(w.area.Top) +
-                   " to " + N(w.area.Right) + "," + N(w.area.Bottom) + " of " + Size(w.width, w.height);
-        case DesignWarningKind::LowContrast: {
-            const ContrastFix fix = FixFor(w.fill);
-            return std::string(w.group == Group::Time ? "the time" : "the date") +
-                   " is hard to read on the background: its colour " + ColourText(w.fill) + " has a contrast of " +
-                   OneDecimal(w.contrast) + ":1 at the lowest and less than 3:1 behind " + Percent(w.share) +
-                   " of its glyph cells; an outline (" + fix.outline + ") or a shadow (" + fix.shadow +
-                   ") makes it legible";
-        }
-        case DesignWarningKind::LineHeightsDiffer:
-            return std::string("the parts of ") + (w.group == Group::Time ? "the time" : "the date") + " (" +
-                   LineOptions(w.group, Language::English) +
-                   ") differ in height: make them from the text style or give pictures of one height";
-    }
-    return {};
-}
-
-std::string JapaneseWarning(const DesignWarning& w, const std::string& part, bool suggestFit) {
-    switch (w.kind) {
-        case DesignWarningKind::PartNotLoaded:
-            return "部品 " + part + " が読み込まれていません。1 x 1 の黒い画像のままです";
-        case DesignWarningKind::ColumnsDropped: {
-            const int32_t glyphs = kPartSlots[static_cast<size_t>(w.slot)].glyphCount;
-            return "部品 " + part + " の幅 " + N(w.width) + " は字数 " + N(glyphs) + " の倍数ではありません。右端の " +
-                   N(w.dropped) + " 列は使われません";
-        }
-        case DesignWarningKind::BackgroundNotScreenSize:
-            return "背景が " + Size(w.width, w.height) + " です（画面は " + Size(kScreenWidth, kScreenHeight) + "）" +
-                   (suggestFit ? "。--fit-background cover で画面に合わせられます" : "");
-        case DesignWarningKind::GroupOutside:
-            return std::string(w.group == Group::Time ? "時刻" : "日付") + "が背景からはみ出しています。字は " +
-                   N(w.area.Left) + "," + N(w.area.Top) + " から " + N(w.area.Right) + "," + N(w.area.Bottom) +
-                   " までを占めます（背景は " + Size(w.width, w.height) + "）";
-        case DesignWarningKind::LowContrast: {
-            const ContrastFix fix = FixFor(w.fill);
-            return std::string(w.group == Group::Time ? "時刻" : "日付") + "が背景の上で読みにくくなっています。文字色 " +
-                   ColourText(w.fill) + " と背景のコントラスト比は最低 " + OneDecimal(w.contrast) + ":1 で、字の枠の " +
-                   Percent(w.share) + " で 3:1 を下回ります。縁取り（" + fix.outline + "）か影（" + fix.shadow +
-                   "）を付けると読みやすくなります";
-        }
-        case DesignWarningKind::LineHeightsDiffer:
-            return std::string(w.group == Group::Time ? "時刻" : "日付") + "の部品（" +
-                   LineOptions(w.group, Language::Japanese) +
-                   "）の高さがそろっていません。文字スタイルで作るか、同じ高さの画像を指定してください";
-    }
-    return {};
-}
-
 }  // namespace
 
 std::string DescribeUsage(const UsageProblem& problem, Language language) {
@@ -266,8 +165,7 @@ std::string DescribeWarning(const DesignWarning& warning, const std::string& par
     // Fitting helps only a background larger than the screen.
     suggestFit = suggestFit && (warning.kind == DesignWarningKind::BackgroundNotScreenSize &&
                                 (warning.width > kScreenWidth || warning.height > kScreenHeight));
-    return language == Language::Japanese ? JapaneseWarning(warning, partOption, suggestFit)
-                                          : EnglishWarning(warning, partOption, suggestFit);
+    return DescribeWarning(warning, CommandLineTerms(warning, partOption, suggestFit, language), language);
 }
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "clock/DesignCheck.h"
+#include "words/WarningWords.h"
 #include "words/Words.h"
 
 namespace qv {

@@ -6,7 +6,9 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "clock/FaceStyle.h"
 #include "platform/Exceptions.h"
 
 namespace qv {
@@ -19,6 +21,10 @@ enum class Language { Japanese, English };
 // sentence in parentheses. A Text failure is its text in either language.
 std::string Describe(const Failure& failure, Language language);
 
+// A phrase of words/ as a sentence on its own: English with a capital at its start and a full
+// stop at its end, Japanese with "。".
+std::string AsSentence(std::string phrase, Language language);
+
 // The same for anything thrown: this system's exceptions by their data, out of memory by its
 // words, any other by what().
 std::string DescribeException(const std::exception& error, Language language);
@@ -27,6 +33,11 @@ std::string DescribeException(const std::exception& error, Language language);
 // other as strerror gives it.
 std::string SystemReason(int error, Language language);
 
+// The one rule for the language of both front ends: the first of the wanted languages (most
+// wanted first: LANGUAGE's entries, a locale name, Qt's UI languages "ja-Jpan-JP") that is
+// Japanese or English decides; a list with neither (C, POSIX, any other language) gives English.
+Language LanguageOfList(const std::vector<std::string>& wanted);
+
 // The command line's language: LANGUAGE (a colon-separated list; its first entry in Japanese
 // or English decides), else the first non-empty of LC_ALL, LC_MESSAGES and LANG: Japanese
 // when it names Japanese ("ja", "ja_JP.UTF-8"), English for anything else (C and POSIX too).
@@ -34,5 +45,9 @@ std::string SystemReason(int error, Language language);
 Language LanguageFromEnvironment(const std::function<const char*(const char*)>& lookup);
 // The same from the process's environment.
 Language CommandLineLanguage();
+
+// The ready-made weekday names a face style starts with in the language: 日月火水木金土 in
+// Japanese, SUN .. SAT in English.
+WeekdayNames WeekdayNamesIn(Language language);
 
 }  // namespace qv

@@ -348,22 +348,6 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <translation>Exported: %1 (%2 bytes)</translation>
     </message>
     <message>
-        <source>・%1 が読み込まれていません。</source>
-        <translation>• %1 is not loaded.</translation>
-    </message>
-    <message>
-        <source>・%1 の幅 %2 は %3 文字で割り切れません。右端の %4 列は使われません。</source>
-        <translation>• The width %2 of %1 is no multiple of its %3 glyphs: the %4 rightmost columns are not used.</translation>
-    </message>
-    <message>
-        <source>・背景画像が %1 x %2 です (画面は %3 x %4)。</source>
-        <translation>• The background is %1 x %2 (the screen is %3 x %4).</translation>
-    </message>
-    <message>
-        <source>・%1 が背景からはみ出しています。</source>
-        <translation>• %1 reaches beyond the background.</translation>
-    </message>
-    <message>
         <source>書き出す前に確認してください:</source>
         <translation>Please check before exporting:</translation>
     </message>
@@ -544,14 +528,6 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
     <message>
         <source>写真から作る…</source>
         <translation>New face from a photo…</translation>
-    </message>
-    <message>
-        <source>・%1 の文字色 %2 は背景とのコントラストが %3:1 しかありません (文字の %4% で 3:1 未満)。「文字の体裁」で縁取りか影を付けると読みやすくなります。</source>
-        <translation>• %1: the text colour %2 has a contrast of only %3:1 against the background (under 3:1 behind %4% of the characters). An outline or a shadow in the text style makes it easier to read.</translation>
-    </message>
-    <message>
-        <source>・%1 のパーツの高さがそろっていません。</source>
-        <translation>• %1: the parts differ in height.</translation>
     </message>
     <message>
         <source>写真を背景にして、時刻と日付の入った新しい文字盤を作ります (Ctrl+N)</source>

@@ -140,16 +140,21 @@ void FakeDialogs::StartDetached(const QString& program, const QStringList& argum
 // ---- WindowTest ----
 
 void WindowTest::SetUp() {
-    form = std::make_unique<TForm1>(dialogs);
-    timerActiveAtStart = form->PlacementPage->Timer1->isActive();
-    timerIntervalAtStart = form->PlacementPage->Timer1->interval();
-    form->PlacementPage->Timer1->stop();
+    form = std::make_unique<MainWindow>(dialogs);
+    timerActiveAtStart = form->PlacementPage->ArrowTimer->isActive();
+    timerIntervalAtStart = form->PlacementPage->ArrowTimer->interval();
+    form->PlacementPage->ArrowTimer->stop();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
 }
 
 void WindowTest::TearDown() {
     form.reset();
+}
+
+bool ActivateWindow(QWidget& window) {
+    window.activateWindow();
+    return QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; });
 }
 
 std::string WindowTest::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -164,23 +169,23 @@ std::string WindowTest::WriteBmp24(const std::string& name, int32_t width, int32
 }
 
 void WindowTest::ShowPage(int index) {
-    form->PageControl1->setCurrentIndex(index);
+    form->Pages->setCurrentIndex(index);
     QCoreApplication::processEvents();
 }
 
 void WindowTest::Tick(int count) {
-    for (int i = 0; i < count; ++i) form->Dispatch([this] { form->PlacementPage->Timer1Timer(); });
+    for (int i = 0; i < count; ++i) form->Dispatch([this] { form->PlacementPage->ArrowTimerTick(); });
 }
 
 TColor WindowTest::ButtonFace() const {
-    const QColor face = form->PartsPage->Image2->palette().color(QPalette::Button);
+    const QColor face = form->PartsPage->ViewerImage->palette().color(QPalette::Button);
     return RGB(static_cast<uint8_t>(face.red()), static_cast<uint8_t>(face.green()),
                static_cast<uint8_t>(face.blue()));
 }
 
 std::vector<std::string> WindowTest::OffsetLabels() const {
-    return {form->PlacementPage->Label5->text().toStdString(), form->PlacementPage->Label6->text().toStdString(),
-            form->PlacementPage->Label7->text().toStdString(), form->PlacementPage->Label8->text().toStdString()};
+    return {form->PlacementPage->TimeXBox->text().toStdString(), form->PlacementPage->TimeYBox->text().toStdString(),
+            form->PlacementPage->DateXBox->text().toStdString(), form->PlacementPage->DateYBox->text().toStdString()};
 }
 
 namespace {
@@ -253,10 +258,10 @@ void ExpectCaptionFits(QWidget* w) {
 
 }  // namespace
 
-void ExpectLayoutAsSeen(TForm1& form) {
+void ExpectLayoutAsSeen(MainWindow& form) {
     // Every tab is visible at once, its text whole.
-    QTabBar* tabs = form.PageControl1->tabBar();
-    EXPECT_LE(tabs->sizeHint().width(), form.PageControl1->width());
+    QTabBar* tabs = form.Pages->tabBar();
+    EXPECT_LE(tabs->sizeHint().width(), form.Pages->width());
     for (int i = 0; i < tabs->count(); ++i) {
         EXPECT_TRUE(form.rect().contains(QRect(tabs->mapTo(&form, tabs->tabRect(i).topLeft()),
                                                tabs->tabRect(i).size())))
@@ -265,10 +270,10 @@ void ExpectLayoutAsSeen(TForm1& form) {
             << "tab " << i;
     }
     int checked = 0;
-    for (int i = 0; i < form.PageControl1->count(); ++i) {
-        form.PageControl1->setCurrentIndex(i);
+    for (int i = 0; i < form.Pages->count(); ++i) {
+        form.Pages->setCurrentIndex(i);
         QCoreApplication::processEvents();
-        QWidget* page = form.PageControl1->widget(i);
+        QWidget* page = form.Pages->widget(i);
         SCOPED_TRACE("page " + page->objectName().toStdString());
         const QRect pageInWindow(page->mapTo(&form, QPoint(0, 0)), page->size());
         EXPECT_TRUE(form.rect().contains(pageInWindow));
@@ -297,10 +302,10 @@ void ExpectLayoutAsSeen(TForm1& form) {
     }
     EXPECT_GT(checked, 40);
     // Every line of the part list and every choice of the preview's time within its box.
-    for (int i = 0; i < form.PartsPage->ListBox1->count(); ++i) {
-        EXPECT_LE(form.PartsPage->ListBox1->fontMetrics().horizontalAdvance(form.PartsPage->ListBox1->item(i)->text()),
-                  form.PartsPage->ListBox1->viewport()->width())
-            << form.PartsPage->ListBox1->item(i)->text().toStdString();
+    for (int i = 0; i < form.PartsPage->PartList->count(); ++i) {
+        EXPECT_LE(form.PartsPage->PartList->fontMetrics().horizontalAdvance(form.PartsPage->PartList->item(i)->text()),
+                  form.PartsPage->PartList->viewport()->width())
+            << form.PartsPage->PartList->item(i)->text().toStdString();
     }
     for (QComboBox* box : {form.PlacementPage->PreviewTimeBox, form.PlacementPage->ZoomBox}) {
         QStyleOptionComboBox option;
@@ -314,12 +319,12 @@ void ExpectLayoutAsSeen(TForm1& form) {
 }
 
 void WindowTest::ExpectEveryPageKeepsTheWindowSize() {
-    for (int i = 0; i < form->PageControl1->count(); ++i) {
+    for (int i = 0; i < form->Pages->count(); ++i) {
         ShowPage(i);
         const QImage shot = form->grab().toImage();
         EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(kClientWidth, kClientHeight))
             << "page " << i + 1;
-        EXPECT_EQ(form->PageControl1->currentIndex(), i);
+        EXPECT_EQ(form->Pages->currentIndex(), i);
     }
 }
 

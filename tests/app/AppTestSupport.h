@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/Dialogs.h"
-#include "app/pQuorvaneMainForm.h"
+#include "app/MainWindow.h"
 #include "tests/support/TestFiles.h"
 
 // Readable failure messages for Qt strings.
@@ -109,13 +109,13 @@ protected:
     void Tick(int count = 1);
 
     TColor PreviewPixel(int32_t x, int32_t y) {
-        return form->PlacementPage->Image3->Bitmap().Canvas().GetPixel(x, y);
+        return form->PlacementPage->PreviewView->Bitmap().Canvas().GetPixel(x, y);
     }
     TColor SwatchPixel(int32_t x, int32_t y) {
-        return form->PartsPage->Image1->Bitmap().Canvas().GetPixel(x, y);
+        return form->PartsPage->ColourSwatch->Bitmap().Canvas().GetPixel(x, y);
     }
     TColor ViewerPixel(int32_t x, int32_t y) {
-        return form->PartsPage->Image2->Bitmap().Canvas().GetPixel(x, y);
+        return form->PartsPage->ViewerImage->Bitmap().Canvas().GetPixel(x, y);
     }
     TColor ButtonFace() const;
     // The four offset labels' texts, "X : n" and so on.
@@ -126,7 +126,7 @@ protected:
     void ExpectEveryPageKeepsTheWindowSize();
 
     FakeDialogs dialogs;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     bool timerActiveAtStart = false;
     int timerIntervalAtStart = 0;
     ScratchDir dir;
@@ -140,7 +140,14 @@ protected:
 // label, a group box's title within the title's place, a button's text with its frame and
 // margins within the button); every line of the part list and every choice of the preview's
 // time within its box. Leaves the last page shown.
-void ExpectLayoutAsSeen(TForm1& form);
+void ExpectLayoutAsSeen(MainWindow& form);
+
+// Makes the window the application's active one and waits until it is, so that its shortcuts
+// act. QTest::qWaitForWindowActive is not enough: it also counts the window active while the
+// focus is on a popup of it, and the offscreen platform delivers a menu's activation late (when
+// an event loop next runs, after the menu was hidden again), which leaves a hidden menu the
+// active window and the keys unheard.
+[[nodiscard]] bool ActivateWindow(QWidget& window);
 
 // A bitmap's pixels as a QImage, for comparing what a surface showed before and after.
 QImage Snapshot(TImage& image);

@@ -104,7 +104,7 @@ protected:
 TEST_P(ArrowRepeatTest, StepsFollowTheTicks) {
     const RepeatCase& c = GetParam();
     ShowPage(2);
-    form->Design.LoadPart(Background, WriteBmp24("bg.bmp", c.backgroundWidth, c.backgroundHeight,
+    form->Document().DesignInPlace().LoadPart(Background, WriteBmp24("bg.bmp", c.backgroundWidth, c.backgroundHeight,
                                                  [](int32_t, int32_t) { return RGB(0, 0, 200); }));
     for (const Action& a : c.actions) {
         switch (a.kind) {
@@ -132,10 +132,10 @@ TEST_P(ArrowRepeatTest, StepsFollowTheTicks) {
                 break;
         }
     }
-    EXPECT_EQ(form->Design.Time.x, c.timeX);
-    EXPECT_EQ(form->Design.Time.y, c.timeY);
-    EXPECT_EQ(form->Design.Date.x, c.dateX);
-    EXPECT_EQ(form->Design.Date.y, c.dateY);
+    EXPECT_EQ(form->Design().Time.x, c.timeX);
+    EXPECT_EQ(form->Design().Time.y, c.timeY);
+    EXPECT_EQ(form->Design().Date.x, c.dateX);
+    EXPECT_EQ(form->Design().Date.y, c.dateY);
     EXPECT_EQ(OffsetLabels(),
               (std::vector<std::string>{
                   "X : " + std::to_string(c.timeX), "Y : " + std::to_string(c.timeY),
@@ -163,11 +163,11 @@ TEST_F(WindowTest, PressAndReleaseSetTheHeldCode) {
 
 TEST_F(WindowTest, StepsRedrawThePreview) {
     ShowPage(2);
-    form->Design.LoadPart(
+    form->Document().DesignInPlace().LoadPart(
         TimeColon, WriteBmp24("colon.bmp", 2, 2, [](int32_t, int32_t) { return RGB(0, 200, 0); }));
-    QTest::mousePress(form->PlacementPage->SpeedButton5, Qt::LeftButton);  // time right
+    QTest::mousePress(form->PlacementPage->TimeRightButton, Qt::LeftButton);  // time right
     Tick();
-    QTest::mouseRelease(form->PlacementPage->SpeedButton5, Qt::LeftButton);
+    QTest::mouseRelease(form->PlacementPage->TimeRightButton, Qt::LeftButton);
     // The colon follows Time.x 1 from the 1 x 1 background's corner (119, 159).
     EXPECT_EQ(PreviewPixel(120, 160), RGB(0, 200, 0));
     EXPECT_EQ(PreviewPixel(121, 160), RGB(0, 200, 0));
@@ -190,11 +190,11 @@ std::vector<uint8_t> UnreadableBmp(int32_t width, int32_t height) {
 
 TEST_F(WindowTest, ErrorDuringAStepReleasesTheHeldArrowFirst) {
     ShowPage(2);
-    form->Design.LoadPart(Background, WriteFile("bad.bmp", UnreadableBmp(8, 4)));
+    form->Document().DesignInPlace().LoadPart(Background, WriteFile("bad.bmp", UnreadableBmp(8, 4)));
     int32_t heldCodeWhenShown = -1;
     dialogs.onError = [&] { heldCodeWhenShown = form->PlacementPage->Repeat.HeldCode(); };
 
-    QTest::mousePress(form->PlacementPage->SpeedButton5, Qt::LeftButton);
+    QTest::mousePress(form->PlacementPage->TimeRightButton, Qt::LeftButton);
     ASSERT_EQ(form->PlacementPage->Repeat.HeldCode(), 4);
     Tick();
 
@@ -202,16 +202,16 @@ TEST_F(WindowTest, ErrorDuringAStepReleasesTheHeldArrowFirst) {
     EXPECT_EQ(dialogs.errors[0].caption, QStringLiteral("Quorvane"));
     EXPECT_EQ(dialogs.errors[0].text, QStringLiteral("TNkDIB.GetPixels: Bad DIB Type."));
     EXPECT_EQ(heldCodeWhenShown, 0);
-    EXPECT_FALSE(form->PlacementPage->SpeedButton5->isDown());
+    EXPECT_FALSE(form->PlacementPage->TimeRightButton->isDown());
     // The step before the error stays, with its label.
-    EXPECT_EQ(form->Design.Time.x, 1);
-    EXPECT_EQ(form->PlacementPage->Label5->text(), QStringLiteral("X : 1"));
+    EXPECT_EQ(form->Design().Time.x, 1);
+    EXPECT_EQ(form->PlacementPage->TimeXBox->text(), QStringLiteral("X : 1"));
 
     // No further tick steps, and the user's late release changes nothing.
     Tick(30);
-    QTest::mouseRelease(form->PlacementPage->SpeedButton5, Qt::LeftButton);
+    QTest::mouseRelease(form->PlacementPage->TimeRightButton, Qt::LeftButton);
     Tick(30);
-    EXPECT_EQ(form->Design.Time.x, 1);
+    EXPECT_EQ(form->Design().Time.x, 1);
     EXPECT_EQ(dialogs.errors.size(), 1u);
 }
 

@@ -13,7 +13,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QUndoStack>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -47,10 +46,9 @@ class AutosaveTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(ActivateWindow(*form));
         root = dir / "state/quorvane/autosave";
-        autosave = std::make_unique<TAutosave>(*form, dialogs, root);
+        autosave = std::make_unique<EditorAutosave>(*form, dialogs, root);
         ASSERT_TRUE(autosave->Active());
         ShowPage(2);
     }
@@ -93,12 +91,12 @@ protected:
     }
 
     std::string root;
-    std::unique_ptr<TAutosave> autosave;
+    std::unique_ptr<EditorAutosave> autosave;
     int changes = 0;
 };
 
 TEST_F(AutosaveTest, QuickChangesGiveOneWriteOfTheLastDesignAfterThePause) {
-    QSignalSpy written(autosave.get(), &TAutosave::Written);
+    QSignalSpy written(autosave.get(), &EditorAutosave::Written);
     TColor last = clWhite;
     for (int i = 0; i < 5; ++i) {
         last = Change();
@@ -106,33 +104,33 @@ TEST_F(AutosaveTest, QuickChangesGiveOneWriteOfTheLastDesignAfterThePause) {
     }
     QElapsedTimer sinceLast;
     sinceLast.start();
-    ASSERT_EQ(form->UndoStack->count(), 5);
+    ASSERT_EQ(form->Document().StepCount(), 5u);
     EXPECT_FALSE(Exists(autosave->FileName()));
-    ASSERT_TRUE(written.wait(TAutosave::kLongestWaitMs + 2000));
+    ASSERT_TRUE(written.wait(EditorAutosave::kLongestWaitMs + 2000));
     const qint64 delay = sinceLast.elapsed();
-    EXPECT_GE(delay, TAutosave::kQuietMs - 300);  // the five changes came well within the wait
-    EXPECT_LT(delay, TAutosave::kQuietMs + 1500);
-    QTest::qWait(TAutosave::kQuietMs + 500);
+    EXPECT_GE(delay, EditorAutosave::kQuietMs - 300);  // the five changes came well within the wait
+    EXPECT_LT(delay, EditorAutosave::kQuietMs + 1500);
+    QTest::qWait(EditorAutosave::kQuietMs + 500);
     EXPECT_EQ(written.count(), 1);
     EXPECT_EQ(autosave->LastFailure(), std::nullopt);
-    EXPECT_EQ(Saved(), form->CurrentProject());
+    EXPECT_EQ(Saved(), form->Document().AsProject());
     EXPECT_EQ(Saved().design.TransparentColor, last);
 }
 
 TEST_F(AutosaveTest, AStreamOfChangesIsWrittenWithinTheLongestWait) {
-    QSignalSpy written(autosave.get(), &TAutosave::Written);
+    QSignalSpy written(autosave.get(), &EditorAutosave::Written);
     QElapsedTimer sinceFirst;
     sinceFirst.start();
     qint64 firstWrite = -1;
-    while (sinceFirst.elapsed() < TAutosave::kLongestWaitMs + 2000) {
+    while (sinceFirst.elapsed() < EditorAutosave::kLongestWaitMs + 2000) {
         Change();  // every 0.4 s: never a pause of the quiet interval
         QTest::qWait(400);
         if (firstWrite < 0 && written.count() > 0) firstWrite = sinceFirst.elapsed();
     }
     ASSERT_GE(firstWrite, 0) << "nothing written while the changes kept coming";
-    EXPECT_LT(firstWrite, TAutosave::kLongestWaitMs + 900);
+    EXPECT_LT(firstWrite, EditorAutosave::kLongestWaitMs + 900);
     autosave->WriteNow();
-    EXPECT_EQ(Saved(), form->CurrentProject());
+    EXPECT_EQ(Saved(), form->Document().AsProject());
 }
 
 // A save, a discard, a clean close and an undo back to what is on disk each leave no autosave.
@@ -150,11 +148,11 @@ TEST_F(AutosaveTest, SaveDiscardCloseAndUndoToCleanRemoveTheAutosave) {
         end();
         autosave->WriteNow();
         EXPECT_FALSE(Exists(autosave->FileName())) << name;
-        form->UndoStack->setClean();
+        form->Document().SaveAs(dir / "clean.quorvane");
     }
     // A removal drops a write that was asked for just before it.
     Change();
-    QTest::qWait(TAutosave::kQuietMs + 100);  // the write has been handed to the worker
+    QTest::qWait(EditorAutosave::kQuietMs + 100);  // the write has been handed to the worker
     autosave->Saved();
     autosave->WriteNow();
     EXPECT_FALSE(Exists(autosave->FileName()));
@@ -178,7 +176,7 @@ TEST_F(AutosaveTest, OffersTheWorkOfAGoneEditorNotOfARunningOne) {
     ASSERT_EQ(dialogs.restoreQuestions.size(), 1u);
     EXPECT_EQ(dialogs.restoreQuestions[0], U("2026年3月4日 5:06 の保存されていない作業を復元しますか?"));
     EXPECT_TRUE(dialogs.errors.empty());
-    EXPECT_EQ(form->Design, ClockDesign());  // "later": nothing restored
+    EXPECT_EQ(form->Design(), ClockDesign());  // "later": nothing restored
 }
 
 // Restore makes the work the window's untitled, modified document (and this editor's
@@ -190,17 +188,17 @@ TEST_F(AutosaveTest, EachAnswerToTheOffer) {
     dialogs.restoreAnswers = {RestoreChoice::Later};
     autosave->OfferLeftWork();
     EXPECT_EQ(dialogs.restoreQuestions.size(), 1u);
-    EXPECT_EQ(form->Design, ClockDesign());
+    EXPECT_EQ(form->Design(), ClockDesign());
     EXPECT_FALSE(form->IsModified());
     EXPECT_EQ(project::OpenProject(left), work);
 
     dialogs.restoreAnswers = {RestoreChoice::Restore};
     autosave->OfferLeftWork();  // asked again, as at the next start
     ASSERT_EQ(dialogs.restoreQuestions.size(), 2u);
-    EXPECT_EQ(form->CurrentProject(), work);
-    EXPECT_EQ(form->PlacementPage->Label5->text(), QStringLiteral("X : 20"));
+    EXPECT_EQ(form->Document().AsProject(), work);
+    EXPECT_EQ(form->PlacementPage->TimeXBox->text(), QStringLiteral("X : 20"));
     EXPECT_TRUE(form->IsModified());
-    EXPECT_TRUE(form->ClockFileName.empty());
+    EXPECT_TRUE(form->Document().ClockFileName().empty());
     EXPECT_FALSE(Exists(left));
     EXPECT_EQ(Saved(), work);  // this editor's autosave holds it at once
     EXPECT_EQ(Folders(), std::vector<std::string>{fs::path(autosave->FileName()).parent_path().filename().string()});
@@ -214,7 +212,7 @@ TEST_F(AutosaveTest, EachAnswerToTheOffer) {
     autosave->OfferLeftWork();
     EXPECT_EQ(dialogs.restoreQuestions.size(), 3u);
     EXPECT_FALSE(Exists(fs::path(other).parent_path()));
-    EXPECT_EQ(form->Design.TransparentColor, changed);
+    EXPECT_EQ(form->Design().TransparentColor, changed);
     autosave->OfferLeftWork();
     EXPECT_EQ(dialogs.restoreQuestions.size(), 3u);
 }
@@ -235,7 +233,7 @@ TEST_F(AutosaveTest, ADamagedAutosaveIsReportedAndSetAside) {
         << dialogs.errors[0].text.toStdString();
     EXPECT_EQ(test::ReadFile(kept), damaged);
     EXPECT_FALSE(Exists(left));
-    EXPECT_EQ(form->Design, ClockDesign());
+    EXPECT_EQ(form->Design(), ClockDesign());
 
     autosave->OfferLeftWork();
     EXPECT_TRUE(dialogs.restoreQuestions.empty());
@@ -290,10 +288,10 @@ TEST(DISABLED_AutosaveChild, EditsUntilKilled) {
     const char* report = std::getenv(kReportVariable);
     ASSERT_NE(report, nullptr);
     FakeDialogs dialogs;
-    TForm1 form(dialogs);
+    MainWindow form(dialogs);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    TAutosave autosave(form, dialogs, project::AutosaveFolder());
+    EditorAutosave autosave(form, dialogs, project::AutosaveFolder());
     ASSERT_TRUE(autosave.Active());
 
     const std::string photo = std::string(report) + ".bmp";
@@ -301,17 +299,17 @@ TEST(DISABLED_AutosaveChild, EditsUntilKilled) {
                         return static_cast<uint32_t>(RGB(static_cast<uint8_t>(x), static_cast<uint8_t>(y * 4 / 5), 160));
                     }));
     dialogs.openAnswers.push_back(photo);
-    form.PageControl1->setCurrentIndex(1);
+    form.Pages->setCurrentIndex(1);
     QTest::mouseClick(form.PartsPage->LoadButtons()[Background], Qt::LeftButton);
-    form.PageControl1->setCurrentIndex(2);
+    form.Pages->setCurrentIndex(2);
     for (const int code : {4, 2, 8})  // time right, time down, date right
         for (int i = 0; i < 3; ++i) emit form.PlacementPage->StepRequested(code, form.PlacementPage->NewGesture());
     QElapsedTimer sinceLast;
     sinceLast.start();
-    ASSERT_EQ(form.Design.Time.x, 3);
+    ASSERT_EQ(form.Design().Time.x, 3);
     while (::access(autosave.FileName().c_str(), F_OK) != 0 && sinceLast.elapsed() < 20000) QTest::qWait(2);
     const qint64 delay = sinceLast.elapsed();
-    const std::vector<uint8_t> had = project::WriteProject(form.CurrentProject());
+    const std::vector<uint8_t> had = project::WriteProject(form.Document().AsProject());
     WriteFileAtomically(std::string(report) + ".project", had);
     const std::string line = std::to_string(delay) + "\n";
     WriteFileAtomically(report, std::vector<uint8_t>(line.begin(), line.end()));
@@ -366,7 +364,7 @@ TEST(AutosaveAfterKill, TheWorkBeforeAKillIsOfferedAndRestored) {
     const int delay = std::stoi(std::string(delayText.begin(), delayText.end()));
     std::cout << "from the last change to the autosave on disk: " << delay << " ms\n";
     RecordProperty("autosave_delay_ms", delay);
-    EXPECT_LT(delay, TAutosave::kLongestWaitMs + 1000);
+    EXPECT_LT(delay, EditorAutosave::kLongestWaitMs + 1000);
     // The child's design before the kill, as project bytes (the same project always gives the
     // same bytes; pictures compare by identity, so bytes are how two processes compare): the
     // autosave it left holds exactly that.
@@ -381,10 +379,10 @@ TEST(AutosaveAfterKill, TheWorkBeforeAKillIsOfferedAndRestored) {
     // The next start, as the editor starts: the real question over the window, answered with
     // its restore button.
     QtDialogProvider dialogs;
-    TForm1 form(dialogs);
+    MainWindow form(dialogs);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    TAutosave autosave(form, dialogs, state + "/quorvane/autosave");
+    EditorAutosave autosave(form, dialogs, state + "/quorvane/autosave");
     const char* shots = std::getenv(kShotsVariable);
     QString question;
     QTimer::singleShot(300, [&] {
@@ -402,11 +400,11 @@ TEST(AutosaveAfterKill, TheWorkBeforeAKillIsOfferedAndRestored) {
     EXPECT_TRUE(question.endsWith(QCoreApplication::translate("Captions", "%1 の保存されていない作業を復元しますか?")
                                       .section(QStringLiteral("%1"), 1)))
         << question.toStdString();
-    EXPECT_EQ(project::WriteProject(form.CurrentProject()), before);
+    EXPECT_EQ(project::WriteProject(form.Document().AsProject()), before);
     EXPECT_TRUE(form.IsModified());
-    EXPECT_EQ(form.PlacementPage->Label5->text(), QStringLiteral("X : 3"));
+    EXPECT_EQ(form.PlacementPage->TimeXBox->text(), QStringLiteral("X : 3"));
     if (shots != nullptr) {
-        form.PageControl1->setCurrentIndex(2);
+        form.Pages->setCurrentIndex(2);
         QTest::qWait(300);
         QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(shots) + "/restored.png");
     }

@@ -43,13 +43,13 @@ class WindowInEnglish : public WindowTest {};
 
 TEST_F(WindowInEnglish, NoJapaneseTextIsLeft) {
     std::vector<QString> texts;
-    for (int i = 0; i < form->PageControl1->count(); ++i)
-        texts.push_back(form->PageControl1->tabText(i));
+    for (int i = 0; i < form->Pages->count(); ++i)
+        texts.push_back(form->Pages->tabText(i));
     for (QWidget* w : form->findChildren<QWidget*>()) texts.push_back(ShownCaption(w));
-    for (int i = 0; i < form->PartsPage->ListBox1->count(); ++i) texts.push_back(form->PartsPage->ListBox1->item(i)->text());
+    for (int i = 0; i < form->PartsPage->PartList->count(); ++i) texts.push_back(form->PartsPage->PartList->item(i)->text());
     // The filters the open-picture and save dialogs are given (both answered "cancelled").
-    form->Dispatch([this] { form->LoadPartClick(Background); });
-    form->Dispatch([this] { form->Button1Click(form->ExportPage->Button1); });
+    form->Dispatch([this] { form->LoadChosenPart(Background); });
+    form->Dispatch([this] { form->ExportDesign(); });
     ASSERT_EQ(dialogs.openRequests.size(), 1u);
     ASSERT_EQ(dialogs.saveRequests.size(), 1u);
     for (const QString& filter : dialogs.openRequests[0]) texts.push_back(filter);
@@ -84,7 +84,7 @@ TEST_F(WindowInEnglish, ErrorBoxesSpeakEnglish) {
     QTest::mouseClick(form->TypePage->OpenButton, Qt::LeftButton);
     const std::string missingPicture = dir / "missing.bmp";
     dialogs.openAnswers.push_back(missingPicture);
-    form->Dispatch([this] { form->LoadPartClick(Background); });
+    form->Dispatch([this] { form->LoadChosenPart(Background); });
     ASSERT_EQ(dialogs.errors.size(), 3u);
     EXPECT_EQ(dialogs.errors[0].text.toStdString(),
               "Cannot read the file " + cutFile + ": the clock file is damaged (offset " + detail + ").");
@@ -100,7 +100,7 @@ TEST_F(WindowInEnglish, ErrorBoxesSpeakEnglish) {
 // and the report of an autosave that cannot be read.
 TEST_F(WindowInEnglish, TheOfferOfAutosavedWorkSpeaksEnglish) {
     const std::string root = dir / "autosave";
-    TAutosave autosave(*form, dialogs, root);
+    EditorAutosave autosave(*form, dialogs, root);
     std::string left;
     {
         project::AutosaveWriter gone(root);
@@ -146,7 +146,7 @@ TEST_F(WindowInEnglish, LayoutAsSeen) {
 // captions fit too, and speak English.
 TEST_F(WindowInEnglish, LayoutAsSeenWhileThePhotoIsFramed) {
     dialogs.openAnswers.push_back(WriteBmp24("photo.bmp", 480, 640, [](int32_t x, int32_t) { return x < 240 ? 0xFFu : 0xFF00u; }));
-    QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton);
     ShowPage(2);
     QTest::mouseClick(form->PlacementPage->MovePhotoButton, Qt::LeftButton);
     ASSERT_TRUE(form->PlacementPage->MovePhotoButton->isChecked());
@@ -166,7 +166,7 @@ TEST_F(WindowInEnglish, TheStyleDialogSpeaksEnglishAndStartsWithEnglishWeekdays)
     EXPECT_EQ(form->PlacementPage->StyleButton->text(), QStringLiteral("Text style…"));
     bool ran = false;
     QTimer::singleShot(0, form.get(), [&] {
-        auto* dialog = qobject_cast<TStyleDialog*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<FaceStyleDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         ran = true;
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Text style"));
@@ -175,7 +175,7 @@ TEST_F(WindowInEnglish, TheStyleDialogSpeaksEnglishAndStartsWithEnglishWeekdays)
             EXPECT_FALSE(HasJapanese(ShownCaption(w))) << ShownCaption(w).toStdString();
         dialog->reject();
     });
-    form->PageControl1->setCurrentWidget(form->PartsPage);
+    form->Pages->setCurrentWidget(form->PartsPage);
     QTest::mouseClick(form->PartsPage->StyleButton, Qt::LeftButton);
     EXPECT_TRUE(ran);
 }

@@ -31,18 +31,18 @@ protected:
 };
 
 TEST_F(WindowExportTest, WritesTheClockFileChosenInTheSaveDialog) {
-    form->Design.LoadPart(Background, WriteBmp24("bg.bmp", 10, 12, [](int32_t x, int32_t y) {
+    form->Document().DesignInPlace().LoadPart(Background, WriteBmp24("bg.bmp", 10, 12, [](int32_t x, int32_t y) {
                               return RGB(static_cast<uint8_t>(20 * x), static_cast<uint8_t>(20 * y),
                                          60);
                           }));
-    form->Design.LoadPart(TimeDigits, WriteBmp24("digits.bmp", 22, 5, [](int32_t x, int32_t) {
+    form->Document().DesignInPlace().LoadPart(TimeDigits, WriteBmp24("digits.bmp", 22, 5, [](int32_t x, int32_t) {
                               return RGB(0, static_cast<uint8_t>(10 * x), 0);
                           }));
-    form->Design.TransparentColor = RGB(255, 0, 255);
+    form->Document().DesignInPlace().TransparentColor = RGB(255, 0, 255);
     const std::string file = dir / "night.scl";
     dialogs.saveAnswers.push_back(file);
 
-    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->ExportButton, Qt::LeftButton);
 
     EXPECT_TRUE(dialogs.errors.empty());
     ASSERT_EQ(dialogs.saveRequests.size(), 1u);
@@ -52,7 +52,7 @@ TEST_F(WindowExportTest, WritesTheClockFileChosenInTheSaveDialog) {
     const std::vector<uint8_t> bytes = ReadFile(file);
     size_t pngTotal = 0;
     for (int32_t slot = 0; slot < kPartSlotCount; ++slot)
-        pngTotal += EncodePartAsPng(form->Design, static_cast<PartSlot>(slot)).size();
+        pngTotal += EncodePartAsPng(form->Design(), static_cast<PartSlot>(slot)).size();
     ASSERT_EQ(bytes.size(), 355 + pngTotal);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 12), "SANYO-DLDATA");
     EXPECT_EQ(std::string(bytes.begin() + 32, bytes.begin() + 37), "night");
@@ -75,7 +75,7 @@ TEST_F(WindowExportTest, WritesTheClockFileChosenInTheSaveDialog) {
 }
 
 TEST_F(WindowExportTest, CancelledSaveWritesNothing) {
-    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->ExportButton, Qt::LeftButton);
     EXPECT_EQ(dialogs.saveRequests.size(), 1u);
     EXPECT_TRUE(dialogs.errors.empty());
     EXPECT_TRUE(dir.List().empty());
@@ -84,7 +84,7 @@ TEST_F(WindowExportTest, CancelledSaveWritesNothing) {
 TEST_F(WindowExportTest, WriteFailureGoesToTheErrorBox) {
     const std::string file = dir / "no-such-folder/night.scl";
     dialogs.saveAnswers.push_back(file);
-    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->ExportButton, Qt::LeftButton);
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_EQ(dialogs.errors[0].caption, QStringLiteral("Quorvane"));
     EXPECT_TRUE(dialogs.errors[0].text.contains(QStringLiteral("night.scl")))
@@ -96,9 +96,9 @@ TEST_F(WindowExportTest, WriteFailureGoesToTheErrorBox) {
 // their parent, and the real boxes take it as their parent, so that they stand over it.
 TEST_F(WindowExportTest, BoxesAndDialogsOpenOverTheWindow) {
     dialogs.saveAnswers.push_back(dir / "no-such-folder/night.scl");
-    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);  // save dialog, error box
-    QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);   // open dialog, cancelled
-    form->MoveGroup(Group::Time, form->Design.Time, 1, 0, form->PlacementPage->NewGesture());
+    QTest::mouseClick(form->ExportPage->ExportButton, Qt::LeftButton);  // save dialog, error box
+    QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton);   // open dialog, cancelled
+    form->MoveGroup(Group::Time, form->Design().Time, 1, 0, form->PlacementPage->NewGesture());
     EXPECT_FALSE(form->close());                                   // the unsaved-change question
     ASSERT_GE(dialogs.parents.size(), 4u);
     for (QWidget* parent : dialogs.parents) EXPECT_EQ(parent, form.get());
@@ -131,7 +131,7 @@ TEST_F(WindowExportTest, ReadOnlyFileIsKeptAndNamedInTheErrorBox) {
     const std::string file = WriteFile("kept.scl", old);
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
     dialogs.saveAnswers.push_back(file);
-    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->ExportButton, Qt::LeftButton);
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_EQ(dialogs.errors[0].text, U("ファイル ") + QString::fromStdString(FullPathName(file)) + U(" は読み込み専用です."));
     EXPECT_EQ(ReadFile(file), old);
@@ -237,25 +237,25 @@ protected:
 };
 
 TEST_F(ExportWarningsTest, ListsWhatLooksWrongAndGoingBackWritesNothing) {
-    form->Design.LoadPart(Background, Solid("bg.bmp", 100, 80));
-    form->Design.LoadPart(TimeDigits, Solid("td.bmp", 23, 5));  // 11 glyphs of 2, 1 column left
-    form->Design.LoadPart(Weekday, Solid("wd.bmp", 16, 5));
-    form->Design.Date.x = 95;  // the weekday's 2 pixels end at 97; the slash is not loaded
-    form->Design.Time.y = 78;  // 5 rows from 78 reach 83 > 80
+    form->Document().DesignInPlace().LoadPart(Background, Solid("bg.bmp", 100, 80));
+    form->Document().DesignInPlace().LoadPart(TimeDigits, Solid("td.bmp", 23, 5));  // 11 glyphs of 2, 1 column left
+    form->Document().DesignInPlace().LoadPart(Weekday, Solid("wd.bmp", 16, 5));
+    form->Document().DesignInPlace().Date.x = 95;  // the weekday's 2 pixels end at 97; the slash is not loaded
+    form->Document().DesignInPlace().Time.y = 78;  // 5 rows from 78 reach 83 > 80
     dialogs.exportAnswers.push_back(false);
     dialogs.saveAnswers.push_back(dir / "night.scl");
 
-    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->ExportButton, Qt::LeftButton);
 
     ASSERT_EQ(dialogs.exportWarnings.size(), 1u);
     EXPECT_EQ(dialogs.exportWarnings[0],
               U("書き出す前に確認してください:\n\n"
-                "・時間表示・： が読み込まれていません。\n"
-                "・日付表示・数字 が読み込まれていません。\n"
-                "・日付表示・／ が読み込まれていません。\n"
-                "・時間表示・数字 の幅 23 は 11 文字で割り切れません。右端の 1 列は使われません。\n"
-                "・背景画像が 100 x 80 です (画面は 240 x 320)。\n"
-                "・時間表示 が背景からはみ出しています。\n\n"
+                "・時間表示・： が読み込まれていません。1 x 1 の黒い画像のままです。\n"
+                "・日付表示・数字 が読み込まれていません。1 x 1 の黒い画像のままです。\n"
+                "・日付表示・／ が読み込まれていません。1 x 1 の黒い画像のままです。\n"
+                "・時間表示・数字 の幅 23 は字数 11 の倍数ではありません。右端の 1 列は使われません。\n"
+                "・背景が 100 x 80 です（画面は 240 x 320）。\n"
+                "・時間表示が背景からはみ出しています。字は 0,78 から 9,83 までを占めます（背景は 100 x 80）。\n\n"
                 "このまま書き出しますか?"));
     EXPECT_TRUE(dialogs.saveRequests.empty());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir / "night.scl")));
@@ -263,7 +263,7 @@ TEST_F(ExportWarningsTest, ListsWhatLooksWrongAndGoingBackWritesNothing) {
 
     // Going on writes the file and says where it went and how large it is.
     dialogs.exportAnswers.push_back(true);
-    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->ExportButton, Qt::LeftButton);
     EXPECT_EQ(dialogs.exportWarnings.size(), 2u);
     const QString file = QString::fromStdString(dir / "night.scl");
     ASSERT_TRUE(QFileInfo::exists(file));
@@ -276,15 +276,15 @@ TEST_F(ExportWarningsTest, ListsWhatLooksWrongAndGoingBackWritesNothing) {
 }
 
 TEST_F(ExportWarningsTest, NothingToWarnAboutGoesStraightToTheSaveDialog) {
-    form->Design.LoadPart(Background, Solid("bg.bmp", 240, 320));
-    form->Design.LoadPart(TimeDigits, Solid("td.bmp", 22, 5));
-    form->Design.LoadPart(TimeColon, Solid("tc.bmp", 2, 5));
-    form->Design.LoadPart(DateDigits, Solid("dd.bmp", 22, 5));
-    form->Design.LoadPart(DateSlash, Solid("ds.bmp", 2, 5));
-    form->Design.LoadPart(Weekday, Solid("wd.bmp", 16, 5));
-    form->Design.Date.x = 228;  // the date's 12 pixels end exactly at the background's edge
+    form->Document().DesignInPlace().LoadPart(Background, Solid("bg.bmp", 240, 320));
+    form->Document().DesignInPlace().LoadPart(TimeDigits, Solid("td.bmp", 22, 5));
+    form->Document().DesignInPlace().LoadPart(TimeColon, Solid("tc.bmp", 2, 5));
+    form->Document().DesignInPlace().LoadPart(DateDigits, Solid("dd.bmp", 22, 5));
+    form->Document().DesignInPlace().LoadPart(DateSlash, Solid("ds.bmp", 2, 5));
+    form->Document().DesignInPlace().LoadPart(Weekday, Solid("wd.bmp", 16, 5));
+    form->Document().DesignInPlace().Date.x = 228;  // the date's 12 pixels end exactly at the background's edge
     dialogs.saveAnswers.push_back(dir / "day.scl");
-    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->ExportButton, Qt::LeftButton);
     EXPECT_TRUE(dialogs.exportWarnings.empty());
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir / "day.scl")));
 }

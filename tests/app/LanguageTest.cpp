@@ -20,8 +20,8 @@ TEST(WindowLanguageChoice, FirstSpokenLanguageDecides) {
     const LanguageCase cases[] = {
         {{"ja", "ja-Jpan-JP", "ja-JP"}, WindowLanguage::Japanese},   // LANGUAGE=ja
         {{"ja-JP", "ja-Jpan-JP", "ja"}, WindowLanguage::Japanese},   // LANG=ja_JP.UTF-8
-        {{"C"}, WindowLanguage::Japanese},                           // LANG=C, POSIX, C.UTF-8
-        {{"POSIX"}, WindowLanguage::Japanese},
+        {{"C"}, WindowLanguage::English},                            // LANG=C, POSIX, C.UTF-8: as the command line
+        {{"POSIX"}, WindowLanguage::English},
         {{"en", "en-Latn-US", "en-US"}, WindowLanguage::English},    // LANGUAGE=en
         {{"en-GB", "en-Latn-GB", "en"}, WindowLanguage::English},
         {{"de-DE", "de-Latn-DE", "de"}, WindowLanguage::English},    // any other language

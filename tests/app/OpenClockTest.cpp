@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QUndoStack>
 #include <QUrl>
 
 #include "app/ColourField.h"
@@ -56,9 +55,9 @@ protected:
         return file;
     }
     void ExpectShowsNight(const std::string& file) {
-        EXPECT_EQ(form->PageControl1->currentWidget(), form->PlacementPage);
+        EXPECT_EQ(form->Pages->currentWidget(), form->PlacementPage);
         EXPECT_EQ(OffsetLabels(), (std::vector<std::string>{"X : 7", "Y : 9", "X : 31", "Y : 44"}));
-        EXPECT_EQ(form->Design.TransparentColor, kMagenta);
+        EXPECT_EQ(form->Design().TransparentColor, kMagenta);
         EXPECT_EQ(SwatchPixel(12, 12), kMagenta);
         EXPECT_EQ(form->PartsPage->ColourField->Edit->text(), HexColour(kMagenta));
         for (int32_t y = 0; y < kScreenHeight; ++y) {
@@ -72,8 +71,8 @@ protected:
         const std::string again = dir / "again" ;
         std::filesystem::create_directories(again);
         dialogs.saveAnswers.push_back(again + "/night.scl");
-        form->PageControl1->setCurrentWidget(form->ExportPage);
-        QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
+        form->Pages->setCurrentWidget(form->ExportPage);
+        QTest::mouseClick(form->ExportPage->ExportButton, Qt::LeftButton);
         ASSERT_FALSE(dialogs.saveRequests.empty());
         EXPECT_EQ(dialogs.saveRequests.back().proposedFile, QString::fromStdString(file));
         EXPECT_EQ(ReadFile(again + "/night.scl"), original);
@@ -99,7 +98,7 @@ TEST_F(OpenClockTest, FileOnTheCommandLineOpensWhenTheWindowRuns) {
     EXPECT_EQ(FileArgument({"quorvane", "-reverse"}), std::nullopt);
     EXPECT_EQ(FileArgument({"quorvane", "--", "-odd.scl"}), std::optional<std::string>("-odd.scl"));
     OpenFileArgument(*form, {"quorvane", file});
-    QTRY_COMPARE(form->PageControl1->currentWidget(), form->PlacementPage);
+    QTRY_COMPARE(form->Pages->currentWidget(), form->PlacementPage);
     EXPECT_TRUE(dialogs.errors.empty());
     ExpectShowsNight(file);
 }
@@ -113,7 +112,7 @@ TEST_F(OpenClockTest, DroppedClockFileOpens) {
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form.get(), &drop);
-    QTRY_COMPARE(form->PageControl1->currentWidget(), form->PlacementPage);
+    QTRY_COMPARE(form->Pages->currentWidget(), form->PlacementPage);
     ExpectShowsNight(file);
 
     // Pictures are not clock files: the window does not take them.
@@ -146,7 +145,7 @@ TEST_F(OpenClockTest, FileThatCannotBeReadLeavesTheDesignAndSaysWhy) {
         {dir.Path().string(), "は読み込めるファイルではありません"},
         {huge, "バイトあり、入力の上限 268435456 バイトを超えます"},
     };
-    form->Design.Time.x = 3;
+    form->Document().DesignInPlace().Time.x = 3;
     form->ShowDesign();
     for (const Case& c : cases) {
         dialogs.errors.clear();
@@ -155,33 +154,33 @@ TEST_F(OpenClockTest, FileThatCannotBeReadLeavesTheDesignAndSaysWhy) {
         ASSERT_EQ(dialogs.errors.size(), 1u) << c.file;
         EXPECT_TRUE(dialogs.errors[0].text.contains(QString::fromStdString(c.file))) << dialogs.errors[0].text.toStdString();
         EXPECT_TRUE(dialogs.errors[0].text.contains(U(c.reason)));
-        EXPECT_EQ(form->Design.Time.x, 3);
-        EXPECT_EQ(form->PlacementPage->Label5->text(), QStringLiteral("X : 3"));
-        EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 1);
-        EXPECT_EQ(form->PageControl1->currentWidget(), form->TypePage);
+        EXPECT_EQ(form->Design().Time.x, 3);
+        EXPECT_EQ(form->PlacementPage->TimeXBox->text(), QStringLiteral("X : 3"));
+        EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 1);
+        EXPECT_EQ(form->Pages->currentWidget(), form->TypePage);
     }
 }
 
 TEST_F(OpenClockTest, UnexportedChangesAreAskedAboutFirst) {
     const std::string file = WriteNightFile();
     dialogs.openAnswers.push_back(WriteBmp24("p.bmp", 4, 4, [](int32_t, int32_t) { return kBlue; }));
-    QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton);
     ASSERT_TRUE(form->IsModified());
 
     dialogs.openAnswers.push_back(file);
     dialogs.unsavedAnswers.push_back(UnsavedChoice::Cancel);
     QTest::mouseClick(form->TypePage->OpenButton, Qt::LeftButton);
     EXPECT_EQ(dialogs.unsavedQuestions.size(), 1u);
-    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 4);
+    EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 4);
     EXPECT_TRUE(form->IsModified());
 
     dialogs.openAnswers.push_back(file);
     dialogs.unsavedAnswers.push_back(UnsavedChoice::Discard);
     QTest::mouseClick(form->TypePage->OpenButton, Qt::LeftButton);
     EXPECT_EQ(dialogs.unsavedQuestions.size(), 2u);
-    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 60);
+    EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 60);
     EXPECT_FALSE(form->IsModified());
-    EXPECT_EQ(form->UndoStack->count(), 0);
+    EXPECT_EQ(form->Document().StepCount(), 0u);
 }
 
 }  // namespace

@@ -25,13 +25,13 @@ protected:
         ShowPage(1);
     }
     // Puts a pixel into the preview that a redraw paints over.
-    void MarkPreview() { form->PlacementPage->Image3->Bitmap().Canvas().SetPixel(0, 0, kMarker); }
+    void MarkPreview() { form->PlacementPage->PreviewView->Bitmap().Canvas().SetPixel(0, 0, kMarker); }
     bool PreviewRedrawn() { return PreviewPixel(0, 0) == clWhite; }
     void ClickLoadButton(int32_t slot) {
         QTest::mouseClick(form->PartsPage->LoadButtons()[static_cast<size_t>(slot)], Qt::LeftButton);
     }
     void ClickListItem(int row) {
-        QListWidget* list = form->PartsPage->ListBox1;
+        QListWidget* list = form->PartsPage->PartList;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(),
                           list->visualItemRect(list->item(row)).center());
     }
@@ -50,7 +50,7 @@ class LoadButtonTest : public WindowPartsPageTest, public ::testing::WithParamIn
 TEST_P(LoadButtonTest, LoadsItsSlotSelectsAndShowsIt) {
     const int32_t slot = GetParam();
     const std::string file = WriteBmp24("part.bmp", 3, 2, Pattern);
-    form->PartsPage->ListBox1->SetItemIndex((slot + 1) % 6);
+    form->PartsPage->PartList->SetItemIndex((slot + 1) % 6);
     MarkPreview();
     dialogs.openAnswers.push_back(file);
 
@@ -60,12 +60,12 @@ TEST_P(LoadButtonTest, LoadsItsSlotSelectsAndShowsIt) {
     ASSERT_EQ(dialogs.openRequests.size(), 1u);
     EXPECT_EQ(dialogs.openRequests[0], ToQtNameFilters(form->OpenPictureFilter));
     for (int32_t s = 0; s < kPartSlotCount; ++s) {
-        const TNkDIB& part = form->Design.Picture(static_cast<PartSlot>(s));
+        const TNkDIB& part = form->Design().Picture(static_cast<PartSlot>(s));
         EXPECT_EQ(part.GetWidth(), s == slot ? 3 : 1) << s;
         EXPECT_EQ(part.GetHeight(), s == slot ? 2 : 1) << s;
     }
-    EXPECT_EQ(form->Design.Picture(static_cast<PartSlot>(slot)).GetPixels(2, 1), Pattern(2, 1));
-    EXPECT_EQ(form->PartsPage->ListBox1->ItemIndex(), slot);
+    EXPECT_EQ(form->Design().Picture(static_cast<PartSlot>(slot)).GetPixels(2, 1), Pattern(2, 1));
+    EXPECT_EQ(form->PartsPage->PartList->ItemIndex(), slot);
     ExpectViewerShowsPattern(3, 2);
     EXPECT_TRUE(PreviewRedrawn());
 }
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(AppAllSlots, LoadButtonTest, ::testing::Range(0, 6));
 
 TEST_F(WindowPartsPageTest, LoadedBackgroundIsCentredInThePreview) {
     dialogs.openAnswers.push_back(WriteBmp24("bg.bmp", 3, 2, Pattern));
-    QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton);
     // (240 - 3) div 2 = 118, (320 - 2) div 2 = 159.
     // The 1 x 1 colon and slash, black, stand at the time and date offsets 0 over its corner.
     for (int32_t y = 0; y < 2; ++y) {
@@ -88,20 +88,20 @@ TEST_F(WindowPartsPageTest, LoadedBackgroundIsCentredInThePreview) {
 }
 
 TEST_F(WindowPartsPageTest, CancelledDialogOnlyRedrawsThePreview) {
-    form->PartsPage->ListBox1->SetItemIndex(2);
-    form->ListBox1Click(form->PartsPage->ListBox1);
-    const QImage viewerBefore = Snapshot(*form->PartsPage->Image2);
+    form->PartsPage->PartList->SetItemIndex(2);
+    form->ShowSelectedPart();
+    const QImage viewerBefore = Snapshot(*form->PartsPage->ViewerImage);
     MarkPreview();
 
-    QTest::mouseClick(form->PartsPage->Button4, Qt::LeftButton);  // no answer queued: cancelled
+    QTest::mouseClick(form->PartsPage->LoadTimeDigitsButton, Qt::LeftButton);  // no answer queued: cancelled
 
     EXPECT_EQ(dialogs.openRequests.size(), 1u);
     EXPECT_TRUE(dialogs.errors.empty());
     EXPECT_TRUE(PreviewRedrawn());
-    EXPECT_EQ(form->PartsPage->ListBox1->ItemIndex(), 2);
-    EXPECT_EQ(Snapshot(*form->PartsPage->Image2), viewerBefore);
+    EXPECT_EQ(form->PartsPage->PartList->ItemIndex(), 2);
+    EXPECT_EQ(Snapshot(*form->PartsPage->ViewerImage), viewerBefore);
     for (int32_t s = 0; s < kPartSlotCount; ++s)
-        EXPECT_EQ(form->Design.Picture(static_cast<PartSlot>(s)).GetWidth(), 1);
+        EXPECT_EQ(form->Design().Picture(static_cast<PartSlot>(s)).GetWidth(), 1);
 }
 
 struct RefusedCase {
@@ -121,17 +121,17 @@ class RefusedFileTest : public WindowPartsPageTest,
 
 TEST_P(RefusedFileTest, ShowsTheMessageAndKeepsSlotAndSelection) {
     dialogs.openAnswers.push_back(WriteBmp24("bg.bmp", 3, 2, Pattern));
-    QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
-    form->PartsPage->ListBox1->SetItemIndex(4);
-    form->ListBox1Click(form->PartsPage->ListBox1);
-    const QImage viewerBefore = Snapshot(*form->PartsPage->Image2);
+    QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton);
+    form->PartsPage->PartList->SetItemIndex(4);
+    form->ShowSelectedPart();
+    const QImage viewerBefore = Snapshot(*form->PartsPage->ViewerImage);
     MarkPreview();
 
     const std::string path = GetParam().missing
                                  ? dir / "missing.bmp"
                                  : WriteText("text.bmp", "This is plain text, not a picture.");
     dialogs.openAnswers.push_back(path);
-    QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton);
 
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_EQ(dialogs.errors[0].caption, QStringLiteral("Quorvane"));
@@ -145,11 +145,11 @@ TEST_P(RefusedFileTest, ShowsTheMessageAndKeepsSlotAndSelection) {
                             QString::fromUtf8("\n画像ではありません。読み込めるのは ") + QString::fromUtf8(kLoadableNamesJa) +
                                 QString::fromUtf8(" の画像です."));
     }
-    const TNkDIB& background = form->Design.Picture(Background);
+    const TNkDIB& background = form->Design().Picture(Background);
     EXPECT_EQ(background.GetWidth(), 3);
     EXPECT_EQ(background.GetPixels(1, 1), Pattern(1, 1));
-    EXPECT_EQ(form->PartsPage->ListBox1->ItemIndex(), 4);
-    EXPECT_EQ(Snapshot(*form->PartsPage->Image2), viewerBefore);
+    EXPECT_EQ(form->PartsPage->PartList->ItemIndex(), 4);
+    EXPECT_EQ(Snapshot(*form->PartsPage->ViewerImage), viewerBefore);
     EXPECT_FALSE(PreviewRedrawn());
 }
 
@@ -164,10 +164,10 @@ TEST_F(WindowPartsPageTest, ChoosingAListItemShowsItsPicture) {
     const auto big = [](int32_t x, int32_t y) {
         return RGB(static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7);
     };
-    form->Design.LoadPart(Weekday, WriteBmp24("big.bmp", 300, 200, big));
+    form->Document().DesignInPlace().LoadPart(Weekday, WriteBmp24("big.bmp", 300, 200, big));
 
     ClickListItem(5);
-    EXPECT_EQ(form->PartsPage->ListBox1->ItemIndex(), 5);
+    EXPECT_EQ(form->PartsPage->PartList->ItemIndex(), 5);
     EXPECT_EQ(ViewerPixel(0, 0), big(0, 0));
     EXPECT_EQ(ViewerPixel(288, 192), big(299, 199));
     EXPECT_EQ(ViewerPixel(289, 0), ButtonFace());
@@ -175,16 +175,16 @@ TEST_F(WindowPartsPageTest, ChoosingAListItemShowsItsPicture) {
     // A slot never loaded: its 1 x 1 black picture enlarged 4x in the corner, button face
     // around it.
     ClickListItem(1);
-    EXPECT_EQ(form->PartsPage->ListBox1->ItemIndex(), 1);
+    EXPECT_EQ(form->PartsPage->PartList->ItemIndex(), 1);
     EXPECT_EQ(ViewerPixel(0, 0), clBlack);
     EXPECT_EQ(ViewerPixel(3, 3), clBlack);
     EXPECT_EQ(ViewerPixel(4, 0), ButtonFace());
     EXPECT_EQ(ViewerPixel(296, 192), ButtonFace());
 
     // The keyboard moves the selection too.
-    form->PartsPage->ListBox1->setFocus();
-    QTest::keyClick(form->PartsPage->ListBox1, Qt::Key_End);
-    EXPECT_EQ(form->PartsPage->ListBox1->ItemIndex(), 5);
+    form->PartsPage->PartList->setFocus();
+    QTest::keyClick(form->PartsPage->PartList, Qt::Key_End);
+    EXPECT_EQ(form->PartsPage->PartList->ItemIndex(), 5);
     EXPECT_EQ(ViewerPixel(288, 192), big(299, 199));
     EXPECT_TRUE(dialogs.errors.empty());
 }
@@ -194,70 +194,70 @@ TEST_F(WindowPartsPageTest, ChoosingAListItemShowsItsPicture) {
 // shows it 4x, and a pick there takes the pixel under the pointer.
 TEST_F(WindowPartsPageTest, TheViewerGrowsWithTheWindow) {
     dialogs.openAnswers.push_back(WriteBmp24("bg.bmp", 100, 60, Pattern));
-    QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
-    ASSERT_EQ(form->PartsPage->ListBox1->ItemIndex(), 0);
+    QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton);
+    ASSERT_EQ(form->PartsPage->PartList->ItemIndex(), 0);
     EXPECT_EQ(ViewerPixel(199, 119), Pattern(99, 59));
     EXPECT_EQ(ViewerPixel(250, 10), ButtonFace());
 
     form->resize(1280, 1024);
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->PartsPage->Image2->size(), QSize(297 + 1280 - 489, 193 + 1024 - 407));
+    EXPECT_EQ(form->PartsPage->ViewerImage->size(), QSize(297 + 1280 - 489, 193 + 1024 - 407));
     EXPECT_EQ(ViewerPixel(250, 10), Pattern(62, 2));
     EXPECT_EQ(ViewerPixel(399, 239), Pattern(99, 59));
     EXPECT_EQ(ViewerPixel(400, 0), ButtonFace());
     // The rows under the viewer moved down with it.
     EXPECT_EQ(form->PartsPage->ColourField->y(), 356 + 1024 - 407);
-    QTest::mouseClick(form->PartsPage->SpeedButton1, Qt::LeftButton);
-    QTest::mouseClick(form->PartsPage->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(250, 10));
-    EXPECT_EQ(form->Design.TransparentColor, Pattern(62, 2));
+    QTest::mouseClick(form->PartsPage->PickColourButton, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->ViewerImage, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(250, 10));
+    EXPECT_EQ(form->Design().TransparentColor, Pattern(62, 2));
 
     form->resize(489, 407);
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->PartsPage->Image2->size(), QSize(297, 193));
+    EXPECT_EQ(form->PartsPage->ViewerImage->size(), QSize(297, 193));
     EXPECT_EQ(ViewerPixel(199, 119), Pattern(99, 59));
     EXPECT_EQ(form->PartsPage->ColourField->y(), 356);
 }
 
 TEST_F(WindowPartsPageTest, PickTakesThePicturesColourOnlyWhileTheToggleIsDown) {
     dialogs.openAnswers.push_back(WriteBmp24("bg.bmp", 3, 2, Pattern));
-    QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
-    ASSERT_EQ(form->PartsPage->ListBox1->ItemIndex(), 0);
+    QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton);
+    ASSERT_EQ(form->PartsPage->PartList->ItemIndex(), 0);
 
     // Toggle up: a press on the viewer changes and redraws nothing.
     MarkPreview();
-    QTest::mousePress(form->PartsPage->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 0));
-    QTest::mouseRelease(form->PartsPage->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 0));
-    EXPECT_EQ(form->Design.TransparentColor, clWhite);
+    QTest::mousePress(form->PartsPage->ViewerImage, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 0));
+    QTest::mouseRelease(form->PartsPage->ViewerImage, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 0));
+    EXPECT_EQ(form->Design().TransparentColor, clWhite);
     EXPECT_FALSE(PreviewRedrawn());
 
     // A second click raises the toggle again.
-    QTest::mouseClick(form->PartsPage->SpeedButton1, Qt::LeftButton);
-    EXPECT_TRUE(form->PartsPage->SpeedButton1->Down());
-    QTest::mouseClick(form->PartsPage->SpeedButton1, Qt::LeftButton);
-    EXPECT_FALSE(form->PartsPage->SpeedButton1->Down());
+    QTest::mouseClick(form->PartsPage->PickColourButton, Qt::LeftButton);
+    EXPECT_TRUE(form->PartsPage->PickColourButton->Down());
+    QTest::mouseClick(form->PartsPage->PickColourButton, Qt::LeftButton);
+    EXPECT_FALSE(form->PartsPage->PickColourButton->Down());
 
     // Armed: the pick takes the picture's pixel under the mouse (the part shows 4x: viewer
     // column 5 is picture column 1), raises the toggle and redraws.
-    QTest::mouseClick(form->PartsPage->SpeedButton1, Qt::LeftButton);
-    QTest::mousePress(form->PartsPage->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 0));
-    QTest::mouseRelease(form->PartsPage->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 0));
+    QTest::mouseClick(form->PartsPage->PickColourButton, Qt::LeftButton);
+    QTest::mousePress(form->PartsPage->ViewerImage, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 0));
+    QTest::mouseRelease(form->PartsPage->ViewerImage, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 0));
     const TColor picked = Pattern(1, 0);
-    EXPECT_EQ(form->Design.TransparentColor, picked);
-    EXPECT_FALSE(form->PartsPage->SpeedButton1->Down());
+    EXPECT_EQ(form->Design().TransparentColor, picked);
+    EXPECT_FALSE(form->PartsPage->PickColourButton->Down());
     EXPECT_EQ(SwatchPixel(1, 1), picked);
     EXPECT_EQ(SwatchPixel(23, 23), picked);
     EXPECT_EQ(PreviewPixel(119, 159), clWhite);  // left out now
     EXPECT_EQ(PreviewPixel(120, 159), Pattern(2, 0));
 
     // Beside the picture nothing is picked and the toggle stays down; any mouse button picks.
-    QTest::mouseClick(form->PartsPage->SpeedButton1, Qt::LeftButton);
-    QTest::mousePress(form->PartsPage->Image2, Qt::RightButton, Qt::KeyboardModifiers(), QPoint(200, 100));
-    QTest::mouseRelease(form->PartsPage->Image2, Qt::RightButton, Qt::KeyboardModifiers(), QPoint(200, 100));
-    EXPECT_EQ(form->Design.TransparentColor, picked);
-    EXPECT_TRUE(form->PartsPage->SpeedButton1->Down());
-    QTest::mousePress(form->PartsPage->Image2, Qt::RightButton, Qt::KeyboardModifiers(), QPoint(11, 7));
-    QTest::mouseRelease(form->PartsPage->Image2, Qt::RightButton, Qt::KeyboardModifiers(), QPoint(11, 7));
-    EXPECT_EQ(form->Design.TransparentColor, Pattern(2, 1));
+    QTest::mouseClick(form->PartsPage->PickColourButton, Qt::LeftButton);
+    QTest::mousePress(form->PartsPage->ViewerImage, Qt::RightButton, Qt::KeyboardModifiers(), QPoint(200, 100));
+    QTest::mouseRelease(form->PartsPage->ViewerImage, Qt::RightButton, Qt::KeyboardModifiers(), QPoint(200, 100));
+    EXPECT_EQ(form->Design().TransparentColor, picked);
+    EXPECT_TRUE(form->PartsPage->PickColourButton->Down());
+    QTest::mousePress(form->PartsPage->ViewerImage, Qt::RightButton, Qt::KeyboardModifiers(), QPoint(11, 7));
+    QTest::mouseRelease(form->PartsPage->ViewerImage, Qt::RightButton, Qt::KeyboardModifiers(), QPoint(11, 7));
+    EXPECT_EQ(form->Design().TransparentColor, Pattern(2, 1));
     EXPECT_EQ(SwatchPixel(12, 12), Pattern(2, 1));
     EXPECT_EQ(PreviewPixel(119, 159), Pattern(1, 0));
     EXPECT_TRUE(dialogs.errors.empty());

@@ -6,11 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
-#include <QUndoStack>
 
 #include <filesystem>
 #include <functional>
@@ -49,9 +47,9 @@ protected:
     std::string StartFraming(const std::vector<uint8_t>& png) {
         photo = WriteFile("photo.png", png);
         dialogs.openAnswers.push_back(photo);
-        QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
+        QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton);
         ShowPage(2);
-        form->PlacementPage->ZoomBox->setCurrentIndex(TPlacementPage::Zoom100);
+        form->PlacementPage->ZoomBox->setCurrentIndex(PlacementSettingsPage::Zoom100);
         QTest::mouseClick(form->PlacementPage->MovePhotoButton, Qt::LeftButton);
         EXPECT_TRUE(form->PlacementPage->MovePhotoButton->isChecked());
         EXPECT_TRUE(form->PlacementPage->PhotoZoomSlider->isVisible());
@@ -61,7 +59,7 @@ protected:
     // A drag on the preview by (dx, dy) screen pixels from its centre, in `steps` moves; held
     // runs before the button is let go.
     void Drag(int dx, int dy, const std::function<void()>& held = {}, int steps = 4) {
-        TPlacementView* view = form->PlacementPage->Image3;
+        PlacementView* view = form->PlacementPage->PreviewView;
         const QPoint from(view->width() / 2, view->height() / 2);
         QTest::mousePress(view, Qt::LeftButton, {}, from);
         for (int i = 1; i <= steps; ++i) {
@@ -73,7 +71,7 @@ protected:
         if (held) held();
         QTest::mouseRelease(view, Qt::LeftButton, {}, from + QPoint(dx, dy));
     }
-    const import::Framing& ShownFraming() { return form->Design.Part(Background).source.framing; }
+    const import::Framing& ShownFraming() { return form->Design().Part(Background).source.framing; }
 
     std::string photo;
 };
@@ -88,10 +86,10 @@ TEST_F(WindowPhotoFramingTest, LayoutAsSeenWhileThePhotoIsFramed) {
 
 TEST_F(WindowPhotoFramingTest, ADragMovesThePhotoInOneUndoStep) {
     StartFraming(480, 640);
-    ASSERT_EQ(form->UndoStack->count(), 1);  // the load
+    ASSERT_EQ(form->Document().StepCount(), 1u);  // the load
     // 200 % of "contain" shows the photo's pixels 1:1: its centre 240 x 320.
     form->PlacementPage->PhotoZoomSlider->setValue(200);
-    QTRY_COMPARE(form->UndoStack->count(), 2);
+    QTRY_COMPARE(form->Document().StepCount(), 2u);
     EXPECT_EQ(ShownFraming().crop, (import::PixelRect{120, 160, 240, 320}));
     // The photo's middle (where the quarters meet) at the screen's middle.
     EXPECT_EQ(PreviewPixel(119, 159), Colour(kTopLeft));
@@ -100,7 +98,7 @@ TEST_F(WindowPhotoFramingTest, ADragMovesThePhotoInOneUndoStep) {
     // Dragged right 40 and down 20: the crop goes the other way, the quarters' corner with it,
     // already while the button is held (drawn from the small copy, no step yet).
     Drag(40, 20, [this] {
-        EXPECT_EQ(form->UndoStack->count(), 2);
+        EXPECT_EQ(form->Document().StepCount(), 2u);
         EXPECT_EQ(PreviewPixel(159, 179), Colour(kTopLeft));
         EXPECT_EQ(PreviewPixel(160, 180), Colour(kBottomRight));
         EXPECT_EQ(PreviewPixel(161, 150), Colour(kTopRight));
@@ -111,7 +109,7 @@ TEST_F(WindowPhotoFramingTest, ADragMovesThePhotoInOneUndoStep) {
         EXPECT_EQ(PreviewPixel(30, 100), Colour(kTopLeft));
     });
     EXPECT_EQ(PreviewPixel(20, 100), Colour(kBand));
-    EXPECT_EQ(form->UndoStack->count(), 3);
+    EXPECT_EQ(form->Document().StepCount(), 3u);
     EXPECT_EQ(ShownFraming().crop, (import::PixelRect{80, 140, 240, 320}));
     EXPECT_EQ(PreviewPixel(159, 179), Colour(kTopLeft));
     EXPECT_EQ(PreviewPixel(160, 180), Colour(kBottomRight));
@@ -119,7 +117,7 @@ TEST_F(WindowPhotoFramingTest, ADragMovesThePhotoInOneUndoStep) {
 
     // A drag beyond the photo's edge stops where the screen is still covered.
     Drag(-1000, 0);
-    EXPECT_EQ(form->UndoStack->count(), 4);
+    EXPECT_EQ(form->Document().StepCount(), 4u);
     EXPECT_EQ(ShownFraming().crop, (import::PixelRect{240, 140, 240, 320}));
 
     // Undo gives the framing before the drag back, and the view follows it.
@@ -135,7 +133,7 @@ TEST_F(WindowPhotoFramingTest, TheTurnButtonTurnsAndTheWheelZoomsAboutThePointer
     // 240 x 180 between black bands; its left quarters come to the top, the bottom-left one on
     // the left.
     QTest::mouseClick(form->PlacementPage->TurnPhotoButton, Qt::LeftButton);
-    EXPECT_EQ(form->UndoStack->count(), 2);
+    EXPECT_EQ(form->Document().StepCount(), 2u);
     EXPECT_EQ(ShownFraming().turn, 90);
     EXPECT_EQ(PreviewPixel(5, 5), clBlack);
     EXPECT_EQ(PreviewPixel(5, 75), Colour(kBottomLeft));
@@ -147,14 +145,14 @@ TEST_F(WindowPhotoFramingTest, TheTurnButtonTurnsAndTheWheelZoomsAboutThePointer
     EXPECT_EQ(PreviewPixel(5, 5), Colour(kTopLeft));
 
     // Wheel notches over the top-left corner: the corner stays, one step for the burst.
-    TPlacementView* view = form->PlacementPage->Image3;
+    PlacementView* view = form->PlacementPage->PreviewView;
     for (int i = 0; i < 3; ++i) {
         QWheelEvent wheel(QPointF(0, 0), view->mapToGlobal(QPointF(0, 0)), QPoint(), QPoint(0, 120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view, &wheel);
     }
-    QTRY_COMPARE(form->UndoStack->index(), 2);
-    EXPECT_EQ(form->UndoStack->count(), 2);
+    QTRY_COMPARE(form->Document().StepsDone(), 2u);
+    EXPECT_EQ(form->Document().StepCount(), 2u);
     ASSERT_TRUE(ShownFraming().crop.has_value());
     EXPECT_EQ(ShownFraming().crop->x, 0);
     EXPECT_EQ(ShownFraming().crop->y, 0);
@@ -192,22 +190,22 @@ TEST_F(WindowPhotoFramingTest, TheExportedClockFileIsTheOneTheFramingBuilds) {
                      out, err),
               0)
         << err.str();
-    EXPECT_EQ(ReadFile(dir / "cli.png"), EncodePartAsPng(form->Design, Background));
+    EXPECT_EQ(ReadFile(dir / "cli.png"), EncodePartAsPng(form->Design(), Background));
     std::cout << "framing: --turn " << framing.turn << " --crop " << import::CropText(*framing.crop) << "\n";
 }
 
 TEST_F(WindowPhotoFramingTest, TheFramingComesBackFromTheProject) {
     StartFraming(480, 640);
     form->PlacementPage->PhotoZoomSlider->setValue(250);
-    QTRY_COMPARE(form->UndoStack->count(), 2);
+    QTRY_COMPARE(form->Document().StepCount(), 2u);
     Drag(-30, 10);
-    const ClockDesign framed = form->Design;
+    const ClockDesign framed = form->Design();
     dialogs.saveAnswers.push_back(dir / "framed.quorvane");
     ASSERT_TRUE(form->SaveDocumentAs());
-    form->Dispatch([this] { form->FormCreate(form.get()); });
+    form->Dispatch([this] { form->StartWithFreshDesign(); });
     ASSERT_TRUE(form->OpenFile(dir / "framed.quorvane"));
-    EXPECT_EQ(form->Design.Part(Background).source.framing, framed.Part(Background).source.framing);
-    EXPECT_EQ(PartPixels(form->Design.Picture(Background)).pixels, PartPixels(framed.Picture(Background)).pixels);
+    EXPECT_EQ(form->Design().Part(Background).source.framing, framed.Part(Background).source.framing);
+    EXPECT_EQ(PartPixels(form->Design().Picture(Background)).pixels, PartPixels(framed.Picture(Background)).pixels);
     EXPECT_TRUE(dialogs.errors.empty());
 }
 
@@ -216,7 +214,7 @@ TEST_F(WindowPhotoFramingTest, TheFramingComesBackFromTheProject) {
 TEST_F(WindowPhotoFramingTest, ADragHeldStillShowsThePhotoFromItsSource) {
     StartFraming(EncodePng(2000, 1500, [](int32_t x, int32_t y) { return 0xFF000000u | PatternPixel(x, y, 0x5EED); }, false));
     ASSERT_TRUE(form->Framing.has_value());
-    const int steps = form->UndoStack->count();
+    const size_t steps = form->Document().StepCount();
     // The preview's pixels of a block of the screen, against a part picture's.
     const auto shownBlock = [this] {
         std::vector<TColor> block;
@@ -236,48 +234,46 @@ TEST_F(WindowPhotoFramingTest, ADragHeldStillShowsThePhotoFromItsSource) {
         }
         return block;
     };
-    TPlacementView* view = form->PlacementPage->Image3;
+    PlacementView* view = form->PlacementPage->PreviewView;
     const QPoint from(view->width() / 2, view->height() / 2);
     const QPoint to = from + QPoint(30, 0);
     QTest::mousePress(view, Qt::LeftButton, {}, from);
     QMouseEvent move(QEvent::MouseMove, QPointF(to), view->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
                      Qt::NoModifier);
     QApplication::sendEvent(view, &move);
-    ClockDesign sharp = form->Design;
+    ClockDesign sharp = form->Design();
     sharp.Reframe(Background, form->Framing->Fit().framing, form->Framing->Fit().mode);
     const std::vector<TColor> quick = shownBlock();
     EXPECT_NE(quick, partBlock(sharp));
     QTRY_VERIFY_WITH_TIMEOUT(shownBlock() == partBlock(sharp), 5000);
-    EXPECT_EQ(form->UndoStack->count(), steps);
+    EXPECT_EQ(form->Document().StepCount(), steps);
     QTest::mouseRelease(view, Qt::LeftButton, {}, to);
-    EXPECT_EQ(form->UndoStack->count(), steps + 1);
-    EXPECT_EQ(partBlock(form->Design), partBlock(sharp));
+    EXPECT_EQ(form->Document().StepCount(), steps + 1);
+    EXPECT_EQ(partBlock(form->Design()), partBlock(sharp));
     EXPECT_EQ(shownBlock(), partBlock(sharp));
 }
 
-// The redraw while a 12-megapixel photo is dragged: each move drawn from the small copy and
-// repainted within 20 ms.
-TEST_F(WindowPhotoFramingTest, DraggingABigPhotoRedrawsWithinAFrame) {
+// A 12-megapixel photo dragged: the view follows while the button is held, drawn from the
+// small copy with no step yet, and the release makes one undo step with the crop moved against
+// the drag. (The redraw's time per move is measured by scripts/bench.)
+TEST_F(WindowPhotoFramingTest, ABigPhotoDraggedMovesInOneUndoStep) {
     StartFraming(4000, 3000);
     ASSERT_TRUE(form->Framing.has_value());
     form->PlacementPage->PhotoZoomSlider->setValue(300);
-    QTRY_COMPARE(form->UndoStack->count(), 2);
-    TPlacementView* view = form->PlacementPage->Image3;
-    const QPoint from(view->width() / 2, view->height() / 2);
-    QTest::mousePress(view, Qt::LeftButton, {}, from);
-    constexpr int kMoves = 60;
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 1; i <= kMoves; ++i) {
-        const QPointF at(from + QPoint(i % 20, i % 15));
-        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view, &move);
-    }
-    const double perMove = static_cast<double>(timer.nsecsElapsed()) / 1e6 / kMoves;
-    QTest::mouseRelease(view, Qt::LeftButton, {}, from);
-    std::cout << "redraw per move of a 12-megapixel photo: " << perMove << " ms\n";
-    RecordProperty("redraw_ms", std::to_string(perMove));
-    EXPECT_LT(perMove, 20.0);
+    QTRY_COMPARE(form->Document().StepCount(), 2u);
+    ASSERT_TRUE(ShownFraming().crop.has_value());
+    const import::PixelRect before = *ShownFraming().crop;
+    const QImage shownBefore = Snapshot(*form->PlacementPage->PreviewView);
+    Drag(40, 20, [&] {
+        EXPECT_EQ(form->Document().StepCount(), 2u);
+        EXPECT_NE(Snapshot(*form->PlacementPage->PreviewView), shownBefore);
+    });
+    EXPECT_EQ(form->Document().StepCount(), 3u);
+    ASSERT_TRUE(ShownFraming().crop.has_value());
+    const import::PixelRect after = *ShownFraming().crop;
+    EXPECT_LT(after.x, before.x);
+    EXPECT_LT(after.y, before.y);
+    EXPECT_EQ(std::pair(after.width, after.height), std::pair(before.width, before.height));
 }
 
 }  // namespace

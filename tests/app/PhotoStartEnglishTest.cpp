@@ -19,8 +19,8 @@ TEST_F(PhotoStartInEnglish, TheDefaultFaceHasEnglishWeekdayNames) {
     }));
     QTest::mouseClick(form->TypePage->PhotoButton, Qt::LeftButton);
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0].text.toStdString();
-    ASSERT_TRUE(form->Design.Style.has_value());
-    EXPECT_EQ(*form->Design.Style, DefaultFaceStyle(WeekdayNames::EnglishUpper));
+    ASSERT_TRUE(form->Design().Style.has_value());
+    EXPECT_EQ(*form->Design().Style, DefaultFaceStyle(WeekdayNames::EnglishUpper));
     EXPECT_EQ(form->DocumentName(), QStringLiteral("Untitled"));
     EXPECT_EQ(form->TypePage->PhotoButton->text(), QStringLiteral("New face from a photo…"));
 }
@@ -43,13 +43,14 @@ TEST(ExportWarningWordsInEnglish, NameTheLineTheFiguresAndTheRemedy) {
     contrast.contrast = 1.5;
     contrast.share = 0.4;
     EXPECT_EQ(ExportWarningLine(contrast),
-              QStringLiteral("• Time: the text colour FFEE00 has a contrast of only 1.5:1 against the background "
-                             "(under 3:1 behind 40% of the characters). An outline or a shadow in the text style "
-                             "makes it easier to read."));
+              QStringLiteral("• Time is hard to read on the background: its colour FFEE00 has a contrast of 1.5:1 at "
+                             "the lowest and less than 3:1 behind 40% of its glyph cells; an outline or a shadow in "
+                             "\"Text style\" makes it legible."));
     DesignWarning heights;
     heights.kind = DesignWarningKind::LineHeightsDiffer;
     heights.group = Group::Date;
-    EXPECT_EQ(ExportWarningLine(heights), QStringLiteral("• Date: the parts differ in height."));
+    EXPECT_EQ(ExportWarningLine(heights), QStringLiteral("• The parts of Date differ in height: make them from the text style or give pictures of one "
+                             "height."));
 }
 
 }  // namespace

@@ -5,9 +5,14 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 
 #include "app/ExportWarnings.h"
+#include "cli/Cli.h"
+#include "clock/ClockFile.h"
 #include "clock/ClockFileDesign.h"
+#include "clock/FaceRecipe.h"
 #include "clock/FaceStyle.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -20,13 +25,11 @@ class PhotoStartTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(ActivateWindow(*form));
     }
     // A shortcut as a person presses it: into the widget that has the keyboard focus.
     void Press(Qt::Key key) {
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(ActivateWindow(*form));
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus != nullptr ? focus : form.get(), key, Qt::ControlModifier);
     }
@@ -63,11 +66,11 @@ TEST_F(PhotoStartTest, KeyboardPathFromTheStartToAClockFile) {
     ASSERT_EQ(dialogs.openRequests.size(), 1u);
     actions += 2;  // the path typed, Enter
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0].text.toStdString();
-    EXPECT_EQ(form->PageControl1->currentWidget(), form->PlacementPage);
+    EXPECT_EQ(form->Pages->currentWidget(), form->PlacementPage);
     EXPECT_TRUE(form->isWindowModified());
     EXPECT_TRUE(form->windowTitle().startsWith(U("無題")));
-    ASSERT_TRUE(form->Design.Style.has_value());
-    EXPECT_EQ(form->Design.Style->names, WeekdayNamesOf(WeekdayNames::Japanese));
+    ASSERT_TRUE(form->Design().Style.has_value());
+    EXPECT_EQ(form->Design().Style->names, WeekdayNamesOf(WeekdayNames::Japanese));
 
     Press(Qt::Key_E);
     ++actions;
@@ -105,40 +108,40 @@ TEST_F(PhotoStartTest, KeepsTheFaceStyleAndIsOneUndoStep) {
     FaceStyle style = DefaultFaceStyle(WeekdayNames::EnglishTitle);
     style.fill = RGB(255, 200, 0);
     style.outlineWidth = 1;
-    form->Design.Style = style;
-    form->ProjectFileName = dir / "old.quorvane";
-    const ClockDesign before = form->Design;
+    form->Document().DesignInPlace().Style = style;
+    form->Document().SaveAs(dir / "old.quorvane");
+    const ClockDesign before = form->Design();
     dialogs.openAnswers.push_back(Photo());
 
     QTest::mouseClick(form->TypePage->PhotoButton, Qt::LeftButton);
 
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0].text.toStdString();
-    ASSERT_TRUE(form->Design.Style.has_value());
-    EXPECT_EQ(*form->Design.Style, style);
-    EXPECT_GT(CountColour(form->Design.Picture(TimeDigits), RGB(255, 200, 0)), 0);
+    ASSERT_TRUE(form->Design().Style.has_value());
+    EXPECT_EQ(*form->Design().Style, style);
+    EXPECT_GT(CountColour(form->Design().Picture(TimeDigits), RGB(255, 200, 0)), 0);
     EXPECT_EQ(form->DocumentName(), U("無題"));
-    EXPECT_EQ(form->UndoStack->count(), 1);
+    EXPECT_EQ(form->Document().StepCount(), 1u);
 
     Press(Qt::Key_Z);
-    EXPECT_TRUE(form->Design == before);
+    EXPECT_TRUE(form->Design() == before);
 }
 
 // A start that would lose changes asks first; cancelled, nothing else happens.
 TEST_F(PhotoStartTest, AsksAboutUnsavedChangesFirst) {
-    form->MoveGroup(Group::Time, form->Design.Time, 1, 0, form->PlacementPage->NewGesture());
-    const ClockDesign before = form->Design;
+    form->MoveGroup(Group::Time, form->Design().Time, 1, 0, form->PlacementPage->NewGesture());
+    const ClockDesign before = form->Design();
     dialogs.unsavedAnswers.push_back(UnsavedChoice::Cancel);
     Press(Qt::Key_N);
     EXPECT_EQ(dialogs.unsavedQuestions.size(), 1u);
     EXPECT_TRUE(dialogs.openRequests.empty());
-    EXPECT_TRUE(form->Design == before);
+    EXPECT_TRUE(form->Design() == before);
 
     dialogs.unsavedAnswers.push_back(UnsavedChoice::Discard);
     dialogs.openAnswers.push_back(Photo());
     Press(Qt::Key_N);
     EXPECT_EQ(dialogs.unsavedQuestions.size(), 2u);
     EXPECT_EQ(dialogs.openRequests.size(), 1u);
-    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 240);
+    EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 240);
 }
 
 struct FailedStart {
@@ -161,11 +164,11 @@ TEST_F(PhotoStartTest, ErrorsNameTheFileAndKeepTheDesign) {
         if (c.font != nullptr) {
             FaceStyle style = DefaultFaceStyle(WeekdayNames::Japanese);
             style.font = c.font;
-            form->Design.Style = style;
+            form->Document().DesignInPlace().Style = style;
         }
         const std::string file = c.photo ? Photo(c.file) : WriteText(c.file, "not a picture\n");
-        const ClockDesign before = form->Design;
-        const int steps = form->UndoStack->count();
+        const ClockDesign before = form->Design();
+        const size_t steps = form->Document().StepCount();
         dialogs.errors.clear();
         dialogs.openAnswers.push_back(file);
 
@@ -175,9 +178,9 @@ TEST_F(PhotoStartTest, ErrorsNameTheFileAndKeepTheDesign) {
         const QString text = dialogs.errors[0].text;
         EXPECT_TRUE(text.startsWith(U("写真 %1 から文字盤を作れません。\n").arg(QString::fromStdString(file)))) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.errorPart))) << text.toStdString();
-        EXPECT_TRUE(form->Design == before);
-        EXPECT_EQ(form->UndoStack->count(), steps);
-        EXPECT_EQ(form->PageControl1->currentWidget(), form->TypePage);
+        EXPECT_TRUE(form->Design() == before);
+        EXPECT_EQ(form->Document().StepCount(), steps);
+        EXPECT_EQ(form->Pages->currentWidget(), form->TypePage);
     }
 }
 
@@ -191,8 +194,8 @@ TEST(ExportWarningWords, NameTheLineTheFiguresAndTheRemedy) {
     contrast.contrast = 1.26;
     contrast.share = 0.834;
     EXPECT_EQ(ExportWarningLine(contrast),
-              U("・日付表示 の文字色 FFFFFF は背景とのコントラストが 1.2:1 しかありません (文字の 83% で 3:1 未満)。"
-                "「文字の体裁」で縁取りか影を付けると読みやすくなります。"));
+              U("・日付表示が背景の上で読みにくくなっています。文字色 FFFFFF と背景のコントラスト比は最低 1.2:1 で、"
+                "字の枠の 83% で 3:1 を下回ります。「文字の体裁」で縁取りか影を付けると読みやすくなります。"));
     // Just under 3:1 never reads as 3.0:1.
     contrast.contrast = 2.999;
     EXPECT_TRUE(ExportWarningLine(contrast).contains(QStringLiteral(" 2.9:1 ")));
@@ -200,7 +203,42 @@ TEST(ExportWarningWords, NameTheLineTheFiguresAndTheRemedy) {
     DesignWarning heights;
     heights.kind = DesignWarningKind::LineHeightsDiffer;
     heights.group = Group::Time;
-    EXPECT_EQ(ExportWarningLine(heights), U("・時間表示 のパーツの高さがそろっていません。"));
+    EXPECT_EQ(ExportWarningLine(heights), U("・時間表示の部品の高さがそろっていません。文字スタイルで作るか、同じ高さの画像を指定してください。"));
+}
+
+// The command line and the window make a face from a photo by one recipe: `build --fit-background
+// cover --time auto --date auto` and the window's "new face from a photo" write the same clock
+// file, byte for byte, and it is the recipe's face (the photo covering the screen, the text in
+// the starting style with the weekday names of the language, the time and the date placed).
+TEST_F(PhotoStartTest, TheCommandLineAndTheWindowMakeTheRecipesFace) {
+    const std::string photo = Photo();
+    // The clock file holds its own name: each face is written as face.scl in a folder of its own.
+    for (const char* folder : {"window", "cli", "recipe"}) std::filesystem::create_directory(sys::PathOf(dir / folder));
+    const std::string fromWindow = dir / "window/face.scl";
+    dialogs.openAnswers.push_back(photo);
+    dialogs.saveAnswers.push_back(fromWindow);
+    QTest::mouseClick(form->TypePage->PhotoButton, Qt::LeftButton);
+    ASSERT_TRUE(form->ExportDesign());
+    for (const FakeDialogs::Error& error : dialogs.errors) ADD_FAILURE() << error.text.toStdString();
+
+    const std::string fromCli = dir / "cli/face.scl";
+    std::ostringstream out, err;
+    ASSERT_EQ(RunCli({"build", fromCli, "--background", photo, "--fit-background", "cover", "--time", "auto",
+                      "--date", "auto"},
+                     out, err),
+              kExitSuccess)
+        << err.str();
+
+    const ClockDesign recipe =
+        FaceFromPhoto(PhotoBackground(photo), StartingStyle(ClockDesign(), WeekdayNames::Japanese));
+    const std::string fromRecipe = dir / "recipe/face.scl";
+    WriteClockFile(recipe, fromRecipe);
+    ASSERT_NE(recipe.Time, Point{});
+    ASSERT_GT(recipe.Date.y, recipe.Time.y);
+
+    const std::vector<uint8_t> expected = ReadFile(fromRecipe);
+    EXPECT_TRUE(ReadFile(fromWindow) == expected) << "the window's face is not the recipe's";
+    EXPECT_TRUE(ReadFile(fromCli) == expected) << "the command line's face is not the recipe's";
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QUndoStack>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QProgressDialog>
@@ -42,19 +41,19 @@ TEST_F(WindowPictureLoadingTest, TheWindowGoesOnWhileAPictureDecodes) {
     timer.setInterval(1);
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start();
-    QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton);
     // Timers fire only from a running event loop: a load on the window's thread gives none.
     EXPECT_GT(ticks, 0);
     EXPECT_FALSE(form->Work->Running());
     ASSERT_TRUE(dialogs.errors.empty());
-    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 240);
-    EXPECT_EQ(form->Design.Picture(Background).GetHeight(), 320);
+    EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 240);
+    EXPECT_EQ(form->Design().Picture(Background).GetHeight(), 320);
     EXPECT_EQ(PreviewPixel(10, 160), RGB(0xFF, 0, 0));
     EXPECT_EQ(PreviewPixel(230, 160), RGB(0, 0, 0xFF));
     // One undo step, which gives the fresh background back.
-    EXPECT_EQ(form->UndoStack->count(), 1);
+    EXPECT_EQ(form->Document().StepCount(), 1u);
     form->UndoAction->trigger();
-    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 1);
+    EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 1);
 }
 
 TEST_F(WindowPictureLoadingTest, ALoadStartedMeanwhileReplacesTheFirst) {
@@ -63,41 +62,41 @@ TEST_F(WindowPictureLoadingTest, ALoadStartedMeanwhileReplacesTheFirst) {
     dialogs.openAnswers.push_back(big);
     dialogs.openAnswers.push_back(small);
     bool second = false;
-    QObject::connect(form->Work, &TBackgroundWork::Started, form.get(), [&] {
+    QObject::connect(form->Work, &BackgroundWork::Started, form.get(), [&] {
         if (second) return;
         second = true;
         // The person picks another picture while the first one still decodes.
-        QTimer::singleShot(0, form.get(), [&] { QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton); });
+        QTimer::singleShot(0, form.get(), [&] { QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton); });
     });
-    QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton);
     ASSERT_TRUE(second);
     EXPECT_TRUE(dialogs.errors.empty());
-    EXPECT_EQ(form->Design.Part(Background).file, small);
-    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 8);
-    EXPECT_EQ(form->UndoStack->count(), 1);
+    EXPECT_EQ(form->Design().Part(Background).file, small);
+    EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 8);
+    EXPECT_EQ(form->Document().StepCount(), 1u);
     // The first picture's result, when it comes, is dropped.
     QTest::qWait(200);
-    EXPECT_EQ(form->Design.Part(Background).file, small);
-    EXPECT_EQ(form->UndoStack->count(), 1);
+    EXPECT_EQ(form->Design().Part(Background).file, small);
+    EXPECT_EQ(form->Document().StepCount(), 1u);
 }
 
 TEST_F(WindowPictureLoadingTest, AMoveMadeDuringTheLoadIsKept) {
     dialogs.openAnswers.push_back(BigPhoto());
     bool moved = false;
-    QObject::connect(form->Work, &TBackgroundWork::Started, form.get(), [&] {
+    QObject::connect(form->Work, &BackgroundWork::Started, form.get(), [&] {
         if (moved) return;
         moved = true;
         QTimer::singleShot(0, form.get(), [&] { form->StepArrow(4, form->PlacementPage->NewGesture()); });
     });
-    QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton);
     ASSERT_TRUE(moved);
-    EXPECT_EQ(form->Design.Time.x, 1);
-    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 240);
+    EXPECT_EQ(form->Design().Time.x, 1);
+    EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 240);
     // The move and the load, each its own step.
-    EXPECT_EQ(form->UndoStack->count(), 2);
+    EXPECT_EQ(form->Document().StepCount(), 2u);
     form->UndoAction->trigger();
-    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 1);
-    EXPECT_EQ(form->Design.Time.x, 1);
+    EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 1);
+    EXPECT_EQ(form->Design().Time.x, 1);
 }
 
 // Work that goes beyond a second shows a progress box naming it, under a busy cursor; its
@@ -106,7 +105,7 @@ TEST_F(WindowPictureLoadingTest, LongWorkShowsAProgressBoxThatCancels) {
     // (Shared with the work, which ends after the test's body when the window goes.)
     const auto release = std::make_shared<std::atomic<bool>>(false);
     bool seen = false;
-    QTimer::singleShot(TBackgroundWork::kProgressDelay + 300, form.get(), [&] {
+    QTimer::singleShot(BackgroundWork::kProgressDelay + 300, form.get(), [&] {
         auto* box = form->findChild<QProgressDialog*>();
         seen = box != nullptr && box->isVisible() && box->labelText() == QStringLiteral("slow.png") &&
                QGuiApplication::overrideCursor() != nullptr &&
@@ -133,15 +132,15 @@ TEST_F(WindowPictureLoadingTest, ABackgroundLargerThanTheScreenFitsWhenItLoads) 
     struct Case {
         const char* name;
         int32_t width, height;
-        QAction* TPartsPage::*choice;  // nullptr: the menu as it starts
+        QAction* PartSettingsPage::*choice;  // nullptr: the menu as it starts
         int32_t loadedWidth, loadedHeight;
         TColor leftMiddle;  // the preview's pixel (10, 160), white beside the picture
     };
     const Case cases[] = {
         {"portrait", 1200, 1600, nullptr, 240, 320, RGB(0xFF, 0, 0)},
         {"landscape", 1600, 1200, nullptr, 240, 320, RGB(0xFF, 0, 0)},
-        {"portrait-as-is", 1200, 1600, &TPartsPage::FitAsIsAction, 1200, 1600, RGB(0xFF, 0, 0)},
-        {"landscape-contain", 1600, 1200, &TPartsPage::FitContainAction, 240, 320, RGB(0xFF, 0, 0)},
+        {"portrait-as-is", 1200, 1600, &PartSettingsPage::FitAsIsAction, 1200, 1600, RGB(0xFF, 0, 0)},
+        {"landscape-contain", 1600, 1200, &PartSettingsPage::FitContainAction, 240, 320, RGB(0xFF, 0, 0)},
         {"small", 100, 80, nullptr, 100, 80, clWhite},
     };
     for (const Case& c : cases) {
@@ -151,10 +150,10 @@ TEST_F(WindowPictureLoadingTest, ABackgroundLargerThanTheScreenFitsWhenItLoads) 
         dialogs.openAnswers.push_back(WriteFile(std::string(c.name) + ".png", EncodePng(c.width, c.height, [&](int32_t x, int32_t) {
             return x < c.width / 2 ? 0xFFFF0000u : 0xFF0000FFu;
         }, false)));
-        QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
+        QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton);
         ASSERT_TRUE(dialogs.errors.empty());
-        EXPECT_EQ(form->Design.Picture(Background).GetWidth(), c.loadedWidth);
-        EXPECT_EQ(form->Design.Picture(Background).GetHeight(), c.loadedHeight);
+        EXPECT_EQ(form->Design().Picture(Background).GetWidth(), c.loadedWidth);
+        EXPECT_EQ(form->Design().Picture(Background).GetHeight(), c.loadedHeight);
         EXPECT_EQ(PreviewPixel(10, 160), c.leftMiddle);
     }
 }

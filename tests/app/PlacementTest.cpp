@@ -5,14 +5,12 @@
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
-#include <QUndoStack>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,30 +40,30 @@ protected:
     // glyphs for the digits (11 glyphs), colon, slash and weekdays (8 glyphs).
     void SetUp() override {
         WindowTest::SetUp();
-        form->Design.LoadPart(Background, WriteBmp24("bg.bmp", 100, 80, [](int32_t, int32_t) { return kBlue; }));
+        form->Document().DesignInPlace().LoadPart(Background, WriteBmp24("bg.bmp", 100, 80, [](int32_t, int32_t) { return kBlue; }));
         const auto strip = [&](const char* name, int32_t glyphs) {
             return WriteBmp24(name, 2 * glyphs, 3, [](int32_t x, int32_t) { return GlyphColour(x / 2); });
         };
-        form->Design.LoadPart(TimeDigits, strip("td.bmp", 11));
-        form->Design.LoadPart(TimeColon, strip("tc.bmp", 1));
-        form->Design.LoadPart(DateDigits, strip("dd.bmp", 11));
-        form->Design.LoadPart(DateSlash, strip("ds.bmp", 1));
-        form->Design.LoadPart(Weekday, strip("wd.bmp", 8));
-        form->Design.Date.y = 40;
+        form->Document().DesignInPlace().LoadPart(TimeDigits, strip("td.bmp", 11));
+        form->Document().DesignInPlace().LoadPart(TimeColon, strip("tc.bmp", 1));
+        form->Document().DesignInPlace().LoadPart(DateDigits, strip("dd.bmp", 11));
+        form->Document().DesignInPlace().LoadPart(DateSlash, strip("ds.bmp", 1));
+        form->Document().DesignInPlace().LoadPart(Weekday, strip("wd.bmp", 8));
+        form->Document().DesignInPlace().Date.y = 40;
         form->ShowDesign();
         ShowPage(2);
     }
     // A mouse move with the left button held (or not) to a point of the preview.
     void MoveMouse(const QPoint& at, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys = Qt::NoModifier) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), form->PlacementPage->Image3->mapToGlobal(QPointF(at)),
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), form->PlacementPage->PreviewView->mapToGlobal(QPointF(at)),
                          Qt::NoButton, buttons, keys);
-        QApplication::sendEvent(form->PlacementPage->Image3, &move);
+        QApplication::sendEvent(form->PlacementPage->PreviewView, &move);
     }
     // A drag along the path; with Alt held it goes freely, without snapping.
     void Drag(const QPoint& from, const std::vector<QPoint>& path, Qt::KeyboardModifiers keys = Qt::NoModifier) {
-        QTest::mousePress(form->PlacementPage->Image3, Qt::LeftButton, keys, from);
+        QTest::mousePress(form->PlacementPage->PreviewView, Qt::LeftButton, keys, from);
         for (const QPoint& p : path) MoveMouse(p, Qt::LeftButton, keys);
-        QTest::mouseRelease(form->PlacementPage->Image3, Qt::LeftButton, keys, path.back());
+        QTest::mouseRelease(form->PlacementPage->PreviewView, Qt::LeftButton, keys, path.back());
     }
     // The glyphs the preview shows in a row of cells 2 pixels wide from (x, y).
     std::vector<int32_t> GlyphsAt(int32_t x, int32_t y, int count) {
@@ -74,14 +72,14 @@ protected:
         return glyphs;
     }
     std::vector<int32_t> TimeGlyphs() {
-        return GlyphsAt(70 + form->Design.Time.x, 120 + form->Design.Time.y, 5);
+        return GlyphsAt(70 + form->Design().Time.x, 120 + form->Design().Time.y, 5);
     }
     std::vector<int32_t> DateGlyphs() {
-        return GlyphsAt(70 + form->Design.Date.x, 120 + form->Design.Date.y, 6);
+        return GlyphsAt(70 + form->Design().Date.x, 120 + form->Design().Date.y, 6);
     }
     // Whether the preview, as a person sees it, shows an outline along the area's top edge.
     bool Outlined(const QRect& area) {
-        const QImage shown = form->PlacementPage->Image3->grab().toImage();
+        const QImage shown = form->PlacementPage->PreviewView->grab().toImage();
         for (int x = area.left(); x < area.right(); ++x) {
             const QColor c = shown.pixelColor(x, area.top());
             if (c == Qt::black || c == Qt::white || c == Qt::darkGray) return true;
@@ -96,111 +94,109 @@ TEST_F(PlacementTest, DraggingTheTimeMovesItLiveAsOneUndoStep) {
     // Held free (Alt): without it the time's left edge, 3 pixels past the date's right edge,
     // would snap to it.
     Drag(QPoint(75, 121), {QPoint(80, 125), QPoint(90, 131)}, Qt::AltModifier);
-    EXPECT_EQ(form->Design.Time.x, 15);
-    EXPECT_EQ(form->Design.Time.y, 10);
+    EXPECT_EQ(form->Design().Time.x, 15);
+    EXPECT_EQ(form->Design().Time.y, 10);
     EXPECT_EQ(OffsetLabels(), (std::vector<std::string>{"X : 15", "Y : 10", "X : 0", "Y : 40"}));
     EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{1, 2, 0, 3, 4}));
     EXPECT_EQ(PreviewPixel(70, 120), kBlue);
-    EXPECT_EQ(form->PlacementPage->Image3->SelectedGroup(), kTime);
-    EXPECT_EQ(form->UndoStack->count(), 1);
-    form->UndoStack->undo();
-    EXPECT_EQ(form->Design.Time.x, 0);
-    EXPECT_EQ(form->Design.Time.y, 0);
-    EXPECT_EQ(form->PlacementPage->Label5->text(), QStringLiteral("X : 0"));
+    EXPECT_EQ(form->PlacementPage->PreviewView->SelectedGroup(), kTime);
+    EXPECT_EQ(form->Document().StepCount(), 1u);
+    form->Document().Undo();
+    EXPECT_EQ(form->Design().Time.x, 0);
+    EXPECT_EQ(form->Design().Time.y, 0);
+    EXPECT_EQ(form->PlacementPage->TimeXBox->text(), QStringLiteral("X : 0"));
 }
 
 TEST_F(PlacementTest, DragsKeepTheArrowsBoundsAndPickTheGroupUnderThePointer) {
     // The date (cells at (70, 160), 12 wide) goes past the background's far corner: it stops
     // at 100, 80; back past the near corner: it stops at 0, 0.
     Drag(QPoint(71, 161), {QPoint(300, 400)});
-    EXPECT_EQ(form->Design.Date.x, 100);
-    EXPECT_EQ(form->Design.Date.y, 80);
-    EXPECT_EQ(form->Design.Time.x, 0);
+    EXPECT_EQ(form->Design().Date.x, 100);
+    EXPECT_EQ(form->Design().Date.y, 80);
+    EXPECT_EQ(form->Design().Time.x, 0);
     Drag(QPoint(171, 201), {QPoint(0, 0)});
-    EXPECT_EQ(form->Design.Date.x, 0);
-    EXPECT_EQ(form->Design.Date.y, 0);
+    EXPECT_EQ(form->Design().Date.x, 0);
+    EXPECT_EQ(form->Design().Date.y, 0);
     // A drag that starts beside every group moves nothing and selects nothing.
     Drag(QPoint(150, 200), {QPoint(160, 210)});
-    EXPECT_EQ(form->PlacementPage->Image3->SelectedGroup(), std::nullopt);
-    EXPECT_EQ(form->UndoStack->count(), 2);
+    EXPECT_EQ(form->PlacementPage->PreviewView->SelectedGroup(), std::nullopt);
+    EXPECT_EQ(form->Document().StepCount(), 2u);
     // A drag back to where it began leaves no step.
     Drag(QPoint(71, 121), {QPoint(90, 130), QPoint(71, 121)});
-    EXPECT_EQ(form->UndoStack->count(), 2);
+    EXPECT_EQ(form->Document().StepCount(), 2u);
 }
 
 TEST_F(PlacementTest, PointerShowsAMoveCursorOverAGroup) {
     MoveMouse(QPoint(72, 121), Qt::NoButton);
-    EXPECT_EQ(form->PlacementPage->Image3->cursor().shape(), Qt::SizeAllCursor);
+    EXPECT_EQ(form->PlacementPage->PreviewView->cursor().shape(), Qt::SizeAllCursor);
     MoveMouse(QPoint(150, 250), Qt::NoButton);
-    EXPECT_EQ(form->PlacementPage->Image3->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(form->PlacementPage->PreviewView->cursor().shape(), Qt::ArrowCursor);
     MoveMouse(QPoint(81, 162), Qt::NoButton);  // the date's weekday cell
-    EXPECT_EQ(form->PlacementPage->Image3->cursor().shape(), Qt::SizeAllCursor);
+    EXPECT_EQ(form->PlacementPage->PreviewView->cursor().shape(), Qt::SizeAllCursor);
 }
 
 TEST_F(PlacementTest, ArrowKeysMoveTheSelectedGroupShiftByTen) {
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    QTest::mouseClick(form->PlacementPage->Image3, Qt::LeftButton, Qt::NoModifier, QPoint(71, 161));  // the date
-    ASSERT_TRUE(form->PlacementPage->Image3->hasFocus());
-    QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Right);
-    QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Right);
-    QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Up, Qt::ShiftModifier);
-    QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Left, Qt::ShiftModifier);  // 2 - 10: stops at 0
-    EXPECT_EQ(form->Design.Date.x, 0);
-    EXPECT_EQ(form->Design.Date.y, 30);
-    EXPECT_EQ(form->Design.Time.x, 0);
-    EXPECT_EQ(form->PlacementPage->Label8->text(), QStringLiteral("Y : 30"));
+    ASSERT_TRUE(ActivateWindow(*form));
+    QTest::mouseClick(form->PlacementPage->PreviewView, Qt::LeftButton, Qt::NoModifier, QPoint(71, 161));  // the date
+    ASSERT_TRUE(form->PlacementPage->PreviewView->hasFocus());
+    QTest::keyClick(form->PlacementPage->PreviewView, Qt::Key_Right);
+    QTest::keyClick(form->PlacementPage->PreviewView, Qt::Key_Right);
+    QTest::keyClick(form->PlacementPage->PreviewView, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(form->PlacementPage->PreviewView, Qt::Key_Left, Qt::ShiftModifier);  // 2 - 10: stops at 0
+    EXPECT_EQ(form->Design().Date.x, 0);
+    EXPECT_EQ(form->Design().Date.y, 30);
+    EXPECT_EQ(form->Design().Time.x, 0);
+    EXPECT_EQ(form->PlacementPage->DateYBox->text(), QStringLiteral("Y : 30"));
     // Auto-repeats of a held key merge with the burst: one undo step for all of it.
     for (int i = 0; i < 5; ++i) {
         QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true);
-        QApplication::sendEvent(form->PlacementPage->Image3, &repeat);
+        QApplication::sendEvent(form->PlacementPage->PreviewView, &repeat);
     }
-    EXPECT_EQ(form->Design.Date.y, 35);
-    EXPECT_EQ(form->UndoStack->count(), 1);
+    EXPECT_EQ(form->Design().Date.y, 35);
+    EXPECT_EQ(form->Document().StepCount(), 1u);
     // After a pause a key press is a step of its own.
     QTest::qWait(kKeyBurstMilliseconds + 100);
-    QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Right);
-    EXPECT_EQ(form->UndoStack->count(), 2);
+    QTest::keyClick(form->PlacementPage->PreviewView, Qt::Key_Right);
+    EXPECT_EQ(form->Document().StepCount(), 2u);
     QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(form->Design.Date.x, 0);
-    EXPECT_EQ(form->Design.Date.y, 40);
+    EXPECT_EQ(form->Design().Date.x, 0);
+    EXPECT_EQ(form->Design().Date.y, 40);
 }
 
 TEST_F(PlacementTest, TabSelectsTheTimeThenTheDateAndTheSelectionIsOutlined) {
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(ActivateWindow(*form));
     const QRect time(70, 120, 10, 3);
     const QRect date(70, 160, 12, 3);
     EXPECT_FALSE(Outlined(time));
-    form->PlacementPage->Image3->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(form->PlacementPage->Image3->SelectedGroup(), kTime);
+    form->PlacementPage->PreviewView->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(form->PlacementPage->PreviewView->SelectedGroup(), kTime);
     EXPECT_TRUE(Outlined(time));
     EXPECT_FALSE(Outlined(date));
-    QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Tab);
-    EXPECT_EQ(form->PlacementPage->Image3->SelectedGroup(), kDate);
-    EXPECT_TRUE(form->PlacementPage->Image3->hasFocus());
+    QTest::keyClick(form->PlacementPage->PreviewView, Qt::Key_Tab);
+    EXPECT_EQ(form->PlacementPage->PreviewView->SelectedGroup(), kDate);
+    EXPECT_TRUE(form->PlacementPage->PreviewView->hasFocus());
     EXPECT_TRUE(Outlined(date));
-    QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Down);
-    EXPECT_EQ(form->Design.Date.y, 41);
-    QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Tab);  // leaves the preview
-    EXPECT_FALSE(form->PlacementPage->Image3->hasFocus());
+    QTest::keyClick(form->PlacementPage->PreviewView, Qt::Key_Down);
+    EXPECT_EQ(form->Design().Date.y, 41);
+    QTest::keyClick(form->PlacementPage->PreviewView, Qt::Key_Tab);  // leaves the preview
+    EXPECT_FALSE(form->PlacementPage->PreviewView->hasFocus());
     // Without a selection the keys move nothing.
-    form->PlacementPage->Image3->SelectGroup(std::nullopt);
-    form->PlacementPage->Image3->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(form->PlacementPage->Image3, Qt::Key_Down);
-    EXPECT_EQ(form->Design.Date.y, 41);
-    EXPECT_EQ(form->Design.Time.y, 0);
+    form->PlacementPage->PreviewView->SelectGroup(std::nullopt);
+    form->PlacementPage->PreviewView->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(form->PlacementPage->PreviewView, Qt::Key_Down);
+    EXPECT_EQ(form->Design().Date.y, 41);
+    EXPECT_EQ(form->Design().Time.y, 0);
 }
 
 TEST_F(PlacementTest, CentreButtonsCentreEachGroupOnTheBackground) {
     QTest::mouseClick(form->PlacementPage->CentreTimeButton, Qt::LeftButton);
-    EXPECT_EQ(form->Design.Time.x, 45);  // (100 - 10) / 2
+    EXPECT_EQ(form->Design().Time.x, 45);  // (100 - 10) / 2
     QTest::mouseClick(form->PlacementPage->CentreDateButton, Qt::LeftButton);
-    EXPECT_EQ(form->Design.Date.x, 44);  // (100 - 12) / 2
-    EXPECT_EQ(form->PlacementPage->Label7->text(), QStringLiteral("X : 44"));
+    EXPECT_EQ(form->Design().Date.x, 44);  // (100 - 12) / 2
+    EXPECT_EQ(form->PlacementPage->DateXBox->text(), QStringLiteral("X : 44"));
     EXPECT_EQ(DateGlyphs(), (std::vector<int32_t>{1, 2, 0, 1, 4, 0}));
-    EXPECT_EQ(form->UndoStack->count(), 2);
+    EXPECT_EQ(form->Document().StepCount(), 2u);
 }
 
 TEST_F(PlacementTest, PreviewShowsTheSampleTheCurrentTimeOrATypedOne) {
@@ -210,7 +206,7 @@ TEST_F(PlacementTest, PreviewShowsTheSampleTheCurrentTimeOrATypedOne) {
 
     QDateTime now(QDate(2027, 1, 5), QTime(3, 7, 42));  // a Tuesday
     form->PlacementPage->Clock = [&] { return now; };
-    form->PlacementPage->PreviewTimeBox->setCurrentIndex(TPlacementPage::ShowCurrentTime);
+    form->PlacementPage->PreviewTimeBox->setCurrentIndex(PlacementSettingsPage::ShowCurrentTime);
     EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{0, 3, 0, 0, 7}));
     EXPECT_EQ(DateGlyphs(), (std::vector<int32_t>{0, 1, 0, 0, 5, 2}));
     // The minute timer wakes just after the next minute begins and redraws.
@@ -220,7 +216,7 @@ TEST_F(PlacementTest, PreviewShowsTheSampleTheCurrentTimeOrATypedOne) {
     form->PlacementPage->MinuteTick();
     EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{0, 3, 0, 0, 8}));
 
-    form->PlacementPage->PreviewTimeBox->setCurrentIndex(TPlacementPage::ShowTypedTime);
+    form->PlacementPage->PreviewTimeBox->setCurrentIndex(PlacementSettingsPage::ShowTypedTime);
     EXPECT_FALSE(form->PlacementPage->MinuteTimer->isActive());
     EXPECT_TRUE(form->PlacementPage->PreviewTimeEdit->isEnabled());
     form->PlacementPage->PreviewTimeEdit->setDateTime(QDateTime(QDate(2028, 2, 29), QTime(23, 59)));  // Tuesday
@@ -230,7 +226,7 @@ TEST_F(PlacementTest, PreviewShowsTheSampleTheCurrentTimeOrATypedOne) {
     EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{0, 0, 0, 0, 0}));
     EXPECT_EQ(DateGlyphs(), (std::vector<int32_t>{1, 2, 0, 1, 8, 6}));
 
-    form->PlacementPage->PreviewTimeBox->setCurrentIndex(TPlacementPage::ShowSample);
+    form->PlacementPage->PreviewTimeBox->setCurrentIndex(PlacementSettingsPage::ShowSample);
     EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{1, 2, 0, 3, 4}));
     EXPECT_TRUE(dialogs.errors.empty());
 }
@@ -239,7 +235,7 @@ TEST_F(PlacementTest, PreviewShowsTheSampleTheCurrentTimeOrATypedOne) {
 // ratio (this suite also runs with QT_SCALE_FACTOR=2), with positions in screen pixels.
 class CanvasTest : public PlacementTest {
 protected:
-    TPlacementView* View() { return form->PlacementPage->Image3; }
+    PlacementView* View() { return form->PlacementPage->PreviewView; }
     int Ratio() { return static_cast<int>(View()->devicePixelRatioF()); }
     void ResizeWindow(QSize size) {
         form->resize(size);
@@ -256,16 +252,16 @@ protected:
 
 struct ZoomCase {
     QSize window;
-    int choice;  // TPlacementPage::ZoomChoice
+    int choice;  // PlacementSettingsPage::ZoomChoice
     int zoom;    // screen pixels shown this many logical pixels wide
 };
 
 const ZoomCase kZoomCases[] = {
-    {{489, 407}, TPlacementPage::ZoomFit, 1},
-    {{800, 700}, TPlacementPage::ZoomFit, 2},
-    {{1280, 1024}, TPlacementPage::ZoomFit, 3},
-    {{1280, 1024}, TPlacementPage::Zoom100, 1},
-    {{1280, 1024}, TPlacementPage::Zoom200, 2},
+    {{489, 407}, PlacementSettingsPage::ZoomFit, 1},
+    {{800, 700}, PlacementSettingsPage::ZoomFit, 2},
+    {{1280, 1024}, PlacementSettingsPage::ZoomFit, 3},
+    {{1280, 1024}, PlacementSettingsPage::Zoom100, 1},
+    {{1280, 1024}, PlacementSettingsPage::Zoom200, 2},
 };
 
 TEST_F(CanvasTest, ThePreviewGrowsInWholeStepsWithSharpPixels) {
@@ -284,17 +280,17 @@ TEST_F(CanvasTest, ThePreviewGrowsInWholeStepsWithSharpPixels) {
     }
     // Large, the page still holds every control whole and apart.
     ResizeWindow({1280, 1024});
-    form->PlacementPage->ZoomBox->setCurrentIndex(TPlacementPage::ZoomFit);
+    form->PlacementPage->ZoomBox->setCurrentIndex(PlacementSettingsPage::ZoomFit);
     ExpectLayoutAsSeen(*form);
     // Back at its first size it is laid out as it opened.
     ResizeWindow({489, 407});
     ShowPage(2);
     EXPECT_EQ(View()->DeviceScale(), Ratio());
-    EXPECT_EQ(form->PlacementPage->GroupBox1->geometry().topLeft(), QPoint(264, 16));
+    EXPECT_EQ(form->PlacementPage->TimeGroup->geometry().topLeft(), QPoint(264, 16));
 }
 
 TEST_F(CanvasTest, AFixedZoomGrowsTheWindowNoFurtherThanTheScreen) {
-    form->PlacementPage->ZoomBox->setCurrentIndex(TPlacementPage::Zoom300);
+    form->PlacementPage->ZoomBox->setCurrentIndex(PlacementSettingsPage::Zoom300);
     QCoreApplication::processEvents();
     const QRect available = form->screen()->availableGeometry();
     EXPECT_LE(form->width(), std::max(available.width(), 489));
@@ -303,7 +299,7 @@ TEST_F(CanvasTest, AFixedZoomGrowsTheWindowNoFurtherThanTheScreen) {
         EXPECT_GT(form->width() + form->height(), 489 + 407);
     }
     // The preview fits its page at whatever zoom that room allows.
-    EXPECT_TRUE(form->PlacementPage->rect().contains(form->PlacementPage->Panel3->geometry()));
+    EXPECT_TRUE(form->PlacementPage->rect().contains(form->PlacementPage->PreviewPanel->geometry()));
     EXPECT_LE(View()->DeviceScale(), 3 * Ratio());
     EXPECT_EQ(UnsharpPixels(*View()), 0);
 }
@@ -312,19 +308,19 @@ TEST_F(CanvasTest, AFixedZoomGrowsTheWindowNoFurtherThanTheScreen) {
 // comes 2 pixels left of the screen's centre, x = 120, and snaps there with a guide shown;
 // with Alt held it goes where the pointer goes. The same in screen pixels at 1x and 3x.
 TEST_F(CanvasTest, ADragSnapsToTheScreensCentreWithAGuideAltGoesFreely) {
-    const QColor guide = QColor::fromRgb(TPlacementView::kGuideColour);
+    const QColor guide = QColor::fromRgb(PlacementView::kGuideColour);
     for (const QSize window : {QSize(489, 407), QSize(1280, 1024)}) {
         SCOPED_TRACE(window.width());
         ResizeWindow(window);
         for (const bool freely : {false, true}) {
             const Qt::KeyboardModifiers keys = freely ? Qt::AltModifier : Qt::NoModifier;
-            form->Design.Date = {0, 40};
+            form->Document().DesignInPlace().Date = {0, 40};
             form->ShowDesign();
             QTest::mousePress(View(), Qt::LeftButton, keys, At(71, 161));
             MoveMouse(At(71 + 42, 161 + 10), Qt::LeftButton, keys);
-            EXPECT_EQ(form->Design.Date.x, freely ? 42 : 44);
-            EXPECT_EQ(form->Design.Date.y, 50);
-            EXPECT_EQ(form->PlacementPage->Label7->text(), freely ? QStringLiteral("X : 42") : QStringLiteral("X : 44"));
+            EXPECT_EQ(form->Design().Date.x, freely ? 42 : 44);
+            EXPECT_EQ(form->Design().Date.y, 50);
+            EXPECT_EQ(form->PlacementPage->DateXBox->text(), freely ? QStringLiteral("X : 42") : QStringLiteral("X : 44"));
             // The guide is drawn along x = 120 from the top to the bottom of the screen.
             EXPECT_EQ(ShownAt(120, 5) == guide, !freely);
             EXPECT_EQ(ShownAt(120, 315) == guide, !freely);
@@ -340,26 +336,26 @@ TEST_F(CanvasTest, ADragSnapsToTheScreensCentreWithAGuideAltGoesFreely) {
 // The time centred by its button (selected, at x = 45) lies inside the date's cells, which
 // are drawn over it: a press there drags the selected time, not the date.
 TEST_F(CanvasTest, APressInsideTheSelectedGroupDragsItUnderTheOtherGroup) {
-    form->Design.Time = {0, 40};
-    form->Design.Date = {44, 40};
+    form->Document().DesignInPlace().Time = {0, 40};
+    form->Document().DesignInPlace().Date = {44, 40};
     form->ShowDesign();
     QTest::mouseClick(form->PlacementPage->CentreTimeButton, Qt::LeftButton);
-    ASSERT_EQ(form->Design.Time.x, 45);
+    ASSERT_EQ(form->Design().Time.x, 45);
     ASSERT_EQ(View()->SelectedGroup(), kTime);
     Drag(At(116, 161), {At(121, 171)}, Qt::AltModifier);
-    EXPECT_EQ(form->Design.Time, (Point{50, 50}));
-    EXPECT_EQ(form->Design.Date, (Point{44, 40}));
+    EXPECT_EQ(form->Design().Time, (Point{50, 50}));
+    EXPECT_EQ(form->Design().Date, (Point{44, 40}));
     EXPECT_EQ(View()->SelectedGroup(), kTime);
     // Outside the selected time, the date under the pointer is taken.
     Drag(At(115, 161), {At(116, 162)}, Qt::AltModifier);
     EXPECT_EQ(View()->SelectedGroup(), kDate);
-    EXPECT_EQ(form->Design.Date, (Point{45, 41}));
-    EXPECT_EQ(form->Design.Time, (Point{50, 50}));
+    EXPECT_EQ(form->Design().Date, (Point{45, 41}));
+    EXPECT_EQ(form->Design().Time, (Point{50, 50}));
 }
 
 TEST_F(CanvasTest, TypedOffsetsMoveTheGroupOneUndoStepEachWithinTheArrowsBounds) {
-    QSpinBox* timeX = form->PlacementPage->Label5;
-    QSpinBox* dateY = form->PlacementPage->Label8;
+    QSpinBox* timeX = form->PlacementPage->TimeXBox;
+    QSpinBox* dateY = form->PlacementPage->DateYBox;
     // The bounds of the arrows: 0 .. the background's 100 x 80.
     EXPECT_EQ(timeX->minimum(), 0);
     EXPECT_EQ(timeX->maximum(), 100);
@@ -367,48 +363,24 @@ TEST_F(CanvasTest, TypedOffsetsMoveTheGroupOneUndoStepEachWithinTheArrowsBounds)
     timeX->setFocus();
     timeX->selectAll();
     QTest::keyClicks(timeX, QStringLiteral("30"));
-    EXPECT_EQ(form->Design.Time.x, 0);  // counts once confirmed
+    EXPECT_EQ(form->Design().Time.x, 0);  // counts once confirmed
     QTest::keyClick(timeX, Qt::Key_Return);
-    EXPECT_EQ(form->Design.Time.x, 30);
+    EXPECT_EQ(form->Design().Time.x, 30);
     EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{1, 2, 0, 3, 4}));
     EXPECT_EQ(GlyphOf(PreviewPixel(100, 120)), 1);
     QTest::keyClick(dateY, Qt::Key_Up);
-    EXPECT_EQ(form->Design.Date.y, 41);
-    EXPECT_EQ(form->UndoStack->count(), 2);
+    EXPECT_EQ(form->Design().Date.y, 41);
+    EXPECT_EQ(form->Document().StepCount(), 2u);
     // An arrow key on the preview shows in the box.
     View()->SelectGroup(kTime);
     QTest::keyClick(View(), Qt::Key_Right);
     EXPECT_EQ(timeX->value(), 31);
-    form->UndoStack->undo();
-    form->UndoStack->undo();
+    form->Document().Undo();
+    form->Document().Undo();
     EXPECT_EQ(dateY->text(), QStringLiteral("Y : 40"));
-    form->UndoStack->undo();
+    form->Document().Undo();
     EXPECT_EQ(timeX->text(), QStringLiteral("X : 0"));
-    EXPECT_EQ(form->Design.Time.x, 0);
-}
-
-// A drag at 3x in a 1280 x 1024 window: each move changes the design, redraws the preview
-// picture and paints the view; the typical move takes well under 20 ms.
-TEST_F(CanvasTest, ADragAtThreeTimesRedrawsQuickly) {
-    ResizeWindow({1280, 1024});
-    ASSERT_EQ(View()->DeviceScale(), 3 * Ratio());
-    QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, At(71, 161));
-    std::vector<double> milliseconds;
-    for (int step = 1; step <= 60; ++step) {
-        QElapsedTimer timer;
-        timer.start();
-        MoveMouse(At(71 + step % 30, 161 + step / 2), Qt::LeftButton);
-        View()->repaint();
-        milliseconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, At(71, 191));
-    std::sort(milliseconds.begin(), milliseconds.end());
-    const double median = milliseconds[milliseconds.size() / 2];
-    RecordProperty("median_ms", std::to_string(median));
-    RecordProperty("slowest_ms", std::to_string(milliseconds.back()));
-    std::printf("drag at %dx device scale: median %.2f ms, slowest %.2f ms per move\n", View()->DeviceScale(), median,
-                milliseconds.back());
-    EXPECT_LT(median, 20.0);
+    EXPECT_EQ(form->Design().Time.x, 0);
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QUndoStack>
 #include <QUrl>
 
 #include <filesystem>
@@ -41,13 +40,11 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         EditorSettings()->clear();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(ActivateWindow(*form));
     }
     void Key(int key, Qt::KeyboardModifiers modifiers) {
         // The shortcuts act in the active window (a dialog shown before may have taken it).
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(ActivateWindow(*form));
         QTest::keyClick(form.get(), static_cast<Qt::Key>(key), modifiers);
     }
     // Ctrl+S (or Ctrl+Shift+S), the save dialog answered with the file in the folder when it asks.
@@ -57,13 +54,13 @@ protected:
     }
     // One step of the time to the right, as a click on its arrow button.
     void MoveTimeRight() {
-        QTest::mousePress(form->PlacementPage->SpeedButton5, Qt::LeftButton);
-        QTest::mouseRelease(form->PlacementPage->SpeedButton5, Qt::LeftButton);
+        QTest::mousePress(form->PlacementPage->TimeRightButton, Qt::LeftButton);
+        QTest::mouseRelease(form->PlacementPage->TimeRightButton, Qt::LeftButton);
     }
     void LoadBackground(int32_t width) {
         dialogs.openAnswers.push_back(WriteBmp24("bg" + std::to_string(width) + ".bmp", width, 30,
                                                  [](int32_t x, int32_t) { return x < 5 ? kRed : kBlue; }));
-        QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
+        QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton);
     }
     void Drop(const std::string& file) {
         QMimeData data;
@@ -86,7 +83,7 @@ protected:
     }
     // The drop-down of the open button as a person sees it: each line's text and whether it
     // can be chosen.
-    std::vector<std::pair<QString, bool>> RecentLines(TForm1& window) {
+    std::vector<std::pair<QString, bool>> RecentLines(MainWindow& window) {
         QMenu* menu = window.TypePage->RecentMenu;
         menu->popup(window.TypePage->OpenButton->mapToGlobal(QPoint(0, 25)));
         std::vector<std::pair<QString, bool>> lines;
@@ -119,20 +116,20 @@ void ExpectSameRecipe(const std::shared_ptr<const TextRecipe>& a, const std::sha
 TEST_F(DocumentTest, SaveThenOpenGivesTheSameDesign) {
     ShowPage(1);
     LoadBackground(40);
-    QListWidget* list = form->PartsPage->ListBox1;
+    QListWidget* list = form->PartsPage->PartList;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(),
                       list->visualItemRect(list->item(TimeDigits)).center());
     QTimer::singleShot(0, form.get(), [] {
-        auto* dialog = qobject_cast<TStripDialog*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<FontStripDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         dialog->FontBox->setCurrentIndex(dialog->FontBox->findText(QStringLiteral("DejaVu Sans")));
         dialog->SizeBox->setValue(20);
         dialog->FillEdit->setText(QStringLiteral("102030"));
         QTest::mouseClick(dialog->Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
-    QTest::mouseClick(form->PartsPage->Button10, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->FromFontButton, Qt::LeftButton);
     // The part keeps how it was made.
-    const PartSource& made = form->Design.Part(TimeDigits).source;
+    const PartSource& made = form->Design().Part(TimeDigits).source;
     ASSERT_EQ(made.kind, PartSource::Kind::Text);
     ASSERT_TRUE(made.text);
     EXPECT_EQ(made.text->font, "DejaVu Sans");
@@ -143,13 +140,13 @@ TEST_F(DocumentTest, SaveThenOpenGivesTheSameDesign) {
     ShowPage(2);
     MoveTimeRight();
     MoveTimeRight();
-    QTest::mousePress(form->PlacementPage->SpeedButton7, Qt::LeftButton);  // date down
-    QTest::mouseRelease(form->PlacementPage->SpeedButton7, Qt::LeftButton);
-    form->PlacementPage->PreviewTimeBox->setCurrentIndex(TPlacementPage::ShowTypedTime);
+    QTest::mousePress(form->PlacementPage->DateDownButton, Qt::LeftButton);  // date down
+    QTest::mouseRelease(form->PlacementPage->DateDownButton, Qt::LeftButton);
+    form->PlacementPage->PreviewTimeBox->setCurrentIndex(PlacementSettingsPage::ShowTypedTime);
     form->PlacementPage->PreviewTimeEdit->setDateTime(QDateTime(QDate(2031, 2, 3), QTime(4, 5)));
-    const ClockDesign saved = form->Design;
+    const ClockDesign saved = form->Design();
     const project::PreviewChoice preview = form->PlacementPage->Preview();
-    const QImage shown = Snapshot(*form->PlacementPage->Image3);
+    const QImage shown = Snapshot(*form->PlacementPage->PreviewView);
 
     SaveWithKeys("face.quorvane");
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0].text.toStdString();
@@ -159,8 +156,8 @@ TEST_F(DocumentTest, SaveThenOpenGivesTheSameDesign) {
     EXPECT_FALSE(form->isWindowModified());
 
     // A fresh start, the preview back on the sample, then the project opened with Ctrl+O.
-    form->Dispatch([this] { form->FormCreate(form.get()); });
-    form->PlacementPage->PreviewTimeBox->setCurrentIndex(TPlacementPage::ShowSample);
+    form->Dispatch([this] { form->StartWithFreshDesign(); });
+    form->PlacementPage->PreviewTimeBox->setCurrentIndex(PlacementSettingsPage::ShowSample);
     ShowPage(0);
     dialogs.openAnswers.push_back(dir / "face.quorvane");
     Key(Qt::Key_O, Qt::ControlModifier);
@@ -170,7 +167,7 @@ TEST_F(DocumentTest, SaveThenOpenGivesTheSameDesign) {
               (QStringList{U("プロジェクトと時計ファイル (*.quorvane *.scl)"), U("Quorvane プロジェクト(*.quorvane)"),
                            U("時計ファイル(*.scl)")}));
 
-    const ClockDesign& opened = form->Design;
+    const ClockDesign& opened = form->Design();
     EXPECT_EQ(opened.Time, (Point{2, 0}));
     EXPECT_EQ(opened.Date, (Point{0, 1}));
     EXPECT_EQ(opened.TransparentColor, kRed);
@@ -195,10 +192,10 @@ TEST_F(DocumentTest, SaveThenOpenGivesTheSameDesign) {
     EXPECT_EQ(saved.Part(Background).source.kind, PartSource::Kind::Picture);
     EXPECT_EQ(*opened.Part(Background).source.bytes, ReadFile(dir / "bg40.bmp"));
     EXPECT_TRUE(form->PlacementPage->Preview() == preview);
-    EXPECT_EQ(form->PlacementPage->PreviewTimeBox->currentIndex(), TPlacementPage::ShowTypedTime);
+    EXPECT_EQ(form->PlacementPage->PreviewTimeBox->currentIndex(), PlacementSettingsPage::ShowTypedTime);
     // The same face on the placement page, pixel for pixel.
-    EXPECT_EQ(form->PageControl1->currentWidget(), form->PlacementPage);
-    EXPECT_EQ(Snapshot(*form->PlacementPage->Image3), shown);
+    EXPECT_EQ(form->Pages->currentWidget(), form->PlacementPage);
+    EXPECT_EQ(Snapshot(*form->PlacementPage->PreviewView), shown);
     EXPECT_EQ(Title(), U("face.quorvane[*] — Quorvane"));
     EXPECT_FALSE(form->IsModified());
 }
@@ -253,14 +250,14 @@ TEST_F(DocumentTest, NoQuestionAfterASaveOrAnExport) {
     SaveWithKeys("face.quorvane");
     dialogs.openAnswers.push_back(other);
     QTest::mouseClick(form->TypePage->OpenButton, Qt::LeftButton);
-    EXPECT_EQ(form->Design.Time, (Point{7, 9}));
+    EXPECT_EQ(form->Design().Time, (Point{7, 9}));
 
     LoadBackground(41);
     dialogs.saveAnswers.push_back(dir / "exported.scl");
     ShowPage(3);
-    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->ExportButton, Qt::LeftButton);
     Drop(dir / "face.quorvane");
-    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 40);
+    EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 40);
     EXPECT_TRUE(form->close());
     EXPECT_TRUE(dialogs.unsavedQuestions.empty());
     EXPECT_TRUE(dialogs.errors.empty());
@@ -325,14 +322,14 @@ TEST_P(QuestionTest, EachAnswerDoesWhatItSays) {
         EXPECT_EQ(closed, c.replaced);
         EXPECT_EQ(form->isVisible(), !c.replaced);
     } else {
-        EXPECT_EQ(form->Design.Time, (Point{c.replaced ? 7 : 1, c.replaced ? 9 : 0}));
+        EXPECT_EQ(form->Design().Time, (Point{c.replaced ? 7 : 1, c.replaced ? 9 : 0}));
         EXPECT_EQ(Title(), c.replaced ? U("無題[*] — Quorvane") : U("face.quorvane[*] — Quorvane"));
     }
     if (!c.replaced) {
         // Cancel keeps everything: the design, its undo step and the mark.
-        EXPECT_EQ(form->Design.Time, (Point{1, 0}));
+        EXPECT_EQ(form->Design().Time, (Point{1, 0}));
         EXPECT_TRUE(form->isWindowModified());
-        EXPECT_EQ(form->UndoStack->count(), 2);
+        EXPECT_EQ(form->Document().StepCount(), 2u);
     }
     EXPECT_TRUE(dialogs.errors.empty());
 }
@@ -361,7 +358,7 @@ TEST_F(DocumentTest, RecentListHoldsTheLastFiveNewestFirst) {
 
     // Another window, as in the next run, offers the same files.
     FakeDialogs laterDialogs;
-    TForm1 later(laterDialogs);
+    MainWindow later(laterDialogs);
     later.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&later));
     const std::vector<std::pair<QString, bool>> expected = {
@@ -376,7 +373,7 @@ TEST_F(DocumentTest, RecentListHoldsTheLastFiveNewestFirst) {
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(menu->actions()[2]).center());
     EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(later.windowTitle(), U("d.quorvane[*] — Quorvane"));
-    EXPECT_EQ(later.Design.Time, (Point{4, 0}));
+    EXPECT_EQ(later.Design().Time, (Point{4, 0}));
     EXPECT_EQ(RecentLines(later)[0], (std::pair<QString, bool>{Line(1, dir / "d.quorvane"), true}));
     menu->hide();
     EXPECT_TRUE(laterDialogs.errors.empty());
@@ -390,17 +387,17 @@ TEST_F(DocumentTest, PhotoOfAReopenedProjectFitsWithoutItsFile) {
     dialogs.openAnswers.push_back(WriteBmp24("photo.bmp", 480, 480, [](int32_t x, int32_t) {
         return x < 240 ? kRed : kBlue;
     }));
-    QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton);
     SaveWithKeys("photo.quorvane");
     std::filesystem::remove(dir / "photo.bmp");
-    form->Dispatch([this] { form->FormCreate(form.get()); });
+    form->Dispatch([this] { form->StartWithFreshDesign(); });
     dialogs.openAnswers.push_back(dir / "photo.quorvane");
     QTest::mouseClick(form->TypePage->OpenButton, Qt::LeftButton);
-    ASSERT_EQ(form->Design.Picture(Background).GetWidth(), 480);
+    ASSERT_EQ(form->Design().Picture(Background).GetWidth(), 480);
 
     form->PartsPage->FitCoverAction->trigger();
-    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 240);
-    EXPECT_EQ(form->Design.Picture(Background).GetHeight(), 320);
+    EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 240);
+    EXPECT_EQ(form->Design().Picture(Background).GetHeight(), 320);
     EXPECT_TRUE(form->isWindowModified());
     EXPECT_TRUE(dialogs.errors.empty()) << dialogs.errors[0].text.toStdString();
 }
@@ -411,7 +408,7 @@ TEST_F(DocumentTest, ClockFileOpenedIsUntitledAndSaveAsksForAName) {
     const std::string night = WriteClock("night.scl");
     dialogs.openAnswers.push_back(night);
     QTest::mouseClick(form->TypePage->OpenButton, Qt::LeftButton);
-    EXPECT_EQ(form->Design.Time, (Point{7, 9}));
+    EXPECT_EQ(form->Design().Time, (Point{7, 9}));
     EXPECT_EQ(Title(), U("無題[*] — Quorvane"));
     EXPECT_FALSE(form->isWindowModified());
 
@@ -424,7 +421,7 @@ TEST_F(DocumentTest, ClockFileOpenedIsUntitledAndSaveAsksForAName) {
     EXPECT_EQ(project::OpenProject(dir / "night.quorvane").design.Time, (Point{7, 9}));
     // The export still proposes the clock file the design came from.
     ShowPage(3);
-    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->ExportButton, Qt::LeftButton);
     ASSERT_EQ(dialogs.saveRequests.size(), 2u);
     EXPECT_EQ(dialogs.saveRequests[1].proposedFile, QString::fromStdString(night));
     EXPECT_TRUE(dialogs.errors.empty());
@@ -441,13 +438,13 @@ TEST_F(DocumentTest, FilesAreToldApartByTheirBytes) {
     std::filesystem::copy_file(WriteClock("night.scl"), dir / "clock.quorvane");
 
     Drop(dir / "clock.quorvane");
-    EXPECT_EQ(form->Design.Time, (Point{7, 9}));
+    EXPECT_EQ(form->Design().Time, (Point{7, 9}));
     EXPECT_EQ(Title(), U("無題[*] — Quorvane"));
 
     OpenFileArgument(*form, {"quorvane", dir / "project.scl"});
-    QTRY_VERIFY(form->Design.Time.x == 1);
+    QTRY_VERIFY(form->Design().Time.x == 1);
     EXPECT_EQ(Title(), U("project.scl[*] — Quorvane"));
-    EXPECT_EQ(form->Design.Part(Background).source.kind, PartSource::Kind::Picture);
+    EXPECT_EQ(form->Design().Part(Background).source.kind, PartSource::Kind::Picture);
     EXPECT_TRUE(dialogs.errors.empty());
     EXPECT_TRUE(dialogs.unsavedQuestions.empty());
 }

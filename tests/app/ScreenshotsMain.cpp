@@ -28,7 +28,7 @@
 #include "app/Dialogs.h"
 #include "app/Startup.h"
 #include "app/StyleDialog.h"
-#include "app/pQuorvaneMainForm.h"
+#include "app/MainWindow.h"
 #include "clock/FaceStyle.h"
 #include "clock/Preview.h"
 #include "clock/Screen.h"
@@ -44,12 +44,12 @@ bool Save(const QImage& picture, const QString& file) {
     return true;
 }
 
-bool SaveStyleDialog(qv::TForm1& form, const QDir& out) {
-    form.PageControl1->setCurrentWidget(form.PlacementPage);
+bool SaveStyleDialog(qv::MainWindow& form, const QDir& out) {
+    form.Pages->setCurrentWidget(form.PlacementPage);
     QCoreApplication::processEvents();
     bool saved = false;
     QTimer::singleShot(0, &form, [&] {
-        auto* dialog = qobject_cast<qv::TStyleDialog*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<qv::FaceStyleDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr) return;
         if (!QTest::qWaitForWindowExposed(dialog)) return;
         dialog->Redraw();
@@ -66,7 +66,7 @@ bool SaveStyleDialog(qv::TForm1& form, const QDir& out) {
 
 // The placement page on a shaded background: at the window's first size, larger, and while
 // the time is dragged to 2 pixels beside the screen's centre, where it snaps.
-bool SaveCanvas(qv::TForm1& form, const QDir& out) {
+bool SaveCanvas(qv::MainWindow& form, const QDir& out) {
     qv::TBitmap background;
     background.SetPixelFormat(qv::TPixelFormat::pf24bit);
     background.SetSize(qv::kScreenWidth, qv::kScreenHeight);
@@ -75,29 +75,29 @@ bool SaveCanvas(qv::TForm1& form, const QDir& out) {
             background.Canvas().SetPixel(x, y, qv::RGB(static_cast<uint8_t>(40 + x / 2), 60, static_cast<uint8_t>(90 + y / 3)));
         }
     }
-    form.Design.LoadPart(qv::Background, background);
-    qv::AutoPlace(form.Design);
+    form.Document().DesignInPlace().LoadPart(qv::Background, background);
+    qv::AutoPlace(form.Document().DesignInPlace());
     // The date to the left, so that only the screen's centre is near the dragged time's lines.
-    form.Design.Date.x = 10;
+    form.Document().DesignInPlace().Date.x = 10;
     form.ShowDesign();
-    form.PageControl1->setCurrentWidget(form.PlacementPage);
+    form.Pages->setCurrentWidget(form.PlacementPage);
     QCoreApplication::processEvents();
     if (!Save(form.grab().toImage(), out.filePath(QStringLiteral("canvas-489x407.png")))) return false;
     form.resize(1280, 1024);
     QCoreApplication::processEvents();
     if (!Save(form.grab().toImage(), out.filePath(QStringLiteral("canvas-1280x1024.png")))) return false;
-    form.PageControl1->setCurrentWidget(form.PartsPage);
+    form.Pages->setCurrentWidget(form.PartsPage);
     form.PartsPage->SelectPart(qv::Background);
-    form.ListBox1Click(form.PartsPage->ListBox1);
+    form.ShowSelectedPart();
     QCoreApplication::processEvents();
     if (!Save(form.grab().toImage(), out.filePath(QStringLiteral("parts-1280x1024.png")))) return false;
-    form.PageControl1->setCurrentWidget(form.PlacementPage);
+    form.Pages->setCurrentWidget(form.PlacementPage);
     QCoreApplication::processEvents();
     // The time 20 pixels left of where the style put it, then dragged back to 2 pixels right
     // of the centre.
-    form.MoveGroup(qv::Group::Time, form.Design.Time, -20, 0, form.PlacementPage->NewGesture());
-    qv::TPlacementView* view = form.PlacementPage->Image3;
-    const qv::TRect time = qv::GroupArea(form.Design, qv::Group::Time);
+    form.MoveGroup(qv::Group::Time, form.Design().Time, -20, 0, form.PlacementPage->NewGesture());
+    qv::PlacementView* view = form.PlacementPage->PreviewView;
+    const qv::TRect time = qv::GroupArea(form.Design(), qv::Group::Time);
     const QPoint from = view->FromBitmap(QRect(time.Left + time.Width() / 2, time.Top + 1, 1, 1)).center().toPoint();
     const int travel = qv::kScreenWidth / 2 + 2 - (time.Left + time.Width() / 2);
     const QPoint to = view->FromBitmap(QRect(time.Left + time.Width() / 2 + travel, time.Top + 1, 1, 1)).center().toPoint();
@@ -115,7 +115,7 @@ bool SaveCanvas(qv::TForm1& form, const QDir& out) {
 
 // A face from a generated landscape photo (sky, sun, ground), its photo framed by hand: zoomed
 // to 180 %, then dragged; saved during the drag and after it.
-bool SaveFraming(qv::TForm1& form, const QDir& out) {
+bool SaveFraming(qv::MainWindow& form, const QDir& out) {
     QImage photo(1600, 1200, QImage::Format_RGB32);
     for (int y = 0; y < photo.height(); ++y) {
         for (int x = 0; x < photo.width(); ++x) {
@@ -130,8 +130,8 @@ bool SaveFraming(qv::TForm1& form, const QDir& out) {
     QFile::remove(file);
     form.PlacementPage->MovePhotoButton->click();
     form.PlacementPage->PhotoZoomSlider->setValue(180);
-    QTest::qWait(qv::TForm1::kFramingRestMilliseconds + 200);
-    qv::TPlacementView* view = form.PlacementPage->Image3;
+    QTest::qWait(qv::MainWindow::kFramingRestMilliseconds + 200);
+    qv::PlacementView* view = form.PlacementPage->PreviewView;
     const QPoint from = view->rect().center();
     const QPoint to = from + QPoint(-view->width() / 6, view->height() / 10);
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
@@ -163,7 +163,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     qv::QtDialogProvider dialogs;
-    qv::TForm1 form(dialogs);
+    qv::MainWindow form(dialogs);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) {
         std::fprintf(stderr, "the window was not shown\n");
@@ -171,10 +171,10 @@ int main(int argc, char* argv[]) {
     }
     if (argc == 3) {
         if (!form.OpenFile(argv[2])) return 1;
-        form.PlacementPage->Image3->SelectGroup(qv::Group::Time);
+        form.PlacementPage->PreviewView->SelectGroup(qv::Group::Time);
     }
-    for (int i = 0; i < form.PageControl1->count(); ++i) {
-        form.PageControl1->setCurrentIndex(i);
+    for (int i = 0; i < form.Pages->count(); ++i) {
+        form.Pages->setCurrentIndex(i);
         QCoreApplication::processEvents();
         const QString file = out.filePath(QStringLiteral("page%1.png").arg(i + 1));
         if (!form.grab().toImage().save(file)) {
@@ -190,7 +190,7 @@ int main(int argc, char* argv[]) {
     if (!SaveCanvas(form, out)) return 1;
     if (!SaveFraming(form, out)) return 1;
     // One step of the time to the right, then a close: the question box as a person sees it.
-    form.MoveGroup(qv::Group::Time, form.Design.Time, 1, 0, form.PlacementPage->NewGesture());
+    form.MoveGroup(qv::Group::Time, form.Design().Time, 1, 0, form.PlacementPage->NewGesture());
     const QString question = out.filePath(QStringLiteral("question.png"));
     bool saved = false;
     QTimer::singleShot(0, &form, [&] {

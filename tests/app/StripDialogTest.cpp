@@ -30,24 +30,24 @@ protected:
         ShowPage(1);
     }
     void ClickListItem(int row) {
-        QListWidget* list = form->PartsPage->ListBox1;
+        QListWidget* list = form->PartsPage->PartList;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::KeyboardModifiers(),
                           list->visualItemRect(list->item(row)).center());
     }
     // Clicks the button; once the dialog is up, script(dialog) fills it in and ends it.
-    void RunDialog(const std::function<void(TStripDialog&)>& script) {
+    void RunDialog(const std::function<void(FontStripDialog&)>& script) {
         bool ran = false;
         QTimer::singleShot(0, form.get(), [&] {
-            auto* dialog = qobject_cast<TStripDialog*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<FontStripDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             ran = true;
             script(*dialog);
             if (dialog->isVisible()) dialog->reject();
         });
-        QTest::mouseClick(form->PartsPage->Button10, Qt::LeftButton);
+        QTest::mouseClick(form->PartsPage->FromFontButton, Qt::LeftButton);
         EXPECT_TRUE(ran);
     }
-    static void FillIn(TStripDialog& d) {
+    static void FillIn(FontStripDialog& d) {
         d.FontBox->setCurrentIndex(d.FontBox->findText(QStringLiteral("DejaVu Sans")));
         d.SizeBox->setValue(20);
         d.FillEdit->setText(QStringLiteral("102030"));
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(WindowStripDialogTest, OkPutsTheStripIntoTheSelectedPartAndItsKeyBecomesTransparent) {
     ClickListItem(DateDigits);
-    RunDialog([](TStripDialog& d) {
+    RunDialog([](FontStripDialog& d) {
         FillIn(d);
         EXPECT_TRUE(d.HasStrip());
         QTest::mouseClick(d.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
@@ -76,7 +76,7 @@ TEST_F(WindowStripDialogTest, OkPutsTheStripIntoTheSelectedPartAndItsKeyBecomesT
     // The same pixels as the text layer draws for the command line.
     TBitmap expected;
     RenderStrip("DejaVu Sans", StripKind::DateDigits, Expected(), expected);
-    const TNkDIB& part = form->Design.Picture(DateDigits);
+    const TNkDIB& part = form->Design().Picture(DateDigits);
     ASSERT_EQ(part.GetWidth(), expected.GetWidth());
     ASSERT_EQ(part.GetHeight(), expected.GetHeight());
     int mismatches = 0;
@@ -85,12 +85,12 @@ TEST_F(WindowStripDialogTest, OkPutsTheStripIntoTheSelectedPartAndItsKeyBecomesT
             mismatches += part.GetPixels(x, y) != expected.Canvas().GetPixel(x, y);
     EXPECT_EQ(mismatches, 0);
     for (const PartSlot other : {Background, TimeDigits, TimeColon, DateSlash, Weekday})
-        EXPECT_EQ(form->Design.Picture(other).GetWidth(), 1) << other;
+        EXPECT_EQ(form->Design().Picture(other).GetWidth(), 1) << other;
 
-    EXPECT_EQ(form->Design.TransparentColor, kDefaultStripKey);
+    EXPECT_EQ(form->Design().TransparentColor, kDefaultStripKey);
     EXPECT_EQ(SwatchPixel(12, 12), kDefaultStripKey);
     // The viewer shows the new part.
-    EXPECT_EQ(form->PartsPage->ListBox1->ItemIndex(), DateDigits);
+    EXPECT_EQ(form->PartsPage->PartList->ItemIndex(), DateDigits);
     const ViewerFit fit = FitToViewer(part.GetWidth(), part.GetHeight(), 297, 193);
     ASSERT_FALSE(fit.Empty());
     const int32_t row = fit.shownHeight / 2;
@@ -100,27 +100,27 @@ TEST_F(WindowStripDialogTest, OkPutsTheStripIntoTheSelectedPartAndItsKeyBecomesT
 
     // The next strip starts from the same settings, so that the strips of a line match.
     ClickListItem(DateSlash);
-    RunDialog([](TStripDialog& d) {
+    RunDialog([](FontStripDialog& d) {
         EXPECT_EQ(d.FontBox->currentText(), QStringLiteral("DejaVu Sans"));
         EXPECT_EQ(d.SizeBox->value(), 20);
         EXPECT_EQ(d.FillEdit->text(), QStringLiteral("102030"));
         EXPECT_EQ(d.OutlineWidthBox->value(), 1);
         QTest::mouseClick(d.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
-    EXPECT_EQ(form->Design.Picture(DateSlash).GetHeight(), part.GetHeight());
+    EXPECT_EQ(form->Design().Picture(DateSlash).GetHeight(), part.GetHeight());
 }
 
 TEST_F(WindowStripDialogTest, AChosenTransparentColourStays) {
     // Pick the background's colour (the black 1 x 1 of a new design) as transparent, as a
     // user does.
     ClickListItem(Background);
-    QTest::mouseClick(form->PartsPage->SpeedButton1, Qt::LeftButton);
-    QTest::mouseClick(form->PartsPage->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(1, 1));
-    const TColor chosen = form->Design.TransparentColor;
+    QTest::mouseClick(form->PartsPage->PickColourButton, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->ViewerImage, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(1, 1));
+    const TColor chosen = form->Design().TransparentColor;
     ASSERT_EQ(chosen, clBlack);
 
     ClickListItem(Weekday);
-    RunDialog([](TStripDialog& d) {
+    RunDialog([](FontStripDialog& d) {
         FillIn(d);
         d.NamesEdit->setText(QStringLiteral("S,M,T,W,T,F,S"));
         QTest::mouseClick(d.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
@@ -129,32 +129,32 @@ TEST_F(WindowStripDialogTest, AChosenTransparentColourStays) {
     style.names = {"S", "M", "T", "W", "T", "F", "S"};
     TBitmap expected;
     RenderStrip("DejaVu Sans", StripKind::Weekday, style, expected);
-    EXPECT_EQ(form->Design.Picture(Weekday).GetWidth(), expected.GetWidth());
-    EXPECT_EQ(form->Design.TransparentColor, chosen);
+    EXPECT_EQ(form->Design().Picture(Weekday).GetWidth(), expected.GetWidth());
+    EXPECT_EQ(form->Design().TransparentColor, chosen);
 }
 
 TEST_F(WindowStripDialogTest, CancelChangesNothing) {
     ClickListItem(TimeColon);
-    RunDialog([](TStripDialog& d) {
+    RunDialog([](FontStripDialog& d) {
         FillIn(d);
         QTest::mouseClick(d.Buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
     });
-    EXPECT_EQ(form->Design.Picture(TimeColon).GetWidth(), 1);
-    EXPECT_EQ(form->Design.TransparentColor, clWhite);
+    EXPECT_EQ(form->Design().Picture(TimeColon).GetWidth(), 1);
+    EXPECT_EQ(form->Design().TransparentColor, clWhite);
 }
 
 TEST_F(WindowStripDialogTest, BackgroundCannotBeMadeFromAFont) {
     ClickListItem(Background);
-    QTest::mouseClick(form->PartsPage->Button10, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->FromFontButton, Qt::LeftButton);
     ASSERT_EQ(dialogs.errors.size(), 1u);
-    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), 1);
+    EXPECT_EQ(form->Design().Picture(Background).GetWidth(), 1);
 }
 
 // A strip the font cannot draw shows why, and OK stays off; the captions fit. The dialog's
 // picture is saved beside the window's screenshots.
 TEST_F(WindowStripDialogTest, ShowsProblemsCaptionsFitAndScreenshot) {
     ClickListItem(Weekday);
-    RunDialog([this](TStripDialog& d) {
+    RunDialog([this](FontStripDialog& d) {
         d.FontBox->setCurrentIndex(d.FontBox->findText(QStringLiteral("IPAGothic")));
         d.SizeBox->setValue(28);
         d.NamesEdit->setText(QStringLiteral("日,月,火,水,木,金,土"));

@@ -13,7 +13,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QUndoStack>
 
 #include <functional>
 
@@ -40,10 +39,10 @@ class WindowStyleDialogTest : public WindowTest {
 protected:
     // Clicks the button; once the dialog is up, script(dialog) works it and may end it (it is
     // cancelled when the script leaves it open).
-    void RunDialog(QAbstractButton* button, const std::function<void(TStyleDialog&)>& script) {
+    void RunDialog(QAbstractButton* button, const std::function<void(FaceStyleDialog&)>& script) {
         bool ran = false;
         QTimer::singleShot(0, form.get(), [&] {
-            auto* dialog = qobject_cast<TStyleDialog*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<FaceStyleDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             ran = true;
             script(*dialog);
@@ -52,7 +51,7 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_TRUE(ran);
     }
-    static void WaitForRedraw(TStyleDialog& d) {
+    static void WaitForRedraw(FaceStyleDialog& d) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !d.RedrawPending(); }, 2000));
     }
 };
@@ -62,7 +61,7 @@ TEST_F(WindowStyleDialogTest, OpensFromThePartsPageAndThePlacementPageWithTheLeg
     ASSERT_TRUE(form->PartsPage->StyleButton->isVisible());
     EXPECT_EQ(form->PartsPage->StyleButton->text(), U("文字の体裁…"));
     // A fresh design has no style: the default, with the Japanese window's weekday names.
-    RunDialog(form->PartsPage->StyleButton, [](TStyleDialog& d) {
+    RunDialog(form->PartsPage->StyleButton, [](FaceStyleDialog& d) {
         EXPECT_EQ(d.Style(), DefaultFaceStyle(WeekdayNames::Japanese));
         EXPECT_EQ(d.FillField->Edit->text(), QStringLiteral("FFFFFF"));
         EXPECT_GE(d.TemplateButtons.size(), 6u);
@@ -73,7 +72,7 @@ TEST_F(WindowStyleDialogTest, OpensFromThePartsPageAndThePlacementPageWithTheLeg
     });
     ShowPage(2);
     ASSERT_TRUE(form->PlacementPage->StyleButton->isVisible());
-    RunDialog(form->PlacementPage->StyleButton, [](TStyleDialog& d) { EXPECT_TRUE(d.isVisible()); });
+    RunDialog(form->PlacementPage->StyleButton, [](FaceStyleDialog& d) { EXPECT_TRUE(d.isVisible()); });
     EXPECT_TRUE(dialogs.errors.empty());
 }
 
@@ -81,7 +80,7 @@ TEST_F(WindowStyleDialogTest, OpensFromThePartsPageAndThePlacementPageWithTheLeg
 // for in whole steps.
 TEST_F(WindowStyleDialogTest, ThePictureIsSharpAndTheDialogWithinTheScreen) {
     ShowPage(2);
-    RunDialog(form->PlacementPage->StyleButton, [](TStyleDialog& d) {
+    RunDialog(form->PlacementPage->StyleButton, [](FaceStyleDialog& d) {
         WaitForRedraw(d);
         const int ratio = WholeDeviceRatio(&d);
         const int zoom = d.Picture->DeviceScale() / ratio;
@@ -99,7 +98,7 @@ TEST_F(WindowStyleDialogTest, ThePictureIsSharpAndTheDialogWithinTheScreen) {
 
 TEST_F(WindowStyleDialogTest, ATypedFillColourRedrawsThePreview) {
     ShowPage(2);
-    RunDialog(form->PlacementPage->StyleButton, [](TStyleDialog& d) {
+    RunDialog(form->PlacementPage->StyleButton, [](FaceStyleDialog& d) {
         d.SetStyle(FaceTemplates()[0].style);  // white, 2 px black outline
         WaitForRedraw(d);
         const QImage before = Snapshot(*d.Picture);
@@ -124,7 +123,7 @@ TEST_F(WindowStyleDialogTest, ATypedFillColourRedrawsThePreview) {
 
 TEST_F(WindowStyleDialogTest, ATemplateSetsTheDialogsStyle) {
     ShowPage(1);
-    RunDialog(form->PartsPage->StyleButton, [](TStyleDialog& d) {
+    RunDialog(form->PartsPage->StyleButton, [](FaceStyleDialog& d) {
         const std::vector<FaceTemplate>& templates = FaceTemplates();
         ASSERT_EQ(d.TemplateButtons.size(), templates.size());
         for (size_t i = 0; i < templates.size(); ++i) {
@@ -138,11 +137,11 @@ TEST_F(WindowStyleDialogTest, ATemplateSetsTheDialogsStyle) {
 
 TEST_F(WindowStyleDialogTest, OkMakesTheFiveTextPartsFromTheStyleInOneUndoStep) {
     ShowPage(1);
-    const ClockDesign before = form->Design;
-    const int steps = form->UndoStack->count();
-    const QImage previewBefore = Snapshot(*form->PlacementPage->Image3);
+    const ClockDesign before = form->Design();
+    const size_t steps = form->Document().StepCount();
+    const QImage previewBefore = Snapshot(*form->PlacementPage->PreviewView);
     FaceStyle chosen;
-    RunDialog(form->PartsPage->StyleButton, [&](TStyleDialog& d) {
+    RunDialog(form->PartsPage->StyleButton, [&](FaceStyleDialog& d) {
         QTest::mouseClick(d.TemplateButtons[0], Qt::LeftButton);
         d.DateSizeBox->setValue(30);
         chosen = d.Style();
@@ -150,39 +149,39 @@ TEST_F(WindowStyleDialogTest, OkMakesTheFiveTextPartsFromTheStyleInOneUndoStep) 
     });
     EXPECT_TRUE(dialogs.errors.empty());
     for (const PartSlot slot : kTextSlots) {
-        EXPECT_EQ(form->Design.Part(slot).source.kind, PartSource::Kind::Style) << slot;
-        EXPECT_TRUE(form->Design.Part(slot).loaded) << slot;
+        EXPECT_EQ(form->Design().Part(slot).source.kind, PartSource::Kind::Style) << slot;
+        EXPECT_TRUE(form->Design().Part(slot).loaded) << slot;
     }
-    ASSERT_TRUE(form->Design.Style.has_value());
-    EXPECT_EQ(*form->Design.Style, chosen);
-    EXPECT_EQ(form->UndoStack->count(), steps + 1);
+    ASSERT_TRUE(form->Design().Style.has_value());
+    EXPECT_EQ(*form->Design().Style, chosen);
+    EXPECT_EQ(form->Document().StepCount(), steps + 1);
     // The placement page shows the face with its text.
-    EXPECT_EQ(form->PageControl1->currentWidget(), form->PlacementPage);
-    EXPECT_NE(Snapshot(*form->PlacementPage->Image3), previewBefore);
+    EXPECT_EQ(form->Pages->currentWidget(), form->PlacementPage);
+    EXPECT_NE(Snapshot(*form->PlacementPage->PreviewView), previewBefore);
 
     // The next opening starts from the design's style.
-    RunDialog(form->PlacementPage->StyleButton, [&](TStyleDialog& d) { EXPECT_EQ(d.Style(), chosen); });
+    RunDialog(form->PlacementPage->StyleButton, [&](FaceStyleDialog& d) { EXPECT_EQ(d.Style(), chosen); });
 
-    form->UndoStack->undo();
-    EXPECT_TRUE(form->Design == before);
-    EXPECT_EQ(Snapshot(*form->PlacementPage->Image3), previewBefore);
+    form->Document().Undo();
+    EXPECT_TRUE(form->Design() == before);
+    EXPECT_EQ(Snapshot(*form->PlacementPage->PreviewView), previewBefore);
 }
 
 TEST_F(WindowStyleDialogTest, CancelLeavesTheDesignAsItWas) {
     ShowPage(2);
-    const ClockDesign before = form->Design;
-    RunDialog(form->PlacementPage->StyleButton, [](TStyleDialog& d) {
+    const ClockDesign before = form->Design();
+    RunDialog(form->PlacementPage->StyleButton, [](FaceStyleDialog& d) {
         QTest::mouseClick(d.TemplateButtons[2], Qt::LeftButton);
         QTest::mouseClick(d.Buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
     });
-    EXPECT_TRUE(form->Design == before);
-    EXPECT_EQ(form->UndoStack->count(), 0);
+    EXPECT_TRUE(form->Design() == before);
+    EXPECT_EQ(form->Document().StepCount(), 0u);
     EXPECT_FALSE(form->isWindowModified());
 }
 
 TEST_F(WindowStyleDialogTest, AMissingFontShowsAsALineInTheDialogNotAnErrorBox) {
     ShowPage(2);
-    RunDialog(form->PlacementPage->StyleButton, [](TStyleDialog& d) {
+    RunDialog(form->PlacementPage->StyleButton, [](FaceStyleDialog& d) {
         FaceStyle style = d.Style();
         style.font = "Quorvane No Such Family";
         d.SetStyle(style);

@@ -9,9 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QUndoStack>
 
-#include "app/DesignUndo.h"
 #include "clock/PartLoader.h"
 #include "project/ProjectFile.h"
 #include "tests/app/AppTestSupport.h"
@@ -27,8 +25,7 @@ class UndoTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(ActivateWindow(*form));
     }
     // Loads a part through its load button and the open dialog, as a user does.
     void LoadThroughButton(PartSlot slot, const std::string& file) {
@@ -52,15 +49,15 @@ TEST_F(UndoTest, KeysUndoAndRedoLoadsColourAndMovesStepByStep) {
                           return x == 0 ? kGreen : kRed;
                       }));
     // Pick red (the colon's right column, viewer columns 4..7 at 4x) as transparent colour.
-    QTest::mouseClick(form->PartsPage->SpeedButton1, Qt::LeftButton);
-    QTest::mouseClick(form->PartsPage->Image2, Qt::LeftButton, Qt::NoModifier, QPoint(4, 0));
-    ASSERT_EQ(form->Design.TransparentColor, kRed);
+    QTest::mouseClick(form->PartsPage->PickColourButton, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->ViewerImage, Qt::LeftButton, Qt::NoModifier, QPoint(4, 0));
+    ASSERT_EQ(form->Design().TransparentColor, kRed);
     ShowPage(2);
-    HoldArrow(form->PlacementPage->SpeedButton5, 25);  // time right: 6 steps in one hold
-    HoldArrow(form->PlacementPage->SpeedButton3, 1);   // time down: one step
-    ASSERT_EQ(form->Design.Time.x, 6);
-    ASSERT_EQ(form->Design.Time.y, 1);
-    EXPECT_EQ(form->UndoStack->count(), 5);
+    HoldArrow(form->PlacementPage->TimeRightButton, 25);  // time right: 6 steps in one hold
+    HoldArrow(form->PlacementPage->TimeDownButton, 1);   // time down: one step
+    ASSERT_EQ(form->Design().Time.x, 6);
+    ASSERT_EQ(form->Design().Time.y, 1);
+    EXPECT_EQ(form->Document().StepCount(), 5u);
 
     // The colon sits at the background's corner (100, 145) plus the offsets; the date's 1 x 1
     // black slash covers the corner itself.
@@ -69,30 +66,30 @@ TEST_F(UndoTest, KeysUndoAndRedoLoadsColourAndMovesStepByStep) {
     EXPECT_EQ(colonAt(7, 1), kBlue);  // red is transparent
 
     Key(Qt::Key_Z, Qt::ControlModifier);  // the down step
-    EXPECT_EQ(form->Design.Time.y, 0);
-    EXPECT_EQ(form->PlacementPage->Label6->text(), QStringLiteral("Y : 0"));
+    EXPECT_EQ(form->Design().Time.y, 0);
+    EXPECT_EQ(form->PlacementPage->TimeYBox->text(), QStringLiteral("Y : 0"));
     Key(Qt::Key_Z, Qt::ControlModifier);  // the whole hold
-    EXPECT_EQ(form->Design.Time.x, 0);
-    EXPECT_EQ(form->PlacementPage->Label5->text(), QStringLiteral("X : 0"));
+    EXPECT_EQ(form->Design().Time.x, 0);
+    EXPECT_EQ(form->PlacementPage->TimeXBox->text(), QStringLiteral("X : 0"));
     EXPECT_EQ(colonAt(0, 1), kGreen);
     Key(Qt::Key_Z, Qt::ControlModifier);  // the pick
-    EXPECT_EQ(form->Design.TransparentColor, clWhite);
+    EXPECT_EQ(form->Design().TransparentColor, clWhite);
     EXPECT_EQ(colonAt(1, 0), kRed);
     EXPECT_EQ(SwatchPixel(12, 12), clWhite);
     Key(Qt::Key_Z, Qt::ControlModifier);  // the colon's load
-    EXPECT_EQ(form->Design.Picture(TimeColon).GetWidth(), 1);
+    EXPECT_EQ(form->Design().Picture(TimeColon).GetWidth(), 1);
     EXPECT_EQ(colonAt(0, 1), kBlue);
-    EXPECT_TRUE(form->Design.Part(TimeColon).file.empty());
+    EXPECT_TRUE(form->Design().Part(TimeColon).file.empty());
 
     Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);  // redo the load
     EXPECT_EQ(colonAt(0, 1), kGreen);
     EXPECT_EQ(colonAt(1, 0), kRed);
     Key(Qt::Key_Y, Qt::ControlModifier);  // redo the pick
-    EXPECT_EQ(form->Design.TransparentColor, kRed);
+    EXPECT_EQ(form->Design().TransparentColor, kRed);
     EXPECT_EQ(colonAt(1, 0), kBlue);
     Key(Qt::Key_Y, Qt::ControlModifier);  // redo the hold
-    EXPECT_EQ(form->Design.Time.x, 6);
-    EXPECT_EQ(form->PlacementPage->Label5->text(), QStringLiteral("X : 6"));
+    EXPECT_EQ(form->Design().Time.x, 6);
+    EXPECT_EQ(form->PlacementPage->TimeXBox->text(), QStringLiteral("X : 6"));
     EXPECT_EQ(colonAt(6, 0), kGreen);
     EXPECT_TRUE(dialogs.errors.empty());
 }
@@ -102,22 +99,22 @@ TEST_F(UndoTest, RefusedLoadAndMovesAgainstTheBoundLeaveNoStep) {
     LoadThroughButton(TimeDigits, WriteText("broken.bmp", "BM not a picture"));
     EXPECT_EQ(dialogs.errors.size(), 1u);
     ShowPage(2);
-    HoldArrow(form->PlacementPage->SpeedButton2, 30);  // up at 0
-    HoldArrow(form->PlacementPage->SpeedButton4, 30);  // left at 0
-    EXPECT_EQ(form->UndoStack->count(), 0);
+    HoldArrow(form->PlacementPage->TimeUpButton, 30);  // up at 0
+    HoldArrow(form->PlacementPage->TimeLeftButton, 30);  // left at 0
+    EXPECT_EQ(form->Document().StepCount(), 0u);
     EXPECT_FALSE(form->IsModified());
 }
 
 TEST_F(UndoTest, NewChangeAfterUndoDropsTheRedo) {
     ShowPage(2);
-    form->Design.LoadPart(Background, WriteBmp24("bg.bmp", 40, 30, [](int32_t, int32_t) { return kBlue; }));
-    HoldArrow(form->PlacementPage->SpeedButton5, 1);
-    HoldArrow(form->PlacementPage->SpeedButton5, 1);
+    form->Document().DesignInPlace().LoadPart(Background, WriteBmp24("bg.bmp", 40, 30, [](int32_t, int32_t) { return kBlue; }));
+    HoldArrow(form->PlacementPage->TimeRightButton, 1);
+    HoldArrow(form->PlacementPage->TimeRightButton, 1);
     Key(Qt::Key_Z, Qt::ControlModifier);
-    HoldArrow(form->PlacementPage->SpeedButton7, 1);  // date down
+    HoldArrow(form->PlacementPage->DateDownButton, 1);  // date down
     Key(Qt::Key_Y, Qt::ControlModifier);  // nothing to redo
-    EXPECT_EQ(form->Design.Time.x, 1);
-    EXPECT_EQ(form->Design.Date.y, 1);
+    EXPECT_EQ(form->Design().Time.x, 1);
+    EXPECT_EQ(form->Design().Date.y, 1);
 }
 
 // ---- Unsaved changes ----
@@ -153,7 +150,7 @@ TEST_P(CloseTest, AsksBeforeChangesAreLost) {
     if (c.change) {
         dialogs.openAnswers.push_back(
             WriteBmp24("bg.bmp", 4, 4, [](int32_t, int32_t) { return kBlue; }));
-        QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
+        QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton);
         ASSERT_TRUE(form->IsModified());
     }
     if (c.answer) dialogs.unsavedAnswers.push_back(*c.answer);
@@ -181,7 +178,7 @@ TEST_P(CloseTest, AsksBeforeChangesAreLost) {
         EXPECT_FALSE(form->IsModified());
     }
     // Whatever was answered, the design is the one the person left.
-    EXPECT_EQ(form->Design.Picture(Background).GetWidth(), c.change ? 4 : 1);
+    EXPECT_EQ(form->Design().Picture(Background).GetWidth(), c.change ? 4 : 1);
 }
 
 std::string CloseCaseName(const ::testing::TestParamInfo<CloseCase>& test) {
@@ -192,17 +189,17 @@ INSTANTIATE_TEST_SUITE_P(AppClose, CloseTest, ::testing::ValuesIn(kCloseCases), 
 
 TEST_F(WindowTest, ExportMakesTheDesignCleanAndUndoMakesItChangedAgain) {
     ShowPage(2);
-    form->Design.LoadPart(Background, WriteBmp24("bg.bmp", 40, 30, [](int32_t, int32_t) { return kBlue; }));
-    QTest::mousePress(form->PlacementPage->SpeedButton5, Qt::LeftButton);
-    QTest::mouseRelease(form->PlacementPage->SpeedButton5, Qt::LeftButton);
+    form->Document().DesignInPlace().LoadPart(Background, WriteBmp24("bg.bmp", 40, 30, [](int32_t, int32_t) { return kBlue; }));
+    QTest::mousePress(form->PlacementPage->TimeRightButton, Qt::LeftButton);
+    QTest::mouseRelease(form->PlacementPage->TimeRightButton, Qt::LeftButton);
     EXPECT_TRUE(form->IsModified());
     dialogs.saveAnswers.push_back(dir / "a.scl");
     ShowPage(3);
-    QTest::mouseClick(form->ExportPage->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->ExportPage->ExportButton, Qt::LeftButton);
     EXPECT_FALSE(form->IsModified());
     EXPECT_TRUE(form->close());
     form->show();
-    form->UndoStack->undo();
+    form->Document().Undo();
     EXPECT_TRUE(form->IsModified());
     EXPECT_FALSE(form->close());
     EXPECT_EQ(dialogs.unsavedQuestions.size(), 1u);
@@ -259,52 +256,6 @@ TEST_F(WindowTest, QuestionBoxesAnswerByTheButtonClicked) {
                   c.expected)
             << (c.button ? c.button : "Escape");
     }
-}
-
-// A step holds two design values: undo and redo give back exactly the design before and after
-// (the same pictures, not copies of them), and moves of one gesture merge into one step.
-TEST(DesignCommand, StepsHoldDesignValuesAndMovesOfAGestureMerge) {
-    ClockDesign design;
-    QUndoStack stack;
-    int refreshes = 0;
-    const auto refresh = [&refreshes] { ++refreshes; };
-
-    const ClockDesign fresh = design;
-    TBitmap strip;
-    strip.SetSize(4, 2);
-    design.LoadPart(Background, strip);
-    design.LoadPart(TimeColon, strip);
-    ChooseTransparentColour(design, kRed);
-    const ClockDesign loaded = design;
-    stack.push(new DesignCommand(QStringLiteral("load"), design, fresh, loaded, DesignCommand::kNoGesture, refresh));
-    EXPECT_EQ(design, loaded);
-
-    // Three moves of gesture 7 are one step; gesture 8 goes and comes back, leaving none.
-    for (const int32_t dx : {1, 1, 1}) {
-        ClockDesign moved = design;
-        moved.Move(Group::Date, dx, 0);
-        stack.push(new DesignCommand(QStringLiteral("move"), design, design, moved, 7, refresh));
-    }
-    const ClockDesign movedThree = design;
-    EXPECT_EQ(movedThree.Date, (Point{3, 0}));
-    for (const int32_t dy : {1, -1}) {
-        ClockDesign moved = design;
-        moved.Move(Group::Time, 0, dy);
-        stack.push(new DesignCommand(QStringLiteral("move"), design, design, moved, 8, refresh));
-    }
-    ASSERT_EQ(stack.count(), 2);
-
-    refreshes = 0;
-    stack.undo();
-    EXPECT_EQ(design, loaded);
-    stack.undo();
-    EXPECT_EQ(design, fresh);
-    EXPECT_EQ(design.Part(TimeColon).picture, fresh.Part(TimeColon).picture);
-    stack.redo();
-    stack.redo();
-    EXPECT_EQ(design, movedThree);
-    EXPECT_EQ(design.Part(TimeColon).picture, loaded.Part(TimeColon).picture);
-    EXPECT_EQ(refreshes, 4);
 }
 
 }  // namespace

@@ -2,13 +2,11 @@
 // field (typed colours) and the colour dialog.
 #include <QApplication>
 #include <QColorDialog>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QUndoStack>
 
 #include <cstdlib>
 #include <optional>
@@ -17,6 +15,7 @@
 #include "app/ColourField.h"
 #include "cli/Cli.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/CpuTime.h"
 
 namespace qv::test {
 namespace {
@@ -46,12 +45,12 @@ protected:
     void LoadBackground(int32_t width, int32_t height) {
         form->PartsPage->FitAsIsAction->setChecked(true);
         dialogs.openAnswers.push_back(WriteBmp24("part.bmp", width, height, Unique));
-        QTest::mouseClick(form->PartsPage->Button9, Qt::LeftButton);
+        QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton);
         ASSERT_TRUE(dialogs.errors.empty());
-        ASSERT_EQ(form->PartsPage->ListBox1->ItemIndex(), 0);
+        ASSERT_EQ(form->PartsPage->PartList->ItemIndex(), 0);
     }
     void Pick(int x, int y) {
-        QTest::mouseClick(form->PartsPage->Image2, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(x, y));
+        QTest::mouseClick(form->PartsPage->ViewerImage, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(x, y));
     }
 };
 
@@ -102,14 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleCase{"TallAndThin", 10, 1000, 1, 193}),
     CaseName<ScaleCase>);
 
+// Held to the CPU time of the test's process, which a busy machine does not stretch: an idle
+// one needs a few hundredths of a second.
 TEST_F(ViewerTest, ALargePartIsDrawnQuickly) {
     LoadBackground(2000, 1500);
-    QElapsedTimer timer;
-    timer.start();
-    form->ListBox1Click(form->PartsPage->ListBox1);
-    const qint64 ms = timer.elapsed();
-    RecordProperty("viewer_ms_2000x1500", static_cast<int>(ms));
-    EXPECT_LT(ms, 1000);
+    const CpuStopwatch cpu;
+    form->ShowSelectedPart();
+    const double seconds = cpu.Seconds();
+    RecordProperty("viewer_cpu_ms_2000x1500", static_cast<int>(seconds * 1000));
+    EXPECT_LT(seconds, 1.0);
     EXPECT_EQ(ViewerPixel(0, 0), Unique(3, 3));
 }
 
@@ -128,27 +128,27 @@ class PickTest : public ViewerTest, public ::testing::WithParamInterface<PickCas
 TEST_P(PickTest, PicksThePicturesOwnPixelOrNothing) {
     const PickCase& c = GetParam();
     LoadBackground(c.width, c.height);
-    const int steps = form->UndoStack->count();
-    QTest::mouseClick(form->PartsPage->SpeedButton1, Qt::LeftButton);
-    ASSERT_TRUE(form->PartsPage->SpeedButton1->Down());
-    EXPECT_EQ(form->PartsPage->Image2->cursor().shape(), Qt::CrossCursor);
+    const size_t steps = form->Document().StepCount();
+    QTest::mouseClick(form->PartsPage->PickColourButton, Qt::LeftButton);
+    ASSERT_TRUE(form->PartsPage->PickColourButton->Down());
+    EXPECT_EQ(form->PartsPage->ViewerImage->cursor().shape(), Qt::CrossCursor);
     const TColor shown = ViewerPixel(c.x, c.y);
     Pick(c.x, c.y);
     if (c.pixelX < 0) {
         // Beside the picture: nothing changes, the button waits for a pick.
         EXPECT_EQ(shown, ButtonFace());
-        EXPECT_EQ(form->Design.TransparentColor, clWhite);
-        EXPECT_FALSE(form->Design.TransparentChosen);
-        EXPECT_TRUE(form->PartsPage->SpeedButton1->Down());
-        EXPECT_EQ(form->PartsPage->Image2->cursor().shape(), Qt::CrossCursor);
-        EXPECT_EQ(form->UndoStack->count(), steps);
+        EXPECT_EQ(form->Design().TransparentColor, clWhite);
+        EXPECT_FALSE(form->Design().TransparentChosen);
+        EXPECT_TRUE(form->PartsPage->PickColourButton->Down());
+        EXPECT_EQ(form->PartsPage->ViewerImage->cursor().shape(), Qt::CrossCursor);
+        EXPECT_EQ(form->Document().StepCount(), steps);
         return;
     }
-    EXPECT_EQ(form->Design.TransparentColor, Unique(c.pixelX, c.pixelY));
-    EXPECT_EQ(form->Design.TransparentColor, shown);  // what the user clicked on
-    EXPECT_FALSE(form->PartsPage->SpeedButton1->Down());
-    EXPECT_EQ(form->PartsPage->Image2->cursor().shape(), Qt::ArrowCursor);
-    EXPECT_EQ(form->UndoStack->count(), steps + 1);
+    EXPECT_EQ(form->Design().TransparentColor, Unique(c.pixelX, c.pixelY));
+    EXPECT_EQ(form->Design().TransparentColor, shown);  // what the user clicked on
+    EXPECT_FALSE(form->PartsPage->PickColourButton->Down());
+    EXPECT_EQ(form->PartsPage->ViewerImage->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(form->Document().StepCount(), steps + 1);
     EXPECT_EQ(SwatchPixel(12, 12), Unique(c.pixelX, c.pixelY));
     EXPECT_EQ(form->PartsPage->ColourField->Edit->text(), HexColour(Unique(c.pixelX, c.pixelY)));
 }
@@ -175,11 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName<PickCase>);
 
 TEST_F(ViewerTest, PickWithNoPartShownDoesNothing) {
-    QTest::mouseClick(form->PartsPage->SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(form->PartsPage->PickColourButton, Qt::LeftButton);
     Pick(5, 5);
-    EXPECT_EQ(form->Design.TransparentColor, clWhite);
-    EXPECT_TRUE(form->PartsPage->SpeedButton1->Down());
-    EXPECT_EQ(form->UndoStack->count(), 0);
+    EXPECT_EQ(form->Design().TransparentColor, clWhite);
+    EXPECT_TRUE(form->PartsPage->PickColourButton->Down());
+    EXPECT_EQ(form->Document().StepCount(), 0u);
 }
 
 // ---- The swatch and the hex field ----
@@ -189,8 +189,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         ShowPage(1);
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(ActivateWindow(*form));
     }
     QLineEdit* Edit() { return form->PartsPage->ColourField->Edit; }
     void Type(const QString& text) {
@@ -231,15 +230,15 @@ TEST_F(ColourFieldTest, WhiteSwatchHasAVisibleFrameAndItsHexValue) {
 TEST_F(ColourFieldTest, TypedColourIsOneUndoableStep) {
     // Passing through the field without typing chooses nothing.
     Edit()->setFocus();
-    form->PartsPage->ListBox1->setFocus();
-    EXPECT_EQ(form->UndoStack->count(), 0);
-    EXPECT_FALSE(form->Design.TransparentChosen);
+    form->PartsPage->PartList->setFocus();
+    EXPECT_EQ(form->Document().StepCount(), 0u);
+    EXPECT_FALSE(form->Design().TransparentChosen);
 
     Type(QStringLiteral("1a2B3c"));
     const TColor typed = RGB(0x1A, 0x2B, 0x3C);
-    EXPECT_EQ(form->Design.TransparentColor, typed);
-    EXPECT_TRUE(form->Design.TransparentChosen);
-    EXPECT_EQ(form->UndoStack->count(), 1);
+    EXPECT_EQ(form->Design().TransparentColor, typed);
+    EXPECT_TRUE(form->Design().TransparentChosen);
+    EXPECT_EQ(form->Document().StepCount(), 1u);
     EXPECT_EQ(Edit()->text(), QStringLiteral("1A2B3C"));
     EXPECT_EQ(SwatchPixel(12, 12), typed);
     EXPECT_FALSE(form->PartsPage->ColourField->Refused());
@@ -247,28 +246,28 @@ TEST_F(ColourFieldTest, TypedColourIsOneUndoableStep) {
     // The keys, pressed in the field that still has the focus, undo and redo the design.
     ASSERT_TRUE(Edit()->hasFocus());
     QTest::keyClick(Edit(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(form->Design.TransparentColor, clWhite);
+    EXPECT_EQ(form->Design().TransparentColor, clWhite);
     EXPECT_EQ(Edit()->text(), QStringLiteral("FFFFFF"));
     EXPECT_EQ(SwatchPixel(12, 12), clWhite);
     QTest::keyClick(Edit(), Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(form->Design.TransparentColor, typed);
+    EXPECT_EQ(form->Design().TransparentColor, typed);
     EXPECT_EQ(Edit()->text(), QStringLiteral("1A2B3C"));
     EXPECT_EQ(SwatchPixel(12, 12), typed);
     QTest::keyClick(Edit(), Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(Edit(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(form->Design.TransparentColor, typed);
+    EXPECT_EQ(form->Design().TransparentColor, typed);
 
     // While typing, the keys undo the typing, not the design.
     QTest::keyClick(Edit(), Qt::Key_Backspace);
     QTest::keyClick(Edit(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Edit()->text(), QStringLiteral("1A2B3C"));
-    EXPECT_EQ(form->Design.TransparentColor, typed);
-    EXPECT_EQ(form->UndoStack->index(), 1);
+    EXPECT_EQ(form->Design().TransparentColor, typed);
+    EXPECT_EQ(form->Document().StepsDone(), 1u);
 
     // "#" in front is taken too.
     Type(QStringLiteral("#00ff80"));
-    EXPECT_EQ(form->Design.TransparentColor, RGB(0, 0xFF, 0x80));
-    EXPECT_EQ(form->UndoStack->count(), 2);
+    EXPECT_EQ(form->Design().TransparentColor, RGB(0, 0xFF, 0x80));
+    EXPECT_EQ(form->Document().StepCount(), 2u);
 }
 
 // The field and the command line's --transparent read colours alike: the same texts give the
@@ -295,7 +294,7 @@ TEST_F(ColourFieldTest, TakesTheColoursTheCommandLineTakes) {
         const Bytes file = ReadFile(dir / "t.scl");
         const TColor written = RGB(file[144], file[145], file[146]);
         EXPECT_EQ(written, *c.colour);
-        EXPECT_EQ(form->Design.TransparentColor, written);
+        EXPECT_EQ(form->Design().TransparentColor, written);
     }
 }
 
@@ -303,9 +302,9 @@ class RefusedTextTest : public ColourFieldTest, public ::testing::WithParamInter
 
 TEST_P(RefusedTextTest, ChangesNothingAndShowsTheFieldRed) {
     Type(QString::fromUtf8(GetParam()));
-    EXPECT_EQ(form->Design.TransparentColor, clWhite);
-    EXPECT_FALSE(form->Design.TransparentChosen);
-    EXPECT_EQ(form->UndoStack->count(), 0);
+    EXPECT_EQ(form->Design().TransparentColor, clWhite);
+    EXPECT_FALSE(form->Design().TransparentChosen);
+    EXPECT_EQ(form->Document().StepCount(), 0u);
     EXPECT_EQ(SwatchPixel(12, 12), clWhite);
     EXPECT_TRUE(form->PartsPage->ColourField->Refused());
     EXPECT_EQ(Edit()->text(), QString::fromUtf8(GetParam()));  // left for the user to correct
@@ -317,7 +316,7 @@ TEST_P(RefusedTextTest, ChangesNothingAndShowsTheFieldRed) {
     // Editing clears the mark; a valid colour then goes through.
     Type(QStringLiteral("FF0000"));
     EXPECT_FALSE(form->PartsPage->ColourField->Refused());
-    EXPECT_EQ(form->Design.TransparentColor, RGB(0xFF, 0, 0));
+    EXPECT_EQ(form->Design().TransparentColor, RGB(0xFF, 0, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(AppColourText, RefusedTextTest,
@@ -329,19 +328,19 @@ TEST_F(ColourFieldTest, ColourDialogChoosesOrIsCancelled) {
     QTest::mouseClick(form->PartsPage->ColourField->Button, Qt::LeftButton);
     ASSERT_EQ(dialogs.colourRequests.size(), 1u);
     EXPECT_EQ(dialogs.colourRequests[0], clWhite);
-    EXPECT_EQ(form->Design.TransparentColor, chosen);
+    EXPECT_EQ(form->Design().TransparentColor, chosen);
     EXPECT_EQ(Edit()->text(), QStringLiteral("010203"));
     EXPECT_EQ(SwatchPixel(12, 12), chosen);
-    EXPECT_EQ(form->UndoStack->count(), 1);
+    EXPECT_EQ(form->Document().StepCount(), 1u);
 
     QTest::mouseClick(form->PartsPage->ColourField->Button, Qt::LeftButton);  // cancelled
     ASSERT_EQ(dialogs.colourRequests.size(), 2u);
     EXPECT_EQ(dialogs.colourRequests[1], chosen);
-    EXPECT_EQ(form->Design.TransparentColor, chosen);
-    EXPECT_EQ(form->UndoStack->count(), 1);
+    EXPECT_EQ(form->Design().TransparentColor, chosen);
+    EXPECT_EQ(form->Document().StepCount(), 1u);
 
     form->UndoAction->trigger();
-    EXPECT_EQ(form->Design.TransparentColor, clWhite);
+    EXPECT_EQ(form->Design().TransparentColor, clWhite);
     EXPECT_EQ(Edit()->text(), QStringLiteral("FFFFFF"));
 }
 

@@ -101,7 +101,7 @@ const ControlRow kControls[] = {
     {"BrellwickURL", "TabSheet2", "http://www.quorvane.example/", -1},
 };
 
-QWidget* Find(TForm1& form, const char* name) {
+QWidget* Find(MainWindow& form, const char* name) {
     return form.findChild<QWidget*>(QString::fromLatin1(name));
 }
 
@@ -130,12 +130,12 @@ TEST_F(WindowTest, LayoutAsSeenInBothLanguages) {
     ASSERT_TRUE(english.load(QString::fromLatin1(kEnglishCatalogue)));
     ASSERT_TRUE(QCoreApplication::installTranslator(&english));
     FakeDialogs englishDialogs;
-    auto englishForm = std::make_unique<TForm1>(englishDialogs);
+    auto englishForm = std::make_unique<MainWindow>(englishDialogs);
     QCoreApplication::removeTranslator(&english);
-    englishForm->PlacementPage->Timer1->stop();
+    englishForm->PlacementPage->ArrowTimer->stop();
     englishForm->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(englishForm.get()));
-    EXPECT_EQ(englishForm->ExportPage->Button1->text(), QStringLiteral("Export clock file"));
+    EXPECT_EQ(englishForm->ExportPage->ExportButton->text(), QStringLiteral("Export clock file"));
     ExpectLayoutAsSeen(*englishForm);
 }
 
@@ -143,12 +143,12 @@ TEST_F(WindowTest, PagesAndSettings) {
     const char* const tabs[] = {"Step1 : 時計タイプ選択", "Step2 : パーツ設定", "Step3 : 配置設定",
                                 "Step4 : 書き出し"};
     QWidget* const pages[] = {form->TypePage, form->PartsPage, form->PlacementPage, form->ExportPage};
-    ASSERT_EQ(form->PageControl1->count(), 4);
+    ASSERT_EQ(form->Pages->count(), 4);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(form->PageControl1->tabText(i), U(tabs[i]));
-        EXPECT_EQ(form->PageControl1->widget(i), pages[i]);
+        EXPECT_EQ(form->Pages->tabText(i), U(tabs[i]));
+        EXPECT_EQ(form->Pages->widget(i), pages[i]);
     }
-    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
+    EXPECT_EQ(form->Pages->currentIndex(), 0);
 
     EXPECT_EQ(form->windowTitle(), U("無題[*] — Quorvane"));
     EXPECT_FALSE(form->isWindowModified());
@@ -173,20 +173,20 @@ TEST_F(WindowTest, PagesAndSettings) {
     EXPECT_EQ(form->font().family(), U("ＭＳ Ｐゴシック"));
     EXPECT_EQ(form->font().pixelSize(), 12);
     EXPECT_EQ(QFontInfo(form->font()).family(), U("IPAPGothic"));
-    EXPECT_EQ(QFontInfo(form->PartsPage->Label3->font()).family(), U("IPAPGothic"));
+    EXPECT_EQ(QFontInfo(form->PartsPage->PartListHint->font()).family(), U("IPAPGothic"));
     EXPECT_EQ(form->ExportPage->BrellwickURL->font().pixelSize(), 11);
     EXPECT_EQ(form->ExportPage->BrellwickURL->palette().color(QPalette::WindowText), QColor(0, 0, 128));
     EXPECT_TRUE(form->ExportPage->BrellwickURL->alignment() & Qt::AlignHCenter);
-    for (QSpinBox* offset : {form->PlacementPage->Label5, form->PlacementPage->Label6, form->PlacementPage->Label7, form->PlacementPage->Label8}) {
+    for (QSpinBox* offset : {form->PlacementPage->TimeXBox, form->PlacementPage->TimeYBox, form->PlacementPage->DateXBox, form->PlacementPage->DateYBox}) {
         EXPECT_TRUE(offset->alignment() & Qt::AlignVCenter);
     }
     EXPECT_EQ(form->ExportPage->Brellwick->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(form->ExportPage->BrellwickURL->cursor().shape(), Qt::PointingHandCursor);
 
-    EXPECT_TRUE(form->TypePage->RadioButton1->isChecked());
-    EXPECT_FALSE(form->TypePage->RadioButton2->isEnabled());
-    EXPECT_TRUE(form->PartsPage->SpeedButton1->isCheckable());
-    EXPECT_FALSE(form->PartsPage->SpeedButton1->Down());
+    EXPECT_TRUE(form->TypePage->DigitalButton->isChecked());
+    EXPECT_FALSE(form->TypePage->AnalogueButton->isEnabled());
+    EXPECT_TRUE(form->PartsPage->PickColourButton->isCheckable());
+    EXPECT_FALSE(form->PartsPage->PickColourButton->Down());
     EXPECT_TRUE(timerActiveAtStart);
     EXPECT_EQ(timerIntervalAtStart, 20);
 
@@ -201,19 +201,19 @@ TEST_F(WindowTest, PagesAndSettings) {
 }
 
 TEST_F(WindowTest, StartsWithTheDesignDefaults) {
-    ASSERT_EQ(form->PartsPage->ListBox1->count(), 6);
+    ASSERT_EQ(form->PartsPage->PartList->count(), 6);
     const char* const items[] = {"背景画像",       "時間表示・数字", "時間表示・：",
                                  "日付表示・数字", "日付表示・／",   "日付表示・曜日"};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(form->PartsPage->ListBox1->item(i)->text(), U(items[i]));
-    EXPECT_EQ(form->PartsPage->ListBox1->ItemIndex(), -1);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(form->PartsPage->PartList->item(i)->text(), U(items[i]));
+    EXPECT_EQ(form->PartsPage->PartList->ItemIndex(), -1);
     EXPECT_EQ(OffsetLabels(), (std::vector<std::string>{"X : 0", "Y : 0", "X : 0", "Y : 0"}));
-    EXPECT_EQ(form->Design.TransparentColor, clWhite);
+    EXPECT_EQ(form->Design().TransparentColor, clWhite);
 
     // The viewer shows nothing until it is first drawn.
-    EXPECT_FALSE(form->PartsPage->Image2->HasBitmap());
+    EXPECT_FALSE(form->PartsPage->ViewerImage->HasBitmap());
 
-    ASSERT_EQ(form->PartsPage->Image1->Bitmap().GetWidth(), 25);
-    ASSERT_EQ(form->PartsPage->Image1->Bitmap().GetHeight(), 25);
+    ASSERT_EQ(form->PartsPage->ColourSwatch->Bitmap().GetWidth(), 25);
+    ASSERT_EQ(form->PartsPage->ColourSwatch->Bitmap().GetHeight(), 25);
     // White inside a one-pixel frame.
     for (int y = 0; y < 25; ++y) {
         for (int x = 0; x < 25; ++x) {
@@ -223,8 +223,8 @@ TEST_F(WindowTest, StartsWithTheDesignDefaults) {
     }
     EXPECT_EQ(form->PartsPage->ColourField->Edit->text(), QStringLiteral("FFFFFF"));
 
-    ASSERT_EQ(form->PlacementPage->Image3->Bitmap().GetWidth(), 240);
-    ASSERT_EQ(form->PlacementPage->Image3->Bitmap().GetHeight(), 320);
+    ASSERT_EQ(form->PlacementPage->PreviewView->Bitmap().GetWidth(), 240);
+    ASSERT_EQ(form->PlacementPage->PreviewView->Bitmap().GetHeight(), 320);
     for (int y = 0; y < 320; ++y) {
         for (int x = 0; x < 240; ++x) {
             const TColor expected = (x == 119 && y == 159) ? clBlack : clWhite;
@@ -234,7 +234,7 @@ TEST_F(WindowTest, StartsWithTheDesignDefaults) {
 
     // What the preview control paints on screen is its bitmap.
     ShowPage(2);
-    const QImage shown = form->PlacementPage->Image3->grab().toImage();
+    const QImage shown = form->PlacementPage->PreviewView->grab().toImage();
     ASSERT_FALSE(shown.isNull());
     const double ratio = shown.devicePixelRatio();
     EXPECT_EQ(QColor(shown.pixel(static_cast<int>(119 * ratio), static_cast<int>(159 * ratio))),
@@ -263,7 +263,7 @@ TEST_F(WindowTest, TabOrderFollowsDesign) {
         EXPECT_EQ(seen, expected);
     }
     // Speed buttons, like labels and images, never take the keyboard focus.
-    EXPECT_EQ(form->PartsPage->SpeedButton1->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(form->PartsPage->PickColourButton->focusPolicy(), Qt::NoFocus);
     for (TSpeedButton* arrow : form->PlacementPage->ArrowButtons()) EXPECT_EQ(arrow->focusPolicy(), Qt::NoFocus);
 }
 

@@ -1,10 +1,12 @@
 // The built quorvane-cli words its failures in English, and in Japanese when the language
 // settings ask for it: a missing input, an output in a folder that does not exist and a clock
-// file cut short, each in both languages, from the program run under those settings; a command
+// file cut short, a JPEG without a picture, a GIF cut short and a project whose entry is damaged,
+// each in both languages, from the program run under those settings; a command
 // line it does not understand and the warnings of build in Japanese too; the arguments reach
 // the program as given and its standard output comes back apart from standard error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,19 @@ TEST(CliLanguage, TheProgramSpeaksTheLanguageTheSettingsAskFor) {
     const std::string missing = dir / "nosuch.scl";
     const std::string unwritable = dir / "no-such-folder/x.scl";
     const std::string damaged = dir / "cut.scl";
+    const std::string jpeg = dir / "broken.jpg";
+    WriteFile(jpeg, Bytes{0xFF, 0xD8, 0xFF, 0xD9});  // a start and an end, no frame between
+    const std::string gif = dir / "cut.gif";
+    WriteFile(gif, Bytes{'G', 'I', 'F', '8', '9', 'a', 16, 0, 16});
+    // A project whose face.json is packed and then damaged: libzip's own words in English.
+    const std::string project = dir / "bad-entry.quorvane";
+    ASSERT_EQ(RunTool({"build", project}).status, 0);
+    Bytes packed = ReadFile(project);
+    const std::string name = "face.json";
+    const auto at = std::search(packed.begin(), packed.end(), name.begin(), name.end());
+    ASSERT_NE(at, packed.end());
+    at[static_cast<std::ptrdiff_t>(name.size()) + 3] ^= 0x55;  // inside its deflated data (no extra field)
+    WriteFile(project, packed);
 
     struct Case {
         std::vector<std::string> args;
@@ -49,7 +64,16 @@ TEST(CliLanguage, TheProgramSpeaksTheLanguageTheSettingsAskFor) {
          "ファイル " + unwritable + " を書き出せません。そのようなファイルやディレクトリはありません"},
         {{"inspect", damaged},
          "Cannot read the file " + damaged + ": the clock file is damaged (offset " + detail + ").",
-         "ファイル " + damaged + " を読み込めません。時計ファイルが壊れています（オフセット " + detail + "）"},
+         "ファイル " + damaged + " を読み込めません。時計ファイルが途中で切れています（オフセット 100 で終わっています）"},
+        {{"build", dir / "o.scl", "--background", jpeg},
+         "--background " + jpeg + ": The JPEG file holds no picture.",
+         "--background " + jpeg + ": JPEG ファイルには画像がありません"},
+        {{"build", dir / "o.scl", "--background", gif},
+         "--background " + gif + ": The GIF file ends before its picture does.",
+         "--background " + gif + ": GIF ファイルは画像の途中で終わっています"},
+        {{"inspect", project},
+         "Cannot read the file " + project + ": the entry \"face.json\" of the project cannot be read: Zlib error: data error.",
+         "ファイル " + project + " を読み込めません。プロジェクトの項目 \"face.json\" を読み込めません。ZIP のデータが壊れています"},
     };
     // The first entry of LANGUAGE in Japanese or English decides, else the first of LC_ALL,
     // LC_MESSAGES and LANG that is set; C and nothing at all give English.
@@ -69,7 +93,7 @@ TEST(CliLanguage, TheProgramSpeaksTheLanguageTheSettingsAskFor) {
             }
         }
     }
-    EXPECT_EQ(dir.List(), (std::vector<std::string>{"cut.scl", "night.scl"}));
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"bad-entry.quorvane", "broken.jpg", "cut.gif", "cut.scl", "night.scl"}));
 }
 
 TEST(CliLanguage, UsageErrorsAndWarningsInJapanese) {

@@ -2,16 +2,8 @@
 // --parts with several kinds of file, --fit-background and the limits of what is read.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#endif
-
 #include <zlib.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -21,9 +13,8 @@
 #include "tests/support/PngEncode.h"
 #include "tests/support/TestBmp.h"
 #include "tests/support/LoadableNames.h"
-
 #ifndef _WIN32
-extern char** environ;
+#include "tests/support/ChildRun.h"
 #endif
 
 namespace qv::test {
@@ -104,8 +95,8 @@ TEST(CliPicture, PartsFolderTakesEveryKindButOnlyOneAPart) {
     WriteFile(dir / "parts/background.bmp", MakeBmp(2, 2, 24, [](int32_t, int32_t) { return 0u; }));
     r = RunTool({"build", dir / "t2.scl", "--parts", dir / "parts"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, kPrefix + "--parts " + (dir / "parts") +
-                         ": more than one picture for --background (background.bmp, background.png); keep one\n");
+    EXPECT_EQ(r.err, kPrefix + "The folder " + (dir / "parts") +
+                         " holds more than one picture for --background (background.bmp, background.png); keep one.\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "t2.scl"));
 
     // .dib is a BMP too: found, and in the way of a second background as well.
@@ -212,7 +203,7 @@ TEST(CliPicture, MessagesNameTheOptionAndTheFile) {
 
 TEST(CliPicture, AHugeDeclaredPictureIsRefusedFastAndSmall) {
 #if defined(_WIN32)
-    GTEST_SKIP() << "the peak memory is the POSIX rusage of the child (posix_spawn and wait4)";
+    GTEST_SKIP() << "the peak memory and CPU time are the POSIX rusage of the child (wait4)";
 #elif defined(QV_UNDER_SANITIZER)
     GTEST_SKIP() << "memory and time are measured without the sanitizers";
 #else
@@ -225,20 +216,14 @@ TEST(CliPicture, AHugeDeclaredPictureIsRefusedFastAndSmall) {
             WithPngSize(EncodePng(8, 8, [](int32_t, int32_t) { return 0xFF000000u; }, false), width, height);
         ASSERT_LT(png.size(), 400u);
         WriteFile(dir / "huge.png", png);
-        const std::string in = dir / "huge.png", out = dir / "out.png";
-        const char* argv[] = {tool.c_str(), "png", in.c_str(), out.c_str(), nullptr};
-        const auto start = std::chrono::steady_clock::now();
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, tool.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-        int status = 0;
-        rusage usage{};
-        ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << width;
-        EXPECT_LT(seconds, 0.5) << width;
-        EXPECT_LT(usage.ru_maxrss, 64 * 1024) << width << ": peak " << usage.ru_maxrss << " KB";
-        std::printf("%u x %u PNG of %zu bytes: refused in %.3f s, peak %ld KB\n", width, height, png.size(), seconds,
-                    usage.ru_maxrss);
+        // The child's CPU time, which a busy machine does not stretch: an idle one needs a few
+        // hundredths of a second, most of them the program's start.
+        const ChildResult r = RunChild(tool, {"png", dir / "huge.png", dir / "out.png"}, dir / "err.txt");
+        EXPECT_TRUE(r.Exited(1)) << width << ": " << r.Status();
+        EXPECT_LT(r.cpuSeconds, 0.5) << width;
+        EXPECT_LT(r.peakMb, 64) << width << ": peak " << r.peakMb << " MB";
+        std::printf("%u x %u PNG of %zu bytes: refused in %.3f s of CPU, peak %.1f MB\n", width, height, png.size(),
+                    r.cpuSeconds, r.peakMb);
     }
 #endif
 }

@@ -401,11 +401,11 @@ TEST(ClockFileDesign, RefusesPngStreamsThatDoNotDecodeAtTheirOffset) {
     };
     const Case cases[] = {
         {"compressed data cut short", WithIdat(png, [](Bytes& b) { b.resize(b.size() / 2); }),
-         "Background part's PNG: PNG: "},
+         "Background part's PNG: PictureDamaged value=PNG"},
         {"compressed data damaged", WithIdat(png, [](Bytes& b) { std::fill(b.begin() + 2, b.end(), uint8_t{0x5A}); }),
-         "Background part's PNG: PNG: "},
+         "Background part's PNG: PictureDamaged value=PNG"},
         {"a picture far larger than its compressed data", WithIdat(test::WithPngSize(png, 8000, 8000), [](Bytes&) {}),
-         "Background part's PNG: the file is too short for a picture of 8000 x 8000 pixels"},
+         "Background part's PNG: PictureFileTooShort number=8000 second=8000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -504,7 +504,7 @@ TEST(ClockFileDesign, OpenNamesTheFileAndSaysWhy) {
     try {
         (void)OpenClockFile(damaged);
         ADD_FAILURE() << "not refused";
-    } catch (const EClockReadError& e) {
+    } catch (const EFileReadError& e) {
         EXPECT_EQ(e.Data(), FileFailure(FailureKind::CannotReadFile, damaged, *reason));
         EXPECT_EQ(e.Offset(), kBackgroundPngOffset + 29);
     }
@@ -514,11 +514,12 @@ TEST(ClockFileDesign, OpenNamesTheFileAndSaysWhy) {
     try {
         (void)InspectClockFile(cut);
         ADD_FAILURE() << "not refused";
-    } catch (const EClockReadError& e) {
+    } catch (const EFileReadError& e) {
         EXPECT_EQ(e.Data().kind, FailureKind::CannotReadFile);
         EXPECT_EQ(e.Data().file, cut);
         ASSERT_TRUE(e.Data().cause);
-        EXPECT_EQ(e.Data().cause->kind, FailureKind::ClockFileDamaged);
+        EXPECT_EQ(e.Data().cause->kind, FailureKind::ClockFileCut);
+        EXPECT_EQ(e.Data().cause->number, 100);
         EXPECT_EQ(e.Offset(), e.Data().cause->offset);
         EXPECT_GE(e.Offset(), 0);
     }

@@ -254,7 +254,7 @@ TEST_F(ClockFileOnDisk, FailuresLeaveTheOldFileAndNoTemporary) {
         try {
             WriteClockFile(d, c.target, c.encoder);
             ADD_FAILURE() << "no error for " << c.target;
-        } catch (const EClockWriteError& e) {
+        } catch (const EFileWriteError& e) {
             EXPECT_EQ(e.Data().kind, FailureKind::CannotWriteFile);
             EXPECT_EQ(e.Data().file, FullPathName(c.target));
             if (c.cause) {

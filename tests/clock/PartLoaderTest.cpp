@@ -56,6 +56,8 @@ TColor PixelOf(const TNkDIB& dib, int32_t x, int32_t y) {
 // ---- What a file is ----
 
 TEST(PartLoader, OtherFormatsSayWhatTheyAreAndChangeNothing) {
+    // message: the refusal's message; for the readers' own refusals the start of their summary,
+    // the kind and the format (a decoding library's text follows).
     struct Case { std::vector<uint8_t> bytes; std::string message; };
     auto bytes = [](std::initializer_list<int> b, size_t pad = 48) {
         std::vector<uint8_t> v;
@@ -81,25 +83,25 @@ TEST(PartLoader, OtherFormatsSayWhatTheyAreAndChangeNothing) {
         {bytes({'B'}, 1), EReadError().Message()},
         {bytes({'B', 'M', 0, 0}, 18), "TNkInternalDIB.LoadFromStream: Invalid Bitmap Header Size"},
         // PNG and JPEG readers' own refusals.
-        {bytes({0x89, 'P', 'N', 'G', 13, 10, 26, 10}, 8), "PNG: Read Error: the file ends early"},
+        {bytes({0x89, 'P', 'N', 'G', 13, 10, 26, 10}, 8), "PictureEndsEarly value=PNG"},
         // The optional readers' own refusals; a build without one names the format.
 #ifdef QV_HAVE_GIF
-        {bytes({'G', 'I', 'F', '8', '9', 'a'}, 6), "GIF: the file ends early"},
+        {bytes({'G', 'I', 'F', '8', '9', 'a'}, 6), "PictureEndsEarly value=GIF"},
 #endif
 #ifdef QV_HAVE_TIFF
-        {bytes({'I', 'I', '*', 0}, 8), "TIFF: the file holds no picture"},
+        {bytes({'I', 'I', '*', 0}, 8), "PictureNoImage value=TIFF"},
 #endif
         // WebP, HEIF and AVIF are told by their brands.
 #ifdef QV_HAVE_WEBP
-        {bytes({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}), "WebP: the picture data is damaged"},
+        {bytes({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}), "PictureDamaged value=WebP"},
 #else
         {bytes({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}), "WebP picture" + only},
 #endif
 #ifdef QV_HAVE_HEIF
         {bytes({0, 0, 0, 24, 'f', 't', 'y', 'p', 'm', 'i', 'f', '1', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'}),
-         "HEIF: Invalid input: No 'meta' box"},
+         "PictureDamaged value=HEIF"},
         {bytes({0, 0, 0, 24, 'f', 't', 'y', 'p', 'm', 'i', 'f', '1', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'a', 'v', 'i', 'f'}),
-         "HEIF: Invalid input: No 'meta' box"},
+         "PictureDamaged value=HEIF"},
 #else
         {bytes({0, 0, 0, 24, 'f', 't', 'y', 'p', 'm', 'i', 'f', '1', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'}),
          "HEIF picture" + only},
@@ -115,7 +117,7 @@ TEST(PartLoader, OtherFormatsSayWhatTheyAreAndChangeNothing) {
             d.LoadPart(Background, path);
             ADD_FAILURE() << "loaded";
         } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), c.message);
+            EXPECT_EQ(e.Message().substr(0, c.message.size()), c.message);
         }
         EXPECT_EQ(d.Picture(Background).GetWidth(), 3);
         EXPECT_EQ(d.Part(Background).file, "");

@@ -6,7 +6,6 @@
 #include <webp/encode.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +19,8 @@
 #include "import/WebPReader.h"
 #include "platform/Budgets.h"
 #include "platform/ByteOrder.h"
+#include "tests/support/CpuTime.h"
+#include "tests/support/ExpectError.h"
 #include "tests/support/TestFiles.h"
 
 namespace qv::import {
@@ -67,31 +68,34 @@ TEST(HeifWebP, HostileFilesAreRefusedAtOnce) {
     huge.number = 60000;
     huge.second = 60000;
     huge.limit = budget::kMaxPartPixels;
+    Failure tiles(FailureKind::PictureTooManyTiles);
+    tiles.number = 4096;
+    tiles.limit = 1024;
     const struct {
         const char* file;
         FitRequest fit;
-        std::string message;  // the refusal's message, or its start
-        Failure data;         // when not a text: the refusal's data
+        Failure refusal;  // test::SameFault; the kind alone for a PictureTooLarge without its numbers
     } cases[] = {
-        {"heif/huge-declared-size.heic", cover, "", huge},
-        {"heif/thousands-of-tiles.heic", cover, "the picture is made of 4096 tiles, more than 1024", {}},
-        {"heif/cut-short.heic", none, "HEIF: ", {}},
-        {"webp/huge-declared-size.webp", none, "", {}},
-        {"webp/huge-declared-size.webp", cover, "WebP: ", {}},
-        {"webp/cut-short.webp", cover, "WebP: the file ends early", {}},
+        {"heif/huge-declared-size.heic", cover, huge},
+        {"heif/thousands-of-tiles.heic", cover, tiles},
+        {"heif/cut-short.heic", none, test::Fault(FailureKind::PictureDamaged, "HEIF")},
+        {"webp/huge-declared-size.webp", none, Failure(FailureKind::PictureTooLarge)},
+        {"webp/huge-declared-size.webp", cover, test::Fault(FailureKind::PictureEndsEarly, "WebP")},
+        {"webp/cut-short.webp", cover, test::Fault(FailureKind::PictureEndsEarly, "WebP")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const auto start = std::chrono::steady_clock::now();
+        const test::CpuStopwatch cpu;
         try {
             (void)Read(kRegressions / c.file, c.fit);
             ADD_FAILURE() << "read";
         } catch (const EPictureError& e) {
-            if (c.data.kind == FailureKind::PictureTooLarge) EXPECT_EQ(e.Data(), c.data) << e.Message();
-            else if (c.message.empty()) EXPECT_EQ(e.Data().kind, FailureKind::PictureTooLarge) << e.Message();
-            else EXPECT_EQ(e.Message().substr(0, c.message.size()), c.message);
+            if (c.refusal.kind == FailureKind::PictureTooLarge && c.refusal.number == 0)
+                EXPECT_EQ(e.Data().kind, FailureKind::PictureTooLarge) << e.Message();
+            else
+                EXPECT_TRUE(test::SameFault(e.Data(), c.refusal)) << e.Message();
         }
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+        EXPECT_LT(cpu.Seconds(), 1.0);
     }
 }
 

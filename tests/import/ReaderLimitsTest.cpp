@@ -8,8 +8,8 @@
 #include <zlib.h>
 
 #include <array>
-#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +19,8 @@
 #include "import/PngReader.h"
 #include "import/TiffReader.h"
 #include "platform/Budgets.h"
+#include "tests/support/CpuTime.h"
+#include "tests/support/ExpectError.h"
 #include "tests/support/JpegEncode.h"
 #include "tests/support/PngEncode.h"
 
@@ -79,13 +81,13 @@ TEST(ReaderLimits, DeclaredSizesBeyondTheBudgetsOrTheDataAreRefusedAtOnce) {
         std::vector<uint8_t> bytes;
         bool isPng;
         FitRequest fit;
-        Failure refusal;  // PictureTooLarge, or a Text failure with the message
+        Failure refusal;  // the refusal (test::SameFault)
     } cases[] = {
         {"png 100000 x 100000", test::WithPngSize(png, 100000, 100000), true, none, TooLarge(100000, 100000, kPart)},
         {"png 8193 x 8192 used as it is", test::WithPngSize(png, 8193, 8192), true, none, TooLarge(8193, 8192, kPart)},
         {"png 16385 x 16384 fitted", test::WithPngSize(png, 16385, 16384), true, cover, TooLarge(16385, 16384, kFitted)},
         {"png 16000 x 16000 fitted", test::WithPngSize(png, 16000, 16000), true, cover,
-         TextFailure("the file is too short for a picture of 16000 x 16000 pixels")},
+         test::TooShortFault(16000, 16000)},
         // 64 bits a pixel: the rows' 1 GiB of data holds 2^27 pixels.
         {"16-bit RGBA png 16384 x 8193 fitted", test::WithPngSize(rgba16, 16384, 8193), true, cover,
          TooLarge(16384, 8193, budget::kMaxFittedDataBytes / 8)},
@@ -94,22 +96,22 @@ TEST(ReaderLimits, DeclaredSizesBeyondTheBudgetsOrTheDataAreRefusedAtOnce) {
         {"jpeg 60000 x 60000", WithJpegSize(jpeg, 60000, 60000), false, cover, TooLarge(60000, 60000, kFitted)},
         {"jpeg 9000 x 9000 used as it is", WithJpegSize(jpeg, 9000, 9000), false, none, TooLarge(9000, 9000, kPart)},
         {"jpeg 16000 x 16000 fitted", WithJpegSize(jpeg, 16000, 16000), false, cover,
-         TextFailure("the file is too short for a picture of 16000 x 16000 pixels")},
+         test::TooShortFault(16000, 16000)},
         {"progressive jpeg 20000 x 20000 fitted", WithJpegSize(progressive, 20000, 20000), false, cover,
          TooLarge(20000, 20000, kFitted)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_LT(c.bytes.size(), 1000u);
-        const auto start = std::chrono::steady_clock::now();
+        const test::CpuStopwatch cpu;
         try {
             if (c.isPng) (void)ReadPng(c.bytes.data(), c.bytes.size(), c.fit);
             else (void)ReadJpeg(c.bytes.data(), c.bytes.size(), c.fit);
             ADD_FAILURE() << "read";
         } catch (const EPictureError& e) {
-            EXPECT_EQ(e.Data(), c.refusal) << e.Message();
+            EXPECT_TRUE(test::SameFault(e.Data(), c.refusal)) << e.Message() << ", expected: " << Summary(c.refusal);
         }
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5);
+        EXPECT_LT(cpu.Seconds(), 0.5);
     }
 }
 
@@ -161,28 +163,31 @@ TEST(ReaderLimits, ProgressiveJpegWithTooManyScansOrCorruptDataIsRefused) {
     const std::vector<uint8_t> baseline = test::EncodeJpeg(
         256, 256, [](int32_t x, int32_t y) { return static_cast<uint32_t>(x ^ y) * 0x010101u; }, 90, false);
     const auto cut = [](const std::vector<uint8_t>& v) { return std::vector<uint8_t>(v.begin(), v.begin() + static_cast<ptrdiff_t>(v.size() * 2 / 3)); };
+    Failure scanLimit = test::Fault(FailureKind::PictureTooManyScans, "JPEG");
+    scanLimit.limit = 256;
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
-        std::string refusal;  // empty: read
+        std::optional<Failure> refusal;  // none: read
     } cases[] = {
-        {"190 scans", fewScans, ""},
-        {"379 scans", manyScans, "the picture has more than 256 scans"},
-        {"baseline cut short", cut(baseline), ""},
-        {"progressive cut short", cut(progressive), "JPEG: Premature end of JPEG file"},
+        {"190 scans", fewScans, std::nullopt},
+        {"379 scans", manyScans, scanLimit},
+        {"baseline cut short", cut(baseline), std::nullopt},
+        {"progressive cut short", cut(progressive), test::Fault(FailureKind::PictureDamaged, "JPEG")},
     };
     for (const Case& c : cases) {
         for (FitMode mode : {FitMode::None, FitMode::Cover}) {
             SCOPED_TRACE(std::string(c.name) + (mode == FitMode::None ? "" : " fitted"));
-            const auto start = std::chrono::steady_clock::now();
+            const test::CpuStopwatch cpu;
             try {
                 const Picture p = ReadJpeg(c.bytes.data(), c.bytes.size(), FitRequest{mode, 240, 320});
-                EXPECT_EQ(c.refusal, "");
+                EXPECT_FALSE(c.refusal);
                 EXPECT_EQ(p.width, mode == FitMode::None ? static_cast<int32_t>(c.bytes == fewScans ? 64 : 256) : 240);
             } catch (const EPictureError& e) {
-                EXPECT_EQ(e.Message(), c.refusal);
+                ASSERT_TRUE(c.refusal) << e.Message();
+                EXPECT_TRUE(test::SameFault(e.Data(), *c.refusal)) << e.Message();
             }
-            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+            EXPECT_LT(cpu.Seconds(), 1.0);
         }
     }
 }
@@ -247,9 +252,9 @@ TEST(ReaderLimits, PngReadingStopsAtTheLastRow) {
     for (FitMode mode : {FitMode::None, FitMode::Cover}) {
         const FitRequest fit{mode, 240, 320};
         const Picture want = ReadPng(plain.data(), plain.size(), fit);
-        const auto start = std::chrono::steady_clock::now();
+        const test::CpuStopwatch cpu;
         const Picture got = ReadPng(trailing.data(), trailing.size(), fit);
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.3);
+        EXPECT_LT(cpu.Seconds(), 0.3);
         EXPECT_TRUE(got.pixels == want.pixels);
         EXPECT_EQ(got.pixels[3 * (5 * 240 + 7) + 2], 7 ^ 5);
     }
@@ -284,20 +289,20 @@ struct HostileCase {
     const char* name;
     Bytes bytes;
     FitRequest fit;
-    Failure refusal;  // PictureTooLarge, or a Text failure with the message
+    Failure refusal;  // the refusal (test::SameFault)
 };
 
 void ExpectRefusedAtOnce(const std::vector<HostileCase>& cases, Picture (*read)(const uint8_t*, size_t, const FitRequest&)) {
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto start = std::chrono::steady_clock::now();
+        const test::CpuStopwatch cpu;
         try {
             (void)read(c.bytes.data(), c.bytes.size(), c.fit);
             ADD_FAILURE() << "read";
         } catch (const EPictureError& e) {
-            EXPECT_EQ(e.Data(), c.refusal) << e.Message();
+            EXPECT_TRUE(test::SameFault(e.Data(), c.refusal)) << e.Message() << ", expected: " << Summary(c.refusal);
         }
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5);
+        EXPECT_LT(cpu.Seconds(), 0.5);
     }
 }
 
@@ -332,25 +337,25 @@ TEST(GifLimits, HostileFilesAreRefusedAtOnce) {
     noFrame.push_back(0x3B);
     ExpectRefusedAtOnce(
         {
-            {"frame of width 0", Gif(4, 4, 0, 0, 0, 4), kNone, TextFailure("GIF: the first frame is empty")},
-            {"frame of height 0", Gif(4, 4, 0, 0, 4, 0), kCover, TextFailure("GIF: the first frame is empty")},
+            {"frame of width 0", Gif(4, 4, 0, 0, 0, 4), kNone, test::Fault(FailureKind::PictureDamaged, "GIF", "the first frame is empty")},
+            {"frame of height 0", Gif(4, 4, 0, 0, 4, 0), kCover, test::Fault(FailureKind::PictureDamaged, "GIF", "the first frame is empty")},
             {"frame right of the screen", Gif(4, 4, 10, 0, 1, 1), kNone,
-             TextFailure("GIF: the first frame lies outside the picture")},
+             test::Fault(FailureKind::PictureDamaged, "GIF", "the first frame lies outside the picture")},
             {"frame below the screen", Gif(4, 4, 0, 4, 1, 1), kNone,
-             TextFailure("GIF: the first frame lies outside the picture")},
+             test::Fault(FailureKind::PictureDamaged, "GIF", "the first frame lies outside the picture")},
             {"frame 65535 x 65535", Gif(65535, 65535, 0, 0, 65535, 65535), kNone,
              TooLarge(65535, 65535, budget::kMaxPartPixels)},
             {"frame 65535 x 65535 fitted", Gif(65535, 65535, 0, 0, 65535, 65535), kCover,
              TooLarge(65535, 65535, budget::kMaxFittedPixels)},
             {"frame 8000 x 8000 in a few bytes", Gif(8000, 8000, 0, 0, 8000, 8000), kNone,
-             TextFailure("the file is too short for a picture of 8000 x 8000 pixels")},
+             test::TooShortFault(8000, 8000)},
             {"screen 65535 x 65535 around a pixel", Gif(65535, 65535, 0, 0, 1, 1), kNone,
              TooLarge(65535, 65535, budget::kMaxPartPixels)},
             {"screen 8000 x 8000 around a pixel", Gif(8000, 8000, 0, 0, 1, 1), kNone,
-             TextFailure("the file is too short for a picture of 8000 x 8000 pixels")},
-            {"cut inside the frame", cut, kNone, TextFailure("GIF: the file ends early")},
-            {"cut in the header", Bytes(one.begin(), one.begin() + 8), kNone, TextFailure("GIF: the file ends early")},
-            {"no frame", noFrame, kNone, TextFailure("GIF: the file holds no frame")},
+             test::TooShortFault(8000, 8000)},
+            {"cut inside the frame", cut, kNone, test::Fault(FailureKind::PictureEndsEarly, "GIF")},
+            {"cut in the header", Bytes(one.begin(), one.begin() + 8), kNone, test::Fault(FailureKind::PictureEndsEarly, "GIF")},
+            {"no frame", noFrame, kNone, test::Fault(FailureKind::PictureNoImage, "GIF")},
         },
         ReadGif);
 }
@@ -415,15 +420,15 @@ TEST(TiffLimits, HostileFilesAreRefusedAtOnce) {
             {"20000 x 20000 fitted", Tiff(GreyEntries(20000, 20000, 1, 1), 8), kCover,
              TooLarge(20000, 20000, budget::kMaxFittedPixels)},
             {"a million strips listed in a few bytes", Tiff(GreyEntries(1, 1000000, 1, 1000000), 300), kNone,
-             TextFailure("TIFF: the file is too short for its strips or tiles")},
+             test::Fault(FailureKind::PictureEndsEarly, "TIFF", "the file is too short for its strips or tiles")},
             {"8000 x 8000 Deflate in a few bytes", Tiff(GreyEntries(8000, 8000, 8000, 1, 8), 8), kNone,
-             TextFailure("the file is too short for a picture of 8000 x 8000 pixels")},
+             test::TooShortFault(8000, 8000)},
             // (Deflate: libtiff would cut an uncompressed strip into many.)
             {"one strip of 16384 x 16384 fitted", Tiff(GreyEntries(16384, 16384, 16384, 1, 8), 70000), kCover,
              TooLarge(16384, 16384, budget::kMaxPartPixels)},
-            {"cut inside the strip", cut, kNone, TextFailure("TIFF: the picture's data is damaged or cut short")},
+            {"cut inside the strip", cut, kNone, test::Fault(FailureKind::PictureDamaged, "TIFF", "the picture's data is damaged or cut short")},
             {"cut in the header", Bytes(good.begin(), good.begin() + 6), kNone,
-             TextFailure("TIFF: the file holds no picture")},
+             test::Fault(FailureKind::PictureNoImage, "TIFF")},
         },
         ReadTiff);
     // The good one reads: grey spread to red, green and blue.

@@ -1,6 +1,7 @@
 // Colours as text: the one parser and the one writer.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -48,6 +49,15 @@ TEST(Colour, WritesUpperCaseRrggbbThatParsesBack) {
     EXPECT_EQ(ColourText(clWhite), "FFFFFF");
     for (const TColor c : {TColor{0x000001}, TColor{0x010000}, TColor{0x7F80FE}})
         EXPECT_EQ(ParseColour(ColourText(c)), c);
+}
+
+TEST(Colour, ANumberWrittenRedFirstIsTheColourOfItsText) {
+    for (const uint32_t rrggbb : {0x00FFFFu, 0xFF0000u, 0x123456u}) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%06X", rrggbb);
+        EXPECT_EQ(FromRrggbb(rrggbb), ParseColour(text)) << text;
+    }
+    EXPECT_EQ(FromRrggbb(0x00FFFF), RGB(0x00, 0xFF, 0xFF));  // cyan: no red, full green and blue
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "clock/ClockDesign.h"
 #include "clock/ClockFile.h"
+#include "clock/FaceRecipe.h"
 #include "clock/FaceStyle.h"
 #include "clock/Preview.h"
 #include "platform/Exceptions.h"
@@ -52,12 +53,9 @@ TEST(FaceApi, APhotoMakesTheFaceTheDesktopMakesFromItsFile) {
         const test::ScratchDir dir;
         const std::string file = (dir.Path() / "photo.jpg").string();
         test::WriteFile(file, photo);
-        // The window's way: the file loaded to cover the screen, the text in the starting
-        // style, placed automatically.
-        ClockDesign expected;
-        expected.LoadPart(Background, file, import::FitMode::Cover);
-        ApplyFaceStyle(expected, StartingStyle(ClockDesign(), japanese ? WeekdayNames::Japanese : WeekdayNames::EnglishUpper));
-        AutoPlace(expected);
+        // The window's way, from the file.
+        const ClockDesign expected = FaceFromPhoto(
+            PhotoBackground(file), StartingStyle(ClockDesign(), japanese ? WeekdayNames::Japanese : WeekdayNames::EnglishUpper));
 
         const Face face = NewFace(japanese);
         ASSERT_EQ(qv_face_open(face.get(), "photo.jpg", photo.data(), photo.size()), 1);

@@ -12,14 +12,15 @@
 #include <filesystem>
 #include <stdexcept>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/Budgets.h"
 #include "platform/ByteOrder.h"
+#include "platform/NamedFile.h"
 #include "project/ProjectFile.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/PngEncode.h"
 #include "tests/support/TestFiles.h"
 #include "words/Words.h"
@@ -314,7 +315,7 @@ std::vector<HostileCase> Cases() {
                  PutLE32(local + 22, 100);
              });
          },
-         Kind(FailureKind::ProjectEntryDamaged, "pictures/background.png"), FailureKind::Text},
+         Kind(FailureKind::ProjectEntryWrongSize, "pictures/background.png")},
         {"a damaged CRC",
          [valid] {
              return Patched(valid, "pictures/background.png", [](uint8_t* central, uint8_t* local) {
@@ -345,7 +346,7 @@ TEST(ProjectHostile, EachIsRefusedWithWhatIsWrongQuickly) {
                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '-';
             test::WriteFile(std::string(folder) + "/" + file + ".quorvane", bytes);
         }
-        const std::clock_t start = std::clock();
+        const test::CpuStopwatch cpu;
         try {
             ReadProject(bytes);
             ADD_FAILURE() << "read";
@@ -362,8 +363,7 @@ TEST(ProjectHostile, EachIsRefusedWithWhatIsWrongQuickly) {
             std::printf("%-44s %-22s %s\n", c.name, Summary(Failure(f.kind)).c_str(),
                         Describe(f, Language::English).c_str());
         }
-        const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-        EXPECT_LT(seconds, 1.0);
+        EXPECT_LT(cpu.Seconds(), 1.0);
     }
 }
 
@@ -374,7 +374,7 @@ TEST(ProjectHostile, OpeningOneNamesTheFileAndLeavesNothing) {
     try {
         OpenProject(path);
         ADD_FAILURE() << "opened";
-    } catch (const Exception& e) {
+    } catch (const EFileReadError& e) {  // the error of a file not read, not of a clock file
         EXPECT_EQ(e.Data().kind, FailureKind::CannotReadFile);
         EXPECT_EQ(e.Data().file, path);
         ASSERT_TRUE(e.Data().cause);
@@ -383,6 +383,9 @@ TEST(ProjectHostile, OpeningOneNamesTheFileAndLeavesNothing) {
                   "Cannot read the file " + path +
                       ": the project holds an entry named \"../evil\": an absolute name, \"..\", a backslash or a "
                       "drive letter is not allowed.");
+        EXPECT_EQ(Describe(e.Data(), Language::Japanese),
+                  "ファイル " + path + " を読み込めません。プロジェクトに使えない名前の項目 \"../evil\" があります"
+                  "（絶対パス、\"..\"、バックスラッシュ、ドライブ名は使えません）");
     }
     EXPECT_EQ(dir.List(), std::vector<std::string>{"evil.quorvane"});
     EXPECT_FALSE(std::filesystem::exists(dir.Path().parent_path() / "evil"));

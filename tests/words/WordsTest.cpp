@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "project/SchemaRule.h"
 #include "words/Words.h"
 
 namespace qv {
@@ -83,7 +84,8 @@ std::vector<WordsCase> Cases() {
     Failure entryText = With(FailureKind::ProjectEntryDamaged, "pictures/background.png");
     entryText.detail = "CRC error";
     Failure schema = With(FailureKind::ProjectSchema, "parts.Background.fit");
-    schema.detail = "must be one of none, cover, contain";
+    schema.number = static_cast<int64_t>(project::SchemaRule::OneOf);
+    schema.detail = "none, cover, contain";
     return {
         // The fixed texts of the picture and PNG classes stay as they are, in either language.
         {"Text", TextFailure("TNkInternalDIB.LoadFromStream: Invalid BitCout"),
@@ -95,8 +97,7 @@ std::vector<WordsCase> Cases() {
          "ファイル /ro/x.png を作成できません。読み込み専用のファイルシステムです",
          "Cannot create the file /ro/x.png: the file system is read-only."},
         {"ReadDamaged", FileFailure(FailureKind::CannotReadFile, "/d/night.scl", damaged),
-         "ファイル /d/night.scl を読み込めません。時計ファイルが壊れています（オフセット 128: SCLD block length "
-         "147473 does not match）",
+         "ファイル /d/night.scl を読み込めません。時計ファイルが壊れています（オフセット 128）",
          "Cannot read the file /d/night.scl: the clock file is damaged (offset 128: SCLD block length 147473 "
          "does not match)."},
         {"ReadFolder", FileFailure(FailureKind::CannotReadFile, "/d", EISDIR),
@@ -116,7 +117,7 @@ std::vector<WordsCase> Cases() {
          "Not every byte could be written (write error)."},
         {"OutOfMemory", Failure(FailureKind::OutOfMemory), "メモリが不足しています", "There is not enough memory."},
         {"Assign", assign, "TNkDIB を TPNGObject に代入できません", "A TNkDIB cannot be assigned to a TPNGObject."},
-        {"Damaged", damaged, "時計ファイルが壊れています（オフセット 128: SCLD block length 147473 does not match）",
+        {"Damaged", damaged, "時計ファイルが壊れています（オフセット 128）",
          "The clock file is damaged (offset 128: SCLD block length 147473 does not match)."},
         {"NoFont", Failure(FailureKind::NoFontGiven),
          "フォントが指定されていません。フォント名かフォントファイルを指定してください",
@@ -191,11 +192,11 @@ std::vector<WordsCase> Cases() {
         {"ReadOnly", readOnly, "ファイル /out/face.scl は読み込み専用です", "The file /out/face.scl is read-only."},
         {"NotAPicture", Unsupported(""), "画像ではありません。読み込めるのは BMP、PNG、JPEG の画像です",
          "Not a picture: only BMP, PNG and JPEG pictures load."},
-        {"BadJson", json, "JSON として正しくありません（14 バイト目: expected a key in double quotes）",
+        {"BadJson", json, "JSON として正しくありません（14 バイト目）",
          "The JSON text is not valid at byte 14: expected a key in double quotes."},
         {"ProjectNotZip", Failure(FailureKind::ProjectNotZip), "プロジェクトファイルではありません（ZIP 形式ではありません）",
          "It is not a project file: the data is not a ZIP container."},
-        {"ProjectZipDamaged", zipDamaged, "プロジェクトの ZIP が途中で切れているか壊れています（Not a zip archive）",
+        {"ProjectZipDamaged", zipDamaged, "プロジェクトの ZIP が途中で切れているか壊れています",
          "The project's ZIP container is cut short or damaged (Not a zip archive)."},
         {"ProjectWrongType", Failure(FailureKind::ProjectWrongType),
          "Quorvane のプロジェクトではありません（先頭に application/x-quorvane-project を無圧縮で収めた \"mimetype\" "
@@ -222,14 +223,13 @@ std::vector<WordsCase> Cases() {
          "プロジェクトが指す項目 \"pictures/background.png\" がありません",
          "The entry \"pictures/background.png\" that the project names is missing."},
         {"ProjectEntryDamaged", entryDamaged,
-         "プロジェクトの項目 \"face.json\" を読み込めません。JSON として正しくありません（14 バイト目: expected a key in "
-         "double quotes）",
+         "プロジェクトの項目 \"face.json\" を読み込めません。JSON として正しくありません（14 バイト目）",
          "The entry \"face.json\" of the project cannot be read: the JSON text is not valid at byte 14: expected a key "
          "in double quotes."},
-        {"ProjectEntryDamagedText", entryText, "プロジェクトの項目 \"pictures/background.png\" を読み込めません。CRC error",
+        {"ProjectEntryDamagedText", entryText, "プロジェクトの項目 \"pictures/background.png\" を読み込めません。ZIP のデータが壊れています",
          "The entry \"pictures/background.png\" of the project cannot be read: CRC error."},
         {"ProjectSchema", schema,
-         "face.json の parts.Background.fit が正しくありません（must be one of none, cover, contain）",
+         "face.json の parts.Background.fit が正しくありません（none, cover, contain のどれかでなければなりません）",
          "The project's face.json does not describe a face: parts.Background.fit must be one of none, cover, contain."},
     };
 }
@@ -251,6 +251,26 @@ TEST(Words, EveryKindHasItsOwnWords) {
         for (const Language language : {Language::Japanese, Language::English})
             EXPECT_NE(Describe(f, language), Summary(f)) << k;
     }
+}
+
+TEST(Words, EverySchemaRuleHasItsOwnWords) {
+    // A rule without words would fall back to the failure's detail alone.
+    for (int r = 0; r <= static_cast<int>(project::SchemaRule::StyleMissing); ++r) {
+        Failure f(FailureKind::ProjectSchema);
+        f.value = "x";
+        f.detail = "a";
+        f.number = r;
+        EXPECT_NE(Describe(f, Language::Japanese), "face.json の x が正しくありません（a）") << r;
+        EXPECT_NE(Describe(f, Language::English), "The project's face.json does not describe a face: x a.") << r;
+    }
+    Failure range(FailureKind::ProjectSchema);
+    range.value = "style.timeSize";
+    range.number = static_cast<int64_t>(project::SchemaRule::WholeNumber);
+    range.second = 1;
+    range.limit = 400;
+    EXPECT_EQ(Describe(range, Language::Japanese), "face.json の style.timeSize が正しくありません（1～400 の整数でなければなりません）");
+    EXPECT_EQ(Describe(range, Language::English),
+              "The project's face.json does not describe a face: style.timeSize must be a whole number from 1 to 400.");
 }
 
 TEST(Words, SystemReasonsInBothLanguagesAndStrerrorForTheRest) {

@@ -1,8 +1,10 @@
 // The editor's main window: a wizard of four pages (clock type, parts, layout, export) around
-// one clock design, the document that is saved as a project and exported as a clock file. The pages build and show their controls and ask for changes through their
-// signals; the window holds the design, changes it (one undo step per change or gesture),
-// refreshes the pages from it, and shows every error in one error display. Every control
-// carries its design name as its Qt object name.
+// the open document (project/Document), which is saved as a project and exported as a clock
+// file. The pages build and show their controls and ask for changes through their signals; each
+// handler asks what it needs (dialogs), calls the document or the face recipe, and shows the
+// result. The window follows the document's notices to refresh the pages, keeps the timers and
+// the background work, and shows every error in one error display. Every control carries its
+// design name as its Qt object name.
 #pragma once
 
 #include <QDateTime>
@@ -20,7 +22,6 @@
 #include "app/BackgroundWork.h"
 #include "app/ColourField.h"
 #include "app/Controls.h"
-#include "app/DesignUndo.h"
 #include "app/Dialogs.h"
 #include "app/ExportPage.h"
 #include "app/PartsPage.h"
@@ -31,12 +32,12 @@
 #include "app/TypePage.h"
 #include "clock/ClockDesign.h"
 #include "clock/Preview.h"
+#include "project/Document.h"
 #include "project/ProjectFile.h"
 
 class QAction;
 class QSettings;
 class QTabWidget;
-class QUndoStack;
 
 namespace qv {
 
@@ -51,29 +52,29 @@ inline constexpr int kClientWidth = 489;
 inline constexpr int kClientHeight = 407;
 inline constexpr int kPageControlHeight = 405;
 
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    // Builds the window from its pages and runs FormCreate. The dialogs answer the window's
+    // Builds the window from its pages and runs StartWithFreshDesign. The dialogs answer the window's
     // questions and show its errors; they must outlive the window.
-    explicit TForm1(DialogProvider& dialogs, QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(DialogProvider& dialogs, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    // ---- The clock design: part pictures, transparent colour, offsets ----
-    // (Declared before the pages, which read it.)
-    ClockDesign Design;
+    // The open document: the design, the preview's choice, the files, the history and the
+    // clean mark. (Before the pages, which read its design.)
+    project::Document& Document() { return document_; }
+    const project::Document& Document() const { return document_; }
+    const ClockDesign& Design() const { return document_.Design(); }
 
-    // ---- The pages, in the order of their tabs (TabSheet1, 3, 4, 2); each holds its controls
-    // under their design names ----
-    QTabWidget* PageControl1 = nullptr;
-    TTypePage* TypePage = nullptr;
-    TPartsPage* PartsPage = nullptr;
-    TPlacementPage* PlacementPage = nullptr;
-    TExportPage* ExportPage = nullptr;
+    // ---- The pages, in the order of their tabs (steps 1 to 4; their Qt object names, kept
+    // for the captions and the tests, are TabSheet1, 3, 4, 2); each holds its controls ----
+    QTabWidget* Pages = nullptr;
+    ClockTypePage* TypePage = nullptr;
+    PartSettingsPage* PartsPage = nullptr;
+    PlacementSettingsPage* PlacementPage = nullptr;
+    ClockExportPage* ExportPage = nullptr;
 
-    // Every change of the design, for undo and redo; clean when the design equals the one last
-    // saved, exported or opened.
-    QUndoStack* UndoStack = nullptr;
+    // Undo and redo of the document's history.
     QAction* UndoAction = nullptr;
     QAction* RedoAction = nullptr;
     // The document's commands as window shortcuts: Ctrl+O, Ctrl+S, Ctrl+Shift+S.
@@ -87,7 +88,7 @@ public:
     // The user's settings of the editor (the files last used).
     std::unique_ptr<QSettings> Settings;
     // Decodes the pictures being loaded beside the window, so that it never freezes.
-    TBackgroundWork* Work = nullptr;
+    BackgroundWork* Work = nullptr;
     // The background photo being framed by hand (the placement page's "move photo" is down).
     std::optional<PhotoFraming> Framing;
     // Ends a burst of wheel or slider zooming once they have rested this long: one undo step.
@@ -100,44 +101,39 @@ public:
 
     // The font dialog's settings of the last strip made, offered again for the next one.
     StripDialogSettings LastStripSettings;
-    // The clock file the design was last opened from or exported to (UTF-8); the save dialog
-    // proposes it. Empty for a fresh design.
-    std::string ClockFileName;
-    // The project file the document was last opened from or saved to (UTF-8); Save writes it.
-    // Empty for an untitled document (a fresh design, or one opened from a clock file).
-    std::string ProjectFileName;
     // The open-picture dialog's filter, "description|patterns|...", made from the picture
     // formats registered when the window was created.
     std::string OpenPictureFilter;
 
     // ---- Event handlers (errors pass to the caller; the wiring sends them to Dispatch) ----
-    void FormCreate(QObject* Sender);
+    // A fresh design in the document: six new part pictures, white as transparent colour,
+    // offsets 0; the arrows' hold ended.
+    void StartWithFreshDesign();
     // The load button of the slot: the open dialog, then the part from the chosen file. A
     // background larger than the screen is fitted the way the fit menu has checked (to cover
     // at first, so that the time and the date start on the picture; "as is" keeps its size).
-    void LoadPartClick(PartSlot slot);
+    void LoadChosenPart(PartSlot slot);
     // Shows the part selected in the list in the viewer.
-    void ListBox1Click(QObject* Sender);
+    void ShowSelectedPart();
     // A picked, typed or chosen colour as transparent colour.
     void ColourPicked(TColor colour);
     void ColourTyped(TColor colour);
-    void ColourDialogClick(QObject* Sender);
+    void ChooseColourInDialog();
     // One step of an arrow (code 1..8) as part of the hold's gesture.
     void StepArrow(int32_t code, int64_t gesture);
-    void Button1Click(QObject* Sender);
     // Opens the dialog that makes the selected part's strip from a font; OK puts the strip
     // into the part as if it had been loaded.
-    void Button10Click(QObject* Sender);
+    void MakePartFromFont();
     // Opens the style dialog on the design's text (from the parts page and the placement page);
     // OK makes every text part from the style as one undo step and shows the placement page.
-    void StyleClick(QObject* Sender);
+    void EditFaceStyle();
     // Fits the background's picture (from the bytes it was loaded from) to the screen in the
     // given way.
-    void FitBackgroundClick(import::FitMode mode);
+    void FitBackground(import::FitMode mode);
 
     // The placement page's "move photo": on, the photo of the background (a picture file) is
     // framed by hand; off, or when there is no such photo (an error box says so), not.
-    void MovePhotoClick(bool on);
+    void FramePhotoByHand(bool on);
     // The framing view changed during a gesture: the preview drawn quickly from the small copy.
     void ShowFramingMove();
     // A drag of the photo held still: the preview from the source with the view's framing.
@@ -152,12 +148,13 @@ public:
     void ShowDesign();
     // Rewrites the offset labels and redraws the preview (after a move).
     void ShowOffsets();
-    // Runs a change of parts or colour as one undo step named text: nothing is recorded when
-    // the change raises or leaves the design as it was.
-    void ChangeDesign(const QString& text, const std::function<void()>& change);
+    // Runs a change of parts or colour on a copy of the design and makes it one step of the
+    // document's history: nothing is recorded when the change raises or leaves the design as it
+    // was.
+    void ChangeDesign(const std::function<void(ClockDesign&)>& change);
     // Makes the moved design (only offsets differ) the design as part of the gesture (moves of
     // one gesture are one undo step).
-    void MoveTo(const QString& text, const ClockDesign& moved, int64_t gesture);
+    void MoveTo(const ClockDesign& moved, int64_t gesture);
     // Moves a group from its offset `from` by (dx, dy) within the bounds
     // (ClockDesign::MovedWithinBounds), as part of the gesture.
     void MoveGroup(Group group, Point from, int dx, int dy, int64_t gesture);
@@ -176,7 +173,7 @@ public:
     // the design as it was, and the error box says why.
     bool OpenFile(const std::string& fileName);
     // The open button and Ctrl+O: the open dialog for projects and clock files, then OpenFile.
-    void OpenButtonClick(QObject* Sender);
+    void OpenChosenFile();
     // Save (Ctrl+S): writes the project to its file, or asks for a name when it has none;
     // true when it was written.
     bool SaveDocument();
@@ -185,7 +182,7 @@ public:
     bool SaveDocumentAs();
     // The photo button and Ctrl+N: after asking about unsaved changes, the open-picture dialog,
     // then NewFaceFromPhoto with the chosen file; true when the face was made.
-    bool PhotoButtonClick(QObject* Sender);
+    bool NewFaceFromChosenPhoto();
     // Makes a new face from the photo in one undo step: a fresh design with the photo as its
     // background fitted to cover the screen, the five text parts from the current face style
     // (the design's own, or the default with weekday names in the window's language), the
@@ -217,11 +214,6 @@ public:
     void ShowException(const std::exception& error, const QString& part = QString(),
                        const QString& file = QString());
 
-    // ---- Autosave hooks (app/Autosave.h) ----
-    // The document as a project: the design and the preview's choice of time.
-    project::Project CurrentProject() const;
-    // Makes restored work the document: untitled and modified until it is saved.
-    void TakeRestoredWork(const project::Project& restored);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -232,13 +224,12 @@ protected:
 
 private:
     void WireEvents();
-    // Loads a part by load() as one undo step named step (default: a part's load); a refusal shows the error box naming the part
+    // Loads a part by load() as one undo step; a refusal shows the error box naming the part
     // and the file, and gives false, as does a load that a newer one replaced. load runs on a
     // copy of the design beside the window (Work); should the design change meanwhile, it runs
     // again on the changed one. Warns when the user's transparent colour is in the new picture.
     bool LoadPartShowingErrors(PartSlot slot, const std::string& fileName,
-                               std::function<PartLoadReport(ClockDesign&)> load,
-                               const QString& step = QString());
+                               std::function<PartLoadReport(ClockDesign&)> load);
     // Draws the swatch and the layout preview of the design (the window's, or one shown in its
     // place while the photo moves).
     void DrawPreviewOf(const ClockDesign& shown);
@@ -246,11 +237,15 @@ private:
     void ShowFramingMode();
     // The framing controls show the framing's zoom and limits.
     void ShowFramingControls();
-    // Writes the design and the preview choice as a project to the file; it is the document's
-    // file from then on, the design clean, and the file first among the recent ones.
-    void WriteDocument(const std::string& fileName);
+    // Shows what changed in the document: a new design on every page (only the offsets and the
+    // preview when only the offsets moved); for another face, also its preview choice, with the
+    // arrows' hold and the export page's last file cleared; and the title.
+    void ShowDocumentChange(project::DocumentChange change);
 
     DialogProvider& dialogs_;
+    project::Document document_;
+    // The design as the last notice left it: tells a move from other changes.
+    ClockDesign lastNoticed_;
 };
 
 }  // namespace qv
