@@ -203,7 +203,9 @@ extern "C" {
 
 qv_face* qv_face_new(int japanese) {
     qv_face* face = new (std::nothrow) qv_face;
-    if (face != nullptr) face->names = japanese != 0 ? WeekdayNames::Japanese : WeekdayNames::EnglishUpper;
+    if (face == nullptr) return nullptr;
+    face->names = japanese != 0 ? WeekdayNames::Japanese : WeekdayNames::EnglishUpper;
+    face->clean = face->current;
     return face;
 }
 
@@ -234,6 +236,16 @@ int qv_face_open(qv_face* face, const char* name, const uint8_t* bytes, size_t s
         face->redo.clear();
         face->current = std::move(opened);
         face->clean = document ? std::optional<project::Project>(face->current) : std::nullopt;
+    });
+}
+
+int qv_face_restore(qv_face* face, const uint8_t* bytes, size_t size) {
+    return Guarded(face, [&] {
+        project::Project restored = project::ReadProject(std::vector<uint8_t>(bytes, bytes + size));
+        face->undo.clear();
+        face->redo.clear();
+        face->current = std::move(restored);
+        face->clean.reset();
     });
 }
 
@@ -395,10 +407,10 @@ int qv_face_export_clock(qv_face* face, const char* fileName) {
     });
 }
 
-int qv_face_export_project(qv_face* face) {
+int qv_face_export_project(qv_face* face, int save) {
     return Guarded(face, [&] {
         SetResult(face, project::WriteProject(face->current));
-        face->clean = face->current;
+        if (save != 0) face->clean = face->current;
     });
 }
 

@@ -15,7 +15,7 @@ extern "C" {
 
 typedef struct qv_face qv_face;
 
-// A fresh face (the defaults of a fresh start, as the window starts); japanese: the weekday names
+// A fresh face (the defaults of a fresh start, as the window starts; clean); japanese: the weekday names
 // a face made from a photo starts with (1: 日月火水木金土, 0: SUN .. SAT).
 qv_face* qv_face_new(int japanese);
 void qv_face_free(qv_face* face);
@@ -32,6 +32,10 @@ size_t qv_face_result_size(const qv_face* face);
 // (fitted to cover the screen, the text in the face's style, placed as the window places it).
 // Starts a new history; the face is clean (saved) for a project or a clock file.
 int qv_face_open(qv_face* face, const char* name, const uint8_t* bytes, size_t size);
+
+// Takes back autosaved work (a project's bytes) as the window restores it: the same as opening
+// it, but the face is unsaved (nothing outside the autosave holds it).
+int qv_face_restore(qv_face* face, const uint8_t* bytes, size_t size);
 
 // Loads a picture file given as bytes with its name into the part slot (0 background .. 5
 // weekday names, as the clock file orders them), as it is (not fitted), as the parts page does.
@@ -62,10 +66,10 @@ int qv_face_redo(qv_face* face);
 // first. A year of 0 shows the sample time.
 int qv_face_preview(qv_face* face, int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute);
 
-// Result: the clock file's bytes (its inner name from fileName) / the project file's bytes.
-// Each marks the face clean.
+// Result: the clock file's bytes (its inner name from fileName) / the project file's bytes. The
+// clock file marks the face clean, and so does the project unless it is an autosave (save 0).
 int qv_face_export_clock(qv_face* face, const char* fileName);
-int qv_face_export_project(qv_face* face);
+int qv_face_export_project(qv_face* face, int save);
 
 // Makes a font file known to every face (bytes with its file name), as an installed font is on
 // the desktop: the style's font names find it by family and style.

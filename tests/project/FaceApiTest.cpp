@@ -62,12 +62,19 @@ TEST(FaceApi, APhotoMakesTheFaceTheDesktopMakesFromItsFile) {
         ASSERT_EQ(qv_face_export_clock(face.get(), "photo.scl"), 1);
         EXPECT_EQ(Result(face), BuildClockFile(expected, "photo.scl")) << "japanese " << japanese;
         // A project of it opens again to the same clock file.
-        ASSERT_EQ(qv_face_export_project(face.get()), 1);
+        ASSERT_EQ(qv_face_export_project(face.get(), 1), 1);
         const Bytes project = Result(face);
         const Face reopened = NewFace();
         ASSERT_EQ(qv_face_open(reopened.get(), "photo.quorvane", project.data(), project.size()), 1);
+        EXPECT_FALSE(Described(reopened).Find("modified")->AsBool());
         ASSERT_EQ(qv_face_export_clock(reopened.get(), "photo.scl"), 1);
         EXPECT_EQ(Result(reopened), BuildClockFile(expected, "photo.scl"));
+        // Restored from an autosave, the same bytes are unsaved work.
+        const Face restored = NewFace();
+        ASSERT_EQ(qv_face_restore(restored.get(), project.data(), project.size()), 1);
+        EXPECT_TRUE(Described(restored).Find("modified")->AsBool());
+        ASSERT_EQ(qv_face_export_clock(restored.get(), "photo.scl"), 1);
+        EXPECT_EQ(Result(restored), BuildClockFile(expected, "photo.scl"));
     }
 }
 
@@ -75,6 +82,7 @@ TEST(FaceApi, ADragIsOneStepThatUndoesAndRedoes) {
     const test::FontLookupRelease fonts;
     const Bytes photo = Photo();
     const Face face = NewFace();
+    EXPECT_FALSE(Described(face).Find("modified")->AsBool());
     ASSERT_EQ(qv_face_open(face.get(), "photo.jpg", photo.data(), photo.size()), 1);
     const json::Value opened = Described(face);
     EXPECT_FALSE(opened.Find("canUndo")->AsBool());
@@ -89,7 +97,9 @@ TEST(FaceApi, ADragIsOneStepThatUndoesAndRedoes) {
     EXPECT_EQ(qv_face_undo(face.get()), 0);
     ASSERT_EQ(qv_face_redo(face.get()), 1);
     EXPECT_EQ(json::Write(*Described(face).Find("time")), R"({"x":12,"y":22})");
-    // An export marks the face saved; a change after it does not.
+    // An export marks the face saved, an autosave does not; a change after it is unsaved.
+    EXPECT_TRUE(Described(face).Find("modified")->AsBool());
+    ASSERT_EQ(qv_face_export_project(face.get(), 0), 1);
     EXPECT_TRUE(Described(face).Find("modified")->AsBool());
     ASSERT_EQ(qv_face_export_clock(face.get(), "a.scl"), 1);
     EXPECT_FALSE(Described(face).Find("modified")->AsBool());
@@ -140,7 +150,7 @@ TEST(FaceApi, ThePreviewIsTheHandsetPictureAsRgba) {
     const Bytes photo = Photo();
     const Face face = NewFace();
     ASSERT_EQ(qv_face_open(face.get(), "photo.jpg", photo.data(), photo.size()), 1);
-    ASSERT_EQ(qv_face_export_project(face.get()), 1);
+    ASSERT_EQ(qv_face_export_project(face.get(), 1), 1);
     const ClockDesign design = ReadProject(Result(face)).design;
     for (const auto& [at, time] : {std::pair{std::vector<int32_t>{0, 0, 0, 0, 0}, kSampleTime},
                                    std::pair{std::vector<int32_t>{2027, 1, 5, 23, 59}, PreviewTimeAt(2027, 1, 5, 23, 59)}}) {

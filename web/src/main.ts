@@ -118,8 +118,7 @@ async function newFaceFromPhoto(file: File): Promise<void> {
 const autosave = debounce(async () => {
   if (!face?.modified) return;
   try {
-    const reply = await core.call({ op: 'exportProject' });
-    // The export marked the face clean; it is not: nothing outside the browser holds it.
+    const reply = await core.call({ op: 'exportProject', save: false });
     await keepWork({ name: faceName ?? t('無題'), savedAt: Date.now(), bytes: reply.bytes! });
   } catch {
     // storage refused: the work stays in the page
@@ -228,9 +227,14 @@ canvas.addEventListener('keydown', (e) => {
   void move(selectedGroup, step[0] * n, step[1] * n);
 });
 
-async function move(group: 'time' | 'date', dx: number, dy: number): Promise<void> {
-  if (!face) return;
-  await change({ [group]: { x: face[group].x + dx, y: face[group].y + dy } });
+// Moves one after the other, each from where the last left the group (keys pressed quickly
+// are all taken).
+let moves = Promise.resolve();
+function move(group: 'time' | 'date', dx: number, dy: number): Promise<void> {
+  moves = moves.then(async () => {
+    if (face) await change({ [group]: { x: face[group].x + dx, y: face[group].y + dy } });
+  });
+  return moves;
 }
 
 // ---- the steps ----
@@ -270,7 +274,7 @@ const openButton = fileButton(t('開く…'), '.quorvane,.scl', (f) => void open
 const undoButton = button(t('元に戻す'), async () => take((await act(() => core.call({ op: 'undo' }))) ?? {}));
 const redoButton = button(t('やり直す'), async () => take((await act(() => core.call({ op: 'redo' }))) ?? {}));
 const saveButton = button(t('保存'), async () => {
-  const reply = await act(() => core.call({ op: 'exportProject' }));
+  const reply = await act(() => core.call({ op: 'exportProject', save: true }));
   if (!reply?.bytes) return;
   download(reply.bytes, downloadName(faceName, '.quorvane', t('無題')), 'application/x-quorvane-project');
   await dropWork().catch(() => undefined);
@@ -481,7 +485,12 @@ async function offerRestore(): Promise<void> {
   await new Promise((resolve) => dialog.addEventListener('close', resolve, { once: true }));
   if (dialog.returnValue === 'restore') {
     restoring = true;
-    await openFile(new File([work.bytes], work.name.endsWith('.quorvane') ? work.name : `${work.name}.quorvane`));
+    const reply = await act(() => core.call({ op: 'restore', bytes: work.bytes }));
+    if (reply) {
+      // The work goes on under the name it had.
+      faceName = work.name;
+      await take(reply);
+    }
     restoring = false;
   } else if (dialog.returnValue === 'discard') {
     await dropWork();

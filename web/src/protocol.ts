@@ -3,6 +3,7 @@
 export type Op =
   | { op: 'start'; japanese: boolean }
   | { op: 'open'; name: string; bytes: ArrayBuffer }
+  | { op: 'restore'; bytes: ArrayBuffer }
   | { op: 'loadPart'; slot: number; name: string; bytes: ArrayBuffer }
   | { op: 'change'; change: Record<string, unknown> }
   | { op: 'snap'; group: 'time' | 'date'; dx: number; dy: number }
@@ -11,7 +12,7 @@ export type Op =
   | { op: 'describe' }
   | { op: 'preview'; at: number[] | null }
   | { op: 'exportClock'; name: string }
-  | { op: 'exportProject' }
+  | { op: 'exportProject'; save: boolean }
   | { op: 'addFont'; name: string; bytes: ArrayBuffer };
 
 export type Request = Op & { id: number };

@@ -13,7 +13,7 @@ interface Core {
   _qv_face_describe(face: number): number;
   _qv_face_undo(face: number): number;
   _qv_face_redo(face: number): number;
-  _qv_face_export_project(face: number): number;
+  _qv_face_export_project(face: number, save: number): number;
   _qv_face_preview(face: number, y: number, mo: number, d: number, h: number, mi: number): number;
   _qv_face_failure_text(face: number, japanese: number): number;
   ccall(name: string, returns: string, types: string[], args: unknown[]): number;
@@ -98,6 +98,9 @@ async function run(request: Request): Promise<Omit<Reply, 'id'>> {
       withBytes(request.bytes, (p, n) =>
         core.ccall('qv_face_open', 'number', ['number', 'string', 'number', 'number'], [face, request.name, p, n]));
       return { ok: true, face: describe() };
+    case 'restore':
+      withBytes(request.bytes, (p, n) => core.ccall('qv_face_restore', 'number', ['number', 'number', 'number'], [face, p, n]));
+      return { ok: true, face: describe() };
     case 'loadPart':
       withBytes(request.bytes, (p, n) =>
         core.ccall('qv_face_load_part', 'number', ['number', 'number', 'string', 'number', 'number'],
@@ -132,7 +135,7 @@ async function run(request: Request): Promise<Omit<Reply, 'id'>> {
       check(core.ccall('qv_face_export_clock', 'number', ['number', 'string'], [face, request.name]));
       return { ok: true, bytes: result().buffer, face: describe() };
     case 'exportProject':
-      check(core._qv_face_export_project(face));
+      check(core._qv_face_export_project(face, request.save ? 1 : 0));
       return { ok: true, bytes: result().buffer, face: describe() };
     case 'addFont':
       addFont(request.name, request.bytes);

@@ -1,12 +1,12 @@
 // Editing as a person does: the style panel's templates and contrast check, undo and redo by
 // keyboard, positions moved by keys, and the work kept in the browser's storage across a reload.
 import { expect, test } from '@playwright/test';
-import { downloadOf, makePhoto, startPage, tempDir, words } from './helpers';
+import { downloadOf, faceFromPhoto, makePhoto, startPage, tempDir, words } from './helpers';
 
 test('a template changes the face, the keys undo and redo it, the contrast check speaks', async ({ page }, info) => {
   const t = words(info);
   await startPage(page);
-  await page.getByLabel(t('写真から作る…')).setInputFiles(makePhoto(tempDir()));
+  await faceFromPhoto(page, info, makePhoto(tempDir()));
   await page.getByRole('tab', { name: t('Step4 : 書き出し') }).click();
   const exportButton = page.getByRole('button', { name: t('時計ファイルの書き出し') });
   const before = await downloadOf(page, () => exportButton.click());
@@ -56,7 +56,7 @@ test('a template changes the face, the keys undo and redo it, the contrast check
 test('the arrow keys move the chosen group on the preview', async ({ page }, info) => {
   const t = words(info);
   await startPage(page);
-  await page.getByLabel(t('写真から作る…')).setInputFiles(makePhoto(tempDir()));
+  await faceFromPhoto(page, info, makePhoto(tempDir()));
   const x = page.getByRole('spinbutton', { name: `${t('日付表示')} X` });
   const y = page.getByRole('spinbutton', { name: `${t('日付表示')} Y` });
   const [x0, y0] = [Number(await x.inputValue()), Number(await y.inputValue())];
@@ -71,20 +71,34 @@ test('the arrow keys move the chosen group on the preview', async ({ page }, inf
 test('unsaved work comes back after a reload, with the window restore question', async ({ page }, info) => {
   const t = words(info);
   await startPage(page);
-  await page.getByLabel(t('写真から作る…')).setInputFiles(makePhoto(tempDir()));
+  await faceFromPhoto(page, info, makePhoto(tempDir()));
   await page.getByRole('tab', { name: t('Step4 : 書き出し') }).click();
   const exportButton = page.getByRole('button', { name: t('時計ファイルの書き出し') });
   await page.getByRole('tab', { name: t('Step3 : 配置設定') }).click();
   await page.getByRole('button', { name: `${t('時間表示')} ${t('中央')}` }).click();
   await page.getByRole('button', { name: `${t('時間表示')} ↓` }).click();
-  // The autosave follows a second after the last change.
-  await page.waitForTimeout(1600);
+  // The autosave follows a second after the last change: the test waits for it in the storage.
+  const kept = () => page.evaluate(() => new Promise<string>((resolve) => {
+    const open = indexedDB.open('quorvane', 1);
+    open.onupgradeneeded = () => open.result.createObjectStore('autosave');
+    open.onsuccess = () => {
+      const get = open.result.transaction('autosave').objectStore('autosave').get('work');
+      get.onsuccess = () => { resolve(get.result ? `${get.result.name} ${get.result.savedAt}` : ''); open.result.close(); };
+    };
+  }));
+  const changedAt = Date.now();
+  await expect.poll(async () => {
+    const [name, at] = (await kept()).split(' ');
+    return name === 'photo.jpg' && Number(at) >= changedAt;
+  }, { timeout: 30_000 }).toBe(true);
   await page.getByRole('tab', { name: t('Step4 : 書き出し') }).click();
   const before = await downloadOf(page, () => exportButton.click());
   await page.reload();
   const question = page.getByRole('alertdialog', { name: t('復元') });
   await expect(question.getByText(t('%1 の保存されていない作業を復元しますか?', 'photo.jpg'))).toBeVisible();
   await question.getByRole('button', { name: t('復元') }).click();
+  // Restored, the work goes on under its name, not saved anywhere but in the browser.
+  await expect(page).toHaveTitle(/^photo\.jpg \*/);
   await page.getByRole('tab', { name: t('Step4 : 書き出し') }).click();
   const after = await downloadOf(page, () => exportButton.click());
   expect(after.name).toBe('photo.scl');

@@ -58,6 +58,13 @@ export async function startPage(page: Page): Promise<void> {
   await expect(page.locator('#app')).not.toHaveAttribute('aria-busy', 'true');
 }
 
+// A new face from the photo, through the page's own button: done when the page shows the layout.
+export async function faceFromPhoto(page: Page, info: TestInfo, photo: string): Promise<void> {
+  const t = words(info);
+  await page.getByLabel(t('写真から作る…')).setInputFiles(photo);
+  await expect(page.getByRole('tab', { name: t('Step3 : 配置設定') })).toHaveAttribute('aria-selected', 'true');
+}
+
 // Clicks the button and takes the download it starts: its name and bytes.
 export async function downloadOf(page: Page, click: () => Promise<void>): Promise<{ name: string; bytes: Buffer }> {
   const [download] = await Promise.all([page.waitForEvent('download'), click()]);
