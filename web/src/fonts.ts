@@ -1,6 +1,6 @@
 // The fonts the page gives the core: the bundled set (fonts/manifest.json, copied from Debian's
 // font packages when the site is built) and the fonts a person adds. The large Japanese font is
-// fetched only when text that needs it is drawn.
+// fetched only when text that needs it is drawn, or at the start of a page in Japanese.
 
 export interface BundledFont {
   file: string;

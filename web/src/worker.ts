@@ -89,7 +89,9 @@ async function run(request: Request): Promise<Omit<Reply, 'id'>> {
       core = await create({ locateFile: (file: string) => new URL('core/' + file, site).href });
       face = core._qv_face_new(japanese ? 1 : 0);
       fonts = (await (await fetch(new URL('fonts/manifest.json', site))).json()) as BundledFont[];
-      await fetchFonts((f) => f.when === 'always');
+      // A Japanese page draws Japanese weekday names from its first face: its font comes now,
+      // so that the page works offline after its first visit.
+      await fetchFonts((f) => f.when === 'always' || japanese);
       return { ok: true, face: describe() };
     }
     case 'open':
