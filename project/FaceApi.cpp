@@ -26,6 +26,7 @@
 #include "platform/Streams.h"
 #include "platform/System.h"
 #include "project/ProjectFile.h"
+#include "text/TextStrip.h"
 
 using namespace qv;
 
@@ -153,6 +154,14 @@ json::Value WarningsJson(const ClockDesign& design) {
         v.Set("contrast", w.contrast);
         list.Append(std::move(v));
     }
+    return list;
+}
+
+// Every font face the lookup finds, named as a style names it ("Family:style=Style").
+json::Value FontsJson() {
+    json::Value list = json::Value::MakeArray();
+    for (const std::string& family : FontFamilies())
+        for (const std::string& style : FontStyles(family)) list.Append(json::ValidUtf8(family + ":style=" + style));
     return list;
 }
 
@@ -284,6 +293,7 @@ int qv_face_describe(qv_face* face) {
         root.Set("legibleContrast", kLegibleContrast);
         root.Set("warnings", WarningsJson(design));
         root.Set("templates", TemplatesJson());
+        root.Set("fonts", FontsJson());
         root.Set("startingStyle", project::FaceStyleJson(StartingStyle(design, face->names)));
         root.Set("canUndo", !face->undo.empty());
         root.Set("canRedo", !face->redo.empty());

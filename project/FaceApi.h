@@ -44,7 +44,7 @@ int qv_face_load_part(qv_face* face, int32_t slot, const char* name, const uint8
 // Result: the face as JSON: face.json's members (key, time, date, preview, style), the parts
 // (slot name, width, height, source kind and name, a picture's fit and framing), the areas of
 // the time and the date on the preview, their legibility figures, the checks before an export
-// (kinds), the templates, and the history (canUndo, canRedo, modified).
+// (kinds), the templates, the fonts found ("Family:style=Style"), and the history (canUndo, canRedo, modified).
 int qv_face_describe(qv_face* face);
 
 // Changes the face by a JSON object of one or more of these members, as one undo step:

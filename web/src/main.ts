@@ -378,6 +378,17 @@ function openStyle(): void {
   const templates = el('div', { role: 'group', 'aria-label': t('ひな形（選んでから変えられます）'), className: 'templates' },
     ...face.templates.map((tp) => button(t(kTemplateNames[tp.id] ?? tp.id), () => void change({ template: tp.id }).then(openStyle),
       { style: `color:#${tp.style.fill};background:#${tp.style.outline === tp.style.fill ? '888' : tp.style.outline}` })));
+  // The font: any face the core finds, the bundled ones and those the person added.
+  const font = el('select', { 'aria-label': t('フォント') },
+    ...[...new Set([style.font, ...face.fonts])].map((name) => el('option', { value: name, selected: name === style.font }, name)));
+  font.addEventListener('change', () => void change({ style: { ...style, font: font.value } }).then(openStyle));
+  const addFont = fileButton(t('選ぶ…'), '.ttf,.otf,.ttc,font/*', async (file) => {
+    const reply = await act(async () => core.call({ op: 'addFont', name: file.name, bytes: await file.arrayBuffer() }));
+    if (reply) {
+      await take(reply);
+      openStyle();
+    }
+  }, `${t('フォント')} ${t('選ぶ…')}`);
   const fill = el('input', { type: 'text', value: style.fill, maxLength: 6, size: 7, 'aria-label': t('文字の色'),
     title: t('文字の色を 16 進 6 桁 (RRGGBB) で入力し、Enter で決めます') });
   const outline = el('input', { type: 'number', min: '0', max: '8', value: String(style.outlineWidth), 'aria-label': t('縁取り') });
@@ -389,6 +400,7 @@ function openStyle(): void {
   styleDialog.replaceChildren(
     el('h2', { id: 'style-title' }, t('文字の体裁')),
     el('p', {}, t('ひな形（選んでから変えられます）')), templates,
+    el('label', {}, t('フォント'), ' ', font, ' '), addFont,
     el('label', {}, t('文字の色'), ' ', fill), el('label', {}, t('縁取り'), ' ', outline),
     el('label', {}, t('時刻の大きさ'), ' ', timeSize), el('label', {}, t('日付の大きさ'), ' ', dateSize),
     contrastList(),

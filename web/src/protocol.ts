@@ -75,6 +75,7 @@ export interface Face {
   legibleContrast: number;
   warnings: { kind: string; slot: string; group: string; contrast: number }[];
   templates: { id: string; style: FaceStyle }[];
+  fonts: string[];
   canUndo: boolean;
   canRedo: boolean;
   modified: boolean;

@@ -85,3 +85,28 @@ test('a project opened and exported gives the clock file and the project the com
   expect(saved.bytes.equals(expectedProject)).toBe(true);
   writeFileSync(join(dir, 'done'), '');
 });
+
+test('a font the person adds draws the text as the installed font does on the desktop', async ({ page }, info) => {
+  const t = words(info);
+  const dir = tempDir();
+  const photo = makePhoto(dir);
+  const font = '/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf';
+  await startPage(page);
+  await page.getByLabel(t('写真から作る…')).setInputFiles(photo);
+  await expect(page.getByRole('tab', { name: t('Step3 : 配置設定') })).toHaveAttribute('aria-selected', 'true');
+  await page.getByRole('button', { name: t('文字の体裁…') }).last().click();
+  const dialog = page.getByRole('dialog', { name: t('文字の体裁') });
+  await dialog.getByLabel(`${t('フォント')} ${t('選ぶ…')}`).setInputFiles(font);
+  await dialog.getByRole('combobox', { name: t('フォント') }).selectOption('DejaVu Sans:style=Condensed Bold');
+  await expect(dialog.getByRole('combobox', { name: t('フォント') })).toHaveValue('DejaVu Sans:style=Condensed Bold');
+  await dialog.getByRole('button', { name: t('戻る') }).click();
+  await page.getByRole('tab', { name: t('Step4 : 書き出し') }).click();
+  const file = await downloadOf(page, () => page.getByRole('button', { name: t('時計ファイルの書き出し') }).click());
+  // The same steps on the command line: the face from the photo, then its text in the font.
+  native(dir, languageOf(info), 'build', 'face.quorvane', '--background', photo, '--fit-background', 'cover',
+    '--time', 'auto', '--date', 'auto');
+  native(dir, languageOf(info), 'build', file.name, '--from', 'face.quorvane', '--text-font', 'DejaVu Sans:style=Condensed Bold');
+  const expected = readFileSync(join(dir, file.name));
+  report(info, 'a font added by the person', file.bytes, expected);
+  expect(file.bytes.equals(expected)).toBe(true);
+});
