@@ -110,3 +110,25 @@ test('a font the person adds draws the text as the installed font does on the de
   report(info, 'a font added by the person', file.bytes, expected);
   expect(file.bytes.equals(expected)).toBe(true);
 });
+
+test('a photo turned on the parts page gives the clock file the command line turns', async ({ page }, info) => {
+  const t = words(info);
+  const dir = tempDir();
+  const photo = makePhoto(dir);
+  await startPage(page);
+  await page.getByLabel(t('写真から作る…')).setInputFiles(photo);
+  await expect(page.getByRole('tab', { name: t('Step3 : 配置設定') })).toHaveAttribute('aria-selected', 'true');
+  await page.getByRole('tab', { name: t('Step2 : パーツ設定') }).click();
+  const frame = page.getByRole('group', { name: t('写真を動かす') });
+  await frame.getByRole('radio', { name: t('画面に収める (余白は黒)') }).check();
+  await frame.getByRole('button', { name: t('90° 回転') }).click();
+  await expect(frame.getByRole('radio', { name: t('画面に収める (余白は黒)') })).toBeChecked();
+  await page.getByRole('tab', { name: t('Step4 : 書き出し') }).click();
+  const file = await downloadOf(page, () => page.getByRole('button', { name: t('時計ファイルの書き出し') }).click());
+  native(dir, languageOf(info), 'build', 'face.quorvane', '--background', photo, '--fit-background', 'cover',
+    '--time', 'auto', '--date', 'auto');
+  native(dir, languageOf(info), 'build', file.name, '--from', 'face.quorvane', '--fit-background', 'contain', '--turn', '90');
+  const expected = readFileSync(join(dir, file.name));
+  report(info, 'photo turned and fitted inside', file.bytes, expected);
+  expect(file.bytes.equals(expected)).toBe(true);
+});
