@@ -1,6 +1,7 @@
 #include "app/Dialogs.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -205,6 +206,22 @@ RestoreChoice QtDialogProvider::AskRestoreWork(QWidget* parent, const QString& c
          {QCoreApplication::translate("Captions", "後で"), QMessageBox::RejectRole}},
         0, 2);
     return kChoices[clicked];
+}
+
+std::optional<std::string> QtDialogProvider::ChooseFolder(QWidget* parent, const QString& caption,
+                                                          const QString& start) {
+    const QString folder = QFileDialog::getExistingDirectory(parent, caption, start);
+    if (folder.isEmpty()) return std::nullopt;
+    return QDir::toNativeSeparators(folder).toStdString();
+}
+
+bool QtDialogProvider::ConfirmReplace(QWidget* parent, const QString& caption, const QString& text) {
+    const size_t clicked = AskWithButtons(
+        parent, QMessageBox::Question, caption, text,
+        {{QCoreApplication::translate("Captions", "置き換える"), QMessageBox::AcceptRole},
+         {QCoreApplication::translate("Captions", "キャンセル"), QMessageBox::RejectRole}},
+        1, 1);
+    return clicked == 0;
 }
 
 std::optional<TColor> QtDialogProvider::ChooseColour(QWidget* parent, TColor initial) {

@@ -54,6 +54,16 @@ public:
     // Asks whether autosaved work is restored, discarded or kept for later (also when the box is
     // closed).
     virtual RestoreChoice AskRestoreWork(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // The folder dialog, starting at the folder; the chosen folder (UTF-8), or nothing when
+    // cancelled.
+    virtual std::optional<std::string> ChooseFolder(QWidget* /*parent*/, const QString& /*caption*/,
+                                                    const QString& /*start*/) {
+        return std::nullopt;
+    }
+    // Asks whether a file is replaced; true to replace it (false also when the box is closed).
+    virtual bool ConfirmReplace(QWidget* /*parent*/, const QString& /*caption*/, const QString& /*text*/) {
+        return false;
+    }
 };
 
 // The real dialogs: QFileDialog, QMessageBox, QColorDialog and QProcess::startDetached.
@@ -72,6 +82,8 @@ public:
     std::optional<TColor> ChooseColour(QWidget* parent, TColor initial) override;
     bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) override;
     RestoreChoice AskRestoreWork(QWidget* parent, const QString& caption, const QString& text) override;
+    std::optional<std::string> ChooseFolder(QWidget* parent, const QString& caption, const QString& start) override;
+    bool ConfirmReplace(QWidget* parent, const QString& caption, const QString& text) override;
 };
 
 // One format in the open-picture dialog: its description as shown and its extensions (lower

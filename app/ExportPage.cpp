@@ -29,6 +29,10 @@ ClockExportPage::ClockExportPage(QWidget* parent) : QWidget(parent) {
     CopyHintLabel1 = AutoSizeLabel(this, "Label10", 88, 128, 316, 12);
     CopyHintLabel2 = AutoSizeLabel(this, "Label11", 88, 144, 309, 12);
     CopyHintLabel3 = AutoSizeLabel(this, "Label12", 88, 160, 98, 12);
+    CardButton = Place(new QPushButton(QCoreApplication::translate("Captions", "カードに書き込む…"), this),
+                       "CardButton", 160, 184, 161, 25);
+    CardButton->setToolTip(QCoreApplication::translate(
+        "Captions", "時計ファイルをメモリーカードの PRIVATE/AU_INOUT に書き込みます (Ctrl+Shift+E)"));
     PresentedByLabel = AutoSizeLabel(this, "Label13", 88, 256, 67, 12);
     Brellwick = Place(new TImage(this), "Brellwick", 88, 274, kLogoWidth, kLogoHeight);
     Brellwick->SetPicture(MakePresenterLogo());
@@ -47,10 +51,12 @@ ClockExportPage::ClockExportPage(QWidget* parent) : QWidget(parent) {
 
     QWidget::setTabOrder(ExportSaveButton, ExportSaveAsButton);
     QWidget::setTabOrder(ExportSaveAsButton, ExportButton);
+    QWidget::setTabOrder(ExportButton, CardButton);
 
     connect(ExportSaveButton, &QPushButton::clicked, this, &ClockExportPage::SaveRequested);
     connect(ExportSaveAsButton, &QPushButton::clicked, this, &ClockExportPage::SaveAsRequested);
     connect(ExportButton, &QPushButton::clicked, this, &ClockExportPage::ExportRequested);
+    connect(CardButton, &QPushButton::clicked, this, &ClockExportPage::CardRequested);
     connect(Brellwick, &TImage::Click, this, [this] { emit AddressClicked(BrellwickURL->text()); });
 }
 

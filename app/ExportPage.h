@@ -22,6 +22,8 @@ public:
     QPushButton* ExportSaveButton = nullptr;
     QPushButton* ExportSaveAsButton = nullptr;
     QPushButton* ExportButton = nullptr;
+    // Writes the face straight onto a memory card (the card dialog).
+    QPushButton* CardButton = nullptr;
     // Where the last export went and its size.
     QLabel* ExportResultLabel = nullptr;
     QLabel* CopyHintLabel1 = nullptr;
@@ -41,6 +43,7 @@ signals:
     void SaveRequested();
     void SaveAsRequested();
     void ExportRequested();
+    void CardRequested();
     // The presenter's logo was clicked: open this address.
     void AddressClicked(const QString& address);
 };

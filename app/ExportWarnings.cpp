@@ -29,9 +29,9 @@ QString ExportWarningLine(const DesignWarning& w) {
     return bullet + QString::fromStdString(AsSentence(DescribeWarning(w, terms, language), language));
 }
 
-QString ExportWarningsText(const ClockDesign& design) {
+QString ExportWarningsText(const std::vector<DesignWarning>& warnings) {
     QStringList lines;
-    for (const DesignWarning& w : CheckDesign(design)) lines << ExportWarningLine(w);
+    for (const DesignWarning& w : warnings) lines << ExportWarningLine(w);
     if (lines.isEmpty()) return QString();
     return QCoreApplication::translate("Captions", "書き出す前に確認してください:") + QStringLiteral("\n\n") +
            lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n") +

@@ -31,8 +31,10 @@
 
 #include "app/Artwork.h"
 #include "app/Captions.h"
+#include "app/CardDialog.h"
 #include "app/ClockDrop.h"
 #include "app/ExportWarnings.h"
+#include "app/HandFraming.h"
 #include "app/Language.h"
 #include "app/PageLayout.h"
 #include "app/RecentFiles.h"
@@ -104,12 +106,6 @@ MainWindow::MainWindow(DialogProvider& dialogs, QWidget* parent) : QWidget(paren
     Pages->setCurrentIndex(0);
 
     Work = new BackgroundWork(this);
-    FramingRest = new QTimer(this);
-    FramingRest->setSingleShot(true);
-    FramingRest->setInterval(kFramingRestMilliseconds);
-    FramingIdle = new QTimer(this);
-    FramingIdle->setSingleShot(true);
-    FramingIdle->setInterval(kFramingIdleMilliseconds);
     UndoAction = new QAction(QCoreApplication::translate("Captions", "元に戻す"), this);
     UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     RedoAction = new QAction(QCoreApplication::translate("Captions", "やり直す"), this);
@@ -130,13 +126,16 @@ MainWindow::MainWindow(DialogProvider& dialogs, QWidget* parent) : QWidget(paren
     NewFaceAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     ExportAction = new QAction(Caption("Button1"), this);
     ExportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    for (QAction* action : {NewFaceAction, ExportAction}) {
+    CardAction = new QAction(QCoreApplication::translate("Captions", "カードに書き込む…"), this);
+    CardAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    for (QAction* action : {NewFaceAction, ExportAction, CardAction}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
     Settings = EditorSettings();
 
     WireEvents();
+    Framer = new HandFraming(*this);
     Dispatch([this] { StartWithFreshDesign(); });
 }
 
@@ -210,46 +209,10 @@ void MainWindow::WireEvents() {
                 UpdatePreview();
             }));
 
-    // Framing the photo: a drag is one gesture, a burst of wheel or slider zooming another.
-    connect(PlacementPage, &PlacementSettingsPage::MovePhotoToggled, this, handle([this](bool on) { FramePhotoByHand(on); }));
-    PlacementView* view = PlacementPage->PreviewView;
-    connect(view, &PlacementView::PhotoDragStarted, this, [this] {
-        FramingRest->stop();
-        if (Framing) Framing->Press();
-    });
-    connect(view, &PlacementView::PhotoDragged, this, handle([this](int dx, int dy) {
-                if (!Framing) return;
-                Framing->DragTo(dx, dy);
-                ShowFramingMove();
-                FramingIdle->start();
-            }));
-    connect(FramingIdle, &QTimer::timeout, this,
-            [sharp = handle([this] { ShowFramingSharp(); })] { sharp(); });
-    connect(view, &PlacementView::PhotoDragFinished, this, handle([this] { FinishFramingGesture(); }));
-    connect(view, &PlacementView::PhotoWheel, this, handle([this](double steps, double sx, double sy) {
-                if (!Framing) return;
-                Framing->Wheel(steps, sx, sy);
-                ShowFramingMove();
-                FramingRest->start();
-            }));
-    connect(PlacementPage, &PlacementSettingsPage::PhotoZoomMoved, this, handle([this](int percent) {
-                if (!Framing || percent == Framing->ZoomPercent()) return;
-                Framing->ZoomToPercent(percent);
-                ShowFramingMove();
-                if (!PlacementPage->PhotoZoomSlider->isSliderDown()) FramingRest->start();
-            }));
-    connect(PlacementPage, &PlacementSettingsPage::PhotoZoomReleased, this, handle([this] { FinishFramingGesture(); }));
-    connect(FramingRest, &QTimer::timeout, this,
-            [finish = handle([this] { FinishFramingGesture(); })] { finish(); });
-    connect(PlacementPage, &PlacementSettingsPage::TurnPhotoRequested, this, handle([this] {
-                if (!Framing) return;
-                FramingRest->stop();
-                Framing->TurnRight();
-                FinishFramingGesture();
-            }));
-
     connect(ExportPage, &ClockExportPage::ExportRequested, this,
             handle([this] { ExportDesign(); }));
+    connect(ExportPage, &ClockExportPage::CardRequested, this, handle([this] { WriteToCard(); }));
+    connect(CardAction, &QAction::triggered, this, [card = handle([this] { WriteToCard(); })] { card(); });
     connect(ExportPage, &ClockExportPage::AddressClicked, this, handle([this](const QString& address) {
                 dialogs_.StartDetached(QString::fromLatin1(kUrlOpener), {address});
             }));
@@ -401,112 +364,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
 }
 
-// ---- Framing the photo by hand ----
-
-void MainWindow::FramePhotoByHand(bool on) {
-    FramingRest->stop();
-    if (!on) {
-        FinishFramingGesture();
-        Framing.reset();
-    } else if (!Framing) {
-        const DesignPart& background = Design().Part(Background);
-        std::optional<import::FramingPreview> preview;
-        if (background.source.kind == PartSource::Kind::Picture && background.source.bytes) {
-            const PartSource source = background.source;
-            const QString file = QString::fromStdString(background.file.empty() ? source.name : background.file);
-            try {
-                preview = Work->Run<import::FramingPreview>(
-                    QCoreApplication::translate("Captions", "%1 を読み込んでいます…").arg(file),
-                    [source] { return MakeFramingPreview(source); });
-            } catch (const std::exception& error) {
-                ShowException(error, Translated(kPartCaptions[Background].listLine), file);
-            }
-        } else {
-            ShowError(QCoreApplication::translate("Captions", "背景に写真を読み込んでから動かしてください。"));
-        }
-        // The photo may have changed while its copy was made.
-        if (preview && Design().Part(Background).source.bytes == background.source.bytes) {
-            Framing.emplace(std::move(*preview), Design().Part(Background));
-        }
-    }
-    ShowFramingMode();
-}
-
-void MainWindow::ShowFramingMode() {
-    const bool framing = Framing.has_value();
-    {
-        const QSignalBlocker blocker(PlacementPage->MovePhotoButton);
-        PlacementPage->MovePhotoButton->setChecked(framing);
-    }
-    PlacementPage->PreviewView->SetMovingPhoto(framing);
-    PlacementPage->ShowFramingControls(framing);
-    ShowFramingControls();
-}
-
-void MainWindow::ShowFramingControls() {
-    if (!Framing) return;
-    QSlider* slider = PlacementPage->PhotoZoomSlider;
-    const QSignalBlocker blocker(slider);
-    slider->setRange(100, Framing->MaxZoomPercent());
-    slider->setValue(Framing->ZoomPercent());
-}
-
-void MainWindow::ShowFramingMove() {
-    if (!Framing) return;
-    ClockDesign shown = Design();
-    DesignPart background = Design().Part(Background);
-    background.picture = Framing->QuickPicture();
-    background.keyMask = nullptr;
-    shown.SetPart(Background, std::move(background));
-    DrawPreviewOf(shown);
-    ShowFramingControls();
-}
-
-void MainWindow::ShowFramingSharp() {
-    if (!Framing || !PlacementPage->PreviewView->DraggingPhoto()) return;
-    const import::FramedFit fit = Framing->Fit();
-    const ClockDesign base = Design();
-    const std::optional<ClockDesign> sharp = Work->Run<ClockDesign>(
-        QCoreApplication::translate("Captions", "写真を動かす"), [base, fit] {
-            ClockDesign made = base;
-            made.Reframe(Background, fit.framing, fit.mode);
-            return made;
-        });
-    // Shown only while the drag still holds the same view of the same design.
-    if (!sharp || !Framing || !PlacementPage->PreviewView->DraggingPhoto() || !(Framing->Fit() == fit) || !(Design() == base)) {
-        return;
-    }
-    DrawPreviewOf(*sharp);
-}
-
-void MainWindow::FinishFramingGesture() {
-    FramingRest->stop();
-    FramingIdle->stop();
-    if (!Framing || !Framing->Frames(Design().Part(Background))) return;
-    const import::FramedFit fit = Framing->Fit();
-    const DesignPart& background = Design().Part(Background);
-    if (background.source.framing == fit.framing && background.source.fit == fit.mode) {
-        UpdatePreview();
-        return;
-    }
-    const std::string file = background.file.empty() ? background.source.name : background.file;
-    LoadPartShowingErrors(
-        Background, file, [fit](ClockDesign& design) { return design.Reframe(Background, fit.framing, fit.mode); });
-    ShowSelectedPart();
-    UpdatePreview();
-}
-
 void MainWindow::UpdatePreview() {
-    // The framing follows the design (an undo, a redo, a new background); a photo no longer
-    // there ends it.
-    if (Framing && !Framing->Frames(Design().Part(Background))) {
-        FramingRest->stop();
-        Framing.reset();
-        ShowFramingMode();
-    } else if (Framing) {
-        Framing->Follow(Design().Part(Background));
-        ShowFramingControls();
-    }
+    Framer->FollowDesign();
     DrawPreviewOf(Design());
 }
 
@@ -608,11 +467,11 @@ void MainWindow::FitBackground(import::FitMode mode) {
     // Fitted again from the picture's bytes as the part kept them: also when the file has gone
     // since, or the part came from a project.
     const DesignPart& background = Design().Part(Background);
-    if (background.source.kind != PartSource::Kind::Picture || !background.source.bytes) {
+    if (!background.KeepsPictureFile()) {
         ShowError(QCoreApplication::translate("Captions", "背景画像を読み込んでから合わせてください。"));
         return;
     }
-    const std::string file = background.file.empty() ? background.source.name : background.file;
+    const std::string file = background.PictureFileName();
     if (!LoadPartShowingErrors(Background, file,
                                [mode](ClockDesign& design) { return design.Refit(Background, mode); })) {
         return;
@@ -686,7 +545,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 bool MainWindow::ExportDesign() {
-    const QString warnings = ExportWarningsText(Design());
+    const QString warnings = ExportWarningsText(document_.ExportChecks());
     if (!warnings.isEmpty() &&
         !dialogs_.ConfirmExport(this, QGuiApplication::applicationDisplayName(), warnings)) {
         return false;
@@ -698,6 +557,21 @@ bool MainWindow::ExportDesign() {
     document_.Export(*fileName);
     ExportPage->ShowExported(*fileName);
     return true;
+}
+
+bool MainWindow::WriteToCard() {
+    const QString warnings = ExportWarningsText(document_.ExportChecks());
+    if (!warnings.isEmpty() &&
+        !dialogs_.ConfirmExport(this, QGuiApplication::applicationDisplayName(), warnings)) {
+        return false;
+    }
+    const std::string proposed = document_.ProposedClockFile();
+    const QString name = proposed.empty() ? QStringLiteral("face.scl")
+                                          : QFileInfo(QString::fromStdString(proposed)).fileName();
+    CardDialog dialog(Design(), name, dialogs_, this);
+    if (OpenCardDialog) OpenCardDialog(dialog);
+    else dialog.exec();
+    return !dialog.Written().empty();
 }
 
 // ---- A new face from a photo ----

@@ -25,7 +25,6 @@
 #include "app/Dialogs.h"
 #include "app/ExportPage.h"
 #include "app/PartsPage.h"
-#include "app/PhotoFraming.h"
 #include "app/PlacementPage.h"
 #include "app/PlacementView.h"
 #include "app/StripDialog.h"
@@ -40,6 +39,9 @@ class QSettings;
 class QTabWidget;
 
 namespace qv {
+
+class HandFraming;
+class CardDialog;
 
 // The program that opens the address in the user's browser (on Windows, Explorer hands an
 // address to the default browser).
@@ -85,19 +87,14 @@ public:
     // editor's start to a clock file.
     QAction* NewFaceAction = nullptr;
     QAction* ExportAction = nullptr;
+    // Writes the face onto a memory card (Ctrl+Shift+E).
+    QAction* CardAction = nullptr;
     // The user's settings of the editor (the files last used).
     std::unique_ptr<QSettings> Settings;
     // Decodes the pictures being loaded beside the window, so that it never freezes.
     BackgroundWork* Work = nullptr;
-    // The background photo being framed by hand (the placement page's "move photo" is down).
-    std::optional<PhotoFraming> Framing;
-    // Ends a burst of wheel or slider zooming once they have rested this long: one undo step.
-    static constexpr int kFramingRestMilliseconds = 300;
-    QTimer* FramingRest = nullptr;
-    // While a drag of the photo holds still this long, the preview is made sharp from the
-    // photo's source (no undo step: the drag goes on).
-    static constexpr int kFramingIdleMilliseconds = 150;
-    QTimer* FramingIdle = nullptr;
+    // The framing of the background photo by hand (the placement page's "move photo").
+    HandFraming* Framer = nullptr;
 
     // The font dialog's settings of the last strip made, offered again for the next one.
     StripDialogSettings LastStripSettings;
@@ -131,16 +128,6 @@ public:
     // given way.
     void FitBackground(import::FitMode mode);
 
-    // The placement page's "move photo": on, the photo of the background (a picture file) is
-    // framed by hand; off, or when there is no such photo (an error box says so), not.
-    void FramePhotoByHand(bool on);
-    // The framing view changed during a gesture: the preview drawn quickly from the small copy.
-    void ShowFramingMove();
-    // A drag of the photo held still: the preview from the source with the view's framing.
-    void ShowFramingSharp();
-    // A framing gesture ended: the background made from its source with the view's framing, as
-    // one undo step (none when the framing is the design's).
-    void FinishFramingGesture();
 
     // Shows the design on every page: the offsets, the preview and the swatch, the viewer and
     // the transparent colour's field (after an undo, a redo, an open, or a change made from
@@ -199,6 +186,11 @@ public:
     // Shows what looks wrong (if anything) and lets the user go back; then asks for a file name
     // and writes the clock file; true when it was written.
     bool ExportDesign();
+    // The checks of an export, then the card dialog with the design and a proposed name; true
+    // when a face was written to a card.
+    bool WriteToCard();
+    // Runs the card dialog in place of its exec() when set (the tests answer it this way).
+    std::function<void(CardDialog&)> OpenCardDialog;
     // Repaints the swatch and the layout preview from the design.
     void UpdatePreview();
 
@@ -214,6 +206,15 @@ public:
     void ShowException(const std::exception& error, const QString& part = QString(),
                        const QString& file = QString());
 
+    // Loads a part by load() as one undo step; a refusal shows the error box naming the part
+    // and the file, and gives false, as does a load that a newer one replaced. load runs on a
+    // copy of the design beside the window (Work); should the design change meanwhile, it runs
+    // again on the changed one. Warns when the user's transparent colour is in the new picture.
+    bool LoadPartShowingErrors(PartSlot slot, const std::string& fileName,
+                               std::function<PartLoadReport(ClockDesign&)> load);
+    // Draws the swatch and the layout preview of the design (the window's, or one shown in its
+    // place while the photo moves).
+    void DrawPreviewOf(const ClockDesign& shown);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -224,19 +225,6 @@ protected:
 
 private:
     void WireEvents();
-    // Loads a part by load() as one undo step; a refusal shows the error box naming the part
-    // and the file, and gives false, as does a load that a newer one replaced. load runs on a
-    // copy of the design beside the window (Work); should the design change meanwhile, it runs
-    // again on the changed one. Warns when the user's transparent colour is in the new picture.
-    bool LoadPartShowingErrors(PartSlot slot, const std::string& fileName,
-                               std::function<PartLoadReport(ClockDesign&)> load);
-    // Draws the swatch and the layout preview of the design (the window's, or one shown in its
-    // place while the photo moves).
-    void DrawPreviewOf(const ClockDesign& shown);
-    // The toggle, the view and the zoom row show whether the photo is being framed.
-    void ShowFramingMode();
-    // The framing controls show the framing's zoom and limits.
-    void ShowFramingControls();
     // Shows what changed in the document: a new design on every page (only the offsets and the
     // preview when only the offsets moved); for another face, also its preview choice, with the
     // arrows' hold and the export page's last file cleared; and the title.

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/Dialogs.h"
+#include "app/HandFraming.h"
 #include "app/Startup.h"
 #include "app/MainWindow.h"
 #include "clock/FaceStyle.h"
@@ -156,7 +157,7 @@ int main(int argc, char* argv[]) {
     }
     form.PlacementPage->MovePhotoButton->click();
     form.PlacementPage->PhotoZoomSlider->setValue(300);
-    QTest::qWait(qv::MainWindow::kFramingRestMilliseconds + 200);
+    QTest::qWait(qv::HandFraming::kRestMilliseconds + 200);
     Figure framing{"Drag of a 12 MP photo framed vs a blit", {}, {}};
     const QPoint centre = view->rect().center();
     for (int r = 0; r < runs; ++r) {
@@ -164,7 +165,7 @@ int main(int argc, char* argv[]) {
         framing.ours.push_back(DragMoves(view, centre, [](int i) { return QPoint(i % 20 + 1, i % 15); }, moved));
         framing.blit.push_back(Blit(view));
         if (!moved) return Failed("the drag did not move the photo");
-        QTest::qWait(qv::MainWindow::kFramingRestMilliseconds + 200);
+        QTest::qWait(qv::HandFraming::kRestMilliseconds + 200);
     }
     Print(framing, "ours < 20 ms a move");
     form.PlacementPage->MovePhotoButton->click();

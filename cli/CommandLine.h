@@ -61,10 +61,12 @@ using ValueReader = std::function<OptionValue(const std::string& text, const std
 // ---- the commands and their options ----
 
 // The commands as bits, so that an option names the set of commands that take it.
-enum CommandBit : unsigned { kPng = 1, kBuild = 2, kPreview = 4, kInspect = 8, kStrip = 16, kExtract = 32 };
-constexpr unsigned kEveryCommand = kPng | kBuild | kPreview | kInspect | kStrip | kExtract;
+enum CommandBit : unsigned {
+    kPng = 1, kBuild = 2, kPreview = 4, kInspect = 8, kStrip = 16, kExtract = 32, kCards = 64, kCopy = 128
+};
+constexpr unsigned kEveryCommand = kPng | kBuild | kPreview | kInspect | kStrip | kExtract | kCards | kCopy;
 // The commands that write files.
-constexpr unsigned kWriting = kPng | kBuild | kPreview | kStrip | kExtract;
+constexpr unsigned kWriting = kPng | kBuild | kPreview | kStrip | kExtract | kCopy;
 
 class CommandLine;
 

@@ -13,5 +13,7 @@ int RunPreview(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunInspect(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunStrip(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunExtract(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunCards(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunCopy(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 }  // namespace qv::cli

@@ -154,8 +154,7 @@ void MakeDesign(const CommandLine& line, project::Project& project) {
     }
     // A turn or a crop with no background file given frames the --from project's photo.
     if (!files[static_cast<size_t>(Background)] && !backgroundFit.framing.IsPlain()) {
-        const PartSource& source = design.Part(Background).source;
-        if (source.kind != PartSource::Kind::Picture || !source.bytes)
+        if (!design.Part(Background).KeepsPictureFile())
             throw UsageError{.kind = UsageProblemKind::FramingWithoutPicture,
                              .option = line.Has("--turn") ? "--turn" : "--crop"};
         try {

@@ -133,6 +133,15 @@ const std::vector<CommandRow>& CommandTable() {
             {"strip", kStrip, "KIND OUTPUT.bmp",
              "draw a part strip from a font and write it as a 24-bit BMP file; KIND is " + Listed(kinds, "or"),
              RunStrip},
+            {"cards", kCards, "",
+             "list the memory cards the system has mounted (under /media or /run/media, or on a removable "
+             "drive) with their free space and the clock faces in their folder PRIVATE/AU_INOUT",
+             RunCards},
+            {"copy", kCopy, "FILE.scl",
+             "write the clock file FILE.scl to the memory card's folder PRIVATE/AU_INOUT (made when missing), "
+             "where the handset finds it, flushed to the card before it ends; a face of that name is replaced "
+             "only with --force",
+             RunCopy},
         };
     }();
     return rows;
@@ -258,9 +267,14 @@ const std::vector<OptionRow>& OptionTable() {
                      "weekday names: 7 or 8, Sunday first (default SUN,...,SAT and a blank eighth)",
                      ValueOf(ParseNames)),
             Valued("--eleventh", "TEXT", kStrip, "the digit strips' eleventh glyph (default _)", TextValue()),
+            Valued("--card", "DIR", kCopy,
+                   "the memory card to write to, as the folder it is mounted at (or any folder); without it the one "
+                   "card mounted",
+                   TextValue()),
             Flag("--force", kWriting,
                  "replace an output that is read-only; extract: replace the part files that are already in DIR "
-                 "(a symbolic link there is replaced itself, never followed)"),
+                 "(a symbolic link there is replaced itself, never followed); copy: replace a face of the same "
+                 "name on the card"),
             Flag("--help", kEveryCommand, "print this help and exit", "-h"),
             Flag("--version", kEveryCommand, "print the program's name and version and exit"),
         });

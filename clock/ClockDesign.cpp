@@ -118,8 +118,7 @@ PartLoadReport ClockDesign::Refit(PartSlot slot, import::FitMode fit) { return R
 
 PartLoadReport ClockDesign::Reframe(PartSlot slot, import::Framing framing, import::FitMode fit) {
     const DesignPart& part = Part(slot);
-    Assert(part.source.kind == PartSource::Kind::Picture && part.source.bytes != nullptr,
-           "ClockDesign::Reframe: the part is not a picture file");
+    Assert(part.KeepsPictureFile(), "ClockDesign::Reframe: the part is not a picture file");
     PartSource source = part.source;
     source.fit = fit;
     source.framing = std::move(framing);

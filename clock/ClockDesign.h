@@ -111,6 +111,14 @@ struct DesignPart {
     // How the picture was made (what a project keeps and makes the part from again).
     PartSource source;
 
+    // True when the picture came from a picture file whose bytes the part keeps: it can be
+    // fitted and framed again from them (ClockDesign::Refit, Reframe), also when the file has
+    // gone since or the part came from a project.
+    bool KeepsPictureFile() const { return source.kind == PartSource::Kind::Picture && source.bytes != nullptr; }
+    // The picture file's name as a person knows it: the file it was loaded from, else the name
+    // a project keeps for it.
+    const std::string& PictureFileName() const { return file.empty() ? source.name : file; }
+
     // Pictures and key masks compare by identity: two parts are equal when they hold the same
     // shared ones. Every change makes new ones, so a copy compares equal exactly while nothing
     // changed.

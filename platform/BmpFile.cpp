@@ -24,8 +24,12 @@ std::vector<uint8_t> BmpFileBytes(const TBitmapInfoHeader& header, const TRGBQua
                                   uint32_t colorCount, const uint8_t* bits, int64_t bitsSize) {
     const int64_t offBits = kFileHeaderSize + kInfoHeaderSize + int64_t{colorCount} * 4;
     const std::optional<int64_t> total = CheckedAdd(offBits, bitsSize < 0 ? 0 : bitsSize);
-    if (!total || *total > std::numeric_limits<uint32_t>::max())
-        throw EConvertError("The picture is too large for a BMP file");
+    if (!total || *total > std::numeric_limits<uint32_t>::max()) {
+        Failure tooLarge(FailureKind::BmpTooLarge);
+        tooLarge.number = total ? *total : std::numeric_limits<int64_t>::max();
+        tooLarge.limit = std::numeric_limits<uint32_t>::max();
+        throw EConvertError(std::move(tooLarge));
+    }
 
     std::vector<uint8_t> f(static_cast<size_t>(*total));
     uint8_t* p = f.data();

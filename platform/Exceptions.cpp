@@ -25,6 +25,8 @@ constexpr const char* kKindNames[] = {
     "PictureEndsEarly", "PictureNoImage", "PictureDamaged", "PictureNotDecoded", "PictureNoPixels",
     "PictureFileTooShort", "PictureTooManyScans", "PictureTooManyTiles", "ClockFileCut", "FolderNotMade",
     "PartsFolderAmbiguous", "PartFileInTheWay", "PartFilesExist", "ProjectEntryWrongSize", "ProjectEntryMethod",
+    "ProjectNotPacked", "BmpTooLarge",
+    "CardFull", "CardFaceExists", "NoCardFound", "SeveralCards",
 };
 static_assert(std::size(kKindNames) == static_cast<size_t>(kLastFailureKind) + 1);
 

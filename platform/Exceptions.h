@@ -83,9 +83,15 @@ enum class FailureKind {
     PartFilesExist,        // the part files (detail: the list, number of them) exist, not forced
     ProjectEntryWrongSize, // the entry value unpacks to number bytes, not the limit it declares
     ProjectEntryMethod,    // the entry value is packed by compression method number, not one a project uses
+    ProjectNotPacked,      // the project could not be packed into its ZIP container (detail: libzip's text)
+    BmpTooLarge,           // a picture of number bytes, more than a BMP file can hold (limit)
+    CardFull,              // the card has limit bytes free where writing file needs number
+    CardFaceExists,        // file is on the card already and the write was not told to replace it
+    NoCardFound,           // no memory card is mounted
+    SeveralCards,          // number memory cards are mounted (detail: their folders); one must be named
 };
 // The last kind, for loops over every kind.
-inline constexpr FailureKind kLastFailureKind = FailureKind::ProjectEntryMethod;
+inline constexpr FailureKind kLastFailureKind = FailureKind::SeveralCards;
 
 // What failed. Only the fields a kind names are set.
 struct Failure {

@@ -133,6 +133,22 @@ std::string SystemLanguage();
 // browser the virtual folder the page puts its fonts into.
 std::vector<std::string> FontFolders();
 
+// ---- volumes ----
+
+// A file system the system has mounted.
+struct MountedVolume {
+    std::string root;        // where it is mounted: "/media/anna/CARD"; on Windows "E:\\"
+    std::string device;      // what it is mounted from: "/dev/sdb1" (empty on Windows)
+    std::string type;        // the file system: "vfat", "fuseblk"; on Windows "FAT32"
+    bool removable = false;  // the system calls its drive removable (a card reader, a stick)
+};
+// Every mounted file system: on Linux the lines of /proc/self/mounts with the removable flag of
+// the device's disk from sysfs; on Windows each drive letter in use, removable when its drive
+// type is.
+std::vector<MountedVolume> MountedVolumes();
+// The bytes free for the user and the size of the file system that holds the folder: 0 or errno.
+int VolumeSpace(const std::string& folder, uint64_t& freeBytes, uint64_t& totalBytes);
+
 // ---- processes ----
 
 int64_t ProcessId();

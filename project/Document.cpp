@@ -117,6 +117,10 @@ void Document::SaveAs(const std::string& fileName) {
     Announce(DocumentChange::Marked);
 }
 
+std::vector<DesignWarning> Document::ExportChecks() const {
+    return CheckDesign(design_);
+}
+
 void Document::Export(const std::string& fileName) {
     WriteClockFile(design_, fileName);
     clockFile_ = fileName;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "clock/ClockDesign.h"
+#include "clock/DesignCheck.h"
 #include "project/ProjectFile.h"
 
 namespace qv::project {
@@ -94,8 +95,10 @@ public:
     // raises; the document is then as it was.
     void Save();
     void SaveAs(const std::string& fileName);
+    // What looks wrong before an export (CheckDesign): a front end asks about it first.
+    std::vector<DesignWarning> ExportChecks() const;
     // Writes the design as a clock file; the file is the document's clock file and the design
-    // clean. (The window asks about CheckDesign's findings first.)
+    // clean.
     void Export(const std::string& fileName);
     // Makes restored work the document: untitled, no history, modified until saved.
     void Restore(const Project& restored);

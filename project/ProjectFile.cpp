@@ -1,4 +1,5 @@
 #include "project/ProjectFile.h"
+#include "project/FaceMembers.h"
 #include "project/SchemaRule.h"
 
 #include <zip.h>
@@ -92,6 +93,13 @@ std::string SlotKey(const PartSlotInfo& slot) {
 
 // ---- Writing ----
 
+// The project could not be packed; libzip's text says why (for English and logs).
+Failure NotPacked(std::string why) {
+    Failure f(FailureKind::ProjectNotPacked);
+    f.detail = std::move(why);
+    return f;
+}
+
 // A ZIP archive written into memory. Every entry gets the fixed time and no extra field; the
 // entries stand in the order they are added.
 class ZipWriter {
@@ -105,7 +113,7 @@ public:
             const std::string what = zip_error_strerror(&error);
             zip_error_fini(&error);
             if (buffer_ != nullptr) zip_source_free(buffer_);
-            throw Exception("cannot start a ZIP container in memory: " + what);
+            throw Exception(NotPacked(what));
         }
         zip_error_fini(&error);
         zip_source_keep(buffer_);  // the archive's close writes into it; it is read afterwards
@@ -139,17 +147,17 @@ public:
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_source_stat(buffer_, &stat) != 0 || zip_source_open(buffer_) != 0)
-            throw Exception("cannot read the ZIP container back from memory");
+            throw Exception(NotPacked("the container cannot be read back from memory"));
         Bytes out(static_cast<size_t>(stat.size));
         const zip_int64_t read = zip_source_read(buffer_, out.data(), out.size());
         zip_source_close(buffer_);
         if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size)
-            throw Exception("cannot read the ZIP container back from memory");
+            throw Exception(NotPacked("the container cannot be read back from memory"));
         return out;
     }
 
 private:
-    [[noreturn]] void Fail() { throw Exception(std::string("cannot write the ZIP container: ") + zip_strerror(archive_)); }
+    [[noreturn]] void Fail() { throw Exception(NotPacked(zip_strerror(archive_))); }
 
     zip_source_t* buffer_ = nullptr;
     zip_t* archive_ = nullptr;
@@ -160,9 +168,9 @@ json::Value ColourValue(TColor colour) { return json::Value(ColourText(colour));
 
 json::Value ShadowJson(const TextShadow& shadow) {
     json::Value v = json::Value::MakeObject();
-    v.Set("dx", shadow.dx);
-    v.Set("dy", shadow.dy);
-    v.Set("colour", ColourValue(shadow.colour));
+    v.Set(NameOf(FaceMember::Dx), shadow.dx);
+    v.Set(NameOf(FaceMember::Dy), shadow.dy);
+    v.Set(NameOf(FaceMember::Colour), ColourValue(shadow.colour));
     return v;
 }
 
@@ -197,52 +205,52 @@ const char* PreviewModeName(PreviewChoice::Mode mode) {
 
 json::Value StyleJson(const StripStyle& style) {
     json::Value v = json::Value::MakeObject();
-    v.Set("sizePx", style.sizePx);
-    v.Set("fill", ColourValue(style.fill));
-    v.Set("outlineWidth", style.outlineWidth);
-    v.Set("outline", ColourValue(style.outline));
-    v.Set("key", ColourValue(style.key));
-    v.Set("matte", style.matte ? ColourValue(*style.matte) : json::Value());
+    v.Set(NameOf(FaceMember::SizePx), style.sizePx);
+    v.Set(NameOf(FaceMember::Fill), ColourValue(style.fill));
+    v.Set(NameOf(FaceMember::OutlineWidth), style.outlineWidth);
+    v.Set(NameOf(FaceMember::Outline), ColourValue(style.outline));
+    v.Set(NameOf(FaceMember::KeyColourOfStrip), ColourValue(style.key));
+    v.Set(NameOf(FaceMember::Matte), style.matte ? ColourValue(*style.matte) : json::Value());
     json::Value names = json::Value::MakeArray();
     for (const std::string& name : style.names) names.Append(json::ValidUtf8(name));
-    v.Set("names", std::move(names));
-    v.Set("eleventh", json::ValidUtf8(style.eleventh));
+    v.Set(NameOf(FaceMember::Names), std::move(names));
+    v.Set(NameOf(FaceMember::Eleventh), json::ValidUtf8(style.eleventh));
     // Written only when set, so that a recipe without them keeps the bytes of format 1.
-    if (style.shadow) v.Set("shadow", ShadowJson(*style.shadow));
-    if (style.leadingGap != 0) v.Set("leadingGap", style.leadingGap);
+    if (style.shadow) v.Set(NameOf(FaceMember::Shadow), ShadowJson(*style.shadow));
+    if (style.leadingGap != 0) v.Set(NameOf(FaceMember::LeadingGap), style.leadingGap);
     return v;
 }
 
 json::Value FaceStyleJson(const FaceStyle& style) {
     json::Value v = json::Value::MakeObject();
-    v.Set("font", json::ValidUtf8(style.font));
-    v.Set("timeSize", style.timeSize);
-    v.Set("dateSize", style.dateSize);
-    v.Set("fill", ColourValue(style.fill));
-    v.Set("outline", ColourValue(style.outline));
-    v.Set("outlineWidth", style.outlineWidth);
-    v.Set("shadow", style.shadow ? ShadowJson(*style.shadow) : json::Value());
-    v.Set("matte", style.matte ? ColourValue(*style.matte) : json::Value());
+    v.Set(NameOf(FaceMember::Font), json::ValidUtf8(style.font));
+    v.Set(NameOf(FaceMember::TimeSize), style.timeSize);
+    v.Set(NameOf(FaceMember::DateSize), style.dateSize);
+    v.Set(NameOf(FaceMember::Fill), ColourValue(style.fill));
+    v.Set(NameOf(FaceMember::Outline), ColourValue(style.outline));
+    v.Set(NameOf(FaceMember::OutlineWidth), style.outlineWidth);
+    v.Set(NameOf(FaceMember::Shadow), style.shadow ? ShadowJson(*style.shadow) : json::Value());
+    v.Set(NameOf(FaceMember::Matte), style.matte ? ColourValue(*style.matte) : json::Value());
     json::Value names = json::Value::MakeArray();
     for (const std::string& name : style.names) names.Append(json::ValidUtf8(name));
-    v.Set("names", std::move(names));
-    v.Set("weekdayGap", style.weekdayGap);
+    v.Set(NameOf(FaceMember::Names), std::move(names));
+    v.Set(NameOf(FaceMember::WeekdayGap), style.weekdayGap);
     return v;
 }
 
 // {"turn": 90, "crop": {"x", "y", "width", "height"} or null}.
 json::Value FramingJson(const import::Framing& framing) {
     json::Value v = json::Value::MakeObject();
-    v.Set("turn", framing.turn);
+    v.Set(NameOf(FaceMember::Turn), framing.turn);
     if (framing.crop) {
         json::Value crop = json::Value::MakeObject();
-        crop.Set("x", framing.crop->x);
-        crop.Set("y", framing.crop->y);
-        crop.Set("width", framing.crop->width);
-        crop.Set("height", framing.crop->height);
-        v.Set("crop", std::move(crop));
+        crop.Set(NameOf(FaceMember::X), framing.crop->x);
+        crop.Set(NameOf(FaceMember::Y), framing.crop->y);
+        crop.Set(NameOf(FaceMember::Width), framing.crop->width);
+        crop.Set(NameOf(FaceMember::Height), framing.crop->height);
+        v.Set(NameOf(FaceMember::Crop), std::move(crop));
     } else {
-        v.Set("crop", json::Value());
+        v.Set(NameOf(FaceMember::Crop), json::Value());
     }
     return v;
 }
@@ -266,30 +274,30 @@ int32_t FormatNeeded(const ClockDesign& design) {
 void SetFaceMembers(const Project& project, json::Value& root) {
     const ClockDesign& design = project.design;
     json::Value key = json::Value::MakeObject();
-    key.Set("colour", ColourValue(design.TransparentColor));
-    key.Set("chosen", design.TransparentChosen);
-    root.Set("key", std::move(key));
+    key.Set(NameOf(FaceMember::KeyColour), ColourValue(design.TransparentColor));
+    key.Set(NameOf(FaceMember::KeyChosen), design.TransparentChosen);
+    root.Set(NameOf(FaceMember::Key), std::move(key));
     for (const Group group : {Group::Time, Group::Date}) {
         json::Value offset = json::Value::MakeObject();
-        offset.Set("x", design.Offset(group).x);
-        offset.Set("y", design.Offset(group).y);
-        root.Set(group == Group::Time ? "time" : "date", std::move(offset));
+        offset.Set(NameOf(FaceMember::X), design.Offset(group).x);
+        offset.Set(NameOf(FaceMember::Y), design.Offset(group).y);
+        root.Set(NameOf(group == Group::Time ? FaceMember::Time : FaceMember::Date), std::move(offset));
     }
     json::Value preview = json::Value::MakeObject();
-    preview.Set("mode", PreviewModeName(project.preview.mode));
-    preview.Set("year", project.preview.year);
-    preview.Set("month", project.preview.month);
-    preview.Set("day", project.preview.day);
-    preview.Set("hour", project.preview.hour);
-    preview.Set("minute", project.preview.minute);
-    root.Set("preview", std::move(preview));
-    root.Set("style", design.Style ? FaceStyleJson(*design.Style) : json::Value());
+    preview.Set(NameOf(FaceMember::Mode), PreviewModeName(project.preview.mode));
+    preview.Set(NameOf(FaceMember::Year), project.preview.year);
+    preview.Set(NameOf(FaceMember::Month), project.preview.month);
+    preview.Set(NameOf(FaceMember::Day), project.preview.day);
+    preview.Set(NameOf(FaceMember::Hour), project.preview.hour);
+    preview.Set(NameOf(FaceMember::Minute), project.preview.minute);
+    root.Set(NameOf(FaceMember::Preview), std::move(preview));
+    root.Set(NameOf(FaceMember::Style), design.Style ? FaceStyleJson(*design.Style) : json::Value());
 }
 
 std::vector<uint8_t> WriteProject(const Project& project) {
     const ClockDesign& design = project.design;
     json::Value root = json::Value::MakeObject();
-    root.Set("format", FormatNeeded(design));
+    root.Set(NameOf(FaceMember::Format), FormatNeeded(design));
     SetFaceMembers(project, root);
 
     struct Entry {
@@ -308,7 +316,7 @@ std::vector<uint8_t> WriteProject(const Project& project) {
             kind = PartSource::Kind::None;
         json::Value v = json::Value::MakeObject();
         for (const SourceKindEntry& k : kSourceKinds)
-            if (k.kind == kind) v.Set("source", k.name);
+            if (k.kind == kind) v.Set(NameOf(FaceMember::Source), k.name);
         if (kind == PartSource::Kind::Picture) {
             // The picture as it came, under a name of the slot (never the person's file name).
             const import::PictureFormat* format = FormatOf(*source.bytes);
@@ -316,29 +324,29 @@ std::vector<uint8_t> WriteProject(const Project& project) {
             std::string name = "pictures/" + SlotKey(slot) + "." + extension;
             // PNG and JPEG are compressed already; anything else is deflated.
             const bool deflate = format == nullptr || (std::strcmp(format->name, "PNG") != 0 && std::strcmp(format->name, "JPEG") != 0);
-            v.Set("entry", name);
-            v.Set("name", json::ValidUtf8(source.name));
-            v.Set("fit", import::FitModeName(source.fit));
+            v.Set(NameOf(FaceMember::Entry), name);
+            v.Set(NameOf(FaceMember::Name), json::ValidUtf8(source.name));
+            v.Set(NameOf(FaceMember::Fit), import::FitModeName(source.fit));
             // Written only when framed by hand, so that other projects keep their bytes.
-            if (!source.framing.IsPlain()) v.Set("framing", FramingJson(source.framing));
+            if (!source.framing.IsPlain()) v.Set(NameOf(FaceMember::Framing), FramingJson(source.framing));
             entries.push_back({std::move(name), *source.bytes, deflate});
         } else if (kind == PartSource::Kind::None && !part.loaded) {
-            v.Set("entry", json::Value());
+            v.Set(NameOf(FaceMember::Entry), json::Value());
         } else {
             // The part as the clock file holds it: it opens to the same pixels without the
             // font or the clock file.
             std::string name = "parts/" + SlotKey(slot) + ".png";
-            v.Set("entry", name);
+            v.Set(NameOf(FaceMember::Entry), name);
             if (kind == PartSource::Kind::Text) {
-                v.Set("font", json::ValidUtf8(source.text->font));
-                v.Set("kind", StripKindName(source.text->kind));
-                v.Set("style", StyleJson(source.text->style));
+                v.Set(NameOf(FaceMember::Font), json::ValidUtf8(source.text->font));
+                v.Set(NameOf(FaceMember::Kind), StripKindName(source.text->kind));
+                v.Set(NameOf(FaceMember::TextStyle), StyleJson(source.text->style));
             }
             entries.push_back({std::move(name), EncodePartAsPng(design, slot.slot), false});
         }
         parts.Set(slot.name, std::move(v));
     }
-    root.Set("parts", std::move(parts));
+    root.Set(NameOf(FaceMember::Parts), std::move(parts));
 
     ZipWriter zip;
     zip.Add(kMimeEntry, Bytes(kMimeType, kMimeType + std::strlen(kMimeType)), false);
@@ -545,6 +553,7 @@ private:
     static std::string Path(const std::string& where, const std::string& key) {
         return where.empty() ? key : where + "." + key;
     }
+    static std::string Path(const std::string& where, FaceMember key) { return Path(where, NameOf(key)); }
 
     // A member that is not as the rule says; choices for OneOf and Part, lo .. hi for WholeNumber.
     [[noreturn]] static void Schema(const std::string& where, SchemaRule rule, std::string choices = {},
@@ -563,21 +572,18 @@ private:
         return v;
     }
     // The member; the object must have it.
-    static const json::Value& Member(const json::Value& object, const std::string& where, const char* key) {
-        const json::Value* v = object.Find(key);
+    static const json::Value& Member(const json::Value& object, const std::string& where, FaceMember key) {
+        const json::Value* v = object.Find(NameOf(key));
         if (v == nullptr) Schema(Path(where, key), SchemaRule::Present);
         return *v;
     }
-    // Members other than these are refused: a description this build does not understand is
-    // not read as if it did.
-    static void OnlyKeys(const json::Value& object, const std::string& where, std::initializer_list<const char*> keys) {
-        for (const json::Value::Member& m : object.Members()) {
-            bool known = false;
-            for (const char* k : keys) known = known || m.first == k;
-            if (!known) Schema(Path(where, m.first), SchemaRule::Known);
-        }
+    // Members that the table (project/FaceMembers.h) does not give the object in this format are
+    // refused: a description this build does not understand is not read as if it did.
+    void OnlyKeys(const json::Value& object, const std::string& where, FaceObject kind) const {
+        for (const json::Value::Member& m : object.Members())
+            if (!MayHold(kind, m.first, format_)) Schema(Path(where, m.first), SchemaRule::Known);
     }
-    static int32_t Int(const json::Value& object, const std::string& where, const char* key) {
+    static int32_t Int(const json::Value& object, const std::string& where, FaceMember key) {
         const json::Value& v = Member(object, where, key);
         if (v.GetType() != json::Value::Type::Integer || v.AsInteger() < std::numeric_limits<int32_t>::min() ||
             v.AsInteger() > std::numeric_limits<int32_t>::max())
@@ -585,24 +591,25 @@ private:
                    std::numeric_limits<int32_t>::max());
         return static_cast<int32_t>(v.AsInteger());
     }
-    static const std::string& String(const json::Value& object, const std::string& where, const char* key) {
+    static const std::string& String(const json::Value& object, const std::string& where, FaceMember key) {
         const json::Value& v = Member(object, where, key);
         if (v.GetType() != json::Value::Type::String) Schema(Path(where, key), SchemaRule::String);
         return v.AsString();
     }
-    static bool Bool(const json::Value& object, const std::string& where, const char* key) {
+    static bool Bool(const json::Value& object, const std::string& where, FaceMember key) {
         const json::Value& v = Member(object, where, key);
         if (v.GetType() != json::Value::Type::Bool) Schema(Path(where, key), SchemaRule::Bool);
         return v.AsBool();
     }
-    static TColor Colour(const json::Value& object, const std::string& where, const char* key) {
+    static TColor Colour(const json::Value& object, const std::string& where, FaceMember key) {
         return ColourOf(Member(object, where, key), Path(where, key));
     }
 
-    static Point Offset(const json::Value& root, const char* key) {
-        const json::Value& v = Object(Member(root, "", key), key);
-        OnlyKeys(v, key, {"x", "y"});
-        return {Int(v, key, "x"), Int(v, key, "y")};
+    Point Offset(const json::Value& root, FaceMember key) const {
+        const std::string where = NameOf(key);
+        const json::Value& v = Object(Member(root, "", key), where);
+        OnlyKeys(v, where, kOffsetObject);
+        return {Int(v, where, FaceMember::X), Int(v, where, FaceMember::Y)};
     }
 
     static TColor ColourOf(const json::Value& v, const std::string& where) {
@@ -612,19 +619,19 @@ private:
         return *colour;
     }
     // A whole number within lo .. hi.
-    static int32_t Ranged(const json::Value& object, const std::string& where, const char* key, int32_t lo, int32_t hi) {
+    static int32_t Ranged(const json::Value& object, const std::string& where, FaceMember key, int32_t lo, int32_t hi) {
         const json::Value& v = Member(object, where, key);
         if (v.GetType() != json::Value::Type::Integer || v.AsInteger() < lo || v.AsInteger() > hi)
             Schema(Path(where, key), SchemaRule::WholeNumber, {}, lo, hi);
         return static_cast<int32_t>(v.AsInteger());
     }
-    static TextShadow Shadow(const json::Value& v, const std::string& where) {
+    TextShadow Shadow(const json::Value& v, const std::string& where) const {
         Object(v, where);
-        OnlyKeys(v, where, {"dx", "dy", "colour"});
+        OnlyKeys(v, where, kShadowObject);
         TextShadow shadow;
-        shadow.dx = Ranged(v, where, "dx", -kMaxStripShadow, kMaxStripShadow);
-        shadow.dy = Ranged(v, where, "dy", -kMaxStripShadow, kMaxStripShadow);
-        shadow.colour = Colour(v, where, "colour");
+        shadow.dx = Ranged(v, where, FaceMember::Dx, -kMaxStripShadow, kMaxStripShadow);
+        shadow.dy = Ranged(v, where, FaceMember::Dy, -kMaxStripShadow, kMaxStripShadow);
+        shadow.colour = Colour(v, where, FaceMember::Colour);
         return shadow;
     }
     static std::vector<std::string> Names(const json::Value& v, const std::string& where) {
@@ -639,65 +646,65 @@ private:
 
     StripStyle Style(const json::Value& v, const std::string& where) const {
         Object(v, where);
-        if (format_ >= 2)
-            OnlyKeys(v, where, {"sizePx", "fill", "outlineWidth", "outline", "key", "matte", "names", "eleventh", "shadow", "leadingGap"});
-        else
-            OnlyKeys(v, where, {"sizePx", "fill", "outlineWidth", "outline", "key", "matte", "names", "eleventh"});
+        OnlyKeys(v, where, kStripStyleObject);
         StripStyle style;
-        style.sizePx = Int(v, where, "sizePx");
-        style.fill = Colour(v, where, "fill");
-        style.outlineWidth = Int(v, where, "outlineWidth");
-        style.outline = Colour(v, where, "outline");
-        style.key = Colour(v, where, "key");
-        if (!Member(v, where, "matte").IsNull()) style.matte = Colour(v, where, "matte");
-        style.names = Names(Member(v, where, "names"), where + ".names");
-        style.eleventh = String(v, where, "eleventh");
-        if (v.Find("shadow") != nullptr) style.shadow = Shadow(*v.Find("shadow"), where + ".shadow");
-        if (v.Find("leadingGap") != nullptr) style.leadingGap = Ranged(v, where, "leadingGap", 1, kMaxStripGap);
+        style.sizePx = Int(v, where, FaceMember::SizePx);
+        style.fill = Colour(v, where, FaceMember::Fill);
+        style.outlineWidth = Int(v, where, FaceMember::OutlineWidth);
+        style.outline = Colour(v, where, FaceMember::Outline);
+        style.key = Colour(v, where, FaceMember::KeyColourOfStrip);
+        if (!Member(v, where, FaceMember::Matte).IsNull()) style.matte = Colour(v, where, FaceMember::Matte);
+        style.names = Names(Member(v, where, FaceMember::Names), Path(where, FaceMember::Names));
+        style.eleventh = String(v, where, FaceMember::Eleventh);
+        if (const json::Value* shadow = v.Find(NameOf(FaceMember::Shadow)))
+            style.shadow = Shadow(*shadow, Path(where, FaceMember::Shadow));
+        if (v.Find(NameOf(FaceMember::LeadingGap)) != nullptr)
+            style.leadingGap = Ranged(v, where, FaceMember::LeadingGap, 1, kMaxStripGap);
         return style;
     }
 
     // A picture's framing (format 3): a right-angle turn and a crop of whole pixels, or none.
     // Whether the crop lies inside the picture is known when it is decoded (CropOutsidePicture).
-    static import::Framing Framing(const json::Value& v, const std::string& where) {
+    import::Framing Framing(const json::Value& v, const std::string& where) const {
         Object(v, where);
-        OnlyKeys(v, where, {"turn", "crop"});
+        OnlyKeys(v, where, kFramingObject);
         import::Framing framing;
-        framing.turn = Ranged(v, where, "turn", 0, 270);
-        if (framing.turn % 90 != 0) Schema(where + ".turn", SchemaRule::OneOf, "0, 90, 180, 270");
-        const json::Value& crop = Member(v, where, "crop");
+        framing.turn = Ranged(v, where, FaceMember::Turn, 0, 270);
+        if (framing.turn % 90 != 0) Schema(Path(where, FaceMember::Turn), SchemaRule::OneOf, "0, 90, 180, 270");
+        const json::Value& crop = Member(v, where, FaceMember::Crop);
         if (!crop.IsNull()) {
-            const std::string at = where + ".crop";
+            const std::string at = Path(where, FaceMember::Crop);
             Object(crop, at);
-            OnlyKeys(crop, at, {"x", "y", "width", "height"});
+            OnlyKeys(crop, at, kCropObject);
             constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-            framing.crop = import::PixelRect{Ranged(crop, at, "x", 0, kMax), Ranged(crop, at, "y", 0, kMax),
-                                             Ranged(crop, at, "width", 1, kMax), Ranged(crop, at, "height", 1, kMax)};
+            framing.crop = import::PixelRect{Ranged(crop, at, FaceMember::X, 0, kMax), Ranged(crop, at, FaceMember::Y, 0, kMax),
+                                             Ranged(crop, at, FaceMember::Width, 1, kMax),
+                                             Ranged(crop, at, FaceMember::Height, 1, kMax)};
         }
         if (framing.IsPlain()) Schema(where, SchemaRule::TurnOrCrop);
         return framing;
     }
 
     // The face style (format 2), every member checked against what a style can hold.
-    static FaceStyle Face(const json::Value& v) {
-        const std::string where = "style";
+    FaceStyle Face(const json::Value& v) const {
+        const std::string where = NameOf(FaceMember::Style);
         Object(v, where);
-        OnlyKeys(v, where, {"font", "timeSize", "dateSize", "fill", "outline", "outlineWidth", "shadow", "matte", "names", "weekdayGap"});
+        OnlyKeys(v, where, kFaceStyleObject);
         FaceStyle style;
-        style.font = String(v, where, "font");
-        if (style.font.empty()) Schema("style.font", SchemaRule::FontNamed);
-        style.timeSize = Ranged(v, where, "timeSize", 1, kMaxStripFontSize);
-        style.dateSize = Ranged(v, where, "dateSize", 1, kMaxStripFontSize);
-        style.fill = Colour(v, where, "fill");
-        style.outline = Colour(v, where, "outline");
-        style.outlineWidth = Ranged(v, where, "outlineWidth", 0, kMaxStripOutline);
-        const json::Value& shadow = Member(v, where, "shadow");
-        if (!shadow.IsNull()) style.shadow = Shadow(shadow, "style.shadow");
-        const json::Value& matte = Member(v, where, "matte");
-        if (!matte.IsNull()) style.matte = ColourOf(matte, "style.matte");
-        style.names = Names(Member(v, where, "names"), "style.names");
-        if (style.names.size() != 7 && style.names.size() != 8) Schema("style.names", SchemaRule::NameCount);
-        style.weekdayGap = Ranged(v, where, "weekdayGap", 0, kMaxStripGap);
+        style.font = String(v, where, FaceMember::Font);
+        if (style.font.empty()) Schema(Path(where, FaceMember::Font), SchemaRule::FontNamed);
+        style.timeSize = Ranged(v, where, FaceMember::TimeSize, 1, kMaxStripFontSize);
+        style.dateSize = Ranged(v, where, FaceMember::DateSize, 1, kMaxStripFontSize);
+        style.fill = Colour(v, where, FaceMember::Fill);
+        style.outline = Colour(v, where, FaceMember::Outline);
+        style.outlineWidth = Ranged(v, where, FaceMember::OutlineWidth, 0, kMaxStripOutline);
+        const json::Value& shadow = Member(v, where, FaceMember::Shadow);
+        if (!shadow.IsNull()) style.shadow = Shadow(shadow, Path(where, FaceMember::Shadow));
+        const json::Value& matte = Member(v, where, FaceMember::Matte);
+        if (!matte.IsNull()) style.matte = ColourOf(matte, Path(where, FaceMember::Matte));
+        style.names = Names(Member(v, where, FaceMember::Names), Path(where, FaceMember::Names));
+        if (style.names.size() != 7 && style.names.size() != 8) Schema(Path(where, FaceMember::Names), SchemaRule::NameCount);
+        style.weekdayGap = Ranged(v, where, FaceMember::WeekdayGap, 0, kMaxStripGap);
         return style;
     }
 
@@ -709,11 +716,11 @@ private:
     };
 
     PartPlan Part(const json::Value& v, const PartSlotInfo& slot) const {
-        const std::string where = std::string("parts.") + slot.name;
+        const std::string where = Path(NameOf(FaceMember::Parts), slot.name);
         Object(v, where);
         PartPlan plan;
         plan.slot = &slot;
-        const std::string& kind = String(v, where, "source");
+        const std::string& kind = String(v, where, FaceMember::Source);
         bool known = false;
         for (const SourceKindEntry& k : kSourceKinds) {
             if (kind == k.name) {
@@ -722,45 +729,44 @@ private:
             }
         }
         if (!known || (plan.source.kind == PartSource::Kind::Style && format_ < 2))
-            Schema(where + ".source", SchemaRule::OneOf,
+            Schema(Path(where, FaceMember::Source), SchemaRule::OneOf,
                    format_ < 2 ? "none, picture, text, clock-file" : "none, picture, text, clock-file, style");
         if (plan.source.kind == PartSource::Kind::Style && slot.slot == Background)
-            Schema(where + ".source", SchemaRule::NotStyleBackground);
-        const json::Value& entry = Member(v, where, "entry");
-        if (entry.IsNull() && plan.source.kind != PartSource::Kind::None) Schema(where + ".entry", SchemaRule::String);
+            Schema(Path(where, FaceMember::Source), SchemaRule::NotStyleBackground);
+        const json::Value& entry = Member(v, where, FaceMember::Entry);
+        if (entry.IsNull() && plan.source.kind != PartSource::Kind::None) Schema(Path(where, FaceMember::Entry), SchemaRule::String);
         if (!entry.IsNull()) {
-            if (entry.GetType() != json::Value::Type::String) Schema(where + ".entry", SchemaRule::StringOrNull);
+            if (entry.GetType() != json::Value::Type::String) Schema(Path(where, FaceMember::Entry), SchemaRule::StringOrNull);
             plan.entry = entry.AsString();
             if (!SafeEntryName(plan.entry)) Refuse(FailureKind::ProjectBadEntryName, plan.entry);
         }
         switch (plan.source.kind) {
             case PartSource::Kind::None:
             case PartSource::Kind::ClockFile:
-            case PartSource::Kind::Style: OnlyKeys(v, where, {"source", "entry"}); break;
+            case PartSource::Kind::Style: OnlyKeys(v, where, kStoredPartObject); break;
             case PartSource::Kind::Picture: {
-                if (format_ >= 3)
-                    OnlyKeys(v, where, {"source", "entry", "name", "fit", "framing"});
-                else
-                    OnlyKeys(v, where, {"source", "entry", "name", "fit"});
-                plan.source.name = String(v, where, "name");
-                const std::optional<import::FitMode> fit = import::ParseFitMode(String(v, where, "fit"));
-                if (!fit) Schema(where + ".fit", SchemaRule::OneOf, "none, cover, contain");
+                OnlyKeys(v, where, kPicturePartObject);
+                plan.source.name = String(v, where, FaceMember::Name);
+                const std::optional<import::FitMode> fit = import::ParseFitMode(String(v, where, FaceMember::Fit));
+                if (!fit) Schema(Path(where, FaceMember::Fit), SchemaRule::OneOf, "none, cover, contain");
                 plan.source.fit = *fit;
-                if (v.Find("framing") != nullptr) {
-                    plan.source.framing = Framing(*v.Find("framing"), where + ".framing");
+                if (const json::Value* framing = v.Find(NameOf(FaceMember::Framing))) {
+                    plan.source.framing = Framing(*framing, Path(where, FaceMember::Framing));
                     if (*fit == import::FitMode::None)
-                        Schema(where + ".framing", SchemaRule::FramingNeedsFit);
+                        Schema(Path(where, FaceMember::Framing), SchemaRule::FramingNeedsFit);
                 }
                 break;
             }
             case PartSource::Kind::Text: {
-                OnlyKeys(v, where, {"source", "entry", "font", "kind", "style"});
+                OnlyKeys(v, where, kTextPartObject);
                 auto recipe = std::make_shared<TextRecipe>();
-                recipe->font = String(v, where, "font");
-                const std::optional<StripKind> strip = StripKindFromName(String(v, where, "kind"));
-                if (!strip) Schema(where + ".kind", SchemaRule::OneOf, "time-digits, time-colon, date-digits, date-slash, weekday");
+                recipe->font = String(v, where, FaceMember::Font);
+                const std::optional<StripKind> strip = StripKindFromName(String(v, where, FaceMember::Kind));
+                if (!strip)
+                    Schema(Path(where, FaceMember::Kind), SchemaRule::OneOf,
+                           "time-digits, time-colon, date-digits, date-slash, weekday");
                 recipe->kind = *strip;
-                recipe->style = Style(Member(v, where, "style"), where + ".style");
+                recipe->style = Style(Member(v, where, FaceMember::TextStyle), Path(where, FaceMember::TextStyle));
                 plan.source.text = std::move(recipe);
                 break;
             }
@@ -771,9 +777,9 @@ private:
     Project Describe(const json::Value& root) {
         Object(root, "the whole");
         // The format first: a newer description is refused as newer, whatever else it holds.
-        const json::Value& format = Member(root, "", "format");
+        const json::Value& format = Member(root, "", FaceMember::Format);
         if (format.GetType() != json::Value::Type::Integer || format.AsInteger() < 1)
-            Schema("format", SchemaRule::FormatNumber);
+            Schema(NameOf(FaceMember::Format), SchemaRule::FormatNumber);
         if (format.AsInteger() > kFormat) {
             Failure f(FailureKind::ProjectNewerFormat);
             f.number = format.AsInteger();
@@ -781,20 +787,22 @@ private:
             throw Exception(std::move(f));
         }
         format_ = static_cast<int32_t>(format.AsInteger());
-        OnlyKeys(root, "", {"format", "key", "time", "date", "preview", "style", "parts"});
+        OnlyKeys(root, "", kRootObject);
 
-        const json::Value& key = Object(Member(root, "", "key"), "key");
-        OnlyKeys(key, "key", {"colour", "chosen"});
-        const TColor keyColour = Colour(key, "key", "colour");
-        const bool chosen = Bool(key, "key", "chosen");
+        const std::string keyAt = NameOf(FaceMember::Key);
+        const json::Value& key = Object(Member(root, "", FaceMember::Key), keyAt);
+        OnlyKeys(key, keyAt, kKeyObject);
+        const TColor keyColour = Colour(key, keyAt, FaceMember::KeyColour);
+        const bool chosen = Bool(key, keyAt, FaceMember::KeyChosen);
 
         Project project;
-        project.design.Time = Offset(root, "time");
-        project.design.Date = Offset(root, "date");
+        project.design.Time = Offset(root, FaceMember::Time);
+        project.design.Date = Offset(root, FaceMember::Date);
 
-        const json::Value& preview = Object(Member(root, "", "preview"), "preview");
-        OnlyKeys(preview, "preview", {"mode", "year", "month", "day", "hour", "minute"});
-        const std::string& mode = String(preview, "preview", "mode");
+        const std::string previewAt = NameOf(FaceMember::Preview);
+        const json::Value& preview = Object(Member(root, "", FaceMember::Preview), previewAt);
+        OnlyKeys(preview, previewAt, kPreviewObject);
+        const std::string& mode = String(preview, previewAt, FaceMember::Mode);
         bool knownMode = false;
         for (const PreviewModeEntry& m : kPreviewModes) {
             if (mode == m.name) {
@@ -802,28 +810,33 @@ private:
                 knownMode = true;
             }
         }
-        if (!knownMode) Schema("preview.mode", SchemaRule::OneOf, "sample, now, at");
-        project.preview.year = Int(preview, "preview", "year");
-        project.preview.month = Int(preview, "preview", "month");
-        project.preview.day = Int(preview, "preview", "day");
-        project.preview.hour = Int(preview, "preview", "hour");
-        project.preview.minute = Int(preview, "preview", "minute");
+        if (!knownMode) Schema(Path(previewAt, FaceMember::Mode), SchemaRule::OneOf, "sample, now, at");
+        project.preview.year = Int(preview, previewAt, FaceMember::Year);
+        project.preview.month = Int(preview, previewAt, FaceMember::Month);
+        project.preview.day = Int(preview, previewAt, FaceMember::Day);
+        project.preview.hour = Int(preview, previewAt, FaceMember::Hour);
+        project.preview.minute = Int(preview, previewAt, FaceMember::Minute);
 
-        const json::Value& style = Member(root, "", "style");
-        if (!style.IsNull() && format_ < 2) Schema("style", SchemaRule::NullInFormat1);
+        const json::Value& style = Member(root, "", FaceMember::Style);
+        if (!style.IsNull() && format_ < 2) Schema(NameOf(FaceMember::Style), SchemaRule::NullInFormat1);
         if (!style.IsNull()) project.design.Style = Face(style);
 
-        const json::Value& parts = Object(Member(root, "", "parts"), "parts");
+        const std::string partsAt = NameOf(FaceMember::Parts);
+        const json::Value& parts = Object(Member(root, "", FaceMember::Parts), partsAt);
         std::vector<PartPlan> plans;
         for (const json::Value::Member& m : parts.Members()) {
             bool known = false;
             for (const PartSlotInfo& slot : kPartSlots) known = known || m.first == slot.name;
-            if (!known) Schema("parts." + m.first, SchemaRule::Part, "Background, TimeDigits, TimeColon, DateDigits, DateSlash, Weekday");
+            if (!known) Schema(Path(partsAt, m.first), SchemaRule::Part, "Background, TimeDigits, TimeColon, DateDigits, DateSlash, Weekday");
         }
-        for (const PartSlotInfo& slot : kPartSlots) plans.push_back(Part(Member(parts, "parts", slot.name), slot));
+        for (const PartSlotInfo& slot : kPartSlots) {
+            const json::Value* part = parts.Find(slot.name);
+            if (part == nullptr) Schema(Path(partsAt, slot.name), SchemaRule::Present);
+            plans.push_back(Part(*part, slot));
+        }
         for (const PartPlan& plan : plans) {
             if (plan.source.kind == PartSource::Kind::Style && !project.design.Style)
-                Schema(std::string("parts.") + plan.slot->name + ".source", SchemaRule::StyleMissing);
+                Schema(Path(Path(partsAt, plan.slot->name), FaceMember::Source), SchemaRule::StyleMissing);
         }
 
         // The parts in the stored key colour as if it were chosen, so that loading keeps it;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "clock/ClockDesign.h"
@@ -166,6 +167,46 @@ std::string DescribeWarning(const DesignWarning& warning, const std::string& par
     suggestFit = suggestFit && (warning.kind == DesignWarningKind::BackgroundNotScreenSize &&
                                 (warning.width > kScreenWidth || warning.height > kScreenHeight));
     return DescribeWarning(warning, CommandLineTerms(warning, partOption, suggestFit, language), language);
+}
+
+
+namespace {
+
+// A size for a person: "512 bytes", "1.4 MB" (decimal units, as cards are sold).
+std::string Size(uint64_t bytes, Language language) {
+    char text[32];
+    if (bytes < 1000) return std::to_string(bytes) + (language == Language::Japanese ? " バイト" : " bytes");
+    const char* unit = bytes < 1000000 ? "kB" : bytes < 1000000000 ? "MB" : "GB";
+    const double scaled = static_cast<double>(bytes) / (bytes < 1000000 ? 1e3 : bytes < 1000000000 ? 1e6 : 1e9);
+    std::snprintf(text, sizeof text, "%.1f %s", scaled, unit);
+    return text;
+}
+
+}  // namespace
+
+std::string DescribeCard(const std::string& root, const std::string& type, uint64_t freeBytes, uint64_t totalBytes,
+                         Language language) {
+    if (language == Language::Japanese)
+        return root + " (" + type + ")  空き " + Size(freeBytes, language) + " / " + Size(totalBytes, language);
+    return root + " (" + type + ")  " + Size(freeBytes, language) + " free of " + Size(totalBytes, language);
+}
+
+std::string DescribeCardFace(const std::string& name, int64_t size, int32_t timeX, int32_t timeY, int32_t dateX,
+                             int32_t dateY, Language language) {
+    const std::string at = [&](const char* time, const char* date) {
+        return std::string(time) + " " + std::to_string(timeX) + "," + std::to_string(timeY) + "  " + date + " " +
+               std::to_string(dateX) + "," + std::to_string(dateY);
+    }(language == Language::Japanese ? "時刻" : "time", language == Language::Japanese ? "日付" : "date");
+    return name + "  " + Size(static_cast<uint64_t>(size), language) + "  " + at;
+}
+
+std::string NoCardsMounted(Language language) {
+    return language == Language::Japanese ? "メモリーカードはマウントされていません" : "no memory card is mounted";
+}
+
+std::string DescribeCopied(const std::string& file, int64_t size, Language language) {
+    if (language == Language::Japanese) return file + " に書き込みました (" + Size(static_cast<uint64_t>(size), language) + ")";
+    return "written to " + file + " (" + Size(static_cast<uint64_t>(size), language) + ")";
 }
 
 }  // namespace qv

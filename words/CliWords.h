@@ -1,5 +1,6 @@
-// The command line's own words: a command line it does not understand and the warnings of build,
-// both reported by cli/ as data and worded here per language, next to the failures' words.
+// The command line's own words: a command line it does not understand, reported by cli/ as data
+// and worded here per language, and the warnings of build in the command line's terms (the
+// sentences are those of words/WarningWords.h, which the window uses too).
 #pragma once
 
 #include <cstdint>
@@ -65,10 +66,20 @@ std::string UsageHint(const std::string& program, Language language);
 // The word in front of a warning: "warning", "警告".
 std::string WarningLabel(Language language);
 
-// A warning of build in a person's words. partOption names the warning's part by its option
-// ("--time-colon"); suggestFit adds, to a background larger than the screen, that
-// --fit-background cover fits it.
+// A warning of build in a person's words (DescribeWarning with CommandLineTerms). partOption names
+// the warning's part by its option ("--time-colon"); suggestFit adds, to a background larger
+// than the screen, that --fit-background cover fits it.
 std::string DescribeWarning(const DesignWarning& warning, const std::string& partOption, bool suggestFit,
                             Language language);
+
+// The lines of `cards`: a memory card (its folder, file system and space), a face on it (its
+// file's name, size and the time's and date's offsets), and the line when no card is mounted.
+std::string DescribeCard(const std::string& root, const std::string& type, uint64_t freeBytes, uint64_t totalBytes,
+                         Language language);
+std::string DescribeCardFace(const std::string& name, int64_t size, int32_t timeX, int32_t timeY, int32_t dateX,
+                             int32_t dateY, Language language);
+std::string NoCardsMounted(Language language);
+// The line after `copy` has written the face: "written to FILE (N bytes)".
+std::string DescribeCopied(const std::string& file, int64_t size, Language language);
 
 }  // namespace qv

@@ -402,6 +402,49 @@ const FailureWords kFailureWords[] = {
          return "プロジェクトの項目 " + Quoted(f.value) + " を読み込めません。圧縮方式 " + N(f.number) +
                 " はプロジェクトでは使いません";
      }},
+    {FailureKind::ProjectNotPacked,
+     [](const Failure& f) -> std::string { return "the project could not be packed into its ZIP container (" + f.detail + ")"; },
+     [](const Failure&) -> std::string { return "プロジェクトを ZIP にまとめられません"; }},
+    {FailureKind::BmpTooLarge,
+     [](const Failure& f) -> std::string {
+         return "the picture would take " + N(f.number) + " bytes as a BMP file, more than the " + N(f.limit) +
+                " bytes one can hold";
+     },
+     [](const Failure& f) -> std::string {
+         return "画像を BMP ファイルにすると " + N(f.number) + " バイトになり、BMP ファイルの上限 " + N(f.limit) +
+                " バイトを超えます";
+     }},
+    {FailureKind::CardFull,
+     [](const Failure& f) -> std::string {
+         return "the card has " + N(f.limit) + " bytes free, and " + f.file + " needs " + N(f.number) +
+                "; remove faces from the card or use another one";
+     },
+     [](const Failure& f) -> std::string {
+         return "カードの空きは " + N(f.limit) + " バイトで、" + f.file + " には " + N(f.number) +
+                " バイト必要です。カードから時計を削除するか、別のカードを使ってください";
+     }},
+    {FailureKind::CardFaceExists,
+     [](const Failure& f) -> std::string {
+         return f.file + " is on the card already; give --force to replace it, or give the face another name";
+     },
+     [](const Failure& f) -> std::string {
+         return f.file + " はすでにカードにあります。置き換えるには --force を付けるか、別の名前にしてください";
+     }},
+    {FailureKind::NoCardFound,
+     [](const Failure&) -> std::string {
+         return "no memory card is mounted; insert the card, or name its folder with --card";
+     },
+     [](const Failure&) -> std::string {
+         return "メモリーカードがマウントされていません。カードを差し込むか、--card でそのフォルダーを指定してください";
+     }},
+    {FailureKind::SeveralCards,
+     [](const Failure& f) -> std::string {
+         return N(f.number) + " memory cards are mounted (" + f.detail + "); name one with --card";
+     },
+     [](const Failure& f) -> std::string {
+         return "メモリーカードが " + N(f.number) + " 枚マウントされています (" + f.detail +
+                ")。--card でどれか 1 枚を指定してください";
+     }},
 };
 
 const FailureWords* WordsOf(FailureKind kind) {

@@ -272,16 +272,8 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <translation>Redo</translation>
     </message>
     <message>
-        <source>パーツの読み込み</source>
-        <translation>Load part</translation>
-    </message>
-    <message>
         <source>透過色の選択</source>
         <translation>Choose transparent colour</translation>
-    </message>
-    <message>
-        <source>移動</source>
-        <translation>Move</translation>
     </message>
     <message>
         <source>透過色を 16 進 6 桁 (RRGGBB) で入力し、Enter で決めます</source>
@@ -330,10 +322,6 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
     <message>
         <source>プレビューの表示倍率</source>
         <translation>How large the preview is shown</translation>
-    </message>
-    <message>
-        <source>中央へ移動</source>
-        <translation>Centre</translation>
     </message>
     <message>
         <source>このまま書き出す</source>
@@ -540,10 +528,6 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
 %2</translation>
     </message>
     <message>
-        <source>写真から作る</source>
-        <translation>New face from a photo</translation>
-    </message>
-    <message>
         <source>やめる</source>
         <translation>Cancel</translation>
     </message>
@@ -578,6 +562,92 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
     <message>
         <source>背景に写真を読み込んでから動かしてください。</source>
         <translation>Load a photo as the background first, then move it.</translation>
+    </message>
+    <message>
+        <source>置き換える</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>カードに書き込む…</source>
+        <translation>Write to card…</translation>
+    </message>
+    <message>
+        <source>時計ファイルをメモリーカードの PRIVATE/AU_INOUT に書き込みます (Ctrl+Shift+E)</source>
+        <translation>Writes the clock file to PRIVATE/AU_INOUT on a memory card (Ctrl+Shift+E)</translation>
+    </message>
+    <message>
+        <source>カードに書き込む</source>
+        <translation>Write to card</translation>
+    </message>
+    <message>
+        <source>フォルダーを選ぶ…</source>
+        <translation>Choose folder…</translation>
+    </message>
+    <message>
+        <source>書き込む</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>取り出す</source>
+        <translation>Eject</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>カード:</source>
+        <translation>Card:</translation>
+    </message>
+    <message>
+        <source>名前:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>カードの時計 (PRIVATE/AU_INOUT):</source>
+        <translation>Faces on the card (PRIVATE/AU_INOUT):</translation>
+    </message>
+    <message>
+        <source>カードのフォルダーを選ぶ</source>
+        <translation>Choose the card&apos;s folder</translation>
+    </message>
+    <message>
+        <source>メモリーカードが見つかりません。カードを差し込むか、フォルダーを選んでください</source>
+        <translation>No memory card found. Insert the card, or choose a folder.</translation>
+    </message>
+    <message>
+        <source>空き %1 / %2</source>
+        <translation>%1 free of %2</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>同じ名前の時計がカードにあります。書き込むと置き換えます。</source>
+        <translation>A face of this name is on the card; writing replaces it. </translation>
+    </message>
+    <message>
+        <source>カードの空きが足りません (%1 必要)。</source>
+        <translation>The card has too little space (%1 needed).</translation>
+    </message>
+    <message>
+        <source>%1 はすでにカードにあります。置き換えますか?</source>
+        <translation>%1 is on the card already. Replace it?</translation>
+    </message>
+    <message>
+        <source>カードに書き込みました: %1 (%2 バイト)</source>
+        <translation>Written to the card: %1 (%2 bytes)</translation>
+    </message>
+    <message>
+        <source>カード %1 を取り出せません。
+%2</source>
+        <translation>The card %1 cannot be ejected.
+%2</translation>
+    </message>
+    <message>
+        <source>カードを取り出しました。抜いてもかまいません。</source>
+        <translation>The card is ejected; it can be taken out.</translation>
     </message>
 </context>
 </TS>

@@ -6,11 +6,16 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Volumes.h"
 
 namespace qv::sys {
 
@@ -241,6 +246,47 @@ void InstallEndHandler(void (*handler)(int)) {
         }
         (void)::sigaction(signal, &action, nullptr);
     }
+}
+
+namespace {
+
+// The first character of the file, '1' or '0' for a sysfs flag; 0 when it cannot be read.
+char FlagFile(const std::string& name) {
+    std::ifstream in(name);
+    char c = 0;
+    return in.get(c) ? c : 0;
+}
+
+// Whether the disk of the block device (a partition's own disk too) is removable, from sysfs.
+bool DeviceRemovable(const std::string& device) {
+    if (device.rfind("/dev/", 0) != 0) return false;
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(device, ec);
+    if (ec) return false;
+    const std::filesystem::path block = std::filesystem::path("/sys/class/block") / real.filename();
+    if (FlagFile((block / "removable").string()) == '1') return true;
+    // A partition's folder lies inside its disk's folder, which holds the flag.
+    const std::filesystem::path disk = std::filesystem::canonical(block, ec).parent_path();
+    return !ec && FlagFile((disk / "removable").string()) == '1';
+}
+
+}  // namespace
+
+std::vector<MountedVolume> MountedVolumes() {
+    std::ifstream in("/proc/self/mounts");
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::vector<MountedVolume> volumes = ParseMountTable(text.str());
+    for (MountedVolume& v : volumes) v.removable = DeviceRemovable(v.device);
+    return volumes;
+}
+
+int VolumeSpace(const std::string& folder, uint64_t& freeBytes, uint64_t& totalBytes) {
+    struct statvfs st {};
+    if (::statvfs(folder.c_str(), &st) != 0) return errno;
+    freeBytes = static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+    totalBytes = static_cast<uint64_t>(st.f_blocks) * st.f_frsize;
+    return 0;
 }
 
 int OpenHandleCount() {

@@ -349,6 +349,34 @@ std::vector<std::string> FontFolders() {
     return folders;
 }
 
+std::vector<MountedVolume> MountedVolumes() {
+    std::vector<MountedVolume> volumes;
+    const DWORD drives = ::GetLogicalDrives();
+    for (int letter = 0; letter < 26; ++letter) {
+        if ((drives & (1u << letter)) == 0) continue;
+        const std::wstring root = {static_cast<wchar_t>(L'A' + letter), L':', L'\\'};
+        const UINT type = ::GetDriveTypeW(root.c_str());
+        if (type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN) continue;
+        MountedVolume v;
+        v.root = Narrow(root);
+        v.removable = type == DRIVE_REMOVABLE;
+        wchar_t system[MAX_PATH + 1] = {};
+        // An empty card reader has no medium: it has no file system to name and is left out.
+        if (!::GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, system, MAX_PATH + 1)) continue;
+        v.type = Narrow(system);
+        volumes.push_back(std::move(v));
+    }
+    return volumes;
+}
+
+int VolumeSpace(const std::string& folder, uint64_t& freeBytes, uint64_t& totalBytes) {
+    ULARGE_INTEGER available{}, total{};
+    if (!::GetDiskFreeSpaceExW(Wide(folder).c_str(), &available, &total, nullptr)) return LastErrno();
+    freeBytes = available.QuadPart;
+    totalBytes = total.QuadPart;
+    return 0;
+}
+
 int64_t ProcessId() { return static_cast<int64_t>(::GetCurrentProcessId()); }
 
 bool ProcessGone(int64_t pid) {

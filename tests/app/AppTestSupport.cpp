@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QAbstractSpinBox>
+#include <QPushButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -18,7 +19,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
+#include <sstream>
+
 #include "app/Startup.h"
+#include "cli/Cli.h"
+#include "clock/ClockFile.h"
+#include "clock/FaceRecipe.h"
 #include "tests/support/TestBmp.h"
 
 void PrintTo(const QString& text, std::ostream* out) {
@@ -115,6 +122,15 @@ bool FakeDialogs::ConfirmExport(QWidget* parent, const QString&, const QString& 
     if (exportAnswers.empty()) return true;
     const bool answer = exportAnswers.front();
     exportAnswers.pop_front();
+    return answer;
+}
+
+bool FakeDialogs::ConfirmReplace(QWidget* parent, const QString&, const QString& text) {
+    parents.push_back(parent);
+    replaceQuestions.push_back(text);
+    if (replaceAnswers.empty()) return false;
+    const bool answer = replaceAnswers.front();
+    replaceAnswers.pop_front();
     return answer;
 }
 
@@ -316,6 +332,35 @@ void ExpectLayoutAsSeen(MainWindow& form) {
                 << box->itemText(i).toStdString();
         }
     }
+}
+
+void WindowTest::ExpectTheRecipesFaceFromBoth(const std::string& photo, WeekdayNames names) {
+    // The clock file holds its own name: each face is written as face.scl in a folder of its own.
+    for (const char* folder : {"window", "cli", "recipe"}) std::filesystem::create_directory(sys::PathOf(dir / folder));
+    const std::string fromWindow = dir / "window/face.scl";
+    dialogs.openAnswers.push_back(photo);
+    dialogs.saveAnswers.push_back(fromWindow);
+    QTest::mouseClick(form->TypePage->PhotoButton, Qt::LeftButton);
+    ASSERT_TRUE(form->ExportDesign());
+    for (const FakeDialogs::Error& error : dialogs.errors) ADD_FAILURE() << error.text.toStdString();
+
+    const std::string fromCli = dir / "cli/face.scl";
+    std::ostringstream out, err;
+    ASSERT_EQ(RunCli({"build", fromCli, "--background", photo, "--fit-background", "cover", "--time", "auto",
+                      "--date", "auto"},
+                     out, err),
+              kExitSuccess)
+        << err.str();
+
+    const ClockDesign recipe = FaceFromPhoto(PhotoBackground(photo), StartingStyle(ClockDesign(), names));
+    const std::string fromRecipe = dir / "recipe/face.scl";
+    WriteClockFile(recipe, fromRecipe);
+    ASSERT_NE(recipe.Time, Point{});
+    ASSERT_GT(recipe.Date.y, recipe.Time.y);
+
+    const std::vector<uint8_t> expected = ReadFile(fromRecipe);
+    EXPECT_TRUE(ReadFile(fromWindow) == expected) << "the window's face is not the recipe's";
+    EXPECT_TRUE(ReadFile(fromCli) == expected) << "the command line's face is not the recipe's";
 }
 
 void WindowTest::ExpectEveryPageKeepsTheWindowSize() {

@@ -20,6 +20,7 @@
 
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
+#include "clock/FaceStyle.h"
 #include "tests/support/TestFiles.h"
 
 // Readable failure messages for Qt strings.
@@ -69,6 +70,9 @@ public:
     // Answers to the question about autosaved work (empty: later) and the questions' texts.
     std::deque<RestoreChoice> restoreAnswers;
     std::vector<QString> restoreQuestions;
+    // Answers to "replace it?" (empty: no) and the questions' texts.
+    std::deque<bool> replaceAnswers;
+    std::vector<QString> replaceQuestions;
     // The window each box and dialog was asked to open over, in the order asked.
     std::vector<QWidget*> parents;
     // Runs when an error box would appear, before it is recorded.
@@ -86,6 +90,7 @@ public:
     std::optional<TColor> ChooseColour(QWidget* parent, TColor initial) override;
     bool ConfirmExport(QWidget* parent, const QString& caption, const QString& text) override;
     RestoreChoice AskRestoreWork(QWidget* parent, const QString& caption, const QString& text) override;
+    bool ConfirmReplace(QWidget* parent, const QString& caption, const QString& text) override;
 };
 
 // A shown main window with scripted dialogs, its timer stopped so that the tests drive the
@@ -124,6 +129,13 @@ protected:
     // Every page, grabbed as shown, is the window's size. (Screenshots for people to look at:
     // scripts/screenshots.)
     void ExpectEveryPageKeepsTheWindowSize();
+
+    // The command line and the window make a face from the photo by one recipe: `build
+    // --fit-background cover --time auto --date auto` and the window's "new face from a photo"
+    // (its button, then the export) write the same clock file, byte for byte, and it is the
+    // recipe's face: the photo covering the screen, the text in the starting style with the
+    // weekday names given (the language both speak), the time and the date placed.
+    void ExpectTheRecipesFaceFromBoth(const std::string& photo, WeekdayNames names);
 
     FakeDialogs dialogs;
     std::unique_ptr<MainWindow> form;

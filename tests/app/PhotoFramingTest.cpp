@@ -16,6 +16,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/HandFraming.h"
 #include "cli/Cli.h"
 #include "clock/ClockFile.h"
 #include "clock/PartLoader.h"
@@ -213,7 +214,7 @@ TEST_F(WindowPhotoFramingTest, TheFramingComesBackFromTheProject) {
 // the moves showed the quick copy's nearest pixels; the release is the drag's one step.
 TEST_F(WindowPhotoFramingTest, ADragHeldStillShowsThePhotoFromItsSource) {
     StartFraming(EncodePng(2000, 1500, [](int32_t x, int32_t y) { return 0xFF000000u | PatternPixel(x, y, 0x5EED); }, false));
-    ASSERT_TRUE(form->Framing.has_value());
+    ASSERT_TRUE(form->Framer->Framing.has_value());
     const size_t steps = form->Document().StepCount();
     // The preview's pixels of a block of the screen, against a part picture's.
     const auto shownBlock = [this] {
@@ -242,7 +243,7 @@ TEST_F(WindowPhotoFramingTest, ADragHeldStillShowsThePhotoFromItsSource) {
                      Qt::NoModifier);
     QApplication::sendEvent(view, &move);
     ClockDesign sharp = form->Design();
-    sharp.Reframe(Background, form->Framing->Fit().framing, form->Framing->Fit().mode);
+    sharp.Reframe(Background, form->Framer->Framing->Fit().framing, form->Framer->Framing->Fit().mode);
     const std::vector<TColor> quick = shownBlock();
     EXPECT_NE(quick, partBlock(sharp));
     QTRY_VERIFY_WITH_TIMEOUT(shownBlock() == partBlock(sharp), 5000);
@@ -258,7 +259,7 @@ TEST_F(WindowPhotoFramingTest, ADragHeldStillShowsThePhotoFromItsSource) {
 // the drag. (The redraw's time per move is measured by scripts/bench.)
 TEST_F(WindowPhotoFramingTest, ABigPhotoDraggedMovesInOneUndoStep) {
     StartFraming(4000, 3000);
-    ASSERT_TRUE(form->Framing.has_value());
+    ASSERT_TRUE(form->Framer->Framing.has_value());
     form->PlacementPage->PhotoZoomSlider->setValue(300);
     QTRY_COMPARE(form->Document().StepCount(), 2u);
     ASSERT_TRUE(ShownFraming().crop.has_value());

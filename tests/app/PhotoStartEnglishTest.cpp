@@ -25,6 +25,15 @@ TEST_F(PhotoStartInEnglish, TheDefaultFaceHasEnglishWeekdayNames) {
     EXPECT_EQ(form->TypePage->PhotoButton->text(), QStringLiteral("New face from a photo…"));
 }
 
+// The command line and the window make the recipe's face from a photo, with English weekday
+// names under LANGUAGE=en.
+TEST_F(PhotoStartInEnglish, TheCommandLineAndTheWindowMakeTheRecipesFace) {
+    ExpectTheRecipesFaceFromBoth(WriteBmp24("photo.bmp", 500, 300, [](int32_t x, int32_t y) {
+                                     return RGB(static_cast<uint8_t>(x / 2), static_cast<uint8_t>(60 + y / 3), 90);
+                                 }),
+                                 WeekdayNames::EnglishUpper);
+}
+
 TEST_F(PhotoStartInEnglish, AFileThatIsNoPictureIsNamed) {
     const std::string file = WriteText("note.png", "not a picture\n");
     dialogs.openAnswers.push_back(file);

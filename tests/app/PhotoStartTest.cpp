@@ -5,21 +5,14 @@
 #include <QTest>
 
 #include <cstdlib>
-#include <filesystem>
-#include <sstream>
 
 #include "app/ExportWarnings.h"
-#include "cli/Cli.h"
-#include "clock/ClockFile.h"
 #include "clock/ClockFileDesign.h"
-#include "clock/FaceRecipe.h"
 #include "clock/FaceStyle.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace qv::test {
 namespace {
-
-constexpr PartSlot kTextSlots[] = {TimeDigits, TimeColon, DateDigits, DateSlash, Weekday};
 
 class PhotoStartTest : public WindowTest {
 protected:
@@ -85,10 +78,11 @@ TEST_F(PhotoStartTest, KeyboardPathFromTheStartToAClockFile) {
     const ClockDesign written = ReadNamedFile(output, ReadClockDesign);
     EXPECT_EQ(written.Picture(Background).GetWidth(), 240);
     EXPECT_EQ(written.Picture(Background).GetHeight(), 320);
-    for (PartSlot slot : kTextSlots) {
-        SCOPED_TRACE(kPartSlots[static_cast<size_t>(slot)].name);
-        const TNkDIB& part = written.Picture(slot);
-        const int32_t glyphs = kPartSlots[static_cast<size_t>(slot)].glyphCount;
+    for (const PartSlotInfo& info : kPartSlots) {
+        if (!info.strip) continue;
+        SCOPED_TRACE(info.name);
+        const TNkDIB& part = written.Picture(info.slot);
+        const int32_t glyphs = info.glyphCount;
         EXPECT_GE(part.GetWidth(), glyphs * 2);
         EXPECT_EQ(part.GetWidth() % glyphs, 0);
         // White text with its black outline on the transparent colour.
@@ -206,39 +200,10 @@ TEST(ExportWarningWords, NameTheLineTheFiguresAndTheRemedy) {
     EXPECT_EQ(ExportWarningLine(heights), U("・時間表示の部品の高さがそろっていません。文字スタイルで作るか、同じ高さの画像を指定してください。"));
 }
 
-// The command line and the window make a face from a photo by one recipe: `build --fit-background
-// cover --time auto --date auto` and the window's "new face from a photo" write the same clock
-// file, byte for byte, and it is the recipe's face (the photo covering the screen, the text in
-// the starting style with the weekday names of the language, the time and the date placed).
+// The command line and the window make the recipe's face from a photo, with Japanese weekday
+// names under LANGUAGE=ja.
 TEST_F(PhotoStartTest, TheCommandLineAndTheWindowMakeTheRecipesFace) {
-    const std::string photo = Photo();
-    // The clock file holds its own name: each face is written as face.scl in a folder of its own.
-    for (const char* folder : {"window", "cli", "recipe"}) std::filesystem::create_directory(sys::PathOf(dir / folder));
-    const std::string fromWindow = dir / "window/face.scl";
-    dialogs.openAnswers.push_back(photo);
-    dialogs.saveAnswers.push_back(fromWindow);
-    QTest::mouseClick(form->TypePage->PhotoButton, Qt::LeftButton);
-    ASSERT_TRUE(form->ExportDesign());
-    for (const FakeDialogs::Error& error : dialogs.errors) ADD_FAILURE() << error.text.toStdString();
-
-    const std::string fromCli = dir / "cli/face.scl";
-    std::ostringstream out, err;
-    ASSERT_EQ(RunCli({"build", fromCli, "--background", photo, "--fit-background", "cover", "--time", "auto",
-                      "--date", "auto"},
-                     out, err),
-              kExitSuccess)
-        << err.str();
-
-    const ClockDesign recipe =
-        FaceFromPhoto(PhotoBackground(photo), StartingStyle(ClockDesign(), WeekdayNames::Japanese));
-    const std::string fromRecipe = dir / "recipe/face.scl";
-    WriteClockFile(recipe, fromRecipe);
-    ASSERT_NE(recipe.Time, Point{});
-    ASSERT_GT(recipe.Date.y, recipe.Time.y);
-
-    const std::vector<uint8_t> expected = ReadFile(fromRecipe);
-    EXPECT_TRUE(ReadFile(fromWindow) == expected) << "the window's face is not the recipe's";
-    EXPECT_TRUE(ReadFile(fromCli) == expected) << "the command line's face is not the recipe's";
+    ExpectTheRecipesFaceFromBoth(Photo(), WeekdayNames::Japanese);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include <cstdio>
 
 #include "app/Dialogs.h"
+#include "app/HandFraming.h"
 #include "app/Startup.h"
 #include "app/StyleDialog.h"
 #include "app/MainWindow.h"
@@ -130,7 +131,7 @@ bool SaveFraming(qv::MainWindow& form, const QDir& out) {
     QFile::remove(file);
     form.PlacementPage->MovePhotoButton->click();
     form.PlacementPage->PhotoZoomSlider->setValue(180);
-    QTest::qWait(qv::MainWindow::kFramingRestMilliseconds + 200);
+    QTest::qWait(qv::HandFraming::kRestMilliseconds + 200);
     qv::PlacementView* view = form.PlacementPage->PreviewView;
     const QPoint from = view->rect().center();
     const QPoint to = from + QPoint(-view->width() / 6, view->height() / 10);

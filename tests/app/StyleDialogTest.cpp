@@ -23,8 +23,6 @@
 namespace qv::test {
 namespace {
 
-constexpr PartSlot kTextSlots[] = {TimeDigits, TimeColon, DateDigits, DateSlash, Weekday};
-
 // How many pixels of the picture have exactly the colour.
 int CountPixels(const QImage& picture, TColor colour) {
     const QRgb wanted = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
@@ -148,9 +146,10 @@ TEST_F(WindowStyleDialogTest, OkMakesTheFiveTextPartsFromTheStyleInOneUndoStep) 
         QTest::mouseClick(d.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
     EXPECT_TRUE(dialogs.errors.empty());
-    for (const PartSlot slot : kTextSlots) {
-        EXPECT_EQ(form->Design().Part(slot).source.kind, PartSource::Kind::Style) << slot;
-        EXPECT_TRUE(form->Design().Part(slot).loaded) << slot;
+    for (const PartSlotInfo& info : kPartSlots) {
+        if (!info.strip) continue;
+        EXPECT_EQ(form->Design().Part(info.slot).source.kind, PartSource::Kind::Style) << info.name;
+        EXPECT_TRUE(form->Design().Part(info.slot).loaded) << info.name;
     }
     ASSERT_TRUE(form->Design().Style.has_value());
     EXPECT_EQ(*form->Design().Style, chosen);

@@ -157,6 +157,35 @@ TEST(CliStyle, AFaceFromAPhotoInOneCommand) {
     EXPECT_EQ(m.groups.at(1).y, info.groups[1].y);
     EXPECT_EQ(m.groups.at(2).x, 5);
     EXPECT_EQ(m.groups.at(2).y, 300);
+
+    // A styled face never placed is placed as by auto (the editor's rule); a face placed before
+    // keeps its offsets when restyled; a point given is put last.
+    ASSERT_EQ(RunTool(Joined({"build", dir / "placed.quorvane"},
+                             {"--background", dir / "photo.png", "--fit-background", "cover", "--date", "5,300"}))
+                  .status,
+              0);
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        int32_t timeX, timeY, dateX, dateY;
+    } cases[] = {
+        {"nothing given", {"--background", dir / "photo.png", "--fit-background", "cover"},
+         info.groups[1].x, info.groups[1].y, info.groups[2].x, info.groups[2].y},
+        {"the time given", {"--background", dir / "photo.png", "--fit-background", "cover", "--time", "10,20"},
+         10, 20, info.groups[2].x, info.groups[2].y},
+        {"restyled after a placing", {"--from", dir / "placed.quorvane", "--text-colour", "FFD760"},
+         info.groups[1].x, info.groups[1].y, 5, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult built = RunTool(Joined({"build", dir / "rule.scl"}, c.options));
+        ASSERT_EQ(built.status, 0) << built.err;
+        const ClockFileInfo f = ReadClockFile(ReadFile(dir / "rule.scl"));
+        EXPECT_EQ(f.groups.at(1).x, c.timeX);
+        EXPECT_EQ(f.groups.at(1).y, c.timeY);
+        EXPECT_EQ(f.groups.at(2).x, c.dateX);
+        EXPECT_EQ(f.groups.at(2).y, c.dateY);
+    }
 }
 
 // The style given on the command line is the project's: inspect shows it, and a build from the

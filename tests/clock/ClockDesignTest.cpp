@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,29 @@
 
 namespace qv {
 namespace {
+
+// The slot table as the clock file and the strips know the parts: each text slot's strip, and its
+// group the line that strip is drawn on.
+TEST(PartSlots, EachTextSlotHasItsStripOnItsLine) {
+    const struct {
+        PartSlot slot;
+        std::optional<StripKind> strip;
+        Group group;
+    } expected[] = {
+        {Background, std::nullopt, Group::Background},
+        {TimeDigits, StripKind::TimeDigits, Group::Time},
+        {TimeColon, StripKind::TimeColon, Group::Time},
+        {DateDigits, StripKind::DateDigits, Group::Date},
+        {DateSlash, StripKind::DateSlash, Group::Date},
+        {Weekday, StripKind::Weekday, Group::Date},
+    };
+    for (const auto& e : expected) {
+        const PartSlotInfo& info = kPartSlots[static_cast<size_t>(e.slot)];
+        EXPECT_EQ(info.slot, e.slot);
+        EXPECT_EQ(info.strip, e.strip) << info.name;
+        EXPECT_EQ(info.group, e.group) << info.name;
+    }
+}
 
 TEST(ClockDesign, FreshDefaults) {
     const ClockDesign d;

@@ -194,8 +194,11 @@ TEST(FaceTemplates, EveryTemplateAppliesAndStaysLegible) {
         ClockDesign d;
         PutPng(d, Background, 240, 320, PhotoLike);
         ASSERT_NO_THROW(ApplyFaceStyle(d, t.style));
-        for (const PartSlot slot : {TimeDigits, TimeColon, DateDigits, DateSlash, Weekday})
-            EXPECT_EQ(d.Part(slot).source.kind, PartSource::Kind::Style) << kPartSlots[slot].name;
+        for (const PartSlotInfo& info : kPartSlots) {
+            if (info.strip) {
+                EXPECT_EQ(d.Part(info.slot).source.kind, PartSource::Kind::Style) << info.name;
+            }
+        }
         AutoPlace(d);
         EXPECT_TRUE(t.style.outlineWidth > 0 || t.style.shadow) << "text on a photo needs an edge";
         if (folder != nullptr) {

@@ -155,6 +155,9 @@ TEST(DocumentFiles, OpenSaveExportAndRestore) {
 
     // A fresh document proposes the clock file beside nothing; after a save, one named after it.
     Document fresh;
+    size_t missing = 0;  // the checks before an export: a fresh face lacks every part
+    for (const DesignWarning& w : fresh.ExportChecks()) missing += w.kind == DesignWarningKind::PartNotLoaded;
+    EXPECT_EQ(missing, 6u);
     EXPECT_EQ(fresh.ProposedClockFile(), "");
     EXPECT_EQ(fresh.ProposedProjectFile(), "");
     EXPECT_THROW(fresh.Save(), EAssertionFailed);

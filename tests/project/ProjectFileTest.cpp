@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/Json.h"
+#include "project/FaceMembers.h"
 #include "project/ProjectFile.h"
 #include "tests/support/FontLookupRelease.h"
 #include "tests/support/JpegEncode.h"
@@ -253,6 +255,64 @@ TEST(ProjectFile, WrittenReadAndWrittenAgainIsTheSameBytesAndExportsTheSameClock
                 EXPECT_EQ(a.leadingGap, b.leadingGap);
             }
         }
+    }
+}
+
+// Walks a written face.json by what each object is, recording every member's row in seen and
+// checking that the members table gives that object the member in the format the file declares.
+void ExpectMembersOfTheTable(const json::Value& object, FaceObject kind, int32_t format, const std::string& where,
+                             std::set<std::pair<unsigned, std::string>>& seen) {
+    for (const auto& [name, value] : object.Members()) {
+        const std::string at = where + "." + name;
+        EXPECT_TRUE(MayHold(kind, name, format)) << at << " in format " << format;
+        seen.insert({kind, name});
+        if (value.GetType() != json::Value::Type::Object) continue;
+        FaceObject inner = kRootObject;
+        if (kind == kRootObject) {
+            inner = name == "key" ? kKeyObject
+                    : name == "preview" ? kPreviewObject
+                    : name == "style" ? kFaceStyleObject
+                    : name == "parts" ? kRootObject : kOffsetObject;
+            if (name == "parts") {
+                for (const auto& [slot, part] : value.Members()) {
+                    const std::string& source = part.Find("source")->AsString();
+                    ExpectMembersOfTheTable(part, source == "picture" ? kPicturePartObject
+                                                  : source == "text"  ? kTextPartObject
+                                                                      : kStoredPartObject,
+                                            format, at + "." + slot, seen);
+                }
+                continue;
+            }
+        } else if (name == "shadow") {
+            inner = kShadowObject;
+        } else if (kind == kTextPartObject) {
+            inner = kStripStyleObject;
+        } else if (kind == kPicturePartObject) {
+            inner = kFramingObject;
+        } else if (kind == kFramingObject) {
+            inner = kCropObject;
+        }
+        ExpectMembersOfTheTable(value, inner, format, at, seen);
+    }
+}
+
+TEST(ProjectFile, TheDescriptionHoldsTheMembersOfTheTableAndEveryOneOfThem) {
+    const PictureFiles files;
+    std::set<std::pair<unsigned, std::string>> seen;
+    for (const DesignCase& c : DesignCases()) {
+        SCOPED_TRACE(c.label);
+        const std::vector<ZipEntry> entries = Entries(WriteProject(c.make(files)));
+        const ZipEntry* face = Find(entries, "face.json");
+        ASSERT_NE(face, nullptr);
+        const json::Value root = json::Parse(std::string(face->bytes.begin(), face->bytes.end()));
+        ExpectMembersOfTheTable(root, kRootObject, static_cast<int32_t>(root.Find("format")->AsInteger()), "", seen);
+    }
+    // No row of the table is one the writer never writes.
+    for (const FaceMemberRow& row : kFaceMembers) {
+        bool written = false;
+        for (unsigned bit = 1; bit <= kTextPartObject; bit <<= 1)
+            written = written || ((row.objects & bit) != 0 && seen.count({bit, row.name}) != 0);
+        EXPECT_TRUE(written) << row.name;
     }
 }
 

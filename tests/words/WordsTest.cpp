@@ -83,6 +83,16 @@ std::vector<WordsCase> Cases() {
     entryDamaged.cause = std::make_shared<const Failure>(json);
     Failure entryText = With(FailureKind::ProjectEntryDamaged, "pictures/background.png");
     entryText.detail = "CRC error";
+    // A reader's refusal: the decoding library's own text stays out of both languages.
+    Failure jpegDamaged = With(FailureKind::PictureDamaged, "JPEG");
+    jpegDamaged.detail = "Premature end of JPEG file";
+    Failure tooShort(FailureKind::PictureFileTooShort);
+    tooShort.number = 8000;
+    tooShort.second = 6000;
+    Failure cut(FailureKind::ClockFileCut);
+    cut.offset = 0;
+    cut.number = 12;
+    cut.detail = "DLDH block length is cut off by the end of the file at offset 12";
     Failure schema = With(FailureKind::ProjectSchema, "parts.Background.fit");
     schema.number = static_cast<int64_t>(project::SchemaRule::OneOf);
     schema.detail = "none, cover, contain";
@@ -228,6 +238,12 @@ std::vector<WordsCase> Cases() {
          "in double quotes."},
         {"ProjectEntryDamagedText", entryText, "プロジェクトの項目 \"pictures/background.png\" を読み込めません。ZIP のデータが壊れています",
          "The entry \"pictures/background.png\" of the project cannot be read: CRC error."},
+        {"PictureDamaged", jpegDamaged, "JPEG ファイルは壊れています。画像のデータを読み取れません",
+         "The JPEG file is damaged: its picture data cannot be read."},
+        {"PictureFileTooShort", tooShort, "ファイルが短すぎて 8000 × 6000 ピクセルの画像が入りません",
+         "The file is too short for a picture of 8000 x 6000 pixels."},
+        {"ClockFileCut", cut, "時計ファイルが途中で切れています（オフセット 12 で終わっています）",
+         "The clock file is damaged (offset 0: DLDH block length is cut off by the end of the file at offset 12)."},
         {"ProjectSchema", schema,
          "face.json の parts.Background.fit が正しくありません（none, cover, contain のどれかでなければなりません）",
          "The project's face.json does not describe a face: parts.Background.fit must be one of none, cover, contain."},
