@@ -873,7 +873,13 @@ private:
 
 Project ReadProject(const std::vector<uint8_t>& bytes) { return ProjectReader(bytes).Read(); }
 
-FaceStyle ReadFaceStyle(const json::Value& style) { return ProjectReader::Face(style); }
+FaceStyle ReadFaceStyle(const json::Value& style) {
+    // A style read as the newest format reads it, from a reader of no file.
+    static const Bytes none;
+    ProjectReader reader(none);
+    reader.format_ = kFormat;
+    return reader.Face(style);
+}
 
 namespace {
 
