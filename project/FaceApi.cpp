@@ -442,3 +442,5 @@ int qv_face_add_font(qv_face* face, const char* name, const uint8_t* bytes, size
 }  // extern "C"
 
 std::exception_ptr qv::project::FaceFailure(const qv_face* face) { return face->failure; }
+
+std::vector<qv::DesignWarning> qv::project::FaceWarnings(const qv_face* face) { return CheckDesign(face->current.design); }

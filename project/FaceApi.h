@@ -78,8 +78,14 @@ int qv_face_add_font(qv_face* face, const char* name, const uint8_t* bytes, size
 #ifdef __cplusplus
 }
 
+#include <vector>
+
+#include "clock/DesignCheck.h"
+
 namespace qv::project {
 // The failure of the face's last call that failed (null before any): for the front end's words.
 std::exception_ptr FaceFailure(const qv_face* face);
+// The checks before an export of the face as it is now: for the front end's words.
+std::vector<DesignWarning> FaceWarnings(const qv_face* face);
 }  // namespace qv::project
 #endif

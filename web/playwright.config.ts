@@ -12,7 +12,9 @@ const site = process.env.QV_WEB_SITE ?? '../build-web/site';
 
 export default defineConfig({
   testDir: 'tests/browser',
-  timeout: 120_000,
+  // Generous waits: the machine may be busy; nothing here measures speed.
+  timeout: 240_000,
+  expect: { timeout: 30_000 },
   workers: 2,
   reporter: [['list']],
   use: {

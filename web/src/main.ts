@@ -46,7 +46,8 @@ function button(text: string, onclick: () => void, props: Record<string, unknown
 
 // A button that opens the browser's file chooser through its own file input.
 function fileButton(text: string, accept: string, take: (file: File) => void, label?: string): HTMLElement {
-  const input = el('input', { type: 'file', accept, className: 'file', 'aria-label': label ?? text });
+  // The input is reached through its button (the browser's own control is not shown).
+  const input = el('input', { type: 'file', accept, className: 'file', 'aria-label': label ?? text, tabIndex: -1 });
   input.addEventListener('change', () => {
     const file = input.files?.[0];
     input.value = '';
@@ -408,18 +409,16 @@ function openStyle(): void {
   if (!styleDialog.open) styleDialog.showModal();
 }
 
-// The contrast check, as the window words it before an export.
+// The contrast check: the figures of each line, and the check's sentence where the text is hard
+// to read (as the window words it before an export).
 function contrastList(): HTMLElement {
   const list = el('ul', { className: 'contrast', 'aria-label': t('書き出す前に確認してください:') });
   for (const group of ['time', 'date'] as const) {
     const l = face!.legibility[group];
     if (l.cells === 0) continue;
-    const name = t(group === 'time' ? '時間表示' : '日付表示');
-    const low = l.lowest < face!.legibleContrast && !l.outlined && !l.shadowed && l.shareUnder >= 0.25;
-    list.append(el('li', { className: low ? 'low' : 'ok' }, low
-      ? t('・%1 の文字色 %2 は背景とのコントラストが %3:1 しかありません (文字の %4% で 3:1 未満)。「文字の体裁」で縁取りか影を付けると読みやすくなります。',
-        name, l.fill, l.lowest.toFixed(1), Math.round(l.shareUnder * 100))
-      : `${name}: ${l.median.toFixed(1)}:1`));
+    const i = face!.warnings.findIndex((w) => w.kind === 'lowContrast' && w.group === group);
+    list.append(i >= 0 ? el('li', { className: 'low' }, face!.warningTexts[i])
+      : el('li', { className: 'ok' }, `${t(group === 'time' ? '時間表示' : '日付表示')}: ${l.median.toFixed(1)}:1`));
   }
   return list;
 }
@@ -450,20 +449,8 @@ function showFace(): void {
     if (document.activeElement !== y) y.value = String(face[group].y);
   }
   if (document.activeElement !== keyInput) keyInput.value = face.key.colour;
-  checks.replaceChildren(...face.warnings.map((w) => el('li', {}, warningText(w))));
+  checks.replaceChildren(...face.warningTexts.map((w) => el('li', {}, w)));
   if (styleDialog.open) styleDialog.querySelector('.contrast')?.replaceWith(contrastList());
-}
-
-function warningText(w: Face['warnings'][number]): string {
-  const group = t(w.group === 'date' ? '日付表示' : '時間表示');
-  const part = t(kParts[face!.parts.findIndex((p) => p.slot === w.slot)] ?? '');
-  switch (w.kind) {
-    case 'partNotLoaded': return t('・%1 が読み込まれていません。', part);
-    case 'groupOutside': return t('・%1 が背景からはみ出しています。', group);
-    case 'lineHeightsDiffer': return t('・%1 のパーツの高さがそろっていません。', group);
-    case 'backgroundNotScreenSize': return t('・背景画像が %1 x %2 です (画面は %3 x %4)。', face!.parts[0].width, face!.parts[0].height, 240, 320);
-    default: return `・${w.kind}`;
-  }
 }
 
 // ---- the page ----
@@ -511,7 +498,8 @@ async function offerRestore(): Promise<void> {
 }
 
 (async () => {
-  const reply = await act(() => core.call({ op: 'start', japanese: language === 'ja' }));
+  const terms = { parts: kParts.map((p) => t(p)), time: t('時間表示'), date: t('日付表示'), styleDialog: t('文字の体裁') };
+  const reply = await act(() => core.call({ op: 'start', japanese: language === 'ja', terms }));
   if (!reply) return;
   await take(reply);
   app.removeAttribute('aria-busy');

@@ -1,7 +1,7 @@
 // The messages between the page and the worker that runs the core.
 
 export type Op =
-  | { op: 'start'; japanese: boolean }
+  | { op: 'start'; japanese: boolean; terms: { parts: string[]; time: string; date: string; styleDialog: string } }
   | { op: 'open'; name: string; bytes: ArrayBuffer }
   | { op: 'restore'; bytes: ArrayBuffer }
   | { op: 'loadPart'; slot: number; name: string; bytes: ArrayBuffer }
@@ -74,6 +74,8 @@ export interface Face {
   legibility: { time: Legibility; date: Legibility };
   legibleContrast: number;
   warnings: { kind: string; slot: string; group: string; contrast: number }[];
+  // The checks before an export as sentences in the page's language (words/).
+  warningTexts: string[];
   templates: { id: string; style: FaceStyle }[];
   fonts: string[];
   canUndo: boolean;

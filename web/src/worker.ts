@@ -52,9 +52,14 @@ function withBytes(bytes: ArrayBuffer, call: (pointer: number, size: number) => 
   }
 }
 
+// The page's names for what the checks concern (set by the start call).
+let warningTerms = '{}';
+
 function describe(): Face {
   check(core._qv_face_describe(face));
   lastFace = JSON.parse(new TextDecoder().decode(result())) as Face;
+  const words = core.ccall('qv_face_warnings_text', 'number', ['number', 'number', 'string'], [face, japanese ? 1 : 0, warningTerms]);
+  lastFace.warningTexts = JSON.parse(core.UTF8ToString(words)) as string[];
   return lastFace;
 }
 
@@ -84,6 +89,7 @@ async function run(request: Request): Promise<Omit<Reply, 'id'>> {
   switch (request.op) {
     case 'start': {
       japanese = request.japanese;
+      warningTerms = JSON.stringify(request.terms);
       const url = new URL('core/quorvane-core.js', site).href;
       const create = (await import(/* @vite-ignore */ url)).default as (options: object) => Promise<Core>;
       core = await create({ locateFile: (file: string) => new URL('core/' + file, site).href });

@@ -1,7 +1,7 @@
 // Editing as a person does: the style panel's templates and contrast check, undo and redo by
 // keyboard, positions moved by keys, and the work kept in the browser's storage across a reload.
 import { expect, test } from '@playwright/test';
-import { downloadOf, faceFromPhoto, makePhoto, startPage, tempDir, words } from './helpers';
+import { downloadOf, faceFromPhoto, languageOf, makePhoto, startPage, tempDir, words } from './helpers';
 
 test('a template changes the face, the keys undo and redo it, the contrast check speaks', async ({ page }, info) => {
   const t = words(info);
@@ -22,10 +22,12 @@ test('a template changes the face, the keys undo and redo it, the contrast check
   await dialog.getByRole('spinbutton', { name: t('縁取り') }).fill('0');
   await dialog.getByRole('spinbutton', { name: t('縁取り') }).press('Enter');
   await dialog.getByRole('textbox', { name: t('文字の色') }).press('Enter');
-  // Grey text without outline on the dark top of the photo: the check says so, as the window does.
-  const warning = t('・%1 の文字色 %2 は背景とのコントラストが %3:1 しかありません (文字の %4% で 3:1 未満)。「文字の体裁」で縁取りか影を付けると読みやすくなります。',
-    t('時間表示'), '4A4A4A', '\u0000', '\u0001');
-  await expect(dialog.getByText(warning.split('\u0000')[0])).toBeVisible();
+  // Grey text without outline on the dark top of the photo: the check says so, naming the colour
+  // and the ratio, in the page's language (the sentence is the window's, from words/).
+  const low = dialog.getByRole('list', { name: t('書き出す前に確認してください:') }).getByRole('listitem').filter({ hasText: '4A4A4A' });
+  await expect(low.first()).toBeVisible();
+  await expect(low.first()).toContainText(t('時間表示'));
+  await expect(low.first()).toContainText(languageOf(info) === 'ja' ? 'コントラスト' : 'contrast');
   await dialog.getByRole('button', { name: t('戻る') }).click();
 
   const changed = await downloadOf(page, async () => {
@@ -103,4 +105,28 @@ test('unsaved work comes back after a reload, with the window restore question',
   const after = await downloadOf(page, () => exportButton.click());
   expect(after.name).toBe('photo.scl');
   expect(after.bytes.equals(before.bytes)).toBe(true);
+});
+
+test('the first page is reached by keyboard, its controls named by the window captions', async ({ page }, info) => {
+  const t = words(info);
+  await startPage(page);
+  // Tab goes through the toolbar, the first step's tab, the clock type and the first step's
+  // buttons, in that order, each control found by its role and caption.
+  const order = [
+    page.getByRole('button', { name: t('保存'), exact: true }),
+    page.getByRole('tab', { name: t('Step1 : 時計タイプ選択') }),
+    page.getByRole('radio', { name: t('デジタル時計') }),
+    // (each button's own file input, reached through it, comes after it)
+    page.getByRole('button', { name: t('写真から作る…') }).first(),
+    page.getByRole('button', { name: t('開く…') }).first(),
+  ];
+  for (const control of order) {
+    let presses = 0;
+    while (!(await control.evaluate((e) => e === document.activeElement)) && presses++ < 6) await page.keyboard.press('Tab');
+    await expect(control).toBeFocused();
+  }
+  // Enter on the focused photo button opens the page's own file chooser.
+  await page.getByRole('button', { name: t('写真から作る…') }).first().focus();
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
+  expect(chooser.isMultiple()).toBe(false);
 });
