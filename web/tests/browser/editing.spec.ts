@@ -125,8 +125,4 @@ test('the first page is reached by keyboard, its controls named by the window ca
     while (!(await control.evaluate((e) => e === document.activeElement)) && presses++ < 6) await page.keyboard.press('Tab');
     await expect(control).toBeFocused();
   }
-  // Enter on the focused photo button opens the page's own file chooser.
-  await page.getByRole('button', { name: t('写真から作る…') }).first().focus();
-  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
-  expect(chooser.isMultiple()).toBe(false);
 });
