@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "app/Dialogs.h"
 #include "app/Language.h"
 #include "app/MainWindow.h"
+#include "platform/Streams.h"
 #include "project/Autosave.h"
 #include "words/Words.h"
 
@@ -32,21 +34,52 @@ QString LeftAt(int64_t seconds) {
 
 EditorAutosave::EditorAutosave(MainWindow& form, DialogProvider& dialogs, const std::string& root, QObject* parent)
     : QObject(parent), form_(form), dialogs_(dialogs), root_(root) {
-    try {
-        writer_ = std::make_unique<project::AutosaveWriter>(root, [this](const std::optional<Failure>& failure) {
-            QMetaObject::invokeMethod(this, [this, failure] {
-                if (failure && !lastFailure_)
-                    std::fprintf(stderr, "quorvane: autosave: %s\n", Describe(*failure, Language::English).c_str());
-                lastFailure_ = failure;
-                emit Written();
-            }, Qt::QueuedConnection);
-        });
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "quorvane: no autosave: %s\n", DescribeException(error, Language::English).c_str());
-    }
+    Start();
     quiet_.setSingleShot(true);
     connect(&quiet_, &QTimer::timeout, this, &EditorAutosave::WriteWaitingChange);
     follower_ = form_.Document().Follow([this](project::DocumentChange) { DocumentChanged(); });
+}
+
+void EditorAutosave::Start() {
+    try {
+        writer_ = std::make_unique<project::AutosaveWriter>(root_, [this](const std::optional<Failure>& failure) {
+            QMetaObject::invokeMethod(this, [this, failure] {
+                Report(failure);
+                emit Written();
+            }, Qt::QueuedConnection);
+        });
+        Report(std::nullopt);
+    } catch (const std::exception& error) {
+        const auto* e = dynamic_cast<const Exception*>(&error);
+        Report(e != nullptr ? e->Data() : TextFailure(error.what()));
+    }
+}
+
+void EditorAutosave::Report(const std::optional<Failure>& failure) {
+    // Said once when autosaving starts failing (with the reason and the file or folder it
+    // tried), and once when it works again; not at every write between. The window is told
+    // after the event that caught it, so that a box never opens inside a change.
+    const bool started = failure && !lastFailure_;
+    const bool stopped = !failure && lastFailure_;
+    lastFailure_ = failure;
+    if (started) {
+        std::fprintf(stderr, "quorvane: autosave: %s\n", Describe(*failure, Language::English).c_str());
+        const QString reason = QString::fromStdString(Describe(*failure, CurrentWindowLanguage()));
+        QTimer::singleShot(0, this, [this, reason] {
+            dialogs_.ShowWarning(&form_, QGuiApplication::applicationDisplayName(),
+                                 QCoreApplication::translate("Captions", "作業内容を自動保存できません。\n%1\n"
+                                                                         "このままでは、異常終了したときに作業内容が失われます。"
+                                                                         "保存先を書き込めるようにするか、プロジェクトを保存してください。")
+                                     .arg(reason));
+        });
+    }
+    if (stopped) {
+        const QString where = QString::fromStdString(FullPathName(root_));
+        QTimer::singleShot(0, this, [this, where] {
+            dialogs_.ShowWarning(&form_, QGuiApplication::applicationDisplayName(),
+                                 QCoreApplication::translate("Captions", "自動保存できるようになりました (%1)。").arg(where));
+        });
+    }
 }
 
 EditorAutosave::~EditorAutosave() {
@@ -58,6 +91,7 @@ std::string EditorAutosave::FileName() const {
 }
 
 void EditorAutosave::DocumentChanged() {
+    if (!writer_) Start();  // the place could not be made before: it may be writable now
     if (!writer_) return;
     if (!form_.Document().IsModified()) {
         Remove();

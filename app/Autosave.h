@@ -34,8 +34,10 @@ public:
     static constexpr int kLongestWaitMs = 3000;
 
     // Takes this editor's place under root (project::AutosaveFolder() in the editor) and follows
-    // the changes of the window's document. Where the place cannot be made the editor runs without autosave
-    // (Active() is false) and says so on standard error.
+    // the changes of the window's document. Where the place cannot be made the editor runs without
+    // autosave (Active() is false) and tries again at the next change. When autosaving starts
+    // failing (the place cannot be made, a write fails) the window says so once, with the reason
+    // and where it tried, and once more when it works again; standard error gets the first.
     EditorAutosave(MainWindow& form, DialogProvider& dialogs, const std::string& root, QObject* parent = nullptr);
     ~EditorAutosave() override;
 
@@ -68,6 +70,10 @@ signals:
     void Written();
 
 private:
+    // Makes the writer of this editor's place; reports how it went.
+    void Start();
+    // A write (or the start) failed, or worked: tells the window when that changed.
+    void Report(const std::optional<Failure>& failure);
     void WriteWaitingChange();
     void Remove();
 

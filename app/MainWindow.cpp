@@ -453,6 +453,12 @@ bool MainWindow::LoadPartShowingErrors(PartSlot slot, const std::string& fileNam
         return false;
     }
     document_.Change(loaded->design);
+    if (loaded->report.damage) {
+        dialogs_.ShowWarning(this, QGuiApplication::applicationDisplayName(),
+                             QCoreApplication::translate("Captions", "%1: %2\n%3\n壊れた部分は書き出す前の確認にも出ます。")
+                                 .arg(part, file,
+                                      QString::fromStdString(Describe(*loaded->report.damage, CurrentWindowLanguage()))));
+    }
     if (loaded->report.chosenKeyInPicture) {
         const QString colour = HexColour(Design().TransparentColor);
         dialogs_.ShowWarning(this, QGuiApplication::applicationDisplayName(),

@@ -272,6 +272,7 @@ FaceStyleDialog::FaceStyleDialog(const ClockDesign& design, const FaceStyle& sty
         const std::string family = FamilyBox->currentText().toStdString();
         const std::string fontStyle = FontStyleBox->currentText().toStdString();
         style_.font = fontStyle.empty() ? family : family + kStyleKey + fontStyle;
+        style_.fontFile = {};  // an installed font now, not the file the style held
         ReadControls();
     };
     connect(FamilyBox, &QComboBox::currentIndexChanged, this, [this, readFont] {

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "cli/CommandLine.h"
+#include "cli/Outputs.h"
 #include "words/CliWords.h"
 #include "words/Words.h"
 
@@ -26,13 +27,6 @@ std::vector<CliOptionUse> CliOptionUses() {
 }
 
 namespace {
-
-// A message on one line: line breaks inside it become spaces.
-std::string OneLine(std::string text) {
-    for (char& ch : text)
-        if (ch == '\n' || ch == '\r') ch = ' ';
-    return text;
-}
 
 // Words the exception being handled on err and gives the exit status: a usage error on one
 // line with a pointer to --help (2), any other failure on one line (1). Called only inside a

@@ -19,41 +19,46 @@
 namespace qv::cli {
 
 // png INPUT OUTPUT.png: the PNG stream a clock file carries for the picture.
-int RunPng(const CommandLine& line, std::ostream&, std::ostream&) {
+int RunPng(const CommandLine& line, std::ostream&, std::ostream& err) {
     CheckOutput(line, line.operands[1], {".png"});
     ClockDesign design;
     ChooseGivenColour(line, design);
     LoadNamed(design, Background, line.operands[0], "", FitOf(line));
     WriteFileAtomically(
         line.operands[1], [&](TStream& stream) { WritePartAsPng(design, Background, stream); }, ReplaceOf(line));
-    return kExitSuccess;
+    return StatusAfter(line, PrintWarnings(design, line, err, false));
 }
 
-// build OUTPUT: a project for OUTPUT.quorvane (a document, not an export: nothing to warn
-// about); else the clock file, then what the window would ask about before the export.
+// build OUTPUT: a project for OUTPUT.quorvane (a document, not an export: only what was read is
+// warned about); else the clock file, then what the window would ask about before the export.
 int RunBuild(const CommandLine& line, std::ostream&, std::ostream& err) {
     const std::string& output = line.operands[0];
     CheckOutput(line, output, {".scl", project::kExtension});
     project::Project project;
-    MakeDesign(line, project);
+    std::vector<Failure> notes;
+    MakeDesign(line, project, notes);
     if (LowerExtension(output) == project::kExtension) {
         project::SaveProject(project, output, line.Has("--force"));
-        return kExitSuccess;
+        const int notesPrinted = PrintNotes(notes, err);
+        return StatusAfter(line, notesPrinted + PrintWarnings(project.design, line, err, false));
     }
     WriteClockFile(project.design, output, EncodePartAsPng, ReplaceOf(line));
-    PrintWarnings(project.design, line, err);
-    return kExitSuccess;
+    const int notesPrinted = PrintNotes(notes, err);
+    return StatusAfter(line, notesPrinted + PrintWarnings(project.design, line, err));
 }
 
-// preview OUTPUT.png: the layout as the handset shows it. It warns about nothing: the picture
-// shows the layout, and the window too asks only before an export.
-int RunPreview(const CommandLine& line, std::ostream&, std::ostream&) {
+// preview OUTPUT.png: the layout as the handset shows it. It warns only about what it read (a
+// picture read in part, a journal line left alone): the picture shows the layout, and the
+// window too asks about the rest only before an export.
+int RunPreview(const CommandLine& line, std::ostream&, std::ostream& err) {
     CheckOutput(line, line.operands[0], {".png"});
     project::Project project;
-    MakeDesign(line, project);
+    std::vector<Failure> notes;
+    MakeDesign(line, project, notes);
     WriteFileAtomically(line.operands[0], PreviewPng(project.design, line.Get<PreviewTime>("--at").value_or(kSampleTime)),
                         ReplaceOf(line));
-    return kExitSuccess;
+    const int notesPrinted = PrintNotes(notes, err);
+    return StatusAfter(line, notesPrinted + PrintWarnings(project.design, line, err, false));
 }
 
 // inspect FILE: the structure of a clock file, or what a project holds, printed whole only

@@ -133,13 +133,16 @@ FaceStyle StartingStyle(const ClockDesign& design) {
 // The design that the options describe: the --from file's design (and a project's preview
 // choice) or a fresh one, the parts given loaded over it in slot order, the offsets given
 // checked against the background.
-void MakeDesign(const CommandLine& line, project::Project& project) {
+void MakeDesign(const CommandLine& line, project::Project& project, std::vector<Failure>& notes) {
     ClockDesign& design = project.design;
-    // The --parts folder is read as one set: an extract into it finishes before or after.
+    // The --parts folder is read as one set: an extract into it finishes before or after. The
+    // reader's lock changes nothing in the folder; a set that a killed extract left half
+    // renamed is read from the temporaries that hold its new files.
     std::optional<TFolderLock> partsLock;
     if (const auto partsDir = line.Get<std::string>("--parts")) {
         try {
             partsLock.emplace(*partsDir, FolderLockMode::Shared);
+            notes.insert(notes.end(), partsLock->Ignored().begin(), partsLock->Ignored().end());
         } catch (const Exception&) {
             // a folder that cannot be opened is reported by PartFiles, with the reason
         }
@@ -149,8 +152,16 @@ void MakeDesign(const CommandLine& line, project::Project& project) {
     if (const auto from = line.Get<std::string>("--from")) project = project::OpenFaceFile(*from).project;
     ChooseGivenColour(line, design);
     for (const PartOption& p : kPartOptions) {
-        if (const auto& file = files[static_cast<size_t>(p.slot)])
-            LoadNamed(design, p.slot, *file, p.option, p.slot == Background ? backgroundFit : BackgroundFit{});
+        const auto& file = files[static_cast<size_t>(p.slot)];
+        if (!file) continue;
+        const std::string current = partsLock ? partsLock->Current(*file) : *file;
+        LoadNamed(design, p.slot, current, p.option, p.slot == Background ? backgroundFit : BackgroundFit{});
+        if (current != *file) {  // the part keeps the name of its file, not of the temporary
+            DesignPart part = design.Part(p.slot);
+            part.file = *file;
+            part.source.name = sys::Utf8Of(sys::PathOf(*file).filename());
+            design.SetPart(p.slot, std::move(part));
+        }
     }
     // A turn or a crop with no background file given frames the --from project's photo.
     if (!files[static_cast<size_t>(Background)] && !backgroundFit.framing.IsPlain()) {

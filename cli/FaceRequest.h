@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/CommandLine.h"
 #include "clock/ClockDesign.h"
@@ -43,6 +44,8 @@ const OptionRow* TextOptionGiven(const CommandLine& line);
 FaceStyle StartingStyle(const ClockDesign& design);
 
 // The design that the options describe, into project (a --from project's preview choice too).
-void MakeDesign(const CommandLine& line, project::Project& project);
+// What the user should hear about on the way (a journal line of the --parts folder left alone)
+// goes to notes.
+void MakeDesign(const CommandLine& line, project::Project& project, std::vector<Failure>& notes);
 
 }  // namespace qv::cli

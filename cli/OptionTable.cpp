@@ -168,6 +168,9 @@ const std::vector<OptionRow>& OptionTable() {
              "fit only this part of the background: W x H pixels from X,Y, in the pixels of the picture as "
              "turned; needs --fit-background cover or contain",
              ValueOf(ParseCropOption)),
+            Flag("--strict", picture,
+                 "fail (exit status 1) when there is anything to warn about: a damaged picture, a check before "
+                 "an export; the output is still written"),
         };
         std::vector<std::string> stems;
         for (const PartOption& p : kPartOptions) {
@@ -204,7 +207,7 @@ const std::vector<OptionRow>& OptionTable() {
             Styled("--text-font", "FAMILY[:style=S]-or-FILE",
                    "the text's font as fontconfig names it, with a style (\"DejaVu Sans:style=Bold\", the "
                    "default), or a font file; characters it lacks come from a fallback font",
-                   TextValue(), [](FaceStyle& f, const OptionValue& v) { f.font = std::get<std::string>(v); }),
+                   TextValue(), [](FaceStyle& f, const OptionValue& v) { SetStyleFont(f, std::get<std::string>(v)); }),
             Styled("--text-time-size", "PX",
                    "the time's size in pixels per em, 1 to " + std::to_string(kMaxStripFontSize) + " (default 48)",
                    NumberValue(1, kMaxStripFontSize),

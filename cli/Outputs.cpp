@@ -93,11 +93,33 @@ ReplaceOptions ReplaceOf(const CommandLine& line) { return ReplaceOptions{.force
 
 // What the window asks about before an export, in the command line's language; a part is named by
 // its option, and a background larger than the screen points to --fit-background unless it was given.
-void PrintWarnings(const ClockDesign& design, const CommandLine& line, std::ostream& err) {
+int PrintWarnings(const ClockDesign& design, const CommandLine& line, std::ostream& err, bool all) {
     const Language language = CommandLineLanguage();
-    for (const DesignWarning& w : CheckDesign(design))
+    int count = 0;
+    for (const DesignWarning& w : CheckDesign(design)) {
+        if (!all && w.kind != DesignWarningKind::PictureReadInPart) continue;
         err << kProgram << ": " << WarningLabel(language) << ": "
             << DescribeWarning(w, OptionOfSlot(w.slot).option, !line.Has("--fit-background"), language) << "\n";
+        ++count;
+    }
+    return count;
+}
+
+int PrintNotes(const std::vector<Failure>& notes, std::ostream& err) {
+    const Language language = CommandLineLanguage();
+    for (const Failure& note : notes)
+        err << kProgram << ": " << WarningLabel(language) << ": " << OneLine(Describe(note, language)) << "\n";
+    return static_cast<int>(notes.size());
+}
+
+int StatusAfter(const CommandLine& line, int warnings) {
+    return warnings > 0 && line.Has("--strict") ? kExitFailure : kExitSuccess;
+}
+
+std::string OneLine(std::string text) {
+    for (char& ch : text)
+        if (ch == '\n' || ch == '\r') ch = ' ';
+    return text;
 }
 
 }  // namespace qv::cli

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/CommandLine.h"
 #include "clock/ClockDesign.h"
@@ -23,7 +24,18 @@ void CheckOutput(const CommandLine& line, const std::string& output, std::initia
 // How the outputs replace a file (--force).
 ReplaceOptions ReplaceOf(const CommandLine& line);
 
-// What the window asks about before an export, on err in the command line's language.
-void PrintWarnings(const ClockDesign& design, const CommandLine& line, std::ostream& err);
+// What the window asks about before an export, on err in the command line's language; only the
+// pictures read in part when not `all` (png and preview, which are no export). Returns the
+// number of warnings printed.
+int PrintWarnings(const ClockDesign& design, const CommandLine& line, std::ostream& err, bool all = true);
+
+// The notes of a run (a journal line left alone) as warnings on err; returns their number.
+int PrintNotes(const std::vector<Failure>& notes, std::ostream& err);
+
+// The exit status of a command that did its work: with --strict, a warning fails it.
+int StatusAfter(const CommandLine& line, int warnings);
+
+// A message on one line: line breaks inside it become spaces.
+std::string OneLine(std::string text);
 
 }  // namespace qv::cli

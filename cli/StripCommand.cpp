@@ -52,10 +52,12 @@ int RunStrip(const CommandLine& line, std::ostream&, std::ostream&) {
     CheckOutput(line, line.operands[1], {".bmp"});
     const TColor key = line.Get<TColor>("--key").value_or(kDefaultStripKey);
     std::string font;
+    FontBytes fontFile;  // the --text-font file's bytes, read once
     StripStyle style;
     if (text != nullptr) {
         const FaceStyle face = TextStyleOf(line, StartingStyle(ClockDesign()));
         font = face.font;
+        fontFile = face.fontFile.bytes;
         style = StripStyleOf(face, *kind, key);
     } else {
         font = *line.Get<std::string>("--font");
@@ -68,7 +70,10 @@ int RunStrip(const CommandLine& line, std::ostream&, std::ostream&) {
     }
     if (const auto eleventh = line.Get<std::string>("--eleventh")) style.eleventh = *eleventh;
     TBitmap strip;
-    RenderStrip(font, *kind, style, strip);
+    if (fontFile)
+        OpenStripFont(font, fontFile)->Render(*kind, style, strip);
+    else
+        RenderStrip(font, *kind, style, strip);
     WriteFileAtomically(line.operands[1], BmpFileBytes(strip), ReplaceOf(line));
     return kExitSuccess;
 }

@@ -110,6 +110,9 @@ struct DesignPart {
     std::shared_ptr<const std::vector<uint8_t>> keyMask;
     // How the picture was made (what a project keeps and makes the part from again).
     PartSource source;
+    // A picture file read only in part (PictureReadInPart: the file, the rows read and all rows);
+    // none for a whole picture.
+    std::optional<Failure> damage;
 
     // True when the picture came from a picture file whose bytes the part keeps: it can be
     // fitted and framed again from them (ClockDesign::Refit, Reframe), also when the file has

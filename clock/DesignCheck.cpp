@@ -85,6 +85,13 @@ std::vector<DesignWarning> CheckDesign(const ClockDesign& design) {
     std::vector<DesignWarning> warnings;
     const auto loaded = [&design](PartSlot slot) { return design.Part(slot).loaded; };
     for (const PartSlotInfo& info : kPartSlots) {
+        if (const std::optional<Failure>& damage = design.Part(info.slot).damage) {
+            DesignWarning w{DesignWarningKind::PictureReadInPart, info.slot};
+            w.damage = *damage;
+            warnings.push_back(w);
+        }
+    }
+    for (const PartSlotInfo& info : kPartSlots) {
         if (!loaded(info.slot)) warnings.push_back({DesignWarningKind::PartNotLoaded, info.slot});
     }
     for (const PartSlotInfo& info : kPartSlots) {

@@ -11,6 +11,7 @@
 namespace qv {
 
 enum class DesignWarningKind {
+    PictureReadInPart,        // the part's picture file could be read only in part (damage)
     PartNotLoaded,            // the slot still holds the fresh 1 x 1 picture
     ColumnsDropped,           // a strip's width is no multiple of its glyph count
     BackgroundNotScreenSize,  // the background is not kScreenWidth x kScreenHeight
@@ -21,7 +22,7 @@ enum class DesignWarningKind {
 
 struct DesignWarning {
     DesignWarningKind kind = DesignWarningKind::PartNotLoaded;
-    // PartNotLoaded, ColumnsDropped: the part.
+    // PictureReadInPart, PartNotLoaded, ColumnsDropped: the part.
     PartSlot slot = Background;
     // GroupOutside, LowContrast, LineHeightsDiffer: the group, Group::Time or Group::Date.
     Group group = Group::Background;
@@ -39,6 +40,8 @@ struct DesignWarning {
     TColor fill = clBlack;
     double contrast = 0;
     double share = 0;
+    // PictureReadInPart: the failure that says so (PictureReadInPart: the file, its rows read and all).
+    Failure damage{};
 };
 
 // How readable a group's text is on the background, for the checks and for showing figures:
@@ -61,7 +64,8 @@ inline constexpr double kNotableShare = 0.25;
 // The group's figures (Group::Time or Group::Date); cells 0 without a loaded background.
 TextLegibility LegibilityOf(const ClockDesign& design, Group group);
 
-// The warnings of the design, in this order: parts not loaded (slot order); strips with dropped
+// The warnings of the design, in this order: pictures read only in part (slot order); parts not
+// loaded (slot order); strips with dropped
 // columns (slot order, loaded parts only); the background's size (when it is loaded); groups
 // drawn partly outside the background (time, then date; only when the background is loaded and
 // for a group that draws something); text hard to read (time, then date: a style or text

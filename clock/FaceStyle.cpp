@@ -1,5 +1,7 @@
 #include "clock/FaceStyle.h"
 
+#include "platform/System.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -117,7 +119,7 @@ void ApplyFaceStyle(ClockDesign& design, const FaceStyle& style) {
     // Drawn first, all of them, so that an error leaves the design as it was.
     // The font opened earlier under the same name, with the glyphs it keeps: a style changed
     // in a window redraws without asking fontconfig or opening the file again.
-    const std::shared_ptr<StripFont> font = OpenStripFont(style.font);
+    const std::shared_ptr<StripFont> font = OpenStripFont(style.font, style.fontFile.bytes);
     std::vector<std::pair<PartSlot, std::unique_ptr<TBitmap>>> strips;
     for (const PartSlotInfo& info : kPartSlots) {
         if (!StyleMakes(made, info.slot)) continue;
@@ -263,6 +265,16 @@ double RelativeLuminance(TColor colour) {
 double ContrastRatio(TColor a, TColor b) {
     const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void SetStyleFont(FaceStyle& style, const std::string& familyOrFile) {
+    if (!NamesFontFile(familyOrFile)) {
+        style.font = familyOrFile;
+        style.fontFile = {};
+        return;
+    }
+    style.fontFile.bytes = ReadFontFile(familyOrFile);
+    style.font = sys::Utf8Of(sys::PathOf(familyOrFile).filename());
 }
 
 }  // namespace qv

@@ -27,11 +27,24 @@ std::vector<std::string> WeekdayNamesOf(WeekdayNames names);
 // Which ready-made set the names are; nullopt for names typed by a person.
 std::optional<WeekdayNames> WeekdayNamesKind(const std::vector<std::string>& names);
 
+// The bytes of a font file a face style keeps. Two are equal when they hold the same bytes, so
+// that a style read back from a project equals the style written.
+struct StyleFontFile {
+    FontBytes bytes;
+    explicit operator bool() const { return bytes != nullptr; }
+    friend bool operator==(const StyleFontFile& a, const StyleFontFile& b) {
+        return a.bytes == b.bytes || (a.bytes && b.bytes && *a.bytes == *b.bytes);
+    }
+};
+
 struct FaceStyle {
-    // The font: a fontconfig name with its style ("DejaVu Sans:style=Bold") or a font file.
-    // Characters the font lacks (Japanese weekday names in a Latin font) are drawn from a
-    // second font that fontconfig offers for them, on the same line.
+    // The font: a fontconfig name with its style ("DejaVu Sans:style=Bold"), or with fontFile
+    // the name of the font file given. Characters the font lacks (Japanese weekday names in a
+    // Latin font) are drawn from a second font that fontconfig offers for them, on the same line.
     std::string font = "DejaVu Sans:style=Bold";
+    // The bytes of the font file the style draws with, kept with the design (a project holds
+    // them), so that the face draws the same on any machine; null for an installed font.
+    StyleFontFile fontFile;
     int32_t timeSize = 48;   // pixels per em, 1 .. kMaxStripFontSize
     int32_t dateSize = 24;   // pixels per em, 1 .. kMaxStripFontSize
     TColor fill = clWhite;
@@ -47,6 +60,11 @@ struct FaceStyle {
 
     friend bool operator==(const FaceStyle&, const FaceStyle&) = default;
 };
+
+// Sets the style's font as a person names it: an installed font by family and style, or a font
+// file, which is read (its bytes kept in the style, its name without folders in font). Raises
+// EFOpenError NotAFont for a file that cannot be used as a font.
+void SetStyleFont(FaceStyle& style, const std::string& familyOrFile);
 
 // The legible default: DejaVu Sans Bold, white with a 2 px black outline, time 48 px, date 24 px,
 // a gap before the weekday, weekday names as given (the front end's language).

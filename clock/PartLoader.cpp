@@ -180,6 +180,14 @@ PartLoadReport Put(ClockDesign& design, PartSlot slot, Decoded d, const std::str
     part.file = fileName;
     part.loaded = true;
     part.source = std::move(source);
+    if (!d.dib && d.picture.rowsTotal > 0) {
+        Failure damage(FailureKind::PictureReadInPart);
+        damage.file = fileName.empty() ? part.source.name : FullPathName(fileName);
+        damage.number = d.picture.rowsRead;
+        damage.second = d.picture.rowsTotal;
+        part.damage = damage;
+        report.damage = std::move(damage);
+    }
     design.SetPart(slot, std::move(part));
     if (keyMatters && !design.TransparentChosen) design.TransparentColor = key;
     if (rekeyOthers) {
@@ -288,7 +296,10 @@ PartLoadReport LoadPartFile(ClockDesign& design, PartSlot slot, const std::strin
 
 PartLoadReport LoadPartSource(ClockDesign& design, PartSlot slot, const std::vector<uint8_t>& bytes,
                               PartSource source, const std::string& fileName) {
-    TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+    // Bytes the part keeps are lent to the reader: a BMP's pixel rows are used where they lie.
+    std::shared_ptr<const void> kept;
+    if (source.bytes.get() == &bytes) kept = source.bytes;
+    TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()), std::move(kept));
     Decoded d = Decode(stream, import::FitRequest{source.fit, kScreenWidth, kScreenHeight, source.framing});
     return Put(design, slot, std::move(d), fileName, std::move(source));
 }

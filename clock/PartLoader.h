@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ TColor PickKey(const std::vector<uint64_t>& usedColours);
 struct PartLoadReport {
     // The design's transparent colour is the user's, and opaque pixels of the new part have it.
     bool chosenKeyInPicture = false;
+    // The file holds the picture only in part (PictureReadInPart, naming the file): it loaded as
+    // far as it could be read.
+    std::optional<Failure> damage;
 };
 
 // The colours of a part picture, one RGB colour a pixel (top row first), as it shows.

@@ -356,6 +356,18 @@ void CheckPixels(const TBitmapInfoHeader& h, int64_t limit) {
     if (width * height > limit) throw ENkDIBInvalidDIB(PictureTooLargeFailure(width, height, limit));
 }
 
+// The pixel bytes: lent by a stream that holds the file in memory and keeps it (a part's file,
+// read once), so that they are not held twice; else read into a block of their own.
+PixelBlock ReadBits(TStream& stream, int64_t size, bool useFMO) {
+    if (size > 0 && size <= std::numeric_limits<int32_t>::max()) {
+        PixelBlock lent = stream.Lend(size, useFMO ? PixelBlock::Source::Mapping : PixelBlock::Source::Heap);
+        if (!lent.Empty()) return lent;
+    }
+    PixelBlock block = GetMemory(size, useFMO);
+    stream.ReadBuffer(block.Writable(), size);
+    return block;
+}
+
 }  // namespace
 
 void TNkInternalDIB::LoadFromStream(TStream& stream) {
@@ -374,8 +386,7 @@ void TNkInternalDIB::LoadFromStream(TStream& stream) {
         // The block is bfSize - bfOffBits bytes as the file says, whatever the rows need; a size
         // of 0 or less is refused by GetMemory.
         if (record.BitsSize > 0) RequireRemaining(stream, record.BitsSize);
-        record.Block = GetMemory(record.BitsSize, UseFMO);
-        stream.ReadBuffer(record.Block.Writable(), record.BitsSize);
+        record.Block = ReadBits(stream, record.BitsSize, UseFMO);
     }
 
     // 7. Install.

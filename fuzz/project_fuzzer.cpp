@@ -1,5 +1,6 @@
 // Fuzz target: a project file read into a design (the container, its description, every part
-// through the part loading path) and written again.
+// through the part loading path), its face style drawn with the fonts the style names (looked
+// up among the installed fonts, never opened from a path the project gives), and written again.
 //
 // Its mutator works on the container's contents as well as its bytes: every other input has
 // one entry's unpacked bytes mutated and is zipped again, so that mutations reach the
@@ -7,17 +8,34 @@
 #include <zip.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "clock/FaceStyle.h"
 #include "project/ProjectFile.h"
+#include "text/TextStrip.h"
+
+// Fontconfig's configuration and the opened fonts are let go at the end of the run, so that the
+// leak checker sees only what a project's reading leaves.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Once first, so that what the release uses is made before the handler is registered and is
+    // therefore still there when the handler runs.
+    qv::ReleaseFontLookup();
+    std::atexit([] { qv::ReleaseFontLookup(); });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const qv::project::Project project = qv::project::ReadProject(std::vector<uint8_t>(data, data + size));
         (void)qv::project::WriteProject(project);
+        if (project.design.Style) {
+            qv::ClockDesign design = project.design;
+            qv::ApplyFaceStyle(design, *project.design.Style);
+        }
     } catch (const qv::Exception&) {
     }
     return 0;

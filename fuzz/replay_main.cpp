@@ -29,6 +29,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// A target's own setup, called once before the first input as libFuzzer does; most have none.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
 
 namespace fs = std::filesystem;
 
@@ -156,6 +158,7 @@ int RunArgument(std::string_view arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
     int first = 1;
     if (argc >= 3 && std::string_view(argv[1]) == "--budget") {
         const std::string budget = argv[2];

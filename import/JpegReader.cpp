@@ -47,10 +47,16 @@ struct ProgressMonitor {
     std::longjmp(error->jump, 1);
 }
 
-// Warnings (a file that ends early, extra bytes) do not stop a sequential picture: viewers show
-// it. A progressive picture with corrupt data is refused: its scans may go on without end.
+void NoteDamage(j_decompress_ptr cinfo);
+
+// Warnings (a file that ends early, corrupt data) do not stop a sequential picture: viewers
+// show it, and so do we, noting how far it could be read. A progressive picture with corrupt
+// data is refused: its scans may go on without end.
 void OnMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->progressive_mode) OnError(cinfo);
+    if (level >= 0 || !cinfo->is_decompressor) return;
+    auto* c = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (c->progressive_mode) OnError(cinfo);
+    NoteDamage(c);
 }
 
 uint16_t Get16(const uint8_t* p, bool little) { return little ? GetLE16(p) : GetBE16(p); }
@@ -71,6 +77,9 @@ struct Decoder {
     std::exception_ptr refusal;
     int orientation = 1;
     std::vector<uint8_t> iccProfile;  // from the APP2 "ICC_PROFILE" markers
+    // The stored picture's rows whose data was read whole when the first fault of the data
+    // showed (a warning of libjpeg); -1 while none did.
+    int64_t damagedAt = -1;
 
     ~Decoder() {
         if (created) jpeg_destroy_decompress(&cinfo);
@@ -88,6 +97,17 @@ void OnProgress(j_common_ptr cinfo) {
     f.limit = budget::kMaxJpegScans;
     d->refusal = std::make_exception_ptr(EPictureError(std::move(f)));
     std::longjmp(d->error.jump, 1);
+}
+
+void NoteDamage(j_decompress_ptr cinfo) {
+    Decoder* d = reinterpret_cast<ProgressMonitor*>(cinfo->progress)->decoder;
+    // Only a fault in the picture's data counts: one in the headers stops the read before any
+    // row (it is refused), and what follows the last row is not read.
+    // The rows of the blocks read before the one at fault (libjpeg decodes ahead of the rows
+    // it gives out, so the data read says more than the rows given).
+    if (d->damagedAt < 0 && cinfo->global_state >= 203 /* DSTATE_PRELOAD: reading the data */)
+        d->damagedAt = std::min<int64_t>(cinfo->image_height,
+                                         int64_t{cinfo->input_iMCU_row} * cinfo->max_v_samp_factor * DCTSIZE);
 }
 
 // Smallest n/8 (n = 1..8) whose output is still at least twice the fitted size (of the crop,
@@ -248,6 +268,10 @@ void DecodeBody(Decoder& d, const uint8_t* data, size_t size) {
     if (fitted) {
         d.picture.sourceWidth = static_cast<int32_t>(shown.width);
         d.picture.sourceHeight = static_cast<int32_t>(shown.height);
+    }
+    if (d.damagedAt >= 0) {
+        d.picture.rowsTotal = static_cast<int32_t>(c.image_height);
+        d.picture.rowsRead = static_cast<int32_t>(d.damagedAt);
     }
 }
 

@@ -48,6 +48,11 @@ struct Picture {
     // orientation applied) before any framing; 0 x 0 for a picture not fitted.
     int32_t sourceWidth = 0;
     int32_t sourceHeight = 0;
+    // A file that holds the picture only in part (a JPEG that ends early or holds corrupt
+    // data, shown as far as it could be read): the stored picture's rows that were read before
+    // the fault, of all its rows. 0 of 0 for a whole picture.
+    int32_t rowsRead = 0;
+    int32_t rowsTotal = 0;
 
     bool IsPalette() const { return !palette.empty(); }
     // The colour of pixel i (palette entries looked up; an index beyond the table is black).

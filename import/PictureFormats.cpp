@@ -7,18 +7,19 @@
 #include "import/ColourProfile.h"
 #include "import/JpegReader.h"
 #include "import/PngReader.h"
-#if QV_HAVE_HEIF
+#if QV_HAVE_HEIF && !QV_MODULE_HEIF
 #include "import/HeifReader.h"
 #endif
-#if QV_HAVE_WEBP
+#if QV_HAVE_WEBP && !QV_MODULE_WEBP
 #include "import/WebPReader.h"
 #endif
-#if QV_HAVE_GIF
+#if QV_HAVE_GIF && !QV_MODULE_GIF
 #include "import/GifReader.h"
 #endif
-#if QV_HAVE_TIFF
+#if QV_HAVE_TIFF && !QV_MODULE_TIFF
 #include "import/TiffReader.h"
 #endif
+#include "import/ReaderModules.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileHeaders.h"
 
@@ -26,24 +27,51 @@ namespace qv::import {
 
 namespace {
 
+// A reader built as a module (QV_MODULE_<NAME>, ReaderModules.h): the module opened on the
+// first picture of its format.
+template <const char* Module, const char* Format>
+Picture ThroughModule(const uint8_t* data, size_t size, const FitRequest& fit) {
+    return ModuleDecoder(Module, Format)(data, size, fit);
+}
+[[maybe_unused]] constexpr char kHeifModule[] = "heif";
+[[maybe_unused]] constexpr char kHeifFormat[] = "HEIF";
+[[maybe_unused]] constexpr char kAvifFormat[] = "AVIF";
+[[maybe_unused]] constexpr char kWebPModule[] = "webp";
+[[maybe_unused]] constexpr char kWebPFormat[] = "WebP";
+[[maybe_unused]] constexpr char kGifModule[] = "gif";
+[[maybe_unused]] constexpr char kGifFormat[] = "GIF";
+[[maybe_unused]] constexpr char kTiffModule[] = "tiff";
+[[maybe_unused]] constexpr char kTiffFormat[] = "TIFF";
+
 // The readers a build may leave out (CMake's QV_WITH_*): nullptr when left out, and the
 // format does not load.
-#if QV_HAVE_HEIF
+#if QV_MODULE_HEIF
+constexpr Decoder kHeifDecoder = ThroughModule<kHeifModule, kHeifFormat>;
+constexpr Decoder kAvifDecoder = ThroughModule<kHeifModule, kAvifFormat>;
+#elif QV_HAVE_HEIF
 constexpr Decoder kHeifDecoder = ReadHeif;
+constexpr Decoder kAvifDecoder = ReadHeif;
 #else
 constexpr Decoder kHeifDecoder = nullptr;
+constexpr Decoder kAvifDecoder = nullptr;
 #endif
-#if QV_HAVE_WEBP
+#if QV_MODULE_WEBP
+constexpr Decoder kWebPDecoder = ThroughModule<kWebPModule, kWebPFormat>;
+#elif QV_HAVE_WEBP
 constexpr Decoder kWebPDecoder = ReadWebP;
 #else
 constexpr Decoder kWebPDecoder = nullptr;
 #endif
-#if QV_HAVE_GIF
+#if QV_MODULE_GIF
+constexpr Decoder kGifDecoder = ThroughModule<kGifModule, kGifFormat>;
+#elif QV_HAVE_GIF
 constexpr Decoder kGifDecoder = ReadGif;
 #else
 constexpr Decoder kGifDecoder = nullptr;
 #endif
-#if QV_HAVE_TIFF
+#if QV_MODULE_TIFF
+constexpr Decoder kTiffDecoder = ThroughModule<kTiffModule, kTiffFormat>;
+#elif QV_HAVE_TIFF
 constexpr Decoder kTiffDecoder = ReadTiff;
 #else
 constexpr Decoder kTiffDecoder = nullptr;
@@ -165,7 +193,7 @@ const std::vector<PictureFormat>& PictureFormats() {
         {"TIFF", "TIFF picture", {"tif", "tiff"}, IsTiff, Loads(kTiffDecoder), kTiffDecoder},
         {"WebP", "WebP picture", {"webp"}, IsWebP, Loads(kWebPDecoder), kWebPDecoder},
         {"HEIF", "HEIF picture", {"heic", "heif", "hif"}, IsHeif, Loads(kHeifDecoder), kHeifDecoder},
-        {"AVIF", "AVIF picture", {"avif"}, IsAvif, Loads(kHeifDecoder), kHeifDecoder},
+        {"AVIF", "AVIF picture", {"avif"}, IsAvif, Loads(kAvifDecoder), kAvifDecoder},
         {"JPEG XL", "JPEG XL picture", {"jxl"}, IsJpegXl, false, nullptr},
         {"PSD", "Photoshop picture", {"psd"}, IsPsd, false, nullptr},
         {"WMF", "WMF picture", {"wmf"}, IsWmf, false, nullptr},
@@ -191,6 +219,16 @@ const PictureFormat* SniffPicture(const uint8_t* data, size_t size) {
         if (format.matches(data, size)) return &format;
     }
     return nullptr;
+}
+
+Size DeclaredSize(const uint8_t* data, size_t size) {
+    static constexpr uint8_t kPngStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (size >= 24 && std::memcmp(data, kPngStart, sizeof kPngStart) == 0) return {GetBE32(data + 16), GetBE32(data + 20)};
+    if (size >= 26 && data[0] == 'B' && data[1] == 'M' && GetLE32(data + 14) >= 40) {
+        const auto height = static_cast<int32_t>(GetLE32(data + 22));
+        return {static_cast<int32_t>(GetLE32(data + 18)), height < 0 ? -int64_t{height} : height};
+    }
+    return {};
 }
 
 std::vector<const PictureFormat*> LoadableFormats() {
@@ -265,11 +303,19 @@ const PictureFormat& SniffLoadable(TStream& stream) {
 }
 
 Picture DecodeStream(const PictureFormat& format, TStream& stream, const FitRequest& fit) {
-    const int64_t size = stream.Size() - stream.Position();
+    const int64_t size = std::max<int64_t>(stream.Size() - stream.Position(), 0);
+    // Bytes in memory already (a part's file, read once) are decoded where they are; any other
+    // stream is read into one buffer first.
+    const uint8_t* bytes = stream.Memory(size);
     std::vector<uint8_t> data;
-    Reserve(data, static_cast<size_t>(std::max<int64_t>(size, 0)));
-    stream.ReadBuffer(data.data(), static_cast<int64_t>(data.size()));
-    Picture picture = format.decode(data.data(), data.size(), fit);
+    if (bytes != nullptr) {
+        stream.Skip(size);
+    } else {
+        Reserve(data, static_cast<size_t>(size));
+        stream.ReadBuffer(data.data(), size);
+        bytes = data.data();
+    }
+    Picture picture = format.decode(bytes, static_cast<size_t>(size), fit);
     // Every reader's picture leaves here in sRGB (a fitted one is converted at its fitted size).
     ConvertToSrgb(picture);
     return picture;

@@ -44,6 +44,10 @@ const std::vector<PictureFormat>& PictureFormats();
 // count as BMP, whose reader reports the file cut short.
 const PictureFormat* SniffPicture(const uint8_t* data, size_t size);
 
+// The size a PNG or BMP file's header declares, from its first 26 bytes or more; 0 x 0 for
+// another format or a header too short to say.
+Size DeclaredSize(const uint8_t* data, size_t size);
+
 // The formats that load, in table order.
 std::vector<const PictureFormat*> LoadableFormats();
 // "BMP, PNG and JPEG".

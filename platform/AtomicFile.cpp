@@ -278,11 +278,40 @@ bool IsJournal(const std::string& entry) {
            entry.compare(entry.size() - suffix, suffix, kJournalSuffix) == 0;
 }
 
-// Finishes the sets whose writers were killed between their renames: every temporary that a
-// journal of the folder names and that is still there is renamed over its file. Called with
-// the folder locked exclusively, when no writer of a set is at work in it, so every journal
-// found is a dead writer's. Best effort: what cannot be read or renamed stays as it is.
-void FinishInterruptedSets(const std::string& folder) {
+// The pid of a journal's name ".quorvane-set.<pid>.journal", or 0 for another name.
+int64_t JournalOwner(const std::string& entry) {
+    if (!IsJournal(entry)) return 0;
+    const size_t prefix = sizeof kJournalPrefix - 1, suffix = sizeof kJournalSuffix - 1;
+    const std::string digits = entry.substr(prefix, entry.size() - prefix - suffix);
+    if (digits.empty() || digits.size() > 10) return 0;
+    int64_t pid = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid > 0 && pid <= INT32_MAX ? pid : 0;
+}
+
+// A plain name of a file in the folder: not empty, no separator, not "." or "..", no control
+// character.
+bool IsPlainName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (const char c : name)
+        if (c == '/' || c == '\\' || sys::IsSeparator(c) || static_cast<unsigned char>(c) < 0x20) return false;
+    return true;
+}
+
+// Reads the journals that writers killed between their renames left in the folder (called
+// with the folder locked, when no writer of a set is at work in it, so every journal found is
+// a dead writer's). A journal line "<temporary>/<file>" is taken only when both are plain
+// names of the folder and the temporary is a regular file named as the writer of the journal
+// names the temporaries of that file (its prefix and pid); any other line is ignored and
+// reported, and nothing it names is touched. With finish, every temporary taken is renamed
+// over its file and the journals and the journals' own unfinished temporaries are removed;
+// without (a reader's lock), nothing changes and the temporaries taken are returned, by the
+// full name of the file whose new bytes they hold.
+void ReadJournals(const std::string& folder, bool finish, std::vector<Failure>& ignored,
+                  std::vector<std::pair<std::string, std::string>>& pending) {
     std::vector<std::string> journals;
     std::vector<std::string> unfinished;  // journals' own temporaries: a kill while one was written
     const std::string temporaryEnd = ".tmp";
@@ -292,31 +321,56 @@ void FinishInterruptedSets(const std::string& folder) {
                  name.compare(name.size() - temporaryEnd.size(), temporaryEnd.size(), temporaryEnd) == 0)
             unfinished.push_back(name);
     }
-    for (const std::string& name : unfinished) (void)sys::Remove(folder + "/" + name);
+    if (finish)
+        for (const std::string& name : unfinished)
+            if (sys::IsRegularFile(folder + "/" + name)) (void)sys::Remove(folder + "/" + name);
+    const size_t nameLimit = NameLimit(folder);
     for (const std::string& journal : journals) {
         const std::string path = folder + "/" + journal;
+        const int64_t owner = JournalOwner(journal);
+        const auto ignore = [&](const std::string& line) {
+            Failure f(FailureKind::JournalLineIgnored);
+            f.file = FullPathName(path);
+            f.value = line;
+            ignored.push_back(std::move(f));
+        };
+        if (owner == 0 || !sys::IsRegularFile(path)) {
+            ignore(journal);
+            continue;
+        }
         std::string text;
         const int fd = sys::Open(path, sys::OpenFor::Read);
         if (fd >= 0) {
             char buffer[4096];
             int64_t n = 0;
-            while ((n = sys::Read(fd, buffer, sizeof buffer)) > 0 && text.size() < (size_t{1} << 20))
+            while (text.size() < (size_t{1} << 16) && (n = sys::Read(fd, buffer, sizeof buffer)) > 0)
                 text.append(buffer, static_cast<size_t>(n));
             (void)sys::Close(fd);
         }
-        // Lines of "<temporary>/<file>": names within the folder, which hold no slash.
         size_t start = 0;
         for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
             const std::string line = text.substr(start, end - start);
             const size_t slash = line.find('/');
-            if (slash == std::string::npos || slash == 0 || slash + 1 >= line.size()) continue;
-            const std::string temporary = folder + "/" + line.substr(0, slash);
-            const std::string file = folder + "/" + line.substr(slash + 1);
-            if (sys::Exists(temporary)) (void)sys::Replace(temporary, file);
+            const std::string temporaryName = slash == std::string::npos ? std::string() : line.substr(0, slash);
+            const std::string fileName = slash == std::string::npos ? std::string() : line.substr(slash + 1);
+            const std::string temporary = folder + "/" + temporaryName;
+            if (!IsPlainName(temporaryName) || !IsPlainName(fileName) ||
+                TemporaryOwner(temporaryName, TemporaryPrefix(fileName, nameLimit)) != owner) {
+                ignore(line);
+                continue;
+            }
+            if (!sys::Exists(temporary)) continue;  // renamed before the kill
+            if (!sys::IsRegularFile(temporary)) {
+                ignore(line);
+                continue;
+            }
+            if (finish) (void)sys::Replace(temporary, folder + "/" + fileName);
+            else pending.emplace_back(FullPathName(folder + "/" + fileName), FullPathName(temporary));
         }
-        (void)sys::Remove(path);
+        if (start < text.size()) ignore(text.substr(start, 200));  // a line without its end
+        if (finish) (void)sys::Remove(path);
     }
-    if (!journals.empty()) SyncDirectory(folder);
+    if (finish && !journals.empty()) SyncDirectory(folder);
 }
 
 }  // namespace
@@ -330,11 +384,19 @@ TFolderLock::TFolderLock(const std::string& folder, FolderLockMode mode) : folde
             throw EFileReplaceError(folder, error);
         }
     };
-    // Exclusively first, so that a set a killed writer left half renamed is finished before
-    // anyone reads the folder; a reader then takes its shared lock.
-    lock(sys::LockKind::Exclusive);
-    FinishInterruptedSets(folder);
-    if (mode == FolderLockMode::Shared) lock(sys::LockKind::Shared);
+    // A writer finishes a set that a killed writer left half renamed; a reader changes
+    // nothing and reads such a set's new files from their temporaries (Current).
+    const bool writer = mode == FolderLockMode::Exclusive;
+    lock(writer ? sys::LockKind::Exclusive : sys::LockKind::Shared);
+    ReadJournals(folder, writer, ignored_, pending_);
+}
+
+std::string TFolderLock::Current(const std::string& fileName) const {
+    if (pending_.empty()) return fileName;
+    const std::string full = FullPathName(fileName);
+    for (const auto& [file, temporary] : pending_)
+        if (file == full) return temporary;
+    return fileName;
 }
 
 std::unique_ptr<TFolderLock> TFolderLock::TryExclusive(const std::string& folder) {
@@ -345,8 +407,9 @@ std::unique_ptr<TFolderLock> TFolderLock::TryExclusive(const std::string& folder
         if (error == EWOULDBLOCK) return nullptr;
         throw EFileReplaceError(folder, error);
     }
-    FinishInterruptedSets(folder);
-    return std::unique_ptr<TFolderLock>(new TFolderLock(fd, folder));
+    std::unique_ptr<TFolderLock> lock(new TFolderLock(fd, folder));
+    ReadJournals(folder, true, lock->ignored_, lock->pending_);
+    return lock;
 }
 
 TFolderLock::~TFolderLock() { (void)sys::Close(fd_); }

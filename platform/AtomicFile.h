@@ -100,8 +100,12 @@ void WriteFileAtomically(const std::string& fileName, const std::function<void(T
 // A lock of a folder for as long as it lives: flock on the folder's own descriptor, so that no
 // lock file is left in the folder (a killed process's lock ends with it). An exclusive lock
 // (a writer of a set) waits for every other lock of the folder; a shared one (a reader of a
-// set) waits only for an exclusive one. Taking either first completes a set whose writer was
-// killed between its renames (see WriteFileSetAtomically), so a holder sees a whole set.
+// set) waits only for an exclusive one. Taking the exclusive one completes a set whose writer
+// was killed between its renames (see WriteFileSetAtomically); a reader changes nothing in the
+// folder and reads such a set's new files through Current, so either holder sees a whole set.
+// A journal line that names anything but a file of its set (a name with a separator or "..",
+// a link, a name that is not the writer's temporary of that file) is never followed: it is
+// left alone and reported in Ignored.
 enum class FolderLockMode { Exclusive, Shared };
 class TFolderLock {
 public:
@@ -116,12 +120,19 @@ public:
     TFolderLock& operator=(const TFolderLock&) = delete;
 
     const std::string& Folder() const { return folder_; }
+    // The name to read the file of the folder from: a reader's lock gives the temporary that
+    // holds the new bytes of a set a killed writer did not finish renaming; otherwise the name.
+    std::string Current(const std::string& fileName) const;
+    // The journal lines that were not taken (JournalLineIgnored: the journal and the line).
+    const std::vector<Failure>& Ignored() const { return ignored_; }
 
 private:
     TFolderLock(int fd, std::string folder) : fd_(fd), folder_(std::move(folder)) {}
 
     int fd_ = -1;
     std::string folder_;
+    std::vector<Failure> ignored_;
+    std::vector<std::pair<std::string, std::string>> pending_;  // file, temporary (full names)
 };
 
 // One file of a set: its name and what writes its bytes.

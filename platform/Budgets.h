@@ -21,6 +21,12 @@ inline constexpr int64_t kMaxFittedDataBytes = int64_t{1} << 30;
 inline constexpr int64_t kMaxDecodeScratchBytes = int64_t{64} << 20;
 // A project's description (face.json): at most 1 MB, far beyond any face's.
 inline constexpr int64_t kMaxDescriptionBytes = int64_t{1} << 20;
+// A project's entries together: at most 128 MB unpacked, as their sizes declare them, checked
+// before any is unpacked (the project's pictures are held in memory as they were given).
+inline constexpr int64_t kMaxProjectBytes = int64_t{128} << 20;
+// The pictures of a project's parts that are used as they are (not fitted), together: at most
+// 2^25 pixels, counted from their headers before they are decoded where the format allows.
+inline constexpr int64_t kMaxProjectPixels = int64_t{1} << 25;
 // A progressive JPEG's scans: real encoders write about ten; more is refused.
 inline constexpr int kMaxJpegScans = 256;
 

@@ -27,6 +27,8 @@ constexpr const char* kKindNames[] = {
     "PartsFolderAmbiguous", "PartFileInTheWay", "PartFilesExist", "ProjectEntryWrongSize", "ProjectEntryMethod",
     "ProjectNotPacked", "BmpTooLarge",
     "CardFull", "CardFaceExists", "NoCardFound", "SeveralCards",
+    "JournalLineIgnored", "PictureReadInPart", "ProjectTooLarge",
+    "ReaderNotLoaded",
 };
 static_assert(std::size(kKindNames) == static_cast<size_t>(kLastFailureKind) + 1);
 

@@ -25,7 +25,7 @@ enum class FailureKind {
     NoFontGiven,           // neither a font family nor a font file was named
     FontNameNotUnderstood, // value is no font name fontconfig can parse
     FontNotFound,          // value is not installed; detail: what fontconfig offers instead
-    NotAFont,              // file exists but is not a font FreeType reads
+    NotAFont,              // file is missing, cannot be read or is not a font FreeType reads
     FontCannotDrawSize,    // the font value cannot be drawn at number px
     GlyphMissing,          // the font value has no glyph for code point number (in the text detail)
     GlyphNotDrawn,         // the font value cannot draw code point number
@@ -89,9 +89,15 @@ enum class FailureKind {
     CardFaceExists,        // file is on the card already and the write was not told to replace it
     NoCardFound,           // no memory card is mounted
     SeveralCards,          // number memory cards are mounted (detail: their folders); one must be named
+    JournalLineIgnored,    // the set journal file names value, which is no file of its set; left alone
+    PictureReadInPart,     // the picture file is damaged or cut short: only number of its second rows could be read
+    ProjectTooLarge,       // the project's entries together unpack to number bytes (or, with
+                           // second set, hold pictures of number pixels), more than limit
+    ReaderNotLoaded,       // the reader of format value (a module, file) cannot be opened;
+                           // detail: the system's reason
 };
 // The last kind, for loops over every kind.
-inline constexpr FailureKind kLastFailureKind = FailureKind::SeveralCards;
+inline constexpr FailureKind kLastFailureKind = FailureKind::ReaderNotLoaded;
 
 // What failed. Only the fields a kind names are set.
 struct Failure {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/TextEncoding.h"
+
 namespace qv::json {
 
 bool Value::AsBool() const {
@@ -64,8 +66,22 @@ const Value* Value::Find(std::string_view key) const {
 
 std::string Quote(std::string_view text) {
     std::string s = "\"";
-    for (const char ch : text) {
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char ch = text[at];
         const auto b = static_cast<unsigned char>(ch);
+        // A character a terminal takes as a command (C1) or that turns the text around (bidi
+        // controls) is written as its \u escape, so that the JSON text prints as it reads.
+        if (b >= 0x80) {
+            const size_t length = Utf8CharLength(text, at);
+            const uint32_t cp = length > 1 ? Utf8CodePoint(text, at) : 0;
+            if (length > 1 && IsControlCharacter(cp)) {
+                char esc[8];
+                std::snprintf(esc, sizeof esc, "\\u%04X", static_cast<unsigned>(cp));
+                s += esc;
+                at += length - 1;
+                continue;
+            }
+        }
         switch (ch) {
             case '"': s += "\\\""; break;
             case '\\': s += "\\\\"; break;
@@ -86,28 +102,6 @@ std::string Quote(std::string_view text) {
 }
 
 namespace {
-
-// The length of the well-formed UTF-8 character at `at` (the shortest form, no surrogates, at
-// most U+10FFFF); 0 when the bytes there are not one.
-size_t Utf8Length(std::string_view text, size_t at) {
-    const auto b0 = static_cast<unsigned char>(text[at]);
-    size_t length;
-    uint32_t cp;
-    if (b0 < 0x80) return 1;
-    if (b0 >= 0xC2 && b0 <= 0xDF) { length = 2; cp = b0 & 0x1Fu; }
-    else if (b0 >= 0xE0 && b0 <= 0xEF) { length = 3; cp = b0 & 0x0Fu; }
-    else if (b0 >= 0xF0 && b0 <= 0xF4) { length = 4; cp = b0 & 0x07u; }
-    else return 0;
-    if (text.size() - at < length) return 0;
-    for (size_t i = 1; i < length; ++i) {
-        const auto b = static_cast<unsigned char>(text[at + i]);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3Fu);
-    }
-    if ((length == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-        return 0;
-    return length;
-}
 
 void WriteValue(std::string& out, const Value& v, bool pretty, int depth) {
     const auto newline = [&](int level) {
@@ -305,7 +299,7 @@ private:
 
     // One UTF-8 character at pos_ (its first byte is 0x80 or above), copied when well formed.
     void Utf8Character(std::string& out) {
-        const size_t length = Utf8Length(text_, pos_);
+        const size_t length = Utf8CharLength(text_, pos_);
         if (length == 0) Fail(pos_, "a string that is not valid UTF-8");
         out.append(text_.substr(pos_, length));
         pos_ += length;
@@ -409,7 +403,7 @@ private:
 std::string ValidUtf8(std::string_view text) {
     std::string out;
     for (size_t at = 0; at < text.size();) {
-        const size_t length = Utf8Length(text, at);
+        const size_t length = Utf8CharLength(text, at);
         if (length == 0) {
             out += "\xEF\xBF\xBD";
             ++at;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/Exceptions.h"
 #include "platform/Memory.h"
@@ -13,6 +14,7 @@ struct PixelBlock::Storage {
     int64_t size = 0;
     Source source = Source::Heap;
     bool released = false;
+    std::shared_ptr<const void> owner;  // set: the bytes are borrowed from it
 
     Storage() = default;
     Storage(const Storage&) = delete;
@@ -22,6 +24,10 @@ struct PixelBlock::Storage {
     bool Free() {
         if (released || bytes == nullptr) return true;
         released = true;
+        if (owner) {
+            owner.reset();
+            return true;
+        }
         if (source == Source::Heap) {
             std::free(bytes);
             return true;
@@ -59,15 +65,32 @@ PixelBlock PixelBlock::Make(int64_t size, Source source) {
     return block;
 }
 
+PixelBlock PixelBlock::Borrow(std::shared_ptr<const void> owner, const uint8_t* bytes, int64_t size,
+                              Source copies) {
+    PixelBlock block;
+    if (size <= 0 || bytes == nullptr || !owner) return block;
+    try {
+        block.storage_ = std::make_shared<Storage>();
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+    // Never written through: Writable() copies first.
+    block.storage_->bytes = const_cast<uint8_t*>(bytes);
+    block.storage_->size = size;
+    block.storage_->source = copies;
+    block.storage_->owner = std::move(owner);
+    return block;
+}
+
 int64_t PixelBlock::Size() const { return storage_ ? storage_->size : 0; }
 
 const uint8_t* PixelBlock::Bytes() const { return storage_ ? storage_->bytes : nullptr; }
 
-bool PixelBlock::IsMapping() const { return storage_ && storage_->source == Source::Mapping; }
+bool PixelBlock::IsMapping() const { return storage_ && !storage_->owner && storage_->source == Source::Mapping; }
 
 uint8_t* PixelBlock::Writable() {
     if (!storage_) return nullptr;
-    if (storage_.use_count() > 1) {
+    if (storage_.use_count() > 1 || storage_->owner) {
         PixelBlock copy = Make(storage_->size, storage_->source);
         std::memcpy(copy.storage_->bytes, storage_->bytes, static_cast<size_t>(storage_->size));
         storage_ = std::move(copy.storage_);

@@ -23,6 +23,11 @@ public:
     static PixelBlock TryMake(int64_t size, Source source);
     // The same, raising EOutOfMemory when the block cannot be made.
     static PixelBlock Make(int64_t size, Source source);
+    // A read-only block over size bytes that owner keeps alive (a file read once and kept, whose
+    // pixel rows are used where they lie): shared like any block, and Writable() always gives
+    // the holder a copy of its own, made from `copies`. Not a mapping of its own.
+    static PixelBlock Borrow(std::shared_ptr<const void> owner, const uint8_t* bytes, int64_t size,
+                             Source copies);
 
     // Copies share the memory; moves hand it over.
     PixelBlock(const PixelBlock&) = default;

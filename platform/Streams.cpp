@@ -65,6 +65,10 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count) {
     return n;
 }
 
+const uint8_t* TMemoryStream::Memory(int64_t count) {
+    return count >= 0 && pos_ <= Size() && count <= Size() - pos_ ? data_.data() + pos_ : nullptr;
+}
+
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
     if (count <= 0) return 0;
     int64_t end = 0;
@@ -117,6 +121,18 @@ int64_t TReadOnlyMemoryStream::Read(void* buffer, int64_t count) {
     std::memcpy(buffer, data_ + pos_, static_cast<size_t>(n));
     pos_ += n;
     return n;
+}
+
+const uint8_t* TReadOnlyMemoryStream::Memory(int64_t count) {
+    return count >= 0 && pos_ <= size_ && count <= size_ - pos_ ? data_ + pos_ : nullptr;
+}
+
+PixelBlock TReadOnlyMemoryStream::Lend(int64_t count, PixelBlock::Source copies) {
+    const uint8_t* at = owner_ ? Memory(count) : nullptr;
+    if (at == nullptr || count <= 0) return {};
+    PixelBlock block = PixelBlock::Borrow(owner_, at, count, copies);
+    pos_ += count;
+    return block;
 }
 
 int64_t TReadOnlyMemoryStream::Seek(int64_t offset, SeekOrigin origin) {

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/PixelBlock.h"
 
 namespace qv {
 
@@ -31,6 +34,14 @@ public:
     void WriteBuffer(const void* buffer, int64_t count);
     // Moves the position forward by count bytes (relative skip).
     void Skip(int64_t count) { Seek(count, SeekOrigin::Current); }
+    // Where the next count bytes lie, for a stream that holds its bytes in memory, so that they
+    // are used there instead of copied; nullptr for any other stream or when fewer remain. The
+    // position stays.
+    virtual const uint8_t* Memory(int64_t) { return nullptr; }
+    // The next count bytes as a block lent by a stream whose bytes a shared owner keeps (no
+    // copy; Writable() on it copies from `copies`), the position moved past them; an empty block
+    // from any other stream or when fewer remain, the position unmoved.
+    virtual PixelBlock Lend(int64_t, PixelBlock::Source) { return {}; }
 };
 
 class TMemoryStream : public TStream {
@@ -39,6 +50,7 @@ public:
     int64_t Write(const void* buffer, int64_t count) override;
     int64_t Seek(int64_t offset, SeekOrigin origin) override;
     int64_t Size() override { return static_cast<int64_t>(data_.size()); }
+    const uint8_t* Memory(int64_t count) override;
 
     void Clear() { data_.clear(); pos_ = 0; }
     void SetSize(int64_t size);
@@ -52,19 +64,23 @@ private:
     int64_t pos_ = 0;
 };
 
-// Wraps a fixed byte range for reading (no copy). Writes are refused (return 0).
+// Wraps a fixed byte range for reading (no copy). Writes are refused (return 0). With an owner
+// that keeps the bytes alive, the stream lends them as pixel blocks (Lend).
 class TReadOnlyMemoryStream : public TStream {
 public:
-    TReadOnlyMemoryStream(const void* data, int64_t size)
-        : data_(static_cast<const uint8_t*>(data)), size_(size) {}
+    TReadOnlyMemoryStream(const void* data, int64_t size, std::shared_ptr<const void> owner = nullptr)
+        : data_(static_cast<const uint8_t*>(data)), size_(size), owner_(std::move(owner)) {}
     int64_t Read(void* buffer, int64_t count) override;
     int64_t Write(const void*, int64_t) override { return 0; }
     int64_t Seek(int64_t offset, SeekOrigin origin) override;
     int64_t Size() override { return size_; }
+    const uint8_t* Memory(int64_t count) override;
+    PixelBlock Lend(int64_t count, PixelBlock::Source copies) override;
 
 private:
     const uint8_t* data_;
     int64_t size_;
+    std::shared_ptr<const void> owner_;
     int64_t pos_ = 0;
 };
 

@@ -118,6 +118,15 @@ bool FreeZeroedPages(void* block, size_t size);
 
 // ---- the program ----
 
+// The folder that holds the running program's file (/proc/self/exe; on Windows the module
+// file of the process), or empty when the system does not say.
+std::string ProgramFolder();
+// Opens a shared object (dlopen; LoadLibrary on Windows) for the program's lifetime: its
+// handle, or nullptr with the system's reason in error.
+void* OpenModule(const std::string& fileName, std::string& error);
+// The address of a symbol the module exports, or nullptr.
+void* ModuleSymbol(void* module, const char* name);
+
 // The program's arguments after its name, in UTF-8: argv as given on POSIX; on Windows the
 // UTF-16 command line, so that a name outside the ANSI code page arrives whole.
 std::vector<std::string> Arguments(int argc, char** argv);

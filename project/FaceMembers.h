@@ -31,7 +31,7 @@ enum class FaceMember {
     KeyColour, KeyChosen,
     X, Y,
     Mode, Year, Month, Day, Hour, Minute,
-    Font, TimeSize, DateSize, Fill, Outline, OutlineWidth, Shadow, Matte, Names, WeekdayGap,
+    Font, FontFile, TimeSize, DateSize, Fill, Outline, OutlineWidth, Shadow, Matte, Names, WeekdayGap,
     Dx, Dy, Colour,
     SizePx, KeyColourOfStrip, Eleventh, LeadingGap,
     Turn, Crop,
@@ -65,6 +65,7 @@ inline constexpr FaceMemberRow kFaceMembers[] = {
     {FaceMember::Hour, "hour", kPreviewObject, 1},
     {FaceMember::Minute, "minute", kPreviewObject, 1},
     {FaceMember::Font, "font", kFaceStyleObject | kTextPartObject, 1},
+    {FaceMember::FontFile, "fontFile", kFaceStyleObject, 4},  // the entry of the style's font file
     {FaceMember::TimeSize, "timeSize", kFaceStyleObject, 2},
     {FaceMember::DateSize, "dateSize", kFaceStyleObject, 2},
     {FaceMember::Fill, "fill", kFaceStyleObject | kStripStyleObject, 1},

@@ -19,6 +19,7 @@
 #include "clock/ClockFileDesign.h"
 #include "clock/ClockFileLayout.h"
 #include "clock/PartLoader.h"
+#include "dib/NkDIB.h"
 #include "clock/Preview.h"
 #include "import/PictureFormats.h"
 #include "platform/AtomicFile.h"
@@ -26,6 +27,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Colour.h"
 #include "platform/Json.h"
+#include "platform/Memory.h"
 #include "platform/NamedFile.h"
 #include "platform/Streams.h"
 #include "platform/System.h"
@@ -81,6 +83,21 @@ std::string SlotKey(const PartSlotInfo& slot) {
     std::string key = slot.name;
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return key;
+}
+
+// The font a project names, as a name of an installed font and never a file: a project names
+// its fonts by family and style, so that it reaches nothing outside itself on the machine that
+// opens it. A path (in a project written before this rule, or by another program) is taken as
+// the name of the font its file is named after: "/usr/share/fonts/IPAGothic.ttf" is "IPAGothic",
+// "DejaVuSans-Bold.ttf" is "DejaVuSans Bold"; the file itself is never opened.
+std::string FontName(const std::string& font) {
+    const size_t slash = font.find_last_of("/\\");
+    if (slash == std::string::npos) return font;
+    std::string name = font.substr(slash + 1);
+    if (const size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+    for (char& c : name)
+        if (c == '-' || c == '_' || c == ':') c = ' ';
+    return name.empty() ? std::string("DejaVu Sans:style=Bold") : name;
 }
 
 [[noreturn]] void Refuse(FailureKind kind, const std::string& entry, int64_t number = 0, int64_t limit = 0) {
@@ -221,9 +238,20 @@ json::Value StyleJson(const StripStyle& style) {
     return v;
 }
 
+std::string FontEntryName(const FaceStyle& style) {
+    std::string extension;
+    if (const size_t dot = style.font.find_last_of('.'); dot != std::string::npos)
+        for (const char c : style.font.substr(dot + 1))
+            extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool plain = !extension.empty() && extension.size() <= 5 &&
+                       std::all_of(extension.begin(), extension.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    return "fonts/style." + (plain ? extension : std::string("ttf"));
+}
+
 json::Value FaceStyleJson(const FaceStyle& style) {
     json::Value v = json::Value::MakeObject();
-    v.Set(NameOf(FaceMember::Font), json::ValidUtf8(style.font));
+    v.Set(NameOf(FaceMember::Font), json::ValidUtf8(FontName(style.font)));
+    if (style.fontFile) v.Set(NameOf(FaceMember::FontFile), FontEntryName(style));
     v.Set(NameOf(FaceMember::TimeSize), style.timeSize);
     v.Set(NameOf(FaceMember::DateSize), style.dateSize);
     v.Set(NameOf(FaceMember::Fill), ColourValue(style.fill));
@@ -256,6 +284,7 @@ json::Value FramingJson(const import::Framing& framing) {
 }
 
 int32_t FormatNeeded(const ClockDesign& design) {
+    if (design.Style && design.Style->fontFile) return 4;
     for (const PartSlotInfo& slot : kPartSlots) {
         const PartSource& source = design.Part(slot.slot).source;
         if (source.kind == PartSource::Kind::Picture && source.bytes && !source.framing.IsPlain()) return 3;
@@ -338,7 +367,7 @@ std::vector<uint8_t> WriteProject(const Project& project) {
             std::string name = "parts/" + SlotKey(slot) + ".png";
             v.Set(NameOf(FaceMember::Entry), name);
             if (kind == PartSource::Kind::Text) {
-                v.Set(NameOf(FaceMember::Font), json::ValidUtf8(source.text->font));
+                v.Set(NameOf(FaceMember::Font), json::ValidUtf8(FontName(source.text->font)));
                 v.Set(NameOf(FaceMember::Kind), StripKindName(source.text->kind));
                 v.Set(NameOf(FaceMember::TextStyle), StyleJson(source.text->style));
             }
@@ -347,6 +376,27 @@ std::vector<uint8_t> WriteProject(const Project& project) {
         parts.Set(slot.name, std::move(v));
     }
     root.Set(NameOf(FaceMember::Parts), std::move(parts));
+    // The font file the face style draws with, as it came, so that the face moves whole.
+    if (design.Style && design.Style->fontFile) entries.push_back({FontEntryName(*design.Style), *design.Style->fontFile.bytes, true});
+
+    // A project is written only when it can be read again: within the budgets its reader holds
+    // it to (the entries' bytes together, the pixels of the parts used as they are).
+    int64_t bytes = 0, pixels = 0;
+    for (const Entry& e : entries) bytes += static_cast<int64_t>(e.bytes.size());
+    for (const PartSlotInfo& slot : kPartSlots) {
+        const DesignPart& part = design.Part(slot.slot);
+        const bool fitted = part.source.kind == PartSource::Kind::Picture && part.source.bytes &&
+                            part.source.fit != import::FitMode::None;
+        if (part.loaded && !fitted) pixels += int64_t{part.picture->GetWidth()} * part.picture->GetHeight();
+    }
+    if (bytes > budget::kMaxProjectBytes || pixels > budget::kMaxProjectPixels) {
+        Failure f(FailureKind::ProjectTooLarge);
+        const bool inPixels = bytes <= budget::kMaxProjectBytes;
+        f.number = inPixels ? pixels : bytes;
+        f.second = inPixels ? 1 : 0;
+        f.limit = inPixels ? budget::kMaxProjectPixels : budget::kMaxProjectBytes;
+        throw Exception(std::move(f));
+    }
 
     ZipWriter zip;
     zip.Add(kMimeEntry, Bytes(kMimeType, kMimeType + std::strlen(kMimeType)), false);
@@ -456,6 +506,7 @@ public:
         if (!IsProjectData(bytes_) || zip_->Count() == 0 || zip_->Name(0) != kMimeEntry)
             throw Exception(Failure(FailureKind::ProjectWrongType));
         CheckNames(*zip_);
+        CheckDeclaredBytes(*zip_);
         const Bytes type = ReadEntry(0, kMimeEntry, 64);
         if (std::string(type.begin(), type.end()) != kMimeType) throw Exception(Failure(FailureKind::ProjectWrongType));
 
@@ -490,6 +541,51 @@ private:
                 stat.encryption_method != ZIP_EM_NONE)
                 Refuse(FailureKind::ProjectEncryptedEntry, name);
         }
+    }
+
+    // The entries' declared sizes together, before any is unpacked. An entry over the limit of
+    // one input is left to its own refusal when it is read (ProjectEntryTooLarge names it).
+    static void CheckDeclaredBytes(const ZipReader& zip) {
+        int64_t declared = 0;
+        for (zip_uint64_t i = 0; i < zip.Count(); ++i) {
+            zip_stat_t stat;
+            zip_stat_init(&stat);
+            if (zip_stat_index(zip.Archive(), i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
+                stat.size > static_cast<zip_uint64_t>(budget::kMaxInputBytes))
+                continue;
+            // A file within the input budget holds at most a few million entries: no overflow.
+            declared += static_cast<int64_t>(stat.size);
+        }
+        if (declared <= budget::kMaxProjectBytes) return;
+        Failure f(FailureKind::ProjectTooLarge);
+        f.number = declared;
+        f.limit = budget::kMaxProjectBytes;
+        throw Exception(std::move(f));
+    }
+
+    // The pixels that a picture used as it is will hold: what its header declares (PNG, BMP),
+    // read from the entry's first bytes only; 0 where the header does not say (the reader's
+    // own limit holds for it, and it counts once decoded).
+    int64_t DeclaredPixels(const std::string& name) {
+        const zip_int64_t index = zip_name_locate(zip_->Archive(), name.c_str(), ZIP_FL_ENC_RAW);
+        if (index < 0) return 0;
+        zip_file_t* file = zip_fopen_index(zip_->Archive(), static_cast<zip_uint64_t>(index), 0);
+        if (file == nullptr) return 0;
+        uint8_t head[32];
+        const zip_int64_t got = zip_fread(file, head, sizeof head);
+        zip_fclose(file);
+        if (got <= 0) return 0;
+        const import::Size size = import::DeclaredSize(head, static_cast<size_t>(got));
+        // A product past 64 bits is held at the largest number (the sums saturate there too).
+        return CheckedMul(size.width, size.height).value_or(std::numeric_limits<int64_t>::max());
+    }
+
+    [[noreturn]] static void TooManyPixels(int64_t pixels) {
+        Failure f(FailureKind::ProjectTooLarge);
+        f.number = pixels;
+        f.second = 1;
+        f.limit = budget::kMaxProjectPixels;
+        throw Exception(std::move(f));
     }
 
     [[noreturn]] static void Damaged(const std::string& entry, const Failure& cause) {
@@ -686,13 +782,19 @@ private:
     }
 
     // The face style (format 2), every member checked against what a style can hold.
-    FaceStyle Face(const json::Value& v) const {
+    FaceStyle Face(const json::Value& v) {
         const std::string where = NameOf(FaceMember::Style);
         Object(v, where);
         OnlyKeys(v, where, kFaceStyleObject);
         FaceStyle style;
-        style.font = String(v, where, FaceMember::Font);
+        style.font = FontName(String(v, where, FaceMember::Font));
         if (style.font.empty()) Schema(Path(where, FaceMember::Font), SchemaRule::FontNamed);
+        // A font file kept in the project (format 4): read from its entry, never from a path.
+        if (v.Find(NameOf(FaceMember::FontFile)) != nullptr) {
+            const std::string& entry = String(v, where, FaceMember::FontFile);
+            if (!SafeEntryName(entry)) Refuse(FailureKind::ProjectBadEntryName, entry);
+            style.fontFile.bytes = std::make_shared<const Bytes>(ReadNamed(entry, budget::kMaxInputBytes));
+        }
         style.timeSize = Ranged(v, where, FaceMember::TimeSize, 1, kMaxStripFontSize);
         style.dateSize = Ranged(v, where, FaceMember::DateSize, 1, kMaxStripFontSize);
         style.fill = Colour(v, where, FaceMember::Fill);
@@ -760,7 +862,7 @@ private:
             case PartSource::Kind::Text: {
                 OnlyKeys(v, where, kTextPartObject);
                 auto recipe = std::make_shared<TextRecipe>();
-                recipe->font = String(v, where, FaceMember::Font);
+                recipe->font = FontName(String(v, where, FaceMember::Font));
                 const std::optional<StripKind> strip = StripKindFromName(String(v, where, FaceMember::Kind));
                 if (!strip)
                     Schema(Path(where, FaceMember::Kind), SchemaRule::OneOf,
@@ -844,8 +946,22 @@ private:
         ClockDesign& design = project.design;
         design.TransparentColor = keyColour;
         design.TransparentChosen = true;
-        for (PartPlan& plan : plans) {
+        // The pictures used as they are, counted together before any is decoded: those still
+        // to come as their headers declare them, those loaded as they are.
+        std::vector<int64_t> declared;
+        const auto asItIs = [](const PartPlan& plan) {
+            return !plan.entry.empty() && !(plan.source.kind == PartSource::Kind::Picture && plan.source.fit != import::FitMode::None);
+        };
+        for (const PartPlan& plan : plans) declared.push_back(asItIs(plan) ? DeclaredPixels(plan.entry) : 0);
+        const auto add = [](int64_t a, int64_t b) { return CheckedAdd(a, b).value_or(std::numeric_limits<int64_t>::max()); };
+        int64_t pixels = 0;
+        for (const int64_t p : declared) pixels = add(pixels, p);
+        if (pixels > budget::kMaxProjectPixels) TooManyPixels(pixels);
+        int64_t loadedPixels = 0;
+        for (size_t i = 0; i < plans.size(); ++i) {
+            PartPlan& plan = plans[i];
             if (plan.entry.empty()) continue;
+            const bool counted = asItIs(plan);
             const auto kept = std::make_shared<const Bytes>(ReadNamed(plan.entry, budget::kMaxInputBytes));
             if (plan.source.kind == PartSource::Kind::Picture || plan.source.kind == PartSource::Kind::ClockFile)
                 plan.source.bytes = kept;
@@ -858,6 +974,13 @@ private:
             // Drawn on the key colour, as ApplyFaceStyle leaves them: their key pixels follow a
             // change of the transparent colour.
             if (styled) MaskKeyPixels(design, plan.slot->slot);
+            if (counted) {
+                const TNkDIB& picture = design.Picture(plan.slot->slot);
+                loadedPixels += int64_t{picture.GetWidth()} * picture.GetHeight();
+                int64_t ahead = 0;
+                for (size_t j = i + 1; j < plans.size(); ++j) ahead = add(ahead, declared[j]);
+                if (add(loadedPixels, ahead) > budget::kMaxProjectPixels) TooManyPixels(add(loadedPixels, ahead));
+            }
         }
         design.TransparentChosen = chosen;
         return project;

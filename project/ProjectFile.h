@@ -2,12 +2,13 @@
 // it exports. A ZIP container:
 // - `mimetype` first, stored uncompressed: "application/x-quorvane-project", so the type is known
 //   from the bytes (as OpenDocument and OpenRaster do);
-// - `face.json`: the design described in a small versioned schema ("format": 1, 2 or 3): the
+// - `face.json`: the design described in a small versioned schema ("format": 1 to 4): the
 //   key colour and whether it was chosen, the offsets, the preview time choice, the face style
 //   (2), and each part's source, with a picture's framing by hand (3);
 // - the bytes of every picture the person gave, as they came;
 // - the parts made from text or the face style (and those of an opened clock file) as the PNGs the clock file
 //   would hold, so that a project opens to the same pixels without the font;
+// - the font file the face style draws with, when it is a file (`fonts/style.ttf`, format 4);
 // - `thumbnail.png`: the preview.
 // The same project gives the same bytes (fixed entry times, fixed order); a project read and
 // written again is unchanged, and exports to the clock file it exported before.
@@ -28,7 +29,9 @@ inline constexpr char kMimeType[] = "application/x-quorvane-project";
 // format 2 added the face style ("style" and parts made from it) and those recipe members; a
 // project with no picture framed by hand (turned or cropped) is written in format 1 or 2, as
 // before format 3 added a picture part's "framing".
-inline constexpr int32_t kFormat = 3;
+// A face style that keeps its font file (the member "fontFile" of "style", naming the entry
+// that holds the file) needs format 4; every other project is written as before.
+inline constexpr int32_t kFormat = 4;
 inline constexpr char kExtension[] = ".quorvane";
 
 // What the preview shows while the face is made (the editor's choice, kept in the project).
@@ -56,8 +59,9 @@ json::Value StyleJson(const StripStyle& style);
 json::Value FramingJson(const import::Framing& framing);
 // The face style as face.json writes it (the member "style").
 json::Value FaceStyleJson(const FaceStyle& style);
-// The format a project of the design is written in: 3 when a picture is framed by hand, else
-// 1 unless the face style or the recipe members of format 2 are needed.
+// The format a project of the design is written in: 4 when the face style keeps a font file,
+// 3 when a picture is framed by hand, else 1 unless the face style or the recipe members of
+// format 2 are needed.
 int32_t FormatNeeded(const ClockDesign& design);
 // The members of face.json that describe the face apart from its parts and the format, in
 // their order: key, time, date, preview, style. Set on the object (the inspected project's

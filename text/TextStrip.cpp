@@ -84,6 +84,20 @@ bool LooksLikeFile(const std::string& text) {
 
 }  // namespace
 
+bool NamesFontFile(const std::string& familyOrFile) { return LooksLikeFile(familyOrFile); }
+
+FontBytes ReadFontFile(const std::string& fileName) {
+    try {
+        return std::make_shared<const std::vector<uint8_t>>(ReadWholeFile(fileName));
+    } catch (const EOutOfMemory&) {
+        throw;
+    } catch (const Exception&) {
+        Failure notAFont(FailureKind::NotAFont);
+        notAFont.file = FullPathName(fileName);
+        throw EFOpenError(std::move(notAFont));
+    }
+}
+
 FontLocation FindFont(const std::string& familyOrFile) {
     if (familyOrFile.empty()) throw EFOpenError(Failure(FailureKind::NoFontGiven));
     if (LooksLikeFile(familyOrFile)) return FontLocation{familyOrFile, 0, {}, {}};
@@ -269,6 +283,8 @@ void DrawWithShadow(const StripStyle& style, const std::vector<uint8_t>& fill, c
 
 struct StripFont::Impl {
     FT_Library library = nullptr;
+    // The font file's bytes, which FreeType reads the font's own face from (they outlive it).
+    FontBytes fileBytes;
     // The font's own face first, then the fallback faces opened for characters it lacks.
     std::vector<FT_Face> faces;
     std::string family;  // the font's own family, for failures
@@ -558,16 +574,19 @@ struct StripFont::Impl {
     }
 };
 
-StripFont::StripFont(const FontLocation& location) : location_(location), impl_(std::make_unique<Impl>()) {
+StripFont::StripFont(const FontLocation& location, FontBytes bytes)
+    : location_(location), impl_(std::make_unique<Impl>()) {
     if (FT_Init_FreeType(&impl_->library) != 0) throw EOutOfResources("FreeType could not be initialised");
+    // The file is read as every input is (a regular file within the input budget, opened
+    // without waiting for a FIFO's writer), and a file that is missing, cannot be read or holds
+    // no font is refused with one message, so that a name cannot tell which files exist.
+    impl_->fileBytes = bytes ? std::move(bytes) : ReadFontFile(location.file);
     FT_Face face = nullptr;
-    if (FT_New_Face(impl_->library, sys::NarrowName(location.file).c_str(), location.faceIndex, &face) != 0) {
-        std::error_code ec;
-        const bool exists = std::filesystem::exists(sys::PathOf(location.file), ec);
-        if (!exists) throw EFOpenError(FileFailure(FailureKind::CannotOpen, FullPathName(location.file), ENOENT));
-        Failure failure(FailureKind::NotAFont);
-        failure.file = FullPathName(location.file);
-        throw EFOpenError(std::move(failure));
+    if (FT_New_Memory_Face(impl_->library, impl_->fileBytes->data(), static_cast<FT_Long>(impl_->fileBytes->size()),
+                           location.faceIndex, &face) != 0) {
+        Failure notAFont(FailureKind::NotAFont);
+        notAFont.file = FullPathName(location.file);
+        throw EFOpenError(std::move(notAFont));
     }
     impl_->faces.push_back(face);
     if (location_.family.empty() && face->family_name) location_.family = face->family_name;
@@ -719,6 +738,7 @@ namespace {
 // The fonts opened so far by name, the most recently used last; a file's by its size and time.
 struct OpenedFont {
     std::string name;
+    FontBytes bytes;  // a font read from bytes is kept by them
     std::filesystem::file_time_type modified{};
     std::uintmax_t size = 0;
     std::shared_ptr<StripFont> font;
@@ -732,9 +752,9 @@ std::vector<OpenedFont>& OpenedFonts() {
 
 }  // namespace
 
-std::shared_ptr<StripFont> OpenStripFont(const std::string& familyOrFile) {
-    OpenedFont wanted{familyOrFile, {}, 0, nullptr};
-    if (!familyOrFile.empty() && LooksLikeFile(familyOrFile)) {
+std::shared_ptr<StripFont> OpenStripFont(const std::string& familyOrFile, FontBytes bytes) {
+    OpenedFont wanted{familyOrFile, bytes, {}, 0, nullptr};
+    if (!bytes && !familyOrFile.empty() && LooksLikeFile(familyOrFile)) {
         std::error_code ec;
         wanted.modified = std::filesystem::last_write_time(sys::PathOf(familyOrFile), ec);
         wanted.size = std::filesystem::file_size(sys::PathOf(familyOrFile), ec);
@@ -743,7 +763,7 @@ std::shared_ptr<StripFont> OpenStripFont(const std::string& familyOrFile) {
         const std::lock_guard<std::mutex> hold(openedFontsLock);
         std::vector<OpenedFont>& fonts = OpenedFonts();
         for (auto it = fonts.begin(); it != fonts.end(); ++it) {
-            if (it->name != wanted.name) continue;
+            if (it->name != wanted.name || it->bytes != wanted.bytes) continue;
             if (it->modified != wanted.modified || it->size != wanted.size) {
                 fonts.erase(it);
                 break;
@@ -756,10 +776,12 @@ std::shared_ptr<StripFont> OpenStripFont(const std::string& familyOrFile) {
             return fonts.back().font;
         }
     }
-    wanted.font = std::make_shared<StripFont>(FindFont(familyOrFile));
+    wanted.font = bytes ? std::make_shared<StripFont>(FontLocation{familyOrFile, 0, {}, {}}, bytes)
+                        : std::make_shared<StripFont>(FindFont(familyOrFile));
     const std::lock_guard<std::mutex> hold(openedFontsLock);
     std::vector<OpenedFont>& fonts = OpenedFonts();
-    fonts.erase(std::remove_if(fonts.begin(), fonts.end(), [&](const OpenedFont& f) { return f.name == wanted.name; }),
+    fonts.erase(std::remove_if(fonts.begin(), fonts.end(),
+                               [&](const OpenedFont& f) { return f.name == wanted.name && f.bytes == wanted.bytes; }),
                 fonts.end());
     if (fonts.size() >= kOpenedFonts) fonts.erase(fonts.begin());
     fonts.push_back(wanted);

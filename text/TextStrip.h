@@ -82,6 +82,18 @@ struct StripStyle {
 // of another length than 7 or 8.
 std::vector<std::string> StripGlyphTexts(StripKind kind, const StripStyle& style);
 
+// The bytes of a font file held in memory (a project keeps the font its face style draws with).
+using FontBytes = std::shared_ptr<const std::vector<uint8_t>>;
+
+// True when the text names a font file rather than an installed font: it holds a folder
+// separator, or a regular file of that name exists.
+bool NamesFontFile(const std::string& familyOrFile);
+
+// The bytes of a font file, read as every input is (a regular file within the input budget,
+// never waiting on a FIFO). A file that is missing, cannot be read or holds no font FreeType
+// reads raises EFOpenError NotAFont naming it, one refusal for all of them.
+FontBytes ReadFontFile(const std::string& fileName);
+
 // Where a font was found: the file and the face inside it.
 struct FontLocation {
     std::string file;
@@ -113,7 +125,9 @@ void ReleaseFontLookup();
 // An opened font face, ready to draw strips; reuse it for several strips to save the lookup.
 class StripFont {
 public:
-    explicit StripFont(const FontLocation& location);
+    // The face of the location's file, or, with bytes, of those bytes (the location's file is
+    // then only the name failures give).
+    explicit StripFont(const FontLocation& location, FontBytes bytes = nullptr);
     ~StripFont();
     StripFont(const StripFont&) = delete;
     StripFont& operator=(const StripFont&) = delete;
@@ -151,7 +165,8 @@ private:
 // a face drawn again and again (a style changed in a window) neither asks fontconfig nor opens
 // the file each time. A file's font is opened anew when the file changed. Raises what FindFont
 // and StripFont raise.
-std::shared_ptr<StripFont> OpenStripFont(const std::string& familyOrFile);
+// With bytes, the font is read from them (familyOrFile names it) and kept by those bytes.
+std::shared_ptr<StripFont> OpenStripFont(const std::string& familyOrFile, FontBytes bytes = nullptr);
 
 // FindFont, StripFont and Render in one call.
 void RenderStrip(const std::string& familyOrFile, StripKind kind, const StripStyle& style,

@@ -54,6 +54,7 @@ std::string EnglishPart(const std::string& option) {
 
 std::string EnglishWarning(const DesignWarning& w, const WarningTerms& t) {
     switch (w.kind) {
+        case DesignWarningKind::PictureReadInPart: return t.part + ": " + DescribeAsPhrase(w.damage, Language::English);
         case DesignWarningKind::PartNotLoaded: return t.part + " is not loaded: it is a 1 x 1 black picture";
         case DesignWarningKind::ColumnsDropped: {
             const int32_t glyphs = kPartSlots[static_cast<size_t>(w.slot)].glyphCount;
@@ -84,6 +85,7 @@ std::string EnglishWarning(const DesignWarning& w, const WarningTerms& t) {
 
 std::string JapaneseWarning(const DesignWarning& w, const WarningTerms& t) {
     switch (w.kind) {
+        case DesignWarningKind::PictureReadInPart: return t.part + ": " + DescribeAsPhrase(w.damage, Language::Japanese);
         case DesignWarningKind::PartNotLoaded: return t.part + " が読み込まれていません。1 x 1 の黒い画像のままです";
         case DesignWarningKind::ColumnsDropped: {
             const int32_t glyphs = kPartSlots[static_cast<size_t>(w.slot)].glyphCount;

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
 
 #include "import/PictureFormats.h"
 #include "platform/System.h"
+#include "platform/TextEncoding.h"
 #include "project/SchemaRule.h"
 
 namespace qv {
@@ -192,8 +194,12 @@ const FailureWords kFailureWords[] = {
      [](const Failure& f) -> std::string { if (f.detail.empty()) return "font " + Quoted(f.value) + " not found; fontconfig offers no font at all"; return "font " + Quoted(f.value) + " not found; fontconfig offers " + Quoted(f.detail) + (f.file.empty() ? "" : " (" + f.file + ")") + " instead"; },
      [](const Failure& f) -> std::string { if (f.detail.empty()) return "フォント " + Quoted(f.value) + " が見つかりません。使えるフォントがありません"; return "フォント " + Quoted(f.value) + " が見つかりません（代わりにあるのは " + Quoted(f.detail) + (f.file.empty() ? "" : " (" + f.file + ")") + "）"; }},
     {FailureKind::NotAFont,
-     [](const Failure& f) -> std::string { return "cannot open the file " + f.file + ": it is not a font that FreeType reads"; },
-     [](const Failure& f) -> std::string { return "ファイル " + f.file + " を開けません。フォントとして読めません"; }},
+     [](const Failure& f) -> std::string {
+         return "cannot use the file " + f.file + " as a font: it is missing, cannot be read or is no font that FreeType reads";
+     },
+     [](const Failure& f) -> std::string {
+         return "ファイル " + f.file + " をフォントとして使えません。ないか、読めないか、フォントとして読めないファイルです";
+     }},
     {FailureKind::FontCannotDrawSize,
      [](const Failure& f) -> std::string { return "the font " + Quoted(f.value) + " cannot be drawn at " + N(f.number) + " px"; },
      [](const Failure& f) -> std::string { return "フォント " + Quoted(f.value) + " は " + N(f.number) + " ピクセルでは描けません"; }},
@@ -402,6 +408,37 @@ const FailureWords kFailureWords[] = {
          return "プロジェクトの項目 " + Quoted(f.value) + " を読み込めません。圧縮方式 " + N(f.number) +
                 " はプロジェクトでは使いません";
      }},
+    {FailureKind::JournalLineIgnored,
+     [](const Failure& f) -> std::string {
+         return "the set journal " + f.file + " names " + Quoted(f.value) + ", which is no file of its set: it was left alone";
+     },
+     [](const Failure& f) -> std::string {
+         return "組の記録 " + f.file + " の " + Quoted(f.value) + " はその組のファイルではないので、手を付けませんでした";
+     }},
+    {FailureKind::PictureReadInPart,
+     [](const Failure& f) -> std::string {
+         return "the picture " + f.file + " is damaged or cut short: only " + N(f.number) + " of its " + N(f.second) +
+                " rows could be read (" + N(f.second > 0 ? f.number * 100 / f.second : 0) +
+                "%); the rest is missing or garbled";
+     },
+     [](const Failure& f) -> std::string {
+         return "画像 " + f.file + " は壊れているか途中で切れています。" + N(f.second) + " 行のうち " + N(f.number) +
+                " 行（" + N(f.second > 0 ? f.number * 100 / f.second : 0) + "%）しか読めず、残りは欠けているか乱れています";
+     }},
+    {FailureKind::ProjectTooLarge,
+     [](const Failure& f) -> std::string {
+         if (f.second != 0)
+             return "the project's pictures hold " + N(f.number) + " pixels together, more than the " + N(f.limit) +
+                    " pixels a project may hold";
+         return "the project's entries unpack to " + N(f.number) + " bytes together, more than the " + N(f.limit) +
+                " bytes a project may hold";
+     },
+     [](const Failure& f) -> std::string {
+         if (f.second != 0)
+             return "プロジェクトの画像は合わせて " + N(f.number) + " ピクセルあり、上限の " + N(f.limit) + " ピクセルを超えます";
+         return "プロジェクトの項目は展開すると合わせて " + N(f.number) + " バイトになり、上限の " + N(f.limit) +
+                " バイトを超えます";
+     }},
     {FailureKind::ProjectNotPacked,
      [](const Failure& f) -> std::string { return "the project could not be packed into its ZIP container (" + f.detail + ")"; },
      [](const Failure&) -> std::string { return "プロジェクトを ZIP にまとめられません"; }},
@@ -445,6 +482,15 @@ const FailureWords kFailureWords[] = {
          return "メモリーカードが " + N(f.number) + " 枚マウントされています (" + f.detail +
                 ")。--card でどれか 1 枚を指定してください";
      }},
+    {FailureKind::ReaderNotLoaded,
+     [](const Failure& f) -> std::string {
+         return EnglishFormatNoun(f.value) + "s do not load: their reader " + f.file + " cannot be opened (" + f.detail +
+                "); install Quorvane again";
+     },
+     [](const Failure& f) -> std::string {
+         return f.value + " 画像は読み込めません。読み込むためのモジュール " + f.file + " を開けません (" + f.detail +
+                ")。Quorvane をインストールし直してください";
+     }},
 };
 
 const FailureWords* WordsOf(FailureKind kind) {
@@ -461,6 +507,17 @@ std::string English(const Failure& f) {
 std::string Japanese(const Failure& f) {
     const FailureWords* w = WordsOf(f.kind);
     return w != nullptr ? w->japanese(f) : Summary(f);
+}
+
+// The failure with every text that may come from a file made printable (PrintableText), the
+// failures behind it too, so that no message carries a control character from its input.
+Failure Printable(const Failure& f) {
+    Failure p = f;
+    p.file = PrintableText(f.file);
+    p.value = PrintableText(f.value);
+    p.detail = PrintableText(f.detail);
+    if (f.cause) p.cause = std::make_shared<const Failure>(Printable(*f.cause));
+    return p;
 }
 
 // The language an entry of LANGUAGE or a locale name names: "ja_JP.UTF-8" -> "ja".
@@ -495,10 +552,16 @@ std::string AsSentence(std::string phrase, Language language) {
     return phrase + ".";
 }
 
-std::string Describe(const Failure& failure, Language language) {
+std::string Describe(const Failure& given, Language language) {
+    const Failure failure = Printable(given);
     if (language == Language::Japanese) return Japanese(failure);
     if (failure.kind == FailureKind::Text) return failure.detail;
     return AsSentence(English(failure), language);
+}
+
+std::string DescribeAsPhrase(const Failure& given, Language language) {
+    const Failure failure = Printable(given);
+    return language == Language::Japanese ? Japanese(failure) : English(failure);
 }
 
 std::string DescribeException(const std::exception& error, Language language) {

@@ -20,6 +20,8 @@ enum class Language { Japanese, English };
 // sentence ending in a full stop. A reader's detail (offset, block) follows the plain
 // sentence in parentheses. A Text failure is its text in either language.
 std::string Describe(const Failure& failure, Language language);
+// The same as a phrase to stand behind "...: " (English without its capital and full stop).
+std::string DescribeAsPhrase(const Failure& failure, Language language);
 
 // A phrase of words/ as a sentence on its own: English with a capital at its start and a full
 // stop at its end, Japanese with "。".

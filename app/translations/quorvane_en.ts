@@ -564,6 +564,26 @@ Opaque pixels use the transparent colour %3. They become transparent too.</trans
         <translation>Load a photo as the background first, then move it.</translation>
     </message>
     <message>
+        <source>作業内容を自動保存できません。
+%1
+このままでは、異常終了したときに作業内容が失われます。保存先を書き込めるようにするか、プロジェクトを保存してください。</source>
+        <translation>Your work cannot be saved automatically.
+%1
+If the editor ends unexpectedly now, the work is lost. Make the place writable, or save the project.</translation>
+    </message>
+    <message>
+        <source>自動保存できるようになりました (%1)。</source>
+        <translation>Your work is saved automatically again (%1).</translation>
+    </message>
+    <message>
+        <source>%1: %2
+%3
+壊れた部分は書き出す前の確認にも出ます。</source>
+        <translation>%1: %2
+%3
+The checks before an export show it too.</translation>
+    </message>
+    <message>
         <source>置き換える</source>
         <translation>Replace</translation>
     </message>

@@ -1,6 +1,7 @@
 #include "platform/System.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -208,6 +209,25 @@ void* ZeroedPages(size_t size) {
 }
 
 bool FreeZeroedPages(void* block, size_t size) { return ::munmap(block, size) == 0; }
+
+std::string ProgramFolder() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : self.parent_path().string();
+}
+
+void* OpenModule(const std::string& fileName, std::string& error) {
+    // Its symbols stay its own (RTLD_LOCAL); all of them are bound now, so that a module that
+    // misses a library fails here and not in the middle of a picture.
+    void* module = ::dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        const char* reason = ::dlerror();
+        error = reason != nullptr ? reason : "the module cannot be opened";
+    }
+    return module;
+}
+
+void* ModuleSymbol(void* module, const char* name) { return ::dlsym(module, name); }
 
 std::vector<std::string> Arguments(int argc, char** argv) {
     return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -315,6 +315,31 @@ void* ZeroedPages(size_t size) {
 
 bool FreeZeroedPages(void* block, size_t) { return ::VirtualFree(block, 0, MEM_RELEASE) != 0; }
 
+std::string ProgramFolder() {
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (n == 0) return {};
+        if (n < name.size()) {
+            name.resize(n);
+            break;
+        }
+        name.resize(name.size() * 2);
+    }
+    const size_t slash = name.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::string() : Narrow(name.substr(0, slash));
+}
+
+void* OpenModule(const std::string& fileName, std::string& error) {
+    HMODULE module = ::LoadLibraryW(Wide(fileName).c_str());
+    if (module == nullptr) error = "LoadLibrary failed with error " + std::to_string(::GetLastError());
+    return reinterpret_cast<void*>(module);
+}
+
+void* ModuleSymbol(void* module, const char* name) {
+    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(module), name));
+}
+
 std::vector<std::string> Arguments(int, char**) {
     std::vector<std::string> args;
     int count = 0;

@@ -3,6 +3,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QPainter>
 #include <QAbstractSpinBox>
 #include <QPushButton>
 #include <QGroupBox>
@@ -19,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -401,6 +406,25 @@ QString ShownCaption(const QWidget* w) {
     if (const auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
     if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w)) return s->text();
     return {};
+}
+
+void SaveWindowWithWarning(QWidget& window, const QString& text, const QString& name) {
+    const QString folder = qEnvironmentVariable("QV_SCREENSHOTS");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    window.grab().save(folder + "/" + name + ".png");
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, &window);
+    box.show();
+    QCoreApplication::processEvents();
+    // The box over the window, where a person sees it.
+    QImage shot = window.grab().toImage();
+    QPainter painter(&shot);
+    const QPoint at = window.mapFromGlobal(box.frameGeometry().topLeft());
+    painter.drawPixmap(std::max(0, std::min(at.x(), shot.width() - box.width())),
+                       std::max(0, std::min(at.y(), shot.height() - box.height())), box.grab());
+    painter.end();
+    shot.save(folder + "/" + name + "-box.png");
+    box.hide();
 }
 
 }  // namespace qv::test

@@ -172,4 +172,8 @@ int UnsharpPixels(TImage& image);
 // for any other widget.
 QString ShownCaption(const QWidget* w);
 
+// Where a test leaves pictures for people to look at: the folder QV_SCREENSHOTS names, or none.
+// Saves the window as NAME.png and, over it, the warning box with the text as NAME-box.png.
+void SaveWindowWithWarning(QWidget& window, const QString& text, const QString& name);
+
 }  // namespace qv::test

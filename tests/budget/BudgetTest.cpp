@@ -80,6 +80,23 @@ std::vector<BudgetCase> Cases() {
         // A progressive JPEG with 20,000 empty scans: refused for its scans.
         {"pngJpegEmptyScans", {"png", "@IN/" + jpeg, "@OUT/out.png"}, Expect::Refused, jpeg},
         {"previewJpegEmptyScans", {"preview", "@OUT/out.png", "--background", "@IN/" + jpeg}, Expect::Refused, jpeg},
+        // Projects far over the project's budget in a small file, refused before anything is
+        // unpacked: an entry of 250 MB, six of 42 MB, an 8192 x 8192 PNG used as it is.
+        {"inspectProjectEntry250MB", {"inspect", "@IN/entry-250mb.quorvane"}, Expect::Refused, "entry-250mb.quorvane"},
+        {"extractProjectEntry250MB", {"extract", "@IN/entry-250mb.quorvane", "@OUT/parts"}, Expect::Refused,
+         "entry-250mb.quorvane"},
+        {"buildFromProjectEntry250MB", {"build", "@OUT/y.quorvane", "--from", "@IN/entry-250mb.quorvane"},
+         Expect::Refused, "entry-250mb.quorvane"},
+        {"inspectProjectSixEntries42MB", {"inspect", "@IN/six-entries-42mb.quorvane"}, Expect::Refused,
+         "six-entries-42mb.quorvane"},
+        {"extractProjectSixEntries42MB", {"extract", "@IN/six-entries-42mb.quorvane", "@OUT/parts"}, Expect::Refused,
+         "six-entries-42mb.quorvane"},
+        {"buildFromProjectSixEntries42MB", {"build", "@OUT/y.quorvane", "--from", "@IN/six-entries-42mb.quorvane"},
+         Expect::Refused, "six-entries-42mb.quorvane"},
+        {"inspectProjectPng8192", {"inspect", "@IN/png-8192.quorvane"}, Expect::Refused, "png-8192.quorvane"},
+        {"extractProjectPng8192", {"extract", "@IN/png-8192.quorvane", "@OUT/parts"}, Expect::Refused, "png-8192.quorvane"},
+        {"buildFromProjectPng8192", {"build", "@OUT/y.scl", "--from", "@IN/png-8192.quorvane"}, Expect::Refused,
+         "png-8192.quorvane"},
         // Inputs that are not regular files.
         {"inspectDevZero", {"inspect", "/dev/zero"}, Expect::Refused, "/dev/zero"},
         {"pngDevZero", {"png", "/dev/zero", "@OUT/out.png"}, Expect::Refused, "/dev/zero"},

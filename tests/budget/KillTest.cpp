@@ -120,12 +120,13 @@ TEST(KillNine, EveryWritingCommandLeavesOldOrNewAndTheNextRunCleansUp) {
             const ChildResult r = RunChild(program, Expand(c.args, out), scratch / "kill.err", {}, {}, after);
             ASSERT_TRUE(r.signal == SIGKILL || r.Exited(0)) << r.Status() << ": " << r.err;
             size_t olds = 0, news = 0;
-            // A set is read as the tool's readers read it: under the folder's lock, whose taking
-            // finishes a set that the kill caught between two renames.
+            // A set is read as the tool's readers read it: under the folder's reader lock, which
+            // reads a set that the kill caught between two renames from its temporaries.
             std::optional<qv::TFolderLock> reader;
             if (c.outputs.size() > 1) reader.emplace((out / fs::path(c.outputs[0]).parent_path()).string(), qv::FolderLockMode::Shared);
             for (size_t i = 0; i < c.outputs.size(); ++i) {
-                const Bytes now = ReadFile((out / c.outputs[i]).string());
+                const std::string output = (out / c.outputs[i]).string();
+                const Bytes now = ReadFile(reader ? reader->Current(output) : output);
                 if (now == OldBytes(c.outputs[i])) ++olds;
                 else if (now == fresh[i]) ++news;
                 else ADD_FAILURE() << c.outputs[i] << " is neither the old file nor the new one after a kill at "
@@ -134,6 +135,12 @@ TEST(KillNine, EveryWritingCommandLeavesOldOrNewAndTheNextRunCleansUp) {
             if (olds == c.outputs.size()) ++old;
             else if (news == c.outputs.size()) ++complete;
             else ++mixed;
+            // The next writer's lock finishes the set before the old files are put back.
+            if (reader) {
+                const std::string folder = reader->Folder();
+                reader.reset();
+                const qv::TFolderLock writer(folder);
+            }
         }
         EXPECT_EQ(mixed, 0) << "a set of outputs was found part old, part new";
         const int leftoverAfterKills = Leftovers(out, c.outputs);

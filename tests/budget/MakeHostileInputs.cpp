@@ -10,6 +10,7 @@
 // fuzz targets' regression folders under DIR (bmp/, png/, jpeg/, clockdesign/), where the
 // replay holds each to its budget.
 #include <sys/stat.h>
+#include <zip.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -20,8 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "clock/ClockDesign.h"
 #include "clock/ClockFile.h"
 #include "clock/ClockFileLayout.h"
+#include "project/ProjectFile.h"
 #include "platform/ByteOrder.h"
 #include "tests/support/JpegEncode.h"
 #include "tests/support/TestBmp.h"
@@ -171,6 +174,79 @@ struct Input {
     Bytes bytes;
 };
 
+// ---- projects ----
+
+// A project written by the project's writer whose parts (the slots given) are picture files,
+// used as they are, of the bytes given, without decoding them.
+Bytes ProjectOfPictures(const std::vector<std::pair<qv::PartSlot, Bytes>>& pictures) {
+    qv::project::Project project;
+    for (const auto& [slot, bytes] : pictures) {
+        qv::DesignPart part = project.design.Part(slot);
+        part.loaded = true;
+        part.source.kind = qv::PartSource::Kind::Picture;
+        part.source.bytes = std::make_shared<const Bytes>(bytes);
+        part.source.name = "picture.bmp";
+        project.design.SetPart(slot, std::move(part));
+    }
+    return qv::project::WriteProject(project);
+}
+
+// The project with the named entries' contents replaced (deflated), as no writer of ours would
+// write them: entries far over the project's budget in a small file.
+Bytes WithEntries(Bytes project, const std::vector<std::pair<std::string, Bytes>>& entries) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(project.data(), project.size(), 0, &error);
+    if (buffer == nullptr) throw std::runtime_error("zip: no buffer");
+    zip_source_keep(buffer);
+    zip_t* archive = zip_open_from_source(buffer, 0, &error);
+    if (archive == nullptr) throw std::runtime_error(std::string("zip: ") + zip_error_strerror(&error));
+    for (const auto& [name, bytes] : entries) {
+        const zip_int64_t index = zip_name_locate(archive, name.c_str(), 0);
+        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        if (index < 0 || source == nullptr || zip_file_replace(archive, static_cast<zip_uint64_t>(index), source, 0) != 0 ||
+            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) != 0)
+            throw std::runtime_error("zip: cannot replace " + name);
+    }
+    if (zip_close(archive) != 0) throw std::runtime_error("zip: cannot write");
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_source_stat(buffer, &stat) != 0 || zip_source_open(buffer) != 0) throw std::runtime_error("zip: no result");
+    Bytes out(static_cast<size_t>(stat.size));
+    const zip_int64_t got = zip_source_read(buffer, out.data(), out.size());
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    zip_error_fini(&error);
+    if (got != static_cast<zip_int64_t>(out.size())) throw std::runtime_error("zip: short result");
+    return out;
+}
+
+// A small BMP followed by `trailing` zero bytes.
+Bytes BmpWithTrailing(int32_t width, int32_t height, size_t trailing) {
+    Bytes bmp = qv::test::MakeBmp(width, height, 24, [](int32_t, int32_t) { return qv::TColor{0x336699}; });
+    bmp.resize(bmp.size() + trailing, 0);
+    return bmp;
+}
+
+// A project holding one picture entry of 250 MB (a 240 x 320 BMP and zeros).
+Bytes ProjectWithHugeEntry() {
+    const Bytes small = BmpWithTrailing(240, 320, 0);
+    return WithEntries(ProjectOfPictures({{qv::Background, small}}),
+                       {{"pictures/background.bmp", BmpWithTrailing(240, 320, size_t{250} << 20)}});
+}
+
+// A project whose six parts are entries of 42 MB each (an 8 x 8 BMP and zeros).
+Bytes ProjectWithSixLargeEntries() {
+    std::vector<std::pair<qv::PartSlot, Bytes>> pictures;
+    std::vector<std::pair<std::string, Bytes>> entries;
+    const char* keys[] = {"background", "timedigits", "timecolon", "datedigits", "dateslash", "weekday"};
+    for (int32_t slot = 0; slot < qv::kPartSlotCount; ++slot) {
+        pictures.emplace_back(static_cast<qv::PartSlot>(slot), BmpWithTrailing(8, 8, 0));
+        entries.emplace_back(std::string("pictures/") + keys[slot] + ".bmp", BmpWithTrailing(8, 8, size_t{42} << 20));
+    }
+    return WithEntries(ProjectOfPictures(pictures), entries);
+}
+
 std::vector<Input> Regressions() {
     const Bytes black = BlackRgbPng(240, 320, uint64_t{32} << 20);
     return {
@@ -215,6 +291,10 @@ int main(int argc, char** argv) {
             {"clock-background-1gb-trailing.scl",
              ClockFileWithBackground(BlackRgbPng(240, 320, uint64_t{1} << 30), 240, 320)},
             {"progressive-20000-empty-scans.jpg", JpegWithEmptyScans(4000, 3000, 20000, 5)},
+            {"entry-250mb.quorvane", ProjectWithHugeEntry()},
+            {"six-entries-42mb.quorvane", ProjectWithSixLargeEntries()},
+            // An 8192 x 8192 PNG used as it is: 261 KB.
+            {"png-8192.quorvane", ProjectOfPictures({{qv::Background, BlackRgbPng(8192, 8192)}})},
         };
         for (const Input& in : inputs) {
             if (in.bytes.size() >= (size_t{2} << 20)) {

@@ -2,6 +2,8 @@
 // first fault in a damaged file.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 
 #include "cli/Inspect.h"
@@ -245,6 +247,36 @@ TEST(CliInspect, NamesAreEscaped) {
     const CliResult text = RunTool({"inspect", dir / (name + ".scl")});
     EXPECT_NE(text.out.find("name field at 32: \"a\\\"b\\td\\u0001時\"\n"), std::string::npos)
         << text.out;
+}
+
+// A project whose entry name holds terminal commands and a bidi override: the refusal
+// of inspect, in text and with --json, carries them as escapes, every byte of the message
+// printable and the message one line.
+TEST(CliInspect, AnEntryNameReachesTheTerminalEscaped) {
+    ScratchDir dir;
+    ASSERT_EQ(RunTool({"build", dir / "p.quorvane", "--background", std::string(QV_SOURCE_DIR) + "/samples/night/background.bmp"})
+                  .status,
+              0);
+    Bytes bytes = ReadFile(dir / "p.quorvane");
+    // "thumbnail.png" renamed, in its local and central headers, to a name of the same length.
+    const std::string from = "thumbnail.png", to = "\x1b]0;x\x07\x1b[2J\u202e";
+    ASSERT_EQ(to.size(), from.size());
+    for (size_t at = 0; at + from.size() <= bytes.size(); ++at)
+        if (std::memcmp(&bytes[at], from.data(), from.size()) == 0) std::memcpy(&bytes[at], to.data(), to.size());
+    WriteFile(dir / "hostile.quorvane", bytes);
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "--json" : "text");
+        std::vector<std::string> args = {"inspect", dir / "hostile.quorvane"};
+        if (json) args.push_back("--json");
+        const CliResult r = RunTool(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("\"\\x1b]0;x\\x07\\x1b[2J\\u{202e}\""), std::string::npos) << r.err;
+        ASSERT_FALSE(r.err.empty());
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1);
+        for (const char c : r.err.substr(0, r.err.size() - 1)) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << r.err;
+        EXPECT_EQ(r.err.find("\u202e"), std::string::npos);
+    }
 }
 
 }  // namespace

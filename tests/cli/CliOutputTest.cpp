@@ -8,6 +8,7 @@
 #endif
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <filesystem>
 #include <map>
@@ -224,6 +225,82 @@ TEST(CliWriteFailure, NamesTheFileAndTheReasonForEveryCommand) {
         EXPECT_EQ(Contents(dir.Path()), before);
         EXPECT_TRUE(fs::is_empty(dir.Path() / "set"));
     }
+#endif
+}
+
+// An extract that fails removes the folders it made (here two levels), on a full disk as on
+// the file-size limit, and keeps a folder that was there.
+TEST(CliWriteFailure, ExtractRemovesTheFoldersItMadeWhenItFails) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the failing write comes from the POSIX file-size limit (RLIMIT_FSIZE)";
+#else
+    ScratchDir dir;
+    ASSERT_EQ(RunTool({"build", dir / "in.scl", "--background", std::string(QV_SOURCE_DIR) + "/samples/night/background.bmp"}).status, 0);
+    const CliResult made = RunLimited({"extract", dir / "in.scl", dir / "new/set"}, 1024);
+    EXPECT_EQ(made.status, 1);
+    EXPECT_NE(made.err.find("the file is too large"), std::string::npos) << made.err;
+    EXPECT_FALSE(fs::exists(dir.Path() / "new"));
+    fs::create_directory(dir.Path() / "kept");
+    EXPECT_EQ(RunLimited({"extract", dir / "in.scl", dir / "kept"}, 1024).status, 1);
+    EXPECT_TRUE(fs::is_directory(dir.Path() / "kept"));
+    EXPECT_TRUE(fs::is_empty(dir.Path() / "kept"));
+    // A disk that is full: a tmpfs of 64 KB where one can be mounted (as root).
+    const fs::path disk = dir.Path() / "disk";
+    fs::create_directory(disk);
+    if (::geteuid() != 0 || std::system(("mount -t tmpfs -o size=64k tmpfs '" + disk.string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here; the file-size limit stood for a full disk";
+    const CliResult full = RunTool({"extract", dir / "in.scl", (disk / "faces/night").string()});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("there is no space left on the device"), std::string::npos) << full.err;
+    EXPECT_TRUE(fs::is_empty(disk));
+    EXPECT_EQ(std::system(("umount '" + disk.string() + "'").c_str()), 0);
+#endif
+}
+
+// A journal planted in a folder (a line naming a file outside it) is never replayed: not by
+// build --parts, which only reads the folder, nor by extract into it, which warns about it and
+// still refuses what it refuses. The file outside keeps its bytes, and the warning says which
+// line was left alone.
+TEST_F(ClockFiles, APlantedJournalMovesNothingOutsideTheFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the line names a POSIX path";
+#else
+    const fs::path set = dir.Path() / "a-set";
+    const fs::path home = dir.Path() / "home";
+    fs::create_directory(home);
+    const Bytes notes = {'n', 'o', 't', 'e', 's'};
+    WriteFile((home / "notes.txt").string(), notes);
+    fs::create_directory(set / "payload");
+    WriteFile((set / "payload/x").string(), {'x'});
+    const std::string line = "payload/../home/notes.txt";
+    const std::string journal = (set / ".quorvane-set.77.journal").string();
+    WriteFile(journal, [&] { Bytes b(line.begin(), line.end()); b.push_back('\n'); return b; }());
+    const std::string warning = kPrefix + "warning: The set journal " + journal + " names \"" + line +
+                                "\", which is no file of its set: it was left alone.\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"build", dir / "again.scl", "--parts", set.string()}, 0},
+        {{"build", dir / "strict.scl", "--strict", "--parts", set.string()}, 1},
+        {{"extract", dir / "b.scl", set.string()}, 1},  // refused: the parts are there
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[2]);
+        const CliResult r = RunTool(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err.substr(0, warning.size()), warning);
+        EXPECT_EQ(ReadFile((home / "notes.txt").string()), notes);
+        EXPECT_TRUE(fs::is_directory(set / "payload"));
+    }
+    // The writer's lock of the refused extract removed the journal it did not follow; the next
+    // extract writes its set without a word.
+    EXPECT_FALSE(fs::exists(journal));
+    const CliResult forced = RunTool({"extract", "--force", dir / "b.scl", set.string()});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(forced.err, "");
+    EXPECT_EQ(ReadFile((home / "notes.txt").string()), notes);
+    EXPECT_EQ(ReadFile((set / "background.bmp").string()), setB["background.bmp"]);
 #endif
 }
 

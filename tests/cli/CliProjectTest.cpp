@@ -262,6 +262,7 @@ InspectedProject MakeInspectedProject(const ScratchDir& dir) {
     digits.style.matte = RGB(0x20, 0x30, 0x40);
     digits.style.eleventh = "-";
     text(TimeDigits, 55, digits);
+    // A recipe that names a font file: the project names the font by the file's name.
     TextRecipe weekday{.font = "fonts/Face.ttf", .kind = StripKind::Weekday, .style = {}};
     weekday.style.sizePx = 12;
     weekday.style.names = {"日", "月", "火", "水", "木", "金", "土"};
@@ -338,7 +339,7 @@ TEST(CliProject, InspectJsonHoldsThePartsTheirSourcesAndTheDesign) {
     EXPECT_TRUE(style["names"].array.empty());
     EXPECT_EQ(style["eleventh"].string, "-");
     const Json& weekday = parts[5];
-    EXPECT_EQ(weekday["font"].string, "fonts/Face.ttf");
+    EXPECT_EQ(weekday["font"].string, "Face");
     EXPECT_EQ(weekday["kind"].string, "weekday");
     EXPECT_EQ(weekday["style"]["outlineWidth"].number, 0);
     EXPECT_EQ(weekday["style"]["matte"].type, Json::Type::Null);
@@ -388,7 +389,7 @@ TEST(CliProject, InspectTextNamesEachPartsSourceAndTheDesign) {
         {"part TimeColon:", {"3 x 9", "8 bits", "clock file", std::to_string(ip.colonPng.size()) + " bytes"}},
         {"part DateDigits:", {"44 x 7", "\"date.bmp\"", std::to_string(ip.dateBmp.size()) + " bytes", "fit none"}},
         {"part DateSlash:", {"1 x 1", "not loaded"}},
-        {"part Weekday:", {"64 x 9", "\"fonts/Face.ttf\"", "weekday", "12 px", "\"日,月,火,水,木,金,土\"", "crisp"}},
+        {"part Weekday:", {"64 x 9", "font \"Face\",", "weekday", "12 px", "\"日,月,火,水,木,金,土\"", "crisp"}},
         {"transparent colour:", {"123456", "chosen"}},
         {"time:", {"3,4"}},
         {"date:", {"50,60"}},

@@ -2,12 +2,14 @@
 // after the file is written, and the exit status stays 0.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "clock/ClockFile.h"
 #include "tests/cli/CliTestSupport.h"
+#include "tests/support/JpegEncode.h"
 #include "tests/support/PngEncode.h"
 #include "tests/support/TestBmp.h"
 
@@ -123,6 +125,52 @@ TEST_F(CliWarnings, AFailedBuildPrintsNoWarnings) {
     const CliResult r = Build(dir / "no/such/dir/x.scl", {"--background", "F:phone.png"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+}
+
+// A photo cut short: every command that reads it warns, in the user's language, names the file
+// and the rows read, and goes on (exit 0); under --strict the warning fails the command (exit 1)
+// and the output is written all the same.
+TEST(CliDamagedPicture, EveryCommandWarnsAndStrictFails) {
+    ScratchDir dir;
+    const std::string cut = dir / "cut.jpg";
+    WriteFile(cut, CutShortJpeg(240, 320, 0.55));
+    ClockDesign reference;
+    reference.LoadPart(Background, cut);
+    ASSERT_TRUE(reference.Part(Background).damage);
+    const std::string rows = std::to_string(reference.Part(Background).damage->number);
+    const std::string percent = std::to_string(reference.Part(Background).damage->number * 100 / 320);
+    const std::string english = "quorvane-cli: warning: the part background (--background): the picture " + FullPathName(cut) +
+                                " is damaged or cut short: only " + rows + " of its 320 rows could be read (" + percent +
+                                "%); the rest is missing or garbled\n";
+    const std::string japanese = "quorvane-cli: 警告: 部品 --background: 画像 " + FullPathName(cut) +
+                                 " は壊れているか途中で切れています。320 行のうち " + rows + " 行（" + percent +
+                                 "%）しか読めず、残りは欠けているか乱れています\n";
+    const std::vector<std::vector<std::string>> commands = {
+        {"png", cut, dir / "out.png"},
+        {"preview", dir / "preview.png", "--background", cut},
+        {"build", dir / "out.scl", "--background", cut},
+        {"build", dir / "out.quorvane", "--background", cut},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        for (const bool strict : {false, true}) {
+            for (const bool inJapanese : {false, true}) {
+                SCOPED_TRACE(command[0] + " " + command[1] + (strict ? " --strict" : "") + (inJapanese ? " ja" : " en"));
+                const std::string output = command[0] == "png" ? command[2] : command[1];
+                std::filesystem::remove(output);
+                std::vector<std::string> args = command;
+                if (strict) args.push_back("--strict");
+                const CliResult r = RunBuiltTool({inJapanese ? "LANGUAGE=ja" : "LANGUAGE=en"}, args);
+                EXPECT_EQ(r.status, strict ? 1 : 0) << r.err;
+                EXPECT_NE(r.err.find(inJapanese ? japanese : english), std::string::npos) << r.err;
+                EXPECT_TRUE(std::filesystem::exists(output));
+            }
+        }
+    }
+    // A whole photo gives no warning of its own, and --strict passes when nothing is warned about.
+    WriteFile(dir / "whole.jpg", CutShortJpeg(240, 320, 1.0));
+    const CliResult whole = RunTool({"png", "--strict", dir / "whole.jpg", dir / "whole.png"});
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.err, "");
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ std::string Text(const DesignWarning& w) {
     const std::string slot = kPartSlots[static_cast<size_t>(w.slot)].name;
     const std::string size = std::to_string(w.width) + "x" + std::to_string(w.height);
     switch (w.kind) {
+        case DesignWarningKind::PictureReadInPart:
+            return "damaged " + slot + " " + std::to_string(w.damage.number) + " of " + std::to_string(w.damage.second);
         case DesignWarningKind::PartNotLoaded: return "not loaded " + slot;
         case DesignWarningKind::ColumnsDropped:
             return "columns dropped " + slot + " " + size + " " + std::to_string(w.dropped);

@@ -57,6 +57,37 @@ TEST(PartSource, PictureFilesKeepTheirWholeBytesLeafNameAndFit) {
     }
 }
 
+TEST(PartSource, ABmpPartShowsItsKeptBytesWhereTheyLieAndWritesToACopy) {
+    // A 24-bit BMP read once: the part's pixel rows are the kept file's own bytes, not a copy.
+    test::ScratchDir dir;
+    const std::vector<uint8_t> file = test::MakeBmp(5, 4, 24, Pattern);
+    test::WriteFile(dir / "part.bmp", file);
+    ClockDesign design;
+    design.LoadPart(Background, dir / "part.bmp");
+    const std::vector<uint8_t>& kept = *design.Part(Background).source.bytes;
+    const TNkDIB& picture = design.Picture(Background);
+    const uint8_t* bits = picture.Bits();
+    EXPECT_GE(bits, kept.data());
+    EXPECT_EQ(bits + picture.BitsSize(), kept.data() + kept.size());
+    const std::vector<uint8_t> shown = Pixels(design, Background);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 5; ++x) {
+            const uint32_t p = Pattern(x, y);
+            const size_t at = 3 * static_cast<size_t>(y * 5 + x);
+            EXPECT_EQ((uint32_t{shown[at + 2]} << 16) | (uint32_t{shown[at + 1]} << 8) | shown[at], p & 0xFFFFFF);
+        }
+
+    // A bitmap that shares the rows and draws on them gets rows of its own; the file's bytes and
+    // the part stay as they were.
+    TBitmap bitmap;
+    bitmap.Assign(*SharedPicture(picture));
+    EXPECT_EQ(static_cast<const TBitmap&>(bitmap).ScanLine(0), bits + 3 * 16);  // bottom-up rows of 16 bytes
+    bitmap.ScanLine(0)[0] ^= 0xFF;
+    EXPECT_EQ(kept, file);
+    EXPECT_EQ(Pixels(design, Background), shown);
+    EXPECT_EQ(picture.Bits(), bits);
+}
+
 TEST(PartSource, RefitUsesTheKeptBytesNotTheFile) {
     test::ScratchDir dir;
     const std::string file = dir / "photo.jpg";

@@ -485,7 +485,7 @@ TEST_F(AtomicFile, SetIsReplacedWholeOrNotAtAll) {
 #endif
 }
 
-TEST_F(AtomicFile, SetCaughtBetweenItsRenamesIsFinishedByTheNextLockOfTheFolder) {
+TEST_F(AtomicFile, SetCaughtBetweenItsRenamesIsReadWholeAndFinishedByTheNextWriter) {
     // What a writer killed after renaming part0 leaves: part0 new, part1 old with its new bytes
     // in a temporary, the journal naming both, and a journal temporary of another killed run.
     Write(Path("part0"), Pattern(10, 50));
@@ -494,8 +494,20 @@ TEST_F(AtomicFile, SetCaughtBetweenItsRenamesIsFinishedByTheNextLockOfTheFolder)
     const std::string journal = ".part0.4000000.12345678.tmp/part0\n.part1.4000000.0badf00d.tmp/part1\n";
     Write(Path(".quorvane-set.4000000.journal"), Bytes(journal.begin(), journal.end()));
     Write(Path(".quorvane-set.4000001.journal.4000001.00000000.tmp"), Pattern(3, 3));
+    const std::vector<std::string> left = Entries();
 
-    const TFolderLock reader(sys::Utf8Of(dir_), FolderLockMode::Shared);
+    {
+        // A reader changes nothing in the folder and reads the new set through its lock.
+        const TFolderLock reader(sys::Utf8Of(dir_), FolderLockMode::Shared);
+        EXPECT_TRUE(reader.Ignored().empty());
+#ifndef _WIN32
+        EXPECT_EQ(Entries(), left);
+#endif
+        EXPECT_EQ(Read(reader.Current(Path("part0"))), Pattern(10, 50));
+        EXPECT_EQ(Read(reader.Current(Path("part1"))), Pattern(10, 51));
+    }
+    const TFolderLock writer(sys::Utf8Of(dir_));
+    EXPECT_TRUE(writer.Ignored().empty());
 #ifdef _WIN32
     // Windows locks the folder through a hidden file in it, there while the lock is held.
     EXPECT_EQ(Entries(), (std::vector<std::string>{".quorvane-lock", "part0", "part1"}));
@@ -504,6 +516,83 @@ TEST_F(AtomicFile, SetCaughtBetweenItsRenamesIsFinishedByTheNextLockOfTheFolder)
 #endif
     EXPECT_EQ(Read(Path("part0")), Pattern(10, 50));
     EXPECT_EQ(Read(Path("part1")), Pattern(10, 51));
+}
+
+// A planted journal that names anything but a temporary of its own writer beside a file of the
+// folder is left alone, by a writer's lock and a reader's: every line reported, nothing renamed
+// or removed but the journal, and nothing outside the folder touched.
+TEST_F(AtomicFile, PlantedJournalNamesNothingOutsideItsSet) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the cases plant symbolic links";
+#else
+    struct Case {
+        const char* name;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"parent", "payload/../home/notes.txt"},
+        {"parent of the temporary", "../home/notes.txt/part0"},
+        {"absolute", "/" + std::string(dir_.parent_path() / "home/notes.txt") + "/part0"},
+        {"absolute file", ".part0.4000000.12345678.tmp//tmp/x"},
+        {"folder", "payload/home"},
+        {"not our temporary", "payload/part0"},
+        {"another writer's temporary", ".part0.4000001.12345678.tmp/part0"},
+        {"another file's temporary", ".part1.4000000.12345678.tmp/part0"},
+        {"a link", ".link.4000000.12345678.tmp/link"},
+        {"no end of line", ".part0.4000000.12345678.tmp/part0"},
+    };
+    const fs::path home = dir_ / "home";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const FolderLockMode mode : {FolderLockMode::Shared, FolderLockMode::Exclusive}) {
+            fs::remove_all(dir_);
+            fs::create_directories(home);
+            const fs::path set = dir_ / "set";
+            fs::create_directory(set);
+            Write((home / "notes.txt").string(), Pattern(9, 9));
+            Write((set / "payload").string(), Pattern(5, 5));
+            Write((set / "part0").string(), Pattern(4, 4));
+            Write((set / ".part0.4000000.12345678.tmp").string(), Pattern(6, 6));
+            fs::create_symlink(home / "notes.txt", set / ".link.4000000.12345678.tmp");
+            fs::create_directory(set / "home");
+            const std::string text = c.line + (std::string(c.name) == "no end of line" ? "" : "\n");
+            const std::string journal = (set / ".quorvane-set.4000000.journal").string();
+            Write(journal, Bytes(text.begin(), text.end()));
+            const std::vector<std::string> before = Entries();
+
+            const TFolderLock lock(set.string(), mode);
+            ASSERT_EQ(lock.Ignored().size(), 1u);
+            EXPECT_EQ(lock.Ignored()[0].kind, FailureKind::JournalLineIgnored);
+            EXPECT_EQ(lock.Ignored()[0].file, journal);
+            EXPECT_EQ(lock.Ignored()[0].value, c.line);
+            EXPECT_EQ(Read((home / "notes.txt").string()), Pattern(9, 9));
+            EXPECT_EQ(Read((set / "payload").string()), Pattern(5, 5));
+            EXPECT_EQ(Read(lock.Current((set / "part0").string())), Pattern(4, 4));
+            EXPECT_TRUE(IsLink((set / ".link.4000000.12345678.tmp").string()));
+            std::vector<std::string> after = before;
+            if (mode == FolderLockMode::Exclusive)
+                after.erase(std::find(after.begin(), after.end(), "set/.quorvane-set.4000000.journal"));
+            EXPECT_EQ(Entries(), after);
+        }
+    }
+    // A journal that is itself a link, or not named by a writer's pid, is not read at all.
+    for (const char* name : {".quorvane-set.4000000.journal", ".quorvane-set.x.journal"}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(dir_);
+        fs::create_directories(home);
+        const std::string line = ".part0.4000000.12345678.tmp/part0\n";
+        Write((home / "list").string(), Bytes(line.begin(), line.end()));
+        Write(Path("part0"), Pattern(4, 4));
+        Write(Path(".part0.4000000.12345678.tmp"), Pattern(6, 6));
+        if (std::string(name).find('x') == std::string::npos) fs::create_symlink(home / "list", dir_ / name);
+        else Write(Path(name), Bytes(line.begin(), line.end()));
+        const TFolderLock lock(sys::Utf8Of(dir_));
+        ASSERT_EQ(lock.Ignored().size(), 1u);
+        EXPECT_EQ(lock.Ignored()[0].value, name);
+        EXPECT_EQ(Read(Path("part0")), Pattern(4, 4));
+        EXPECT_EQ(Read(Path(".part0.4000000.12345678.tmp")), Pattern(6, 6));
+    }
+#endif
 }
 
 // A lock held by a running process is refused without waiting; the lock of a process that was

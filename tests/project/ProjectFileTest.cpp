@@ -180,6 +180,14 @@ std::vector<DesignCase> DesignCases() {
              ApplyFaceStyle(p.design, style);
              return p;
          }},
+        {"a face style drawn from a font file kept in the project",
+         [](const PictureFiles& files) {
+             Project p = FromPictures(files);
+             FaceStyle style = DefaultFaceStyle(WeekdayNames::EnglishUpper);
+             SetStyleFont(style, FindFont("DejaVu Sans:style=Bold").file);
+             ApplyFaceStyle(p.design, style);
+             return p;
+         }},
         {"a text recipe with a shadow and a gap",
          [](const PictureFiles&) {
              Project p;

@@ -4,6 +4,10 @@
 // (how the fuzz regression folder got its files).
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <zip.h>
 
 #include <cctype>
@@ -17,12 +21,16 @@
 #include <vector>
 
 #include "platform/Budgets.h"
+#include "clock/FaceStyle.h"
+#include "clock/PartLoader.h"
 #include "platform/ByteOrder.h"
+#include "platform/Json.h"
 #include "platform/NamedFile.h"
 #include "project/ProjectFile.h"
 #include "tests/support/CpuTime.h"
 #include "tests/support/PngEncode.h"
 #include "tests/support/TestFiles.h"
+#include "text/TextStrip.h"
 #include "words/Words.h"
 
 namespace qv::project {
@@ -211,7 +219,25 @@ std::vector<HostileCase> Cases() {
              });
          },
          Kind(FailureKind::ProjectEntryTooLarge, "face.json")},
-        {"a newer format", [] { return Described("\"format\": 1", "\"format\": 4"); }, Kind(FailureKind::ProjectNewerFormat)},
+        {"a newer format", [] { return Described("\"format\": 1", "\"format\": 5"); }, Kind(FailureKind::ProjectNewerFormat)},
+        {"a font file in format 3",
+         [] {
+             return Described({{"\"format\": 1", "\"format\": 3"},
+                               {"\"style\": null", "\"style\": " + StyleText("\"timeSize\"", "\"fontFile\": \"fonts/style.ttf\", \"timeSize\"")}});
+         },
+         Kind(FailureKind::ProjectSchema, "style.fontFile")},
+        {"a font file outside the project",
+         [] {
+             return Described({{"\"format\": 1", "\"format\": 4"},
+                               {"\"style\": null", "\"style\": " + StyleText("\"timeSize\"", "\"fontFile\": \"/etc/shadow\", \"timeSize\"")}});
+         },
+         Kind(FailureKind::ProjectBadEntryName, "/etc/shadow")},
+        {"a font file entry missing",
+         [] {
+             return Described({{"\"format\": 1", "\"format\": 4"},
+                               {"\"style\": null", "\"style\": " + StyleText("\"timeSize\"", "\"fontFile\": \"fonts/style.ttf\", \"timeSize\"")}});
+         },
+         Kind(FailureKind::ProjectMissingEntry, "fonts/style.ttf")},
         {"a face style in format 1", [] { return Described("\"style\": null", "\"style\": " + StyleText()); },
          Kind(FailureKind::ProjectSchema, "style")},
         {"a face style of 100000 px",
@@ -266,6 +292,7 @@ std::vector<HostileCase> Cases() {
         {"a picture entry that is no picture",
          [] { return Changed([](auto& e) { Named(e, "pictures/background.png").bytes = AsBytes("#!/bin/sh\nrm -rf ~\n"); }); },
          Kind(FailureKind::ProjectEntryDamaged, "pictures/background.png"), FailureKind::UnsupportedPicture},
+        // Counted with the project's other pictures from its header, before it is decoded.
         {"a picture declaring 2^32 pixels",
          [] {
              return Changed([](auto& e) {
@@ -273,7 +300,16 @@ std::vector<HostileCase> Cases() {
                  picture.bytes = test::WithPngSize(picture.bytes, 65536, 65536);
              });
          },
-         Kind(FailureKind::ProjectEntryDamaged, "pictures/background.png"), FailureKind::PictureTooLarge},
+         Kind(FailureKind::ProjectTooLarge)},
+        // A size whose product does not fit 64 bits is held at the budget, not wrapped round.
+        {"a picture declaring 4294967295 x 4294967295 pixels",
+         [] {
+             return Changed([](auto& e) {
+                 Entry& picture = Named(e, "pictures/background.png");
+                 picture.bytes = test::WithPngSize(picture.bytes, 0xFFFFFFFFu, 0xFFFFFFFFu);
+             });
+         },
+         Kind(FailureKind::ProjectTooLarge)},
         {"an entry named ../evil", [] { return Changed([](auto& e) { e.push_back({"../evil", AsBytes("x")}); }); },
          Kind(FailureKind::ProjectBadEntryName, "../evil")},
         {"an absolute entry", [] { return Changed([](auto& e) { e.push_back({"/etc/cron.d/evil", AsBytes("x")}); }); },
@@ -425,6 +461,81 @@ TEST(ProjectHostile, AFaceFileThatIsNoClockFileIsRefusedAsAProject) {
             EXPECT_EQ(e.Data().cause->kind, c.cause) << Summary(e.Data());
         }
     }
+}
+
+// A face style that names its font by a path (a project of an older version, or a planted
+// one) reaches no file: the font is looked up by the file's name among the installed fonts,
+// and a name no font has is refused alike whatever the path was: a FIFO, a file only root may
+// read, a missing one. Applying the style then says which font is missing, without waiting.
+TEST(ProjectHostile, AFontNamedByAPathIsLookedUpByNameAndNoFileIsOpened) {
+    test::ScratchDir dir;
+    const std::string fifo = dir / "fifo.ttf";
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+#endif
+    const struct {
+        std::string path;
+        std::string name;  // what the style names after reading
+    } cases[] = {
+        {fifo, "fifo"},
+        {"/etc/shadow", "shadow"},
+        {"../../fonts/DejaVuSans-Bold.ttf", "DejaVuSans Bold"},
+        {dir / "missing/Nowhere_Sans.otf", "Nowhere Sans"},
+        {"C:\\Windows\\Fonts\\IPAGothic.ttf", "IPAGothic"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Project project = ReadProject(Described(
+            {{"\"format\": 1", "\"format\": 2"},
+             {"\"style\": null", "\"style\": " + StyleText("\"DejaVu Sans\"", json::Quote(c.path))}}));
+        ASSERT_TRUE(project.design.Style);
+        EXPECT_EQ(project.design.Style->font, c.name);
+        // Written again, the project names the font and not the path.
+        const Project again = ReadProject(WriteProject(project));
+        EXPECT_EQ(again.design.Style->font, c.name);
+        if (c.name == "IPAGothic" || c.name == "DejaVuSans Bold") continue;  // may be installed
+        ClockDesign design = project.design;
+        try {
+            ApplyFaceStyle(design, *project.design.Style);
+            ADD_FAILURE() << "drawn";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Data().kind, FailureKind::FontNotFound) << Summary(e.Data());
+            EXPECT_EQ(e.Data().value, c.name);
+            std::printf("%-44s %s\n", c.path.c_str(), Describe(e.Data(), Language::English).c_str());
+        }
+    }
+}
+
+// A face style drawn from a font file keeps the file in the project: the project opens and draws
+// the same face where the file is gone (another machine), from the entry's bytes.
+TEST(ProjectFonts, AFontFileKeptInTheProjectDrawsTheFaceWithoutTheFile) {
+    test::ScratchDir dir;
+    const Bytes font = test::ReadFile(FindFont("DejaVu Serif:style=Bold").file);
+    const std::string copy = dir / "MySerif.ttf";
+    test::WriteFile(copy, font);
+    Project project;
+    FaceStyle style;
+    SetStyleFont(style, copy);
+    EXPECT_EQ(style.font, "MySerif.ttf");
+    project.design.Style = style;
+    ApplyFaceStyle(project.design, style);
+    const Bytes written = WriteProject(project);
+    std::filesystem::remove(copy);
+
+    const Project read = ReadProject(written);
+    ASSERT_TRUE(read.design.Style && read.design.Style->fontFile);
+    EXPECT_EQ(*read.design.Style->fontFile.bytes, font);
+    EXPECT_EQ(read.design.Style, project.design.Style);
+    EXPECT_EQ(read.design.Style->font, "MySerif.ttf");
+    ClockDesign again = read.design;
+    ApplyFaceStyle(again, *read.design.Style);
+    for (const PartSlot slot : {TimeDigits, Weekday}) {
+        const import::Picture before = PartPixels(project.design.Picture(slot));
+        const import::Picture after = PartPixels(again.Picture(slot));
+        EXPECT_EQ(after.width, before.width);
+        EXPECT_EQ(after.pixels, before.pixels);
+    }
+    EXPECT_EQ(WriteProject(read), written);  // the same bytes again
 }
 
 }  // namespace

@@ -50,4 +50,15 @@ inline std::vector<uint8_t> EncodeJpeg(int32_t width, int32_t height,
     return bytes;
 }
 
+// A photo as a copy cut short leaves it: a width x height JPEG of varied pixels (so that its
+// data is spread over every row), only the first `keep` (0 .. 1) of its bytes.
+inline std::vector<uint8_t> CutShortJpeg(int32_t width, int32_t height, double keep) {
+    std::vector<uint8_t> jpeg = EncodeJpeg(width, height, [](int32_t x, int32_t y) {
+        return static_cast<uint32_t>((x * 7 + y * 3) & 0xFF) | static_cast<uint32_t>((x * y) & 0xFF) << 8 |
+               static_cast<uint32_t>((x ^ y) & 0xFF) << 16;
+    }, 90);
+    jpeg.resize(static_cast<size_t>(static_cast<double>(jpeg.size()) * keep));
+    return jpeg;
+}
+
 }  // namespace qv::test

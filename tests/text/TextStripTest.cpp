@@ -2,6 +2,11 @@
 // (Japanese). Glyph shapes are checked against FreeType driven directly by the test.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -17,6 +22,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
 #include "tests/support/FontLookupRelease.h"
+#include "tests/support/TestFiles.h"
 #include "text/TextStrip.h"
 
 namespace qv {
@@ -586,11 +592,34 @@ TEST(TextStrip, FontNotFoundNamesWhatWasAskedAndWhatWasOffered) {
     }
     // A style the family does not have is not found either.
     EXPECT_THROW(FindFont("DejaVu Sans:style=Nonexistent"), EFOpenError);
-    try {
-        StripFont(FontLocation{"no-such-dir/font.ttf", 0, {}, {}});
-        FAIL() << "no error";
-    } catch (const EFOpenError& e) {
-        EXPECT_EQ(e.Data(), FileFailure(FailureKind::CannotOpen, FullPathName("no-such-dir/font.ttf"), ENOENT));
+}
+
+// A font file that is missing, a FIFO, a folder, a file that is no font or one the process may not
+// read all give one refusal (NotAFont naming the file), at once: no name can tell which files
+// exist, and a FIFO is never waited on.
+TEST(TextStrip, AFontFileThatCannotBeUsedIsRefusedAlikeWithoutWaiting) {
+    test::ScratchDir dir;
+    test::WriteFile(dir / "readme.txt", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'});
+    std::filesystem::create_directory(dir.Path() / "folder");
+    std::vector<std::string> names = {dir / "no-such-dir/font.ttf", dir / "readme.txt", dir / "folder"};
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo((dir / "fifo.ttf").c_str(), 0644), 0);
+    names.push_back(dir / "fifo.ttf");
+    test::WriteFile(dir / "secret.ttf", test::ReadFile(FindFont("DejaVu Sans").file));
+    ASSERT_EQ(::chmod((dir / "secret.ttf").c_str(), 0), 0);
+    // Root reads a file without permission bits: it is then a font, and drawn.
+    if (::geteuid() != 0) names.push_back(dir / "secret.ttf");
+#endif
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        try {
+            StripFont font(FontLocation{name, 0, {}, {}});
+            ADD_FAILURE() << "opened";
+        } catch (const EFOpenError& e) {
+            Failure expected(FailureKind::NotAFont);
+            expected.file = FullPathName(name);
+            EXPECT_EQ(e.Data(), expected) << Summary(e.Data());
+        }
     }
 }
 

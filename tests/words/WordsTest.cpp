@@ -47,6 +47,13 @@ struct WordsCase {
 };
 
 std::vector<WordsCase> Cases() {
+    Failure journal = With(FailureKind::JournalLineIgnored, "payload/../home/notes.txt");
+    journal.file = "/parts/.quorvane-set.77.journal";
+    Failure cutShort(FailureKind::PictureReadInPart);
+    cutShort.file = "/in/photo.jpg";
+    cutShort.number = 1234;
+    cutShort.second = 3024;
+    Failure controls = With(FailureKind::ProjectBadEntryName, std::string("\x1b]0;x\x07\x1b[2J\0\u202e\u0085\u00e9", 18));
     Failure assign(FailureKind::CannotAssign);
     assign.value = "TNkDIB";
     assign.detail = "TPNGObject";
@@ -67,6 +74,9 @@ std::vector<WordsCase> Cases() {
     Failure readOnly(FailureKind::ReadOnlyFile);
     readOnly.file = "/out/face.scl";
     tooLarge.second = 40;
+    Failure reader = With(FailureKind::ReaderNotLoaded, "AVIF");
+    reader.file = "/usr/lib/quorvane/readers/heif.so";
+    reader.detail = "libheif.so.1: cannot open shared object file";
     Failure outside = With(FailureKind::CropOutsidePicture, "0,10,3000,100", 2000, 90);
     outside.second = 3000;
     Failure outsideUnturned = With(FailureKind::CropOutsidePicture, "-1,0,5,5", 300);
@@ -142,8 +152,10 @@ std::vector<WordsCase> Cases() {
          "(/fonts/DejaVuSans.ttf)）",
          "Font \"Nonexistent Sans\" not found; fontconfig offers \"DejaVu Sans:style=Book\" "
          "(/fonts/DejaVuSans.ttf) instead."},
-        {"NotAFont", notAFont, "ファイル /x/readme.txt を開けません。フォントとして読めません",
-         "Cannot open the file /x/readme.txt: it is not a font that FreeType reads."},
+        {"NotAFont", notAFont,
+         "ファイル /x/readme.txt をフォントとして使えません。ないか、読めないか、フォントとして読めないファイルです",
+         "Cannot use the file /x/readme.txt as a font: it is missing, cannot be read or is no font that FreeType "
+         "reads."},
         {"DrawSize", With(FailureKind::FontCannotDrawSize, "Fixed", 33),
          "フォント \"Fixed\" は 33 ピクセルでは描けません", "The font \"Fixed\" cannot be drawn at 33 px."},
         {"Glyph", glyph, "フォント \"DejaVu Sans\" には U+65E5 の字形がありません（\"日\"）",
@@ -155,8 +167,8 @@ std::vector<WordsCase> Cases() {
          "The font \"Colour Emoji\" draws U+1F600 in a pixel format not supported."},
         {"Weekdays", With(FailureKind::WeekdayNameCount, "", 2), "曜日の名前は日曜日から順に7つか8つ必要です（2 個あります）",
          "7 or 8 weekday names are needed, Sunday first; 2 given."},
-        {"Utf8", With(FailureKind::TextNotUtf8, "\xff"), "文字列 \"\xff\" は正しい UTF-8 ではありません",
-         "The text \"\xff\" is not valid UTF-8."},
+        {"Utf8", With(FailureKind::TextNotUtf8, "\xff"), "文字列 \"\\xff\" は正しい UTF-8 ではありません",
+         "The text \"\\xff\" is not valid UTF-8."},
         {"Size", With(FailureKind::FontSizeOutOfRange, "", 0, 1000), "大きさ 0 ピクセルは 1～1000 の範囲にありません",
          "The font size 0 px is out of range 1..1000."},
         {"Outline", With(FailureKind::OutlineOutOfRange, "", 101, 100), "縁取りの幅 101 ピクセルは 0～100 の範囲にありません",
@@ -184,6 +196,28 @@ std::vector<WordsCase> Cases() {
         {"FramingNeedsFit", Failure(FailureKind::FramingNeedsFit),
          "画像の回転と切り抜きは、画面に合わせる（cover または contain）ときだけできます",
          "A picture is turned or cropped only when it is fitted to the screen (cover or contain)."},
+        {"JournalLineIgnored", journal,
+         "組の記録 /parts/.quorvane-set.77.journal の \"payload/../home/notes.txt\" はその組のファイルではないので、手を付けませんでした",
+         "The set journal /parts/.quorvane-set.77.journal names \"payload/../home/notes.txt\", which is no file of its set: "
+         "it was left alone."},
+        {"PictureDamaged", cutShort,
+         "画像 /in/photo.jpg は壊れているか途中で切れています。3024 行のうち 1234 行（40%）しか読めず、残りは欠けているか乱れています",
+         "The picture /in/photo.jpg is damaged or cut short: only 1234 of its 3024 rows could be read (40%); the rest is "
+         "missing or garbled."},
+        {"ProjectTooLargeBytes", With(FailureKind::ProjectTooLarge, "", 300000000, 268435456),
+         "プロジェクトの項目は展開すると合わせて 300000000 バイトになり、上限の 268435456 バイトを超えます",
+         "The project's entries unpack to 300000000 bytes together, more than the 268435456 bytes a project may hold."},
+        // Text from a file reaches no terminal raw: a control character is an escape, in every field.
+        {"ControlCharacters", controls,
+         "プロジェクトに使えない名前の項目 \"\\x1b]0;x\\x07\\x1b[2J\\x00\\u{202e}\\u{85}é\" があります（絶対パス、\"..\"、"
+         "バックスラッシュ、ドライブ名は使えません）",
+         "The project holds an entry named \"\\x1b]0;x\\x07\\x1b[2J\\x00\\u{202e}\\u{85}é\": an absolute name, \"..\", "
+         "a backslash or a drive letter is not allowed."},
+        {"ReaderNotLoaded", reader,
+         "AVIF 画像は読み込めません。読み込むためのモジュール /usr/lib/quorvane/readers/heif.so を開けません (libheif.so.1: "
+         "cannot open shared object file)。Quorvane をインストールし直してください",
+         "AVIF pictures do not load: their reader /usr/lib/quorvane/readers/heif.so cannot be opened (libheif.so.1: cannot "
+         "open shared object file); install Quorvane again."},
         {"NoInk", Failure(FailureKind::StripNoInk), "描ける文字がありません。どの文字も空白です",
          "The strip has no ink: every glyph is blank."},
         {"TooLarge", tooLarge, "パーツが 70000 × 40 ピクセルになり、一辺の上限 16384 ピクセルを超えます",
