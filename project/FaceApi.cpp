@@ -134,6 +134,7 @@ json::Value LegibilityJson(const ClockDesign& design, Group group) {
 
 const char* WarningName(DesignWarningKind kind) {
     switch (kind) {
+        case DesignWarningKind::PictureReadInPart: return "pictureReadInPart";
         case DesignWarningKind::PartNotLoaded: return "partNotLoaded";
         case DesignWarningKind::ColumnsDropped: return "columnsDropped";
         case DesignWarningKind::BackgroundNotScreenSize: return "backgroundNotScreenSize";
