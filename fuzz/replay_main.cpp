@@ -11,7 +11,6 @@
 // process's resident memory passes MB, as libFuzzer's -timeout and -rss_limit_mb would. Builds
 // with the sanitizers give it loose figures, enough to stop a runaway file.
 #include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/CpuTime.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 // A target's own setup, called once before the first input as libFuzzer does; most have none.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
@@ -38,11 +39,7 @@ namespace {
 
 constexpr std::string_view kOptionalPrefix = "optional:";
 
-double ProcessCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
+using qv::test::ProcessCpuSeconds;
 
 // The process's peak resident memory so far: the first file that takes it past the budget is
 // the one that used too much, also when it has let the memory go again.

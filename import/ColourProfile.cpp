@@ -84,10 +84,53 @@ void ConvertToSrgb(Picture& picture) {
     }
 }
 
+struct SampleConversion::State {
+    std::unique_ptr<std::remove_pointer_t<cmsContext>, ContextFree> context;
+    std::unique_ptr<void, TransformFree> transform;
+};
+
+std::unique_ptr<SampleConversion> SampleConversion::Make(Space space, const std::vector<uint8_t>& profile) {
+    auto state = std::make_unique<State>();
+    state->context.reset(cmsCreateContext(nullptr, nullptr));
+    if (!state->context) return nullptr;
+    cmsContext context = state->context.get();
+    cmsSetLogErrorHandlerTHR(context, Quiet);
+    std::unique_ptr<void, ProfileClose> source;
+    if (space == Space::Lab) {
+        source.reset(cmsCreateLab4ProfileTHR(context, cmsD50_xyY()));
+    } else {
+        if (profile.empty()) return nullptr;
+        source.reset(cmsOpenProfileFromMemTHR(context, profile.data(), static_cast<cmsUInt32Number>(profile.size())));
+        if (source && cmsGetColorSpace(source.get()) != cmsSigCmykData) return nullptr;
+    }
+    std::unique_ptr<void, ProfileClose> srgb(cmsCreate_sRGBProfileTHR(context));
+    if (!source || !srgb) return nullptr;
+    const cmsUInt32Number input = space == Space::Lab ? TYPE_Lab_8 : space == Space::Cmyk ? TYPE_CMYK_8 : TYPE_CMYK_8_REV;
+    state->transform.reset(
+        cmsCreateTransformTHR(context, source.get(), input, srgb.get(), TYPE_RGB_8, INTENT_PERCEPTUAL,
+                              space == Space::Lab ? cmsFLAGS_HIGHRESPRECALC : 0));
+    if (!state->transform) return nullptr;
+    std::unique_ptr<SampleConversion> conversion(new SampleConversion);
+    conversion->state_ = std::move(state);
+    return conversion;
+}
+
+void SampleConversion::Convert(const uint8_t* samples, uint8_t* rgb, size_t count) const {
+    cmsDoTransform(state_->transform.get(), samples, rgb, static_cast<cmsUInt32Number>(count));
+}
+
 #else
 
 void ConvertToSrgb(Picture& picture) { picture.iccProfile.clear(); }
 
+struct SampleConversion::State {};
+
+std::unique_ptr<SampleConversion> SampleConversion::Make(Space, const std::vector<uint8_t>&) { return nullptr; }
+
+void SampleConversion::Convert(const uint8_t*, uint8_t*, size_t) const {}
+
 #endif
+
+SampleConversion::~SampleConversion() = default;
 
 }  // namespace qv::import

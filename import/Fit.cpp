@@ -340,7 +340,7 @@ RowFit::RowFit(const FitRequest& fit, int32_t width, int32_t height, bool hasAlp
     s.ox = p.ox;
     s.oy = p.oy;
     const auto cropPixels = static_cast<size_t>(s.crop.width) * static_cast<size_t>(s.crop.height);
-    if (s.turn == 90 || s.turn == 270) CheckPictureSize(s.crop.width, s.crop.height, budget::kMaxPartPixels);
+    if (s.turn == 90 || s.turn == 270) CheckPictureSize(s.crop.width, s.crop.height, budget::kMaxWholeDecodePixels);
     try {
         s.sums.assign(static_cast<size_t>(s.rows.targets) * s.LineLength(), 0.0f);
         s.line.assign(s.LineLength(), 0.0f);

@@ -120,7 +120,7 @@ Picture Fit(const Picture& source, const FitRequest& fit);
 // picture as it shows; the request's framing is checked against it (EPictureError with
 // FramingFailure) and applied as rows come: with no turn or half a turn only the crop's rows
 // and columns are kept, with a quarter turn the crop is held (as the turned crop, at most
-// kMaxPartPixels) and fitted at Finish.
+// kMaxWholeDecodePixels) and fitted at Finish.
 class RowFit {
 public:
     RowFit(const FitRequest& fit, int32_t width, int32_t height, bool hasAlpha);

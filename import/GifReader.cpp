@@ -53,6 +53,83 @@ using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
     throw PictureFault(FailureKind::PictureDamaged, "GIF", library);
 }
 
+// The LZW data of a frame from `at` (its code size byte, then sub-blocks) decoded into `count`
+// indices in the order they are stored. giflib refuses code sizes above 8, which encoders write
+// for frames of up to 2^11 colours' worth of codes even with a small table; this decodes those
+// (an index above 255 is taken as 255). False when the data ends or breaks before the last.
+bool DecodeWideLzw(const uint8_t* data, size_t size, size_t at, uint8_t* out, size_t count) {
+    if (at >= size) return false;
+    const int codeSize = data[at++];
+    if (codeSize < 2 || codeSize > 11) return false;
+    const int clear = 1 << codeSize, end = clear + 1;
+    std::vector<uint16_t> prefix(4096), stack(4096);
+    std::vector<uint8_t> suffix(4096);
+    for (int i = 0; i < clear; ++i) suffix[static_cast<size_t>(i)] = static_cast<uint8_t>(std::min(i, 255));
+    int next = end + 1, width = codeSize + 1, previous = -1;
+    uint8_t first = 0;
+    uint32_t bits = 0;
+    int held = 0;
+    size_t block = 0, done = 0;  // bytes left in the sub-block; indices written
+    while (done < count) {
+        while (held < width) {
+            if (block == 0) {
+                if (at >= size || data[at] == 0) return false;
+                block = data[at++];
+            }
+            if (at >= size) return false;
+            bits |= uint32_t{data[at++]} << held;
+            held += 8;
+            --block;
+        }
+        const int code = static_cast<int>(bits & ((1u << width) - 1));
+        bits >>= width;
+        held -= width;
+        if (code == clear) {
+            next = end + 1;
+            width = codeSize + 1;
+            previous = -1;
+            continue;
+        }
+        if (code == end) return false;
+        if (previous < 0) {
+            if (code >= clear) return false;
+            first = suffix[static_cast<size_t>(code)];
+            out[done++] = first;
+            previous = code;
+            continue;
+        }
+        if (code > next || (code == next && next >= 4096)) return false;
+        // The string of the code (a code not yet in the table is the previous string and its
+        // own first byte), written back to front through the stack.
+        size_t depth = 0;
+        int walk = code;
+        if (code == next) {
+            stack[depth++] = first;
+            walk = previous;
+        }
+        while (walk >= clear) {
+            stack[depth++] = suffix[static_cast<size_t>(walk)];
+            walk = prefix[static_cast<size_t>(walk)];
+        }
+        stack[depth++] = suffix[static_cast<size_t>(walk)];
+        first = static_cast<uint8_t>(stack[depth - 1]);
+        while (depth > 0 && done < count) out[done++] = static_cast<uint8_t>(stack[--depth]);
+        if (next < 4096) {
+            prefix[static_cast<size_t>(next)] = static_cast<uint16_t>(previous);
+            suffix[static_cast<size_t>(next)] = first;
+            ++next;
+            if (next == (1 << width) && width < 12) ++width;
+        }
+        previous = code;
+    }
+    return true;
+}
+
+// Interlaced frames store every eighth row from 0, every eighth from 4, every fourth from 2,
+// then every second from 1.
+constexpr int kStart[] = {0, 4, 2, 1};
+constexpr int kStep[] = {8, 8, 4, 2};
+
 struct Frame {
     int32_t left = 0, top = 0, width = 0, height = 0;
     std::vector<uint8_t> indices;  // width x height, top row first
@@ -61,7 +138,8 @@ struct Frame {
 };
 
 // The file up to and with the first frame's indices.
-Frame ReadFirstFrame(GifFileType* gif, size_t fileSize, int64_t limit) {
+Frame ReadFirstFrame(GifFileType* gif, const Source& source, int64_t limit) {
+    const size_t fileSize = source.size;
     Frame frame;
     for (;;) {
         GifRecordType record = UNDEFINED_RECORD_TYPE;
@@ -82,7 +160,14 @@ Frame ReadFirstFrame(GifFileType* gif, size_t fileSize, int64_t limit) {
             continue;
         }
         if (record != IMAGE_DESC_RECORD_TYPE) continue;
-        if (DGifGetImageDesc(gif) == GIF_ERROR) Fail(gif->Error);
+        // giflib reads the descriptor and then refuses a code size above 8: such a frame's data
+        // (from its code size byte, just read) is decoded here.
+        bool wide = false;
+        if (DGifGetImageDesc(gif) == GIF_ERROR) {
+            wide = gif->Error == D_GIF_ERR_READ_FAILED && source.position > 0 && source.position <= source.size &&
+                   source.data[source.position - 1] > 8 && source.data[source.position - 1] < 12;
+            if (!wide) Fail(gif->Error);
+        }
         const GifImageDesc& desc = gif->Image;
         frame.left = desc.Left;
         frame.top = desc.Top;
@@ -98,10 +183,21 @@ Frame ReadFirstFrame(GifFileType* gif, size_t fileSize, int64_t limit) {
                 frame.colours.push_back(Rgb{map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
         }
         Reserve(frame.indices, static_cast<size_t>(pixels));
-        // Interlaced frames store every eighth row from 0, every eighth from 4, every fourth
-        // from 2, then every second from 1.
-        static constexpr int kStart[] = {0, 4, 2, 1};
-        static constexpr int kStep[] = {8, 8, 4, 2};
+        if (wide) {
+            std::vector<uint8_t> stored;
+            Reserve(stored, static_cast<size_t>(pixels));
+            if (!DecodeWideLzw(source.data, source.size, source.position - 1, stored.data(), stored.size()))
+                throw PictureFault(FailureKind::PictureEndsEarly, "GIF", "the frame's data ends before its last pixel");
+            size_t row = 0;
+            const auto rowAt = [&](int32_t y) {
+                std::memcpy(frame.indices.data() + static_cast<size_t>(y) * static_cast<size_t>(frame.width),
+                            stored.data() + row++ * static_cast<size_t>(frame.width), static_cast<size_t>(frame.width));
+            };
+            for (int pass = 0; pass < (desc.Interlace ? 4 : 1); ++pass)
+                for (int32_t y = desc.Interlace ? kStart[pass] : 0; y < frame.height; y += desc.Interlace ? kStep[pass] : 1)
+                    rowAt(y);
+            return frame;
+        }
         const int passes = desc.Interlace ? 4 : 1;
         for (int pass = 0; pass < passes; ++pass) {
             const int step = desc.Interlace ? kStep[pass] : 1;
@@ -123,7 +219,7 @@ Picture ReadGif(const uint8_t* data, size_t size, const FitRequest& fit) {
     int error = 0;
     GifHandle gif(DGifOpen(&source, ReadData, &error));
     if (!gif) Fail(error);
-    Frame frame = ReadFirstFrame(gif.get(), size, limit);
+    Frame frame = ReadFirstFrame(gif.get(), source, limit);
 
     int64_t screenWidth = gif->SWidth, screenHeight = gif->SHeight;
     if (screenWidth <= 0 || screenHeight <= 0) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "import/ColourProfile.h"
 #include "platform/Budgets.h"
 #include "platform/ByteOrder.h"
 
@@ -77,6 +78,8 @@ struct Decoder {
     std::exception_ptr refusal;
     int orientation = 1;
     std::vector<uint8_t> iccProfile;  // from the APP2 "ICC_PROFILE" markers
+    // CMYK samples through the file's CMYK profile; nullptr: ToRgb's plain conversion.
+    std::unique_ptr<SampleConversion> conversion;
     // The stored picture's rows whose data was read whole when the first fault of the data
     // showed (a warning of libjpeg); -1 while none did.
     int64_t damagedAt = -1;
@@ -144,6 +147,17 @@ void ToRgb(const uint8_t* p, int components, bool inverted, uint8_t* q) {
     }
 }
 
+// `count` decoded pixels in red, green and blue: CMYK through the file's CMYK profile when it
+// has one, otherwise as ToRgb turns them.
+void RowToRgb(const Decoder& d, const uint8_t* in, uint8_t* out, size_t count) {
+    if (d.conversion) {
+        d.conversion->Convert(in, out, count);
+        return;
+    }
+    const auto components = static_cast<size_t>(d.cinfo.output_components);
+    for (size_t i = 0; i < count; ++i) ToRgb(in + i * components, static_cast<int>(components), d.cinfo.saw_Adobe_marker, out + 3 * i);
+}
+
 // A fitted picture whose orientation keeps rows rows (1 to 4): each scanline, turned as shown,
 // goes into the fitting as it is decoded (bottom row first when the picture is upside down).
 void StreamRows(Decoder& d) {
@@ -154,18 +168,20 @@ void StreamRows(Decoder& d) {
     const bool mirrored = d.orientation == 2 || d.orientation == 3;
     const bool upsideDown = d.orientation == 3 || d.orientation == 4;
     Reserve(d.decoded, static_cast<size_t>(w) * static_cast<size_t>(components));
-    Reserve(d.rgb, static_cast<size_t>(w) * 3);
+    Reserve(d.rgb, static_cast<size_t>(w) * 3 * (mirrored ? 2 : 1));
     d.rowFit = std::make_unique<RowFit>(d.fit, w, h, false);
+    uint8_t* shown = d.rgb.data();
+    uint8_t* stored = mirrored ? shown + 3 * static_cast<size_t>(w) : shown;
     while (c.output_scanline < c.output_height) {
         const auto y = static_cast<int32_t>(c.output_scanline);
         JSAMPROW row = d.decoded.data();
         jpeg_read_scanlines(&c, &row, 1);
-        for (int32_t x = 0; x < w; ++x) {
-            const int32_t sx = mirrored ? w - 1 - x : x;
-            ToRgb(&d.decoded[static_cast<size_t>(sx) * static_cast<size_t>(components)], components,
-                  c.saw_Adobe_marker, &d.rgb[3 * static_cast<size_t>(x)]);
+        RowToRgb(d, d.decoded.data(), stored, static_cast<size_t>(w));
+        if (mirrored) {
+            for (int32_t x = 0; x < w; ++x)
+                std::memcpy(shown + 3 * static_cast<size_t>(x), stored + 3 * static_cast<size_t>(w - 1 - x), 3);
         }
-        d.rowFit->AddRow(upsideDown ? h - 1 - y : y, d.rgb.data(), nullptr);
+        d.rowFit->AddRow(upsideDown ? h - 1 - y : y, shown, nullptr);
     }
     d.picture = d.rowFit->Finish();
 }
@@ -175,12 +191,20 @@ void ReadWhole(Decoder& d) {
     jpeg_decompress_struct& c = d.cinfo;
     const int64_t w = c.output_width;
     const int64_t h = c.output_height;
-    const int components = c.output_components;
+    int components = c.output_components;
     const size_t rowBytes = static_cast<size_t>(w) * static_cast<size_t>(components);
     Reserve(d.decoded, rowBytes * static_cast<size_t>(h));
     while (c.output_scanline < c.output_height) {
         JSAMPROW row = d.decoded.data() + rowBytes * c.output_scanline;
         jpeg_read_scanlines(&c, &row, 1);
+    }
+    // CMYK with a profile: the whole picture converted first, then turned as red, green, blue.
+    if (d.conversion) {
+        std::vector<uint8_t> rgb;
+        Reserve(rgb, static_cast<size_t>(w * h * 3));
+        d.conversion->Convert(d.decoded.data(), rgb.data(), static_cast<size_t>(w * h));
+        d.decoded = std::move(rgb);
+        components = 3;
     }
     Picture& out = d.picture;
     const bool swapped = d.orientation >= 5;
@@ -222,7 +246,7 @@ void DecodeBody(Decoder& d, const uint8_t* data, size_t size) {
 
     CheckPictureSize(c.image_width, c.image_height, PixelLimitFor(fitted));
     const int64_t pixels = static_cast<int64_t>(c.image_width) * c.image_height;
-    if (fitted && pixels > budget::kMaxPartPixels) c.mem->max_memory_to_use = budget::kMaxDecodeScratchBytes;
+    if (fitted && pixels > budget::kMaxWholeDecodePixels) c.mem->max_memory_to_use = budget::kMaxDecodeScratchBytes;
     // A Huffman-coded sequential picture spends at least two bits on every 8 x 8 block.
     if (!c.progressive_mode && !c.arith_code) {
         const int64_t blocks = ((static_cast<int64_t>(c.image_width) + 7) / 8) * ((static_cast<int64_t>(c.image_height) + 7) / 8);
@@ -251,6 +275,12 @@ void DecodeBody(Decoder& d, const uint8_t* data, size_t size) {
     const Size shown{swapped ? c.image_height : c.image_width, swapped ? c.image_width : c.image_height};
     RequireFraming(d.fit.framing, d.fit.mode, shown);
     const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
+    // A CMYK picture with a CMYK profile is converted through it (and is sRGB after).
+    if (cmyk && !d.iccProfile.empty()) {
+        d.conversion = SampleConversion::Make(
+            c.saw_Adobe_marker ? SampleConversion::Space::InvertedCmyk : SampleConversion::Space::Cmyk, d.iccProfile);
+        if (d.conversion) d.iccProfile.clear();
+    }
     c.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     c.scale_num = ScaleNumerator(d.fit, shown);
     c.scale_denom = 8;

@@ -88,8 +88,10 @@ bool IsPng(const uint8_t* d, size_t n) {
 }
 bool IsJpeg(const uint8_t* d, size_t n) { return At(d, n, 0, "\xFF\xD8\xFF"); }
 bool IsGif(const uint8_t* d, size_t n) { return At(d, n, 0, "GIF87a") || At(d, n, 0, "GIF89a"); }
+// Classic TIFF (42) and BigTIFF (43, 64-bit offsets), in either byte order.
 bool IsTiff(const uint8_t* d, size_t n) {
-    return At(d, n, 0, std::string_view("II*\0", 4)) || At(d, n, 0, std::string_view("MM\0*", 4));
+    return At(d, n, 0, std::string_view("II*\0", 4)) || At(d, n, 0, std::string_view("MM\0*", 4)) ||
+           At(d, n, 0, std::string_view("II+\0", 4)) || At(d, n, 0, std::string_view("MM\0+", 4));
 }
 bool IsWebP(const uint8_t* d, size_t n) { return At(d, n, 0, "RIFF") && At(d, n, 8, "WEBP"); }
 bool IsPsd(const uint8_t* d, size_t n) { return At(d, n, 0, "8BPS"); }

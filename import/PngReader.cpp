@@ -221,7 +221,7 @@ void DecodeBody(Reader& r) {
     // Interlaced rows are complete only after the last of seven passes, so such a picture is
     // decoded whole even when it is fitted: above the budget of a picture used as it is, it is
     // refused.
-    if (interlace != PNG_INTERLACE_NONE) CheckPictureSize(width, height, budget::kMaxPartPixels);
+    if (interlace != PNG_INTERLACE_NONE) CheckPictureSize(width, height, budget::kMaxWholeDecodePixels);
     // The rows as stored, before filtering bytes: what the compressed data must unpack to.
     const int64_t channels = png_get_channels(r.png, r.info);
     const int64_t storedRow = (static_cast<int64_t>(width) * channels * depth + 7) / 8 + 1;
@@ -230,7 +230,7 @@ void DecodeBody(Reader& r) {
         const int64_t bitsPerPixel = channels * depth;
         CheckPictureSize(width, height, std::min(limit, budget::kMaxFittedDataBytes * 8 / bitsPerPixel));
         // A large picture's data is checked by its CRCs; its Adler-32 would cost a pass of its own.
-        if (static_cast<int64_t>(width) * height > budget::kMaxPartPixels)
+        if (static_cast<int64_t>(width) * height > budget::kMaxWholeDecodePixels)
             png_set_option(r.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     }
     if (storedRow * height > static_cast<int64_t>(r.source.size) * kMaxDeflateRatio) {

@@ -9,8 +9,13 @@ namespace qv::budget {
 
 // A file read as input (a picture, a clock file, a font list): at most 256 MB.
 inline constexpr int64_t kMaxInputBytes = int64_t{256} << 20;
-// A picture used as a part as it is (not fitted to the screen): at most 2^26 pixels.
-inline constexpr int64_t kMaxPartPixels = int64_t{1} << 26;
+// A picture used as a part as it is (not fitted to the screen): at most 2^24 pixels (4096 x
+// 4096, seventeen times the screen). Such a picture is held whole several times over (decoded,
+// as the part, as the clock file's PNG): at 2^26 pixels a command took 590 to 780 MB.
+inline constexpr int64_t kMaxPartPixels = int64_t{1} << 24;
+// A fitted picture that a reader decodes whole before fitting it (an interlaced PNG, a turned
+// JPEG, a HEIF picture, the frame of a GIF): at most 2^26 pixels.
+inline constexpr int64_t kMaxWholeDecodePixels = int64_t{1} << 26;
 // A picture that is fitted to the screen may declare up to 2^28 pixels; it is decoded in rows
 // or at a reduced scale into the fitted size.
 inline constexpr int64_t kMaxFittedPixels = int64_t{1} << 28;

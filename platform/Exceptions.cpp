@@ -27,7 +27,7 @@ constexpr const char* kKindNames[] = {
     "PartsFolderAmbiguous", "PartFileInTheWay", "PartFilesExist", "ProjectEntryWrongSize", "ProjectEntryMethod",
     "ProjectNotPacked", "BmpTooLarge",
     "CardFull", "CardFaceExists", "NoCardFound", "SeveralCards",
-    "JournalLineIgnored", "PictureReadInPart", "ProjectTooLarge",
+    "JournalLineIgnored", "PictureReadInPart", "ProjectTooLarge", "PictureDecodeTooLarge", "PictureDataTooLarge",
     "ReaderNotLoaded",
 };
 static_assert(std::size(kKindNames) == static_cast<size_t>(kLastFailureKind) + 1);
@@ -65,6 +65,14 @@ Failure PictureTooLargeFailure(int64_t width, int64_t height, int64_t limit) {
     Failure f{FailureKind::PictureTooLarge};
     f.number = width;
     f.second = height;
+    f.limit = limit;
+    return f;
+}
+
+Failure DecodeTooLargeFailure(FailureKind kind, int64_t amount, int64_t tiles, int64_t limit) {
+    Failure f{kind};
+    f.number = amount;
+    f.second = tiles;
     f.limit = limit;
     return f;
 }

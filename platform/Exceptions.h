@@ -93,6 +93,10 @@ enum class FailureKind {
     PictureReadInPart,     // the picture file is damaged or cut short: only number of its second rows could be read
     ProjectTooLarge,       // the project's entries together unpack to number bytes (or, with
                            // second set, hold pictures of number pixels), more than limit
+    PictureDecodeTooLarge, // decoding the picture makes number pixels, more than limit; second:
+                           // the tiles decoded (0: the picture is one piece)
+    PictureDataTooLarge,   // decoding the picture reads number bytes of coded data (second
+                           // tiles), more than limit
     ReaderNotLoaded,       // the reader of format value (a module, file) cannot be opened;
                            // detail: the system's reason
 };
@@ -125,6 +129,9 @@ Failure FileFailure(FailureKind kind, std::string fullPath, int error);
 Failure FileFailure(FailureKind kind, std::string fullPath, const Failure& cause);
 // A picture of width x height pixels, more than the limit a reader allows (PictureTooLarge).
 Failure PictureTooLargeFailure(int64_t width, int64_t height, int64_t limit);
+// Decoding a picture of `tiles` tiles costs `amount` (pixels for PictureDecodeTooLarge, bytes
+// of coded data for PictureDataTooLarge), more than the limit.
+Failure DecodeTooLargeFailure(FailureKind kind, int64_t amount, int64_t tiles, int64_t limit);
 
 // The failure as one line for logs and what(): the kind's name and its fields, not worded for
 // a person (words/ does that). A Text failure's summary is its text.

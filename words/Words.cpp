@@ -482,6 +482,28 @@ const FailureWords kFailureWords[] = {
          return "メモリーカードが " + N(f.number) + " 枚マウントされています (" + f.detail +
                 ")。--card でどれか 1 枚を指定してください";
      }},
+    {FailureKind::PictureDecodeTooLarge,
+     [](const Failure& f) -> std::string {
+         return (f.second > 0 ? "the picture is made of " + N(f.second) + " tiles whose decoding makes "
+                              : std::string("decoding the picture makes ")) +
+                N(f.number) + " pixels, more than the " + N(f.limit) +
+                " a picture may make (it is decoded whole, also when fitted)";
+     },
+     [](const Failure& f) -> std::string {
+         return (f.second > 0 ? "画像は " + N(f.second) + " 枚のタイルからなり、復号すると "
+                              : std::string("画像を復号すると ")) +
+                N(f.number) + " ピクセルになり、上限の " + N(f.limit) +
+                " ピクセルを超えます（画面に合わせるときも全体を復号します）";
+     }},
+    {FailureKind::PictureDataTooLarge,
+     [](const Failure& f) -> std::string {
+         return "the picture is made of " + N(f.second) + " tiles whose decoding reads " + N(f.number) +
+                " bytes of coded data, more than the " + N(f.limit) + " bytes a picture may read";
+     },
+     [](const Failure& f) -> std::string {
+         return "画像は " + N(f.second) + " 枚のタイルからなり、復号に " + N(f.number) + " バイトの符号を読み、上限の " +
+                N(f.limit) + " バイトを超えます";
+     }},
     {FailureKind::ReaderNotLoaded,
      [](const Failure& f) -> std::string {
          return EnglishFormatNoun(f.value) + "s do not load: their reader " + f.file + " cannot be opened (" + f.detail +

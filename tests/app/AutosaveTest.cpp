@@ -95,21 +95,28 @@ protected:
     int changes = 0;
 };
 
+// The write's moment is told by timers, which a busy machine makes late but never reorders: it
+// comes no sooner than the pause after the last change, and before a marker due half a second
+// after the pause, so not at the longest wait.
 TEST_F(AutosaveTest, QuickChangesGiveOneWriteOfTheLastDesignAfterThePause) {
     QSignalSpy written(autosave.get(), &EditorAutosave::Written);
     TColor last = clWhite;
     for (int i = 0; i < 5; ++i) {
         last = Change();
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
     }
     QElapsedTimer sinceLast;
     sinceLast.start();
+    bool markerDue = false, writtenFirst = false;
+    QObject scope;  // the marker and the watch go with the test's variables
+    QTimer::singleShot(EditorAutosave::kQuietMs + 500, Qt::PreciseTimer, &scope, [&] { markerDue = true; });
+    QObject::connect(autosave.get(), &EditorAutosave::Written, &scope, [&] { writtenFirst = written.count() == 1 && !markerDue; });
     ASSERT_EQ(form->Document().StepCount(), 5u);
     EXPECT_FALSE(Exists(autosave->FileName()));
-    ASSERT_TRUE(written.wait(EditorAutosave::kLongestWaitMs + 2000));
-    const qint64 delay = sinceLast.elapsed();
-    EXPECT_GE(delay, EditorAutosave::kQuietMs - 300);  // the five changes came well within the wait
-    EXPECT_LT(delay, EditorAutosave::kQuietMs + 1500);
+    ASSERT_TRUE(written.wait(60000));
+    // Less a coarse timer's 5 % early.
+    EXPECT_GE(sinceLast.elapsed(), EditorAutosave::kQuietMs - EditorAutosave::kQuietMs / 20);
+    EXPECT_TRUE(writtenFirst) << "written at the longest wait, not after the pause";
     QTest::qWait(EditorAutosave::kQuietMs + 500);
     EXPECT_EQ(written.count(), 1);
     EXPECT_EQ(autosave->LastFailure(), std::nullopt);
@@ -117,18 +124,23 @@ TEST_F(AutosaveTest, QuickChangesGiveOneWriteOfTheLastDesignAfterThePause) {
     EXPECT_EQ(Saved().design.TransparentColor, last);
 }
 
+// As above, the timers' order tells: the first write comes before a marker due a little after
+// the longest wait from the first change, while the changes still come.
 TEST_F(AutosaveTest, AStreamOfChangesIsWrittenWithinTheLongestWait) {
     QSignalSpy written(autosave.get(), &EditorAutosave::Written);
+    bool markerDue = false, writtenFirst = false;
+    QObject scope;  // the marker and the watch go with the test's variables
+    Change();
+    QTimer::singleShot(EditorAutosave::kLongestWaitMs + 900, Qt::PreciseTimer, &scope, [&] { markerDue = true; });
+    QObject::connect(autosave.get(), &EditorAutosave::Written, &scope, [&] { writtenFirst = writtenFirst || (written.count() == 1 && !markerDue); });
     QElapsedTimer sinceFirst;
     sinceFirst.start();
-    qint64 firstWrite = -1;
     while (sinceFirst.elapsed() < EditorAutosave::kLongestWaitMs + 2000) {
-        Change();  // every 0.4 s: never a pause of the quiet interval
         QTest::qWait(400);
-        if (firstWrite < 0 && written.count() > 0) firstWrite = sinceFirst.elapsed();
+        Change();  // every 0.4 s: never a pause of the quiet interval
     }
-    ASSERT_GE(firstWrite, 0) << "nothing written while the changes kept coming";
-    EXPECT_LT(firstWrite, EditorAutosave::kLongestWaitMs + 900);
+    ASSERT_GT(written.count(), 0) << "nothing written while the changes kept coming";
+    EXPECT_TRUE(writtenFirst) << "the first write came later than the longest wait";
     autosave->WriteNow();
     EXPECT_EQ(Saved(), form->Document().AsProject());
 }
@@ -363,8 +375,9 @@ TEST(AutosaveAfterKill, TheWorkBeforeAKillIsOfferedAndRestored) {
     const Bytes delayText = test::ReadFile(report);
     const int delay = std::stoi(std::string(delayText.begin(), delayText.end()));
     std::cout << "from the last change to the autosave on disk: " << delay << " ms\n";
+    // A figure only: when the write comes is told by the order of timers above, which a busy
+    // machine keeps; its wall-clock delay is what the machine allows.
     RecordProperty("autosave_delay_ms", delay);
-    EXPECT_LT(delay, EditorAutosave::kLongestWaitMs + 1000);
     // The child's design before the kill, as project bytes (the same project always gives the
     // same bytes; pictures compare by identity, so bytes are how two processes compare): the
     // autosave it left holds exactly that.

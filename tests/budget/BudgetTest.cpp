@@ -3,7 +3,8 @@
 // refusal (exit 1 with a message naming the file) comes within 1 s of CPU and 64 MB. Each case
 // prints its figures ("budget: ...") so that they can be quoted.
 //
-// The inputs are made by qv-make-hostile-inputs before these tests run. QV_BUDGET_CLI runs
+// The inputs are made by qv-make-hostile-inputs before these tests run, or are the small files
+// of the fuzz targets' regression folders. QV_BUDGET_CLI runs
 // another build of the tool against the same table; QV_BUDGET_CAP_MB, QV_BUDGET_CAP_CPU and
 // QV_BUDGET_CAP_WALL (seconds) move the caps at which a runaway child is killed (to measure
 // how far past the budget a build goes).
@@ -51,8 +52,11 @@ std::vector<BudgetCase> Cases() {
     const std::string grey1 = "grey1-16384.png", rgba16 = "rgba16-16384.png";
     const std::string bomb = "clock-background-16384.scl", trailing = "clock-background-1gb-trailing.scl";
     const std::string jpeg = "progressive-20000-empty-scans.jpg";
+    const std::string webp = "webp/animated-8192-canvas-one-pixel.webp", grid = "heif/grid-850-cells-one-tile.heic";
+    const std::string lzw = "gif/lzw-bomb-8192.gif", strips = "tiff/strip-bomb-8192-one-row-shared.tif";
+    const std::string tiles = "tiff/tile-bomb-8192-one-tile-shared.tif", rgba8192 = "rgba8-8192.png";
     return {
-        // Pictures used as they are: more than 2^26 pixels is refused from the header.
+        // Pictures used as they are: more than 2^24 pixels is refused from the header.
         {"pngRle4EndOfBitmap", {"png", "@IN/" + rle4, "@OUT/out.png"}, Expect::Refused, rle4},
         {"pngRle8EndOfBitmap", {"png", "@IN/" + rle8, "@OUT/out.png"}, Expect::Refused, rle8},
         {"pngGrey1Huge", {"png", "@IN/" + grey1, "@OUT/out.png"}, Expect::Refused, grey1},
@@ -80,6 +84,28 @@ std::vector<BudgetCase> Cases() {
         // A progressive JPEG with 20,000 empty scans: refused for its scans.
         {"pngJpegEmptyScans", {"png", "@IN/" + jpeg, "@OUT/out.png"}, Expect::Refused, jpeg},
         {"previewJpegEmptyScans", {"preview", "@OUT/out.png", "--background", "@IN/" + jpeg}, Expect::Refused, jpeg},
+        // Small pictures of the readers' regression folders ("@REG/"): refused when used as
+        // they are (all declare 8192 x 8192 or more), and fitted either read within the budget
+        // or refused for what their data or decode would cost.
+        {"pngAnimatedWebPCanvas", {"png", "@REG/" + webp, "@OUT/out.png"}, Expect::Refused, webp},
+        {"buildAnimatedWebPCanvasCover", {"build", "@OUT/out.scl", "--background", "@REG/" + webp, "--fit-background", "cover"},
+         Expect::Done, ""},
+        {"pngHeifGridOfOneTile", {"png", "@REG/" + grid, "@OUT/out.png"}, Expect::Refused, grid},
+        {"buildHeifGridOfOneTileCover", {"build", "@OUT/out.scl", "--background", "@REG/" + grid, "--fit-background", "cover"},
+         Expect::Refused, grid},
+        {"pngRgba8192", {"png", "@IN/" + rgba8192, "@OUT/out.png"}, Expect::Refused, rgba8192},
+        {"buildRgba8192", {"build", "@OUT/out.scl", "--background", "@IN/" + rgba8192}, Expect::Refused, rgba8192},
+        {"buildRgba8192Cover", {"build", "@OUT/out.scl", "--background", "@IN/" + rgba8192, "--fit-background", "cover"},
+         Expect::Done, ""},
+        {"pngGifLzwBomb", {"png", "@REG/" + lzw, "@OUT/out.png"}, Expect::Refused, lzw},
+        {"buildGifLzwBombCover", {"build", "@OUT/out.scl", "--background", "@REG/" + lzw, "--fit-background", "cover"},
+         Expect::Done, ""},
+        {"pngTiffStripBomb", {"png", "@REG/" + strips, "@OUT/out.png"}, Expect::Refused, strips},
+        {"buildTiffStripBombCover", {"build", "@OUT/out.scl", "--background", "@REG/" + strips, "--fit-background", "cover"},
+         Expect::Refused, strips},
+        {"pngTiffTileBomb", {"png", "@REG/" + tiles, "@OUT/out.png"}, Expect::Refused, tiles},
+        {"buildTiffTileBombContain", {"build", "@OUT/out.scl", "--background", "@REG/" + tiles, "--fit-background", "contain"},
+         Expect::Refused, tiles},
         // Projects far over the project's budget in a small file, refused before anything is
         // unpacked: an entry of 250 MB, six of 42 MB, an 8192 x 8192 PNG used as it is.
         {"inspectProjectEntry250MB", {"inspect", "@IN/entry-250mb.quorvane"}, Expect::Refused, "entry-250mb.quorvane"},
@@ -131,6 +157,7 @@ TEST_P(Budget, HoldsOnHostileInput) {
     for (std::string a : c.args) {
         if (a.rfind("@IN/", 0) == 0) a = inputs + "/" + a.substr(4);
         if (a.rfind("@OUT/", 0) == 0) a = (out / a.substr(5)).string();
+        if (a.rfind("@REG/", 0) == 0) a = std::string(QV_REGRESSIONS_DIR) + "/" + a.substr(5);
         args.push_back(a);
     }
     const char* other = std::getenv("QV_BUDGET_CLI");

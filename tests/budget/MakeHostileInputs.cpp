@@ -287,6 +287,9 @@ int main(int argc, char** argv) {
             {"grey1-16384.png", Png(16384, 16384, 1, 0, DeflatedZeros(RowBytes(16384, 16384, 1)))},
             // 16384 x 16384 16-bit RGBA, every row present: 2 GB of rows in just under 2 MB.
             {"rgba16-16384.png", Png(16384, 16384, 16, 6, DeflatedZeros(RowBytes(16384, 16384, 64)))},
+            // 8192 x 8192 8-bit RGBA of one colour, every row present: 275 KB, four times the
+            // pixels a picture used as it is may have.
+            {"rgba8-8192.png", Png(8192, 8192, 8, 6, DeflatedZeros(RowBytes(8192, 8192, 32)))},
             {"clock-background-16384.scl", ClockFileWithBackground(BlackRgbPng(16384, 16384), 16384, 16384)},
             {"clock-background-1gb-trailing.scl",
              ClockFileWithBackground(BlackRgbPng(240, 320, uint64_t{1} << 30), 240, 320)},

@@ -404,8 +404,8 @@ TEST(ClockFileDesign, RefusesPngStreamsThatDoNotDecodeAtTheirOffset) {
          "Background part's PNG: PictureDamaged value=PNG"},
         {"compressed data damaged", WithIdat(png, [](Bytes& b) { std::fill(b.begin() + 2, b.end(), uint8_t{0x5A}); }),
          "Background part's PNG: PictureDamaged value=PNG"},
-        {"a picture far larger than its compressed data", WithIdat(test::WithPngSize(png, 8000, 8000), [](Bytes&) {}),
-         "Background part's PNG: PictureFileTooShort number=8000 second=8000"},
+        {"a picture far larger than its compressed data", WithIdat(test::WithPngSize(png, 4000, 4000), [](Bytes&) {}),
+         "Background part's PNG: PictureFileTooShort number=4000 second=4000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -415,7 +415,7 @@ TEST(ClockFileDesign, RefusesPngStreamsThatDoNotDecodeAtTheirOffset) {
         Bytes file = WithBackgroundPng(sized, c.png);
         if (std::string(c.label).find("larger") != std::string::npos) {
             // Background width and height, glyph width and height as the header says.
-            const Bytes size = PackBE32(8000);
+            const Bytes size = PackBE32(4000);
             for (const int64_t at : {120, 124, 151 + 20 + 12, 151 + 20 + 16})
                 std::copy(size.begin(), size.end(), file.begin() + at);
         }
@@ -436,7 +436,7 @@ TEST(ClockFileDesign, RefusesAHugeDeclaredSizeAtTheHeader) {
     ClockDesign d;
     LoadPart(d, TimeDigits, 22, 3, 24);
     // Far over, and just over the pixels of a picture used as it is (parts are never fitted).
-    for (const auto& [width, height] : {std::pair{100000, 100000}, std::pair{8195, 8192}}) {
+    for (const auto& [width, height] : {std::pair{100000, 100000}, std::pair{4099, 4096}}) {
         const Bytes png = test::WithPngSize(EncodePartAsPng(d, TimeDigits), width, height);
         Bytes file = BuildClockFile(d, "huge.scl", [&](const ClockDesign& design, PartSlot slot) {
             return slot == TimeDigits ? png : EncodePartAsPng(design, slot);
@@ -450,7 +450,7 @@ TEST(ClockFileDesign, RefusesAHugeDeclaredSizeAtTheHeader) {
         test::ExpectError<EClockFileError>([&] { (void)ReadClockDesign(file); },
                                            "offset " + std::to_string(at) + ": TimeDigits part's PNG of " +
                                                std::to_string(width) + " x " + std::to_string(height) +
-                                               " pixels is larger than the 67108864 pixels a part may have");
+                                               " pixels is larger than the 16777216 pixels a part may have");
     }
 }
 

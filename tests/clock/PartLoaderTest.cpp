@@ -285,7 +285,7 @@ TEST(PartLoader, CoverAveragesTheAreaAndCropsTheCentre) {
 }
 
 TEST(PartLoader, APictureAboveThePartBudgetLoadsOnlyFitted) {
-    // 9000 x 9000 (more than 2^26 pixels), one bit a pixel: the left half white.
+    // 9000 x 9000 (more than 2^24 pixels), one bit a pixel: the left half white.
     test::RawPng raw;
     raw.width = 9000;
     raw.height = 9000;
@@ -309,7 +309,7 @@ TEST(PartLoader, APictureAboveThePartBudgetLoadsOnlyFitted) {
                 EXPECT_EQ(e.Data().kind, FailureKind::PictureTooLarge);
                 EXPECT_EQ(e.Data().number, 9000);
                 EXPECT_EQ(e.Data().second, 9000);
-                EXPECT_EQ(e.Data().limit, int64_t{1} << 26);
+                EXPECT_EQ(e.Data().limit, int64_t{1} << 24);
             }
             EXPECT_FALSE(design.Part(Background).loaded);
             continue;

@@ -217,7 +217,7 @@ TEST(DibRows, GiveTheColoursOfTheWholePictureForTheBmpSuite) {
 }
 
 // The budgets, from headers alone (no pixel data follows): a picture used as it is may have
-// 2^26 pixels, a fitted one may declare 2^28; an RLE picture that is only an end-of-bitmap
+// 2^24 pixels, a fitted one may declare 2^28; an RLE picture that is only an end-of-bitmap
 // code gives no rows at all.
 TEST(DibRows, BudgetsAreCheckedFromTheHeader) {
     struct Budget {
@@ -227,8 +227,8 @@ TEST(DibRows, BudgetsAreCheckedFromTheHeader) {
         bool refused;
     };
     const Budget budgets[] = {
-        {"part at the budget", 8192, 8192, false, false},
-        {"part over the budget", 8192, 8193, false, true},
+        {"part at the budget", 4096, 4096, false, false},
+        {"part over the budget", 4096, 4097, false, true},
         {"part over the budget, top-down", 16384, -16384, false, true},
         {"fitted at the budget", 16384, 16384, true, false},
         {"fitted over the budget", 16385, 16384, true, true},

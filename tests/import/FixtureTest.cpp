@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,9 @@ const FixtureCase kCases[] = {
     {"avif-8bit.avif", "avif-8bit.pam", FixtureCase::Colour, 0, true},
     {"avif-alpha.avif", "avif-alpha.pam", FixtureCase::ColourWithAlpha, 0, true},
     {"avif-grey.avif", "avif-grey.pam", FixtureCase::Colour, 0, true},
+    // An image sequence (brand avis, a track of samples): its first frame, the same coded
+    // picture as avif-8bit.avif's.
+    {"avif-sequence.avif", "avif-8bit.pam", FixtureCase::Colour, 0, true},
     {"webp-lossy.webp", "webp-lossy.pam", FixtureCase::Colour, 0, true},
     {"webp-lossless.webp", "webp-lossless.pam", FixtureCase::Colour, 0, true},
     {"webp-alpha.webp", "webp-alpha.pam", FixtureCase::ColourWithAlpha, 0, true},
@@ -173,6 +177,21 @@ const FixtureCase kCases[] = {
     {"magick-grey16.tif", "magick-grey16-tif.pam", FixtureCase::Colour, 1, true},
     {"tiffcp-tiled-lzw.tif", "tiffcp-tiled-lzw-tif.pam", FixtureCase::Colour, 0, true},
     {"magick-bottom-left.tif", "magick-bottom-left-tif.pam", FixtureCase::Colour, 0, true},
+    // From the "reference" group, against libvips: orientations 5 to 8 (the sides swapped, as
+    // EXIF's), BigTIFF, a GIF whose LZW code size is 11; against lcms2: CIE L*a*b* (transicc
+    // through its D50 Lab profile), CMYK TIFF and JPEG with a CMYK profile (tificc).
+    {"tiffset-orientation5.tif", "tiffset-orientation5-tif.pam", FixtureCase::Colour, 0, true},
+    {"tiffset-orientation6.tif", "tiffset-orientation6-tif.pam", FixtureCase::Colour, 0, true},
+    {"tiffset-orientation7.tif", "tiffset-orientation7-tif.pam", FixtureCase::Colour, 0, true},
+    {"tiffset-orientation8.tif", "tiffset-orientation8-tif.pam", FixtureCase::Colour, 0, true},
+    {"tiffcp-bigtiff.tif", "tiffcp-bigtiff-tif.pam", FixtureCase::Colour, 0, true},
+    {"lzw11.gif", "lzw11-gif.pam", FixtureCase::Colour, 0, true},
+    // (Colours at the edge of sRGB's gamut differ by up to 19: lcms2's table for 8-bit input
+    // against transicc's exact arithmetic.)
+    {"magick-lab.tif", "magick-lab-tif.pam", FixtureCase::Colour, 20, true, true},
+    {"pillow-lab.tif", "pillow-lab-tif.pam", FixtureCase::Colour, 20, true, true},
+    {"pillow-cmyk-profile.tif", "pillow-cmyk-profile-tif.pam", FixtureCase::Colour, 2, true, true},
+    {"pillow-cmyk-profile.jpg", "pillow-cmyk-profile-jpg.pam", FixtureCase::Colour, 2, true, true},
     // Embedded profiles (Display P3, Adobe RGB) turned into sRGB.
     {"pillow-p3.tif", "pillow-p3-tif.pam", FixtureCase::Colour, 2, true, true},
     {"pillow-p3.jpg", "pillow-p3-jpg.pam", FixtureCase::Colour, 2, true, true},
@@ -196,6 +215,8 @@ TEST_P(Fixture, LoadsWithTheExpectedPixels) {
     EXPECT_EQ(p.IsPalette(), c.form == FixtureCase::Palette);
     EXPECT_EQ(!p.alpha.empty(), c.form == FixtureCase::ColourWithAlpha);
     int mismatches = 0;
+    int most = 0;
+    double sum = 0;
     for (int32_t y = 0; y < p.height; ++y) {
         for (int32_t x = 0; x < p.width; ++x) {
             // Lossy pictures are compared away from the edges between their quadrants.
@@ -207,6 +228,10 @@ TEST_P(Fixture, LoadsWithTheExpectedPixels) {
             bool same = alpha == e[3];
             // The colour of a pixel that flattening turns into the key does not matter.
             if (e[3] >= 128) {
+                for (const int d : {got.red - e[0], got.green - e[1], got.blue - e[2]}) {
+                    most = std::max(most, std::abs(d));
+                    sum += std::abs(d);
+                }
                 same = same && std::abs(got.red - e[0]) <= c.tolerance && std::abs(got.green - e[1]) <= c.tolerance &&
                        std::abs(got.blue - e[2]) <= c.tolerance;
             }
@@ -218,6 +243,9 @@ TEST_P(Fixture, LoadsWithTheExpectedPixels) {
         }
     }
     EXPECT_EQ(mismatches, 0);
+    // The difference from the other decoder, for the record.
+    if (c.decodedReference)
+        std::printf("fixture: %-28s max %d mean %.3f\n", c.file, most, sum / (3.0 * p.width * p.height));
 }
 
 INSTANTIATE_TEST_SUITE_P(Producers, Fixture, ::testing::ValuesIn(kCases),
@@ -232,7 +260,9 @@ INSTANTIATE_TEST_SUITE_P(Producers, Fixture, ::testing::ValuesIn(kCases),
 // tiles, bottom row first when so stored) give what fitting the whole picture gives.
 TEST(Fixtures, FittedWhileReadIsTheWholePictureFitted) {
     for (const char* file : {"magick-offset-interlaced.gif", "pillow-animated.gif", "tiffcp-tiled-lzw.tif",
-                             "magick-bottom-left.tif", "pillow-rgba-deflate.tif"}) {
+                             "magick-bottom-left.tif", "pillow-rgba-deflate.tif", "tiffset-orientation5.tif",
+                             "tiffset-orientation6.tif", "tiffset-orientation7.tif", "tiffset-orientation8.tif",
+                             "magick-lab.tif", "pillow-cmyk-profile.tif", "lzw11.gif"}) {
         SCOPED_TRACE(file);
         std::ifstream in(Fixtures() / file, std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -67,7 +67,7 @@ TEST(HeifWebP, HostileFilesAreRefusedAtOnce) {
     Failure huge(FailureKind::PictureTooLarge);
     huge.number = 60000;
     huge.second = 60000;
-    huge.limit = budget::kMaxPartPixels;
+    huge.limit = budget::kMaxFittedPixels;
     Failure tiles(FailureKind::PictureTooManyTiles);
     tiles.number = 4096;
     tiles.limit = 1024;
@@ -79,6 +79,17 @@ TEST(HeifWebP, HostileFilesAreRefusedAtOnce) {
         {"heif/huge-declared-size.heic", cover, huge},
         {"heif/thousands-of-tiles.heic", cover, tiles},
         {"heif/cut-short.heic", none, test::Fault(FailureKind::PictureDamaged, "HEIF")},
+        // 850 cells naming one 256 x 256 tile (2 KB): used as it is, 8704 x 6400 is refused for
+        // its size; fitted, for the 55705600 pixels its decode would make.
+        {"heif/grid-850-cells-one-tile.heic", none, PictureTooLargeFailure(8704, 6400, budget::kMaxPartPixels)},
+        {"heif/grid-850-cells-one-tile.heic", cover,
+         DecodeTooLargeFailure(FailureKind::PictureDecodeTooLarge, 8704 * 6400, 850, kMaxHeifDecodePixels)},
+        // A grid whose ispe says 32768 x 128 and whose grid box says 32768 x 22912 (found by
+        // the fuzzer: libheif made the grid's canvas of 4.4 GB before the size was seen).
+        {"heif/grid-canvas-larger-than-its-ispe.heic", cover,
+         DecodeTooLargeFailure(FailureKind::PictureDecodeTooLarge, 32768 * 22912, 512, kMaxHeifDecodePixels)},
+        // A canvas of 8192 x 8192 around a 1 x 1 frame (92 bytes), used as it is.
+        {"webp/animated-8192-canvas-one-pixel.webp", none, PictureTooLargeFailure(8192, 8192, budget::kMaxPartPixels)},
         {"webp/huge-declared-size.webp", none, Failure(FailureKind::PictureTooLarge)},
         {"webp/huge-declared-size.webp", cover, test::Fault(FailureKind::PictureEndsEarly, "WebP")},
         {"webp/cut-short.webp", cover, test::Fault(FailureKind::PictureEndsEarly, "WebP")},
@@ -265,6 +276,96 @@ TEST(HeifWebP, AFramedPictureIsTheFramingOfTheWholePicture) {
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace qv::import
+
+namespace qv::import {
+namespace {
+
+// What a HEIF decode costs is counted from the boxes: the grid's tiles as listed, the pixels of
+// their ispe and the bytes of their iloc extents, each as often as the tile is listed.
+TEST(HeifWebP, TheDecodeCostIsCountedFromTheBoxes) {
+    const std::vector<uint8_t> grid = ReadBytes(kRegressions / "heif" / "grid-850-cells-one-tile.heic");
+    const HeifCost cost = HeifDecodeCost(grid.data(), grid.size());
+    EXPECT_EQ(cost.tiles, 850);
+    EXPECT_EQ(cost.pixels, 850 * 256 * 256);
+    const std::vector<uint8_t> tile = ReadBytes(kFixtures / "heic-8bit.heic");
+    const HeifCost one = HeifDecodeCost(tile.data(), tile.size());
+    // heif-enc's own file: one 128 x 64 picture (no tiles), coded in a few hundred bytes.
+    EXPECT_EQ(one.tiles, 0);
+    EXPECT_EQ(one.pixels, 128 * 64);
+    EXPECT_GT(one.bytes, 100);
+    EXPECT_LT(one.bytes, static_cast<int64_t>(tile.size()));
+    EXPECT_EQ(cost.bytes % 850, 0);
+}
+
+// A HEIF above the pixels of a picture used as it is loads when fitted, within the decode's
+// budget (a grid of 16 x 20 cells of one tile: 4096 x 5120), and is refused with its own size
+// when used as it is.
+TEST(HeifWebP, AFittedHeifMayBeLargerThanAPart) {
+    const fs::path file = kRegressions / "heif" / "grid-320-cells-one-tile.heic";
+    try {
+        (void)Read(file);
+        ADD_FAILURE() << "read";
+    } catch (const EPictureError& e) {
+        EXPECT_EQ(e.Data(), PictureTooLargeFailure(4096, 5120, budget::kMaxPartPixels));
+    }
+    const Picture fitted = Read(file, FitRequest{FitMode::Cover, 240, 320});
+    EXPECT_EQ(fitted.width, 240);
+    EXPECT_EQ(fitted.height, 320);
+    EXPECT_EQ(fitted.sourceWidth, 4096);
+    EXPECT_EQ(fitted.sourceHeight, 5120);
+    // The tile is one colour (90, 120, 200 through HEVC): so is the fitted picture.
+    EXPECT_NEAR(fitted.pixels[3 * (160 * 240 + 120)], 90, 4);
+    EXPECT_NEAR(fitted.pixels[3 * (160 * 240 + 120) + 2], 200, 4);
+}
+
+// The first frame of an animation sits at its offset on a transparent canvas, and only it is
+// decoded: the 92-byte file's canvas made 6 x 4 and its 1 x 1 red frame moved to (2, 2).
+TEST(HeifWebP, AnAnimationsFirstFrameSitsWhereItIsOnTheCanvas) {
+    std::vector<uint8_t> bytes = ReadBytes(kRegressions / "webp" / "animated-8192-canvas-one-pixel.webp");
+    ASSERT_EQ(bytes.size(), 92u);
+    // VP8X: canvas width - 1 and height - 1 at 24 and 27; ANMF: the frame's x / 2 and y / 2 at 52 and 55.
+    const auto put24 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 3; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    ASSERT_EQ(std::string(bytes.begin() + 44, bytes.begin() + 48), "ANMF");
+    put24(24, 5);
+    put24(27, 3);
+    put24(52, 1);
+    put24(55, 1);
+    const Picture p = ReadWebP(bytes.data(), bytes.size());
+    ASSERT_EQ(p.width, 6);
+    ASSERT_EQ(p.height, 4);
+    ASSERT_EQ(p.alpha.size(), 24u);
+    for (size_t i = 0; i < 24; ++i) EXPECT_EQ(p.alpha[i], i == 2 * 6 + 2 ? 255 : 0) << i;
+    EXPECT_EQ(p.ColourAt(2 * 6 + 2), (Rgb{255, 0, 0}));
+    // Fitted: the canvas covers the screen, the frame's pixel in its part of it.
+    const Picture fitted = ReadWebP(bytes.data(), bytes.size(), FitRequest{FitMode::Contain, 6, 4});
+    EXPECT_EQ(fitted.alpha, p.alpha);
+    EXPECT_EQ(fitted.ColourAt(2 * 6 + 2), (Rgb{255, 0, 0}));
+}
+
+// A long thin WebP covering the screen is scaled up by the fitting, not by the decoder: it
+// loads, and tells its own size (it was refused as "1310640 x 320" pixels).
+TEST(HeifWebP, ALongThinWebPCoversTheScreen) {
+    constexpr int kW = 16383, kH = 4;
+    std::vector<uint8_t> rgb(static_cast<size_t>(kW) * kH * 3);
+    for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = static_cast<uint8_t>(i / 3 % 251);
+    uint8_t* out = nullptr;
+    const size_t size = WebPEncodeLosslessRGB(rgb.data(), kW, kH, kW * 3, &out);
+    ASSERT_GT(size, 0u);
+    const std::vector<uint8_t> webp(out, out + size);
+    WebPFree(out);
+    const Picture p = ReadWebP(webp.data(), webp.size(), FitRequest{FitMode::Cover, 240, 320});
+    EXPECT_EQ(p.width, 240);
+    EXPECT_EQ(p.height, 320);
+    EXPECT_EQ(p.sourceWidth, kW);
+    EXPECT_EQ(p.sourceHeight, kH);
+    const Picture whole = Fit(ReadWebP(webp.data(), webp.size()), FitRequest{FitMode::Cover, 240, 320});
+    EXPECT_EQ(p.pixels, whole.pixels);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST(ReaderLimits, DeclaredSizesBeyondTheBudgetsOrTheDataAreRefusedAtOnce) {
         {"16-bit RGBA png 16384 x 8193 fitted", test::WithPngSize(rgba16, 16384, 8193), true, cover,
          TooLarge(16384, 8193, budget::kMaxFittedDataBytes / 8)},
         {"interlaced png 8193 x 8192 fitted", test::WithPngSize(interlaced, 8193, 8192), true, cover,
-         TooLarge(8193, 8192, kPart)},
+         TooLarge(8193, 8192, budget::kMaxWholeDecodePixels)},
         {"jpeg 60000 x 60000", WithJpegSize(jpeg, 60000, 60000), false, cover, TooLarge(60000, 60000, kFitted)},
         {"jpeg 9000 x 9000 used as it is", WithJpegSize(jpeg, 9000, 9000), false, none, TooLarge(9000, 9000, kPart)},
         {"jpeg 16000 x 16000 fitted", WithJpegSize(jpeg, 16000, 16000), false, cover,
@@ -347,12 +347,12 @@ TEST(GifLimits, HostileFilesAreRefusedAtOnce) {
              TooLarge(65535, 65535, budget::kMaxPartPixels)},
             {"frame 65535 x 65535 fitted", Gif(65535, 65535, 0, 0, 65535, 65535), kCover,
              TooLarge(65535, 65535, budget::kMaxFittedPixels)},
-            {"frame 8000 x 8000 in a few bytes", Gif(8000, 8000, 0, 0, 8000, 8000), kNone,
-             test::TooShortFault(8000, 8000)},
+            {"frame 4000 x 4000 in a few bytes", Gif(4000, 4000, 0, 0, 4000, 4000), kNone,
+             test::TooShortFault(4000, 4000)},
             {"screen 65535 x 65535 around a pixel", Gif(65535, 65535, 0, 0, 1, 1), kNone,
              TooLarge(65535, 65535, budget::kMaxPartPixels)},
-            {"screen 8000 x 8000 around a pixel", Gif(8000, 8000, 0, 0, 1, 1), kNone,
-             test::TooShortFault(8000, 8000)},
+            {"screen 4000 x 4000 around a pixel", Gif(4000, 4000, 0, 0, 1, 1), kNone,
+             test::TooShortFault(4000, 4000)},
             {"cut inside the frame", cut, kNone, test::Fault(FailureKind::PictureEndsEarly, "GIF")},
             {"cut in the header", Bytes(one.begin(), one.begin() + 8), kNone, test::Fault(FailureKind::PictureEndsEarly, "GIF")},
             {"no frame", noFrame, kNone, test::Fault(FailureKind::PictureNoImage, "GIF")},
@@ -421,12 +421,13 @@ TEST(TiffLimits, HostileFilesAreRefusedAtOnce) {
              TooLarge(20000, 20000, budget::kMaxFittedPixels)},
             {"a million strips listed in a few bytes", Tiff(GreyEntries(1, 1000000, 1, 1000000), 300), kNone,
              test::Fault(FailureKind::PictureEndsEarly, "TIFF", "the file is too short for its strips or tiles")},
-            {"8000 x 8000 Deflate in a few bytes", Tiff(GreyEntries(8000, 8000, 8000, 1, 8), 8), kNone,
-             test::TooShortFault(8000, 8000)},
-            // (Deflate: libtiff would cut an uncompressed strip into many.)
-            {"one strip of 16384 x 16384 fitted", Tiff(GreyEntries(16384, 16384, 16384, 1, 8), 70000), kCover,
-             TooLarge(16384, 16384, budget::kMaxPartPixels)},
-            {"cut inside the strip", cut, kNone, test::Fault(FailureKind::PictureDamaged, "TIFF", "the picture's data is damaged or cut short")},
+            {"4000 x 4000 Deflate in a few bytes", Tiff(GreyEntries(4000, 4000, 4000, 1, 8), 8), kNone,
+             test::TooShortFault(4000, 4000)},
+            // (Deflate: libtiff would cut an uncompressed strip into many; 270 KB: as much as
+            // Deflate needs for the strip's 256 MB.)
+            {"one strip of 16384 x 16384 fitted", Tiff(GreyEntries(16384, 16384, 16384, 1, 8), 270000), kCover,
+             TooLarge(16384, 16384, budget::kMaxWholeDecodePixels)},
+            {"cut inside the strip", cut, kNone, test::TooShortFault(4, 2)},
             {"cut in the header", Bytes(good.begin(), good.begin() + 6), kNone,
              test::Fault(FailureKind::PictureNoImage, "TIFF")},
         },
@@ -435,6 +436,46 @@ TEST(TiffLimits, HostileFilesAreRefusedAtOnce) {
     const Picture p = ReadTiff(good.data(), good.size());
     EXPECT_EQ(p.width, 4);
     EXPECT_EQ(p.pixels, Bytes(24, 0x80));
+}
+
+// A 16384 x 16384 TIFF of three 8-bit samples, Deflate, in four strips of 4096 rows (each
+// within the pixels of a strip decoded whole), each strip 200 KB of bytes: as many as Deflate
+// needs for its 192 MB of samples (the bytes are no Deflate data).
+Bytes FourStripTiff(uint32_t photometric) {
+    constexpr uint32_t kStrips = 4, kStripBytes = 200000;
+    const std::vector<std::array<uint32_t, 4>> entries = {
+        {256, 4, 1, 16384}, {257, 4, 1, 16384}, {258, 3, 1, 8},      {259, 3, 1, 8}, {262, 3, 1, photometric},
+        {273, 4, kStrips, 0}, {277, 3, 1, 3},    {278, 4, 1, 4096}, {279, 4, kStrips, 0}};
+    const uint32_t tables = 8 + 2 + 12 * static_cast<uint32_t>(entries.size()) + 4;
+    const uint32_t data = tables + 2 * 4 * kStrips;
+    Bytes b = {'I', 'I', 42, 0};
+    Put32(b, 8);
+    Put16(b, static_cast<uint32_t>(entries.size()));
+    for (const auto& e : entries) {
+        Put16(b, e[0]);
+        Put16(b, e[1]);
+        Put32(b, e[2]);
+        if (e[1] == 3) {
+            Put16(b, e[3]);
+            Put16(b, 0);
+        } else {
+            Put32(b, e[0] == 273 ? tables : e[0] == 279 ? tables + 4 * kStrips : e[3]);
+        }
+    }
+    Put32(b, 0);
+    for (uint32_t i = 0; i < kStrips; ++i) Put32(b, data + i * kStripBytes);
+    for (uint32_t i = 0; i < kStrips; ++i) Put32(b, kStripBytes);
+    b.resize(b.size() + kStrips * kStripBytes, 0x80);
+    return b;
+}
+
+// Samples that lcms2 converts pixel by pixel before the fitting (L*a*b*, CMYK with a profile)
+// may have the pixels of a picture decoded whole: a fitted 16384 x 16384 L*a*b* TIFF is refused
+// for its size where the same RGB one is read (and found damaged).
+TEST(TiffLimits, AConvertedPictureHasThePixelsOfOneDecodedWhole) {
+    ExpectRefusedAtOnce({{"L*a*b*", FourStripTiff(8), kCover, TooLarge(16384, 16384, budget::kMaxWholeDecodePixels)},
+                         {"RGB", FourStripTiff(2), kCover, test::Fault(FailureKind::PictureDamaged, "TIFF")}},
+                        ReadTiff);
 }
 
 // libtiff says nothing on the terminal, whatever the file.

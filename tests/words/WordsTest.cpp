@@ -234,6 +234,19 @@ std::vector<WordsCase> Cases() {
         {"PictureTooLarge", picture, "画像が 16384 × 16384 ピクセルあり、上限の 67108864 ピクセルを超えます",
          "The picture is 16384 x 16384 pixels, more than the 67108864 pixels it may have."},
         {"ReadOnly", readOnly, "ファイル /out/face.scl は読み込み専用です", "The file /out/face.scl is read-only."},
+        {"PictureDecodeTooLarge", DecodeTooLargeFailure(FailureKind::PictureDecodeTooLarge, 55705600, 850, 50331648),
+         "画像は 850 枚のタイルからなり、復号すると 55705600 ピクセルになり、上限の 50331648 ピクセルを超えます"
+         "（画面に合わせるときも全体を復号します）",
+         "The picture is made of 850 tiles whose decoding makes 55705600 pixels, more than the 50331648 a picture "
+         "may make (it is decoded whole, also when fitted)."},
+        {"PictureDecodeTooLargeWhole", DecodeTooLargeFailure(FailureKind::PictureDecodeTooLarge, 200000000, 0, 50331648),
+         "画像を復号すると 200000000 ピクセルになり、上限の 50331648 ピクセルを超えます（画面に合わせるときも全体を復号します）",
+         "Decoding the picture makes 200000000 pixels, more than the 50331648 a picture may make (it is decoded whole, "
+         "also when fitted)."},
+        {"PictureDataTooLarge", DecodeTooLargeFailure(FailureKind::PictureDataTooLarge, 98000000, 256, 33554432),
+         "画像は 256 枚のタイルからなり、復号に 98000000 バイトの符号を読み、上限の 33554432 バイトを超えます",
+         "The picture is made of 256 tiles whose decoding reads 98000000 bytes of coded data, more than the 33554432 "
+         "bytes a picture may read."},
         {"NotAPicture", Unsupported(""), "画像ではありません。読み込めるのは BMP、PNG、JPEG の画像です",
          "Not a picture: only BMP, PNG and JPEG pictures load."},
         {"BadJson", json, "JSON として正しくありません（14 バイト目）",
