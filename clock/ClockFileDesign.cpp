@@ -1,5 +1,6 @@
 #include "clock/ClockFileDesign.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -34,7 +35,10 @@ void LoadPartRecord(ClockDesign& design, const Bytes& file, const PartSlotInfo& 
                                   std::to_string(budget::kMaxPartPixels) + " pixels a part may have");
     PartSource source;
     source.kind = PartSource::Kind::ClockFile;
-    source.bytes = std::make_shared<const std::vector<uint8_t>>(file.begin() + pngAt, file.begin() + pngAt + record.pngSize);
+    // Both ends lie within the file (the record was read from it), so they fit in an iterator's
+    // difference on every target.
+    const auto first = file.begin() + static_cast<std::ptrdiff_t>(pngAt);
+    source.bytes = std::make_shared<const std::vector<uint8_t>>(first, first + static_cast<std::ptrdiff_t>(record.pngSize));
     const std::vector<uint8_t>& png = *source.bytes;
     try {
         LoadPartSource(design, slot.slot, png, std::move(source), std::string());

@@ -129,7 +129,8 @@ void ReadItemPixels(const Box& iprp, ItemCosts& costs) {
         for (uint64_t a = 0; a < count; ++a) {
             uint64_t association = 0;
             if (!ReadNumber(ipma.body, ipma.size, at, wideIndex ? 2 : 1, association)) return;
-            const uint64_t index = association & (wideIndex ? 0x7FFF : 0x7F);
+            // 15 bits at most: an index of the list on every target.
+            const size_t index = static_cast<size_t>(association & (wideIndex ? 0x7FFF : 0x7F));
             if (index < ispe.size() && ispe[index] > 0) costs.pixels[static_cast<uint32_t>(item)] = ispe[index];
         }
     }

@@ -131,6 +131,7 @@ int32_t TransferDib(TBitmap& dest, int64_t dx, int64_t dy, int64_t dw, int64_t d
     if (!srcIndexed && destIndexed) nearest = std::make_unique<NearestCache>(table.data(), tableCount);
 
     std::vector<uint8_t> indices(srcIndexed ? static_cast<size_t>(n) : 0);
+    const size_t count = static_cast<size_t>(n);  // the row's pixels, as an index of the vectors
     const int srcBytes = src.bpp / 8;
     const int destBytes = dbpp / 8;
     static const uint8_t kZeroPixel[4] = {0, 0, 0, 0};
@@ -155,10 +156,10 @@ int32_t TransferDib(TBitmap& dest, int64_t dx, int64_t dy, int64_t dw, int64_t d
                 if (!stretchX) {
                     idx = srow + srcX0;
                 } else {
-                    for (int64_t k = 0; k < n; ++k) indices[k] = srow[xs[k]];
+                    for (size_t k = 0; k < count; ++k) indices[k] = srow[xs[k]];
                 }
             } else {
-                for (int64_t k = 0; k < n; ++k) indices[k] = static_cast<uint8_t>(GetIndex(srow, xs[k], src.bpp));
+                for (size_t k = 0; k < count; ++k) indices[k] = static_cast<uint8_t>(GetIndex(srow, xs[k], src.bpp));
             }
             if (dbpp == 8) {
                 uint8_t* d = drow + x0;
@@ -178,7 +179,7 @@ int32_t TransferDib(TBitmap& dest, int64_t dx, int64_t dy, int64_t dw, int64_t d
                 continue;
             }
             for (int64_t k = 0; k < n; ++k) {
-                const uint8_t* p = srow != nullptr ? srow + xs[k] * srcBytes : kZeroPixel;
+                const uint8_t* p = srow != nullptr ? srow + xs[static_cast<size_t>(k)] * srcBytes : kZeroPixel;
                 if (destIndexed) {
                     SetIndex(drow, x0 + k, dbpp, nearest->Index(RGB(p[2], p[1], p[0])));
                 } else {

@@ -138,7 +138,8 @@ void PrepareStandardStreams();
 std::string SystemLanguage();
 
 // The folders the system keeps fonts in, for a build without fontconfig: on Windows
-// %WINDIR%\Fonts and the user's %LOCALAPPDATA%\Microsoft\Windows\Fonts; none on POSIX.
+// %WINDIR%\Fonts and the user's %LOCALAPPDATA%\Microsoft\Windows\Fonts; none on POSIX; in the
+// browser the virtual folder the page puts its fonts into.
 std::vector<std::string> FontFolders();
 
 // ---- volumes ----

@@ -227,7 +227,7 @@ class TZStreamRec {
 public:
     TZStreamRec(int level, uInt outputSize, TStream& target) : target_(target), size_(outputSize) {
         std::memset(&zs_, 0, sizeof zs_);
-        out_ = std::make_unique_for_overwrite<uint8_t[]>(outputSize);
+        out_.reset(new uint8_t[outputSize]);  // left unset: deflate fills it
         zs_.next_out = out_.get();
         zs_.avail_out = size_;
         const int rc = deflateInit2(&zs_, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);

@@ -485,6 +485,9 @@ bool SafeEntryName(const std::string& name) {
 
 class ProjectReader {
 public:
+    // Reads a face style as a project's description does.
+    friend FaceStyle qv::project::ReadFaceStyle(const json::Value& style);
+
     explicit ProjectReader(const Bytes& bytes) : bytes_(bytes) {}
 
     Project Read() {
@@ -993,6 +996,14 @@ private:
 
 Project ReadProject(const std::vector<uint8_t>& bytes) { return ProjectReader(bytes).Read(); }
 
+FaceStyle ReadFaceStyle(const json::Value& style) {
+    // A style read as the newest format reads it, from a reader of no file.
+    static const Bytes none;
+    ProjectReader reader(none);
+    reader.format_ = kFormat;
+    return reader.Face(style);
+}
+
 namespace {
 
 // Every part that holds a picture was loaded from the file, as a clock file's parts are.
@@ -1013,12 +1024,6 @@ Project OpenProject(const std::string& fileName) {
     return project;
 }
 
-namespace {
-
-// Whether a file whose first bytes are `head` is read as a project: one that starts as a project
-// does, and also a ZIP or a file named as a project that is no clock file, so that a damaged or
-// foreign project is refused as a project ("the mimetype entry is missing") and not as a clock
-// file with the wrong magic.
 bool TakenAsProject(const Bytes& head, const std::string& fileName) {
     if (IsProjectData(head)) return true;
     if (head.size() >= static_cast<size_t>(clockfile::kMagicSize) &&
@@ -1032,8 +1037,6 @@ bool TakenAsProject(const Bytes& head, const std::string& fileName) {
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return extension == kExtension;
 }
-
-}  // namespace
 
 bool IsProjectFile(const std::string& fileName) {
     // The `mimetype` entry's local header, its name and its content come first.

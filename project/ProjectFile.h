@@ -79,6 +79,16 @@ Project ReadProject(const std::vector<uint8_t>& bytes);
 // holding kMimeType): how a file is told apart from a clock file by its bytes, not its name.
 bool IsProjectData(const std::vector<uint8_t>& bytes);
 
+// The face style that face.json's member "style" describes, checked as a project's is (an
+// Exception with a ProjectSchema failure for one it refuses).
+FaceStyle ReadFaceStyle(const json::Value& style);
+
+// Whether a file whose first bytes are `head` is read as a project: one that starts as a project
+// does, and also a ZIP or a file named as a project that is no clock file, so that a damaged or
+// foreign project is refused as a project ("the mimetype entry is missing") and not as a clock
+// file with the wrong magic.
+bool TakenAsProject(const std::vector<uint8_t>& head, const std::string& fileName);
+
 // Reads the file and its project; every failure names the file (as OpenClockFile does).
 Project OpenProject(const std::string& fileName);
 

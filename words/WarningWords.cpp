@@ -1,8 +1,8 @@
 #include "words/WarningWords.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "clock/ClockDesign.h"
 #include "clock/Screen.h"
@@ -17,11 +17,13 @@ std::string Size(int64_t width, int64_t height) { return N(width) + " x " + N(he
 
 // A number with one decimal, the same in every locale ("1.4"), rounded down so that a ratio
 // just under 3 never reads "3.0".
+// Whole tenths in integers: the same text on every C++ library (the browser build's has no
+// floating-point to_chars).
 std::string OneDecimal(double v) {
-    v = std::floor(v * 10) / 10;
-    char text[32];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 1);
-    return ec == std::errc() ? std::string(text, end) : std::string("?");
+    if (!std::isfinite(v)) return "?";
+    const long long tenths = std::llround(std::floor(v * 10));
+    const unsigned long long size = static_cast<unsigned long long>(tenths < 0 ? -tenths : tenths);
+    return (tenths < 0 ? "-" : "") + std::to_string(size / 10) + "." + std::to_string(size % 10);
 }
 std::string Percent(double share) { return N(std::llround(share * 100)) + "%"; }
 

@@ -237,7 +237,14 @@ void PrepareStandardStreams() {}
 
 std::string SystemLanguage() { return {}; }
 
+#ifdef __EMSCRIPTEN__
+// In the browser: the folder of the virtual file system that the bundled fonts and the
+// person's own are put into (project/FaceApi.h).
+std::vector<std::string> FontFolders() { return {"/fonts"}; }
+#else
+// fontconfig finds the fonts here.
 std::vector<std::string> FontFolders() { return {}; }
+#endif
 
 int64_t ProcessId() { return ::getpid(); }
 
