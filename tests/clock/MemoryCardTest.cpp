@@ -103,7 +103,12 @@ public:
     bool Mounted() const { return mounted_; }
     const std::string& Root() const { return mount_; }
     void Unmount() {
-        if (mounted_) (void)Run("fusermount -u '" + mount_ + "'");
+        // The FUSE server may still be busy with the last write: tried again, then detached.
+        for (int attempt = 0; mounted_ && attempt < 20; ++attempt) {
+            if (Run("fusermount -u '" + mount_ + "'")) mounted_ = false;
+            else Run("sleep 0.1");
+        }
+        if (mounted_) (void)Run("fusermount -uz '" + mount_ + "'");
         mounted_ = false;
         std::error_code ec;
         fs::remove(mount_, ec);

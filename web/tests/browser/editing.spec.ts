@@ -97,7 +97,9 @@ test('unsaved work comes back after a reload, with the window restore question',
   const before = await downloadOf(page, () => exportButton.click());
   await page.reload();
   const question = page.getByRole('alertdialog', { name: t('復元') });
-  await expect(question.getByText(t('%1 の保存されていない作業を復元しますか?', 'photo.jpg'))).toBeVisible();
+  // The window's question: the work's name, then when it was kept.
+  const asked = t('「%1」の保存されていない作業 (%2) を復元しますか?', 'photo.jpg', '\u0000').split('\u0000')[0];
+  await expect(question).toContainText(asked);
   await question.getByRole('button', { name: t('復元') }).click();
   // Restored, the work goes on under its name, not saved anywhere but in the browser.
   await expect(page).toHaveTitle(/^photo\.jpg \*/);
