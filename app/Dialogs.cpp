@@ -170,7 +170,7 @@ std::optional<std::string> QtDialogProvider::OpenPicture(QWidget* parent,
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
     KeepLastFolder(*settings, files.first());
-    return files.first().toStdString();
+    return QDir::toNativeSeparators(files.first()).toStdString();
 }
 
 std::optional<std::string> QtDialogProvider::SaveFile(QWidget* parent,
@@ -191,7 +191,7 @@ std::optional<std::string> QtDialogProvider::SaveFile(QWidget* parent,
     const QStringList files = dialog.selectedFiles();
     if (!files.isEmpty()) KeepLastFolder(*settings, files.first());
     if (files.isEmpty()) return std::nullopt;
-    return files.first().toStdString();
+    return QDir::toNativeSeparators(files.first()).toStdString();
 }
 
 void QtDialogProvider::ShowError(QWidget* parent, const QString& caption, const QString& text) {

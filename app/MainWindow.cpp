@@ -644,7 +644,7 @@ QString MainWindow::ProposedClockFile() const {
     if (background.KeepsPictureFile() && !background.PictureFileName().empty()) {
         const QFileInfo photo(QString::fromStdString(background.PictureFileName()));
         const QString name = photo.completeBaseName() + QStringLiteral(".") + QString::fromLatin1(kClockFileSuffix);
-        return photo.isAbsolute() ? photo.dir().filePath(name) : name;
+        return photo.isAbsolute() ? QDir::toNativeSeparators(photo.dir().filePath(name)) : name;
     }
     return QStringLiteral("face.") + QString::fromLatin1(kClockFileSuffix);
 }

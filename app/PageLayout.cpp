@@ -12,6 +12,9 @@ void ShowBackslashes(QLabel* label) {
     if (CurrentWindowLanguage() != WindowLanguage::English) return;
     QFont font = label->font();
     font.setFamilies({QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
+    // At the window's size now, so that the label is sized for the font it is drawn in (the
+    // window's font comes later and would otherwise change only the size).
+    font.setPixelSize(kWindowFontPixels);
     label->setFont(font);
     label->adjustSize();
 }
