@@ -204,7 +204,7 @@ void AutosaveWriter::Run() {
         std::optional<Failure> failure;
         bool wrote = false;
         try {
-            const std::vector<uint8_t> bytes = WriteProject(project);
+            const std::vector<uint8_t> bytes = WriteProject(project, PicturePacking::StoreCompressed);
             const std::lock_guard<std::mutex> file(fileMutex_);
             bool current = false;
             {

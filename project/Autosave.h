@@ -68,7 +68,8 @@ std::string SetAsideLeftAutosave(LeftAutosave& left);
 
 // One editor's autosave, written in the background. Write hands over a copy of the project (the
 // design's pictures are shared, so the copy is cheap); a worker thread makes the file's bytes
-// and replaces the autosave through the one file replace. A write not yet begun is replaced by
+// (PicturePacking::StoreCompressed: no picture deflated whose format compresses already) and
+// replaces the autosave through the one file replace. A write not yet begun is replaced by
 // a newer one. Remove takes the autosave away at once and drops every write asked for before it,
 // also one in progress.
 class AutosaveWriter {

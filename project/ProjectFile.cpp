@@ -323,7 +323,23 @@ void SetFaceMembers(const Project& project, json::Value& root) {
     root.Set(NameOf(FaceMember::Style), design.Style ? FaceStyleJson(*design.Style) : json::Value());
 }
 
-std::vector<uint8_t> WriteProject(const Project& project) {
+namespace {
+
+// Whether a picture of the format is deflated in the project: not when its format compresses
+// already (PNG and JPEG always; HEIF, AVIF and WebP too when packed for the autosave).
+bool Deflated(const import::PictureFormat* format, PicturePacking packing) {
+    if (format == nullptr) return true;
+    for (const char* name : {"PNG", "JPEG"})
+        if (std::strcmp(format->name, name) == 0) return false;
+    if (packing == PicturePacking::StoreCompressed)
+        for (const char* name : {"HEIF", "AVIF", "WebP"})
+            if (std::strcmp(format->name, name) == 0) return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> WriteProject(const Project& project, PicturePacking packing) {
     const ClockDesign& design = project.design;
     json::Value root = json::Value::MakeObject();
     root.Set(NameOf(FaceMember::Format), FormatNeeded(design));
@@ -351,8 +367,7 @@ std::vector<uint8_t> WriteProject(const Project& project) {
             const import::PictureFormat* format = FormatOf(*source.bytes);
             const std::string extension = format != nullptr ? format->extensions.front() : "bin";
             std::string name = "pictures/" + SlotKey(slot) + "." + extension;
-            // PNG and JPEG are compressed already; anything else is deflated.
-            const bool deflate = format == nullptr || (std::strcmp(format->name, "PNG") != 0 && std::strcmp(format->name, "JPEG") != 0);
+            const bool deflate = Deflated(format, packing);
             v.Set(NameOf(FaceMember::Entry), name);
             v.Set(NameOf(FaceMember::Name), json::ValidUtf8(source.name));
             v.Set(NameOf(FaceMember::Fit), import::FitModeName(source.fit));

@@ -68,8 +68,14 @@ int32_t FormatNeeded(const ClockDesign& design);
 // description shares them).
 void SetFaceMembers(const Project& project, json::Value& object);
 
+// How the pictures a person gave are packed. AsSaved: PNG and JPEG stored, every other format
+// deflated, as a saved project has always had them (its bytes stay). StoreCompressed: HEIF, AVIF
+// and WebP stored as well, which deflating only makes larger and slower (the autosave, written
+// again and again). Both read back to the same project.
+enum class PicturePacking { AsSaved, StoreCompressed };
+
 // The project file's bytes.
-std::vector<uint8_t> WriteProject(const Project& project);
+std::vector<uint8_t> WriteProject(const Project& project, PicturePacking packing = PicturePacking::AsSaved);
 
 // The project the bytes hold. Raises an Exception whose Failure says what is wrong (a project
 // failure kind; the file field empty) for bytes it refuses; reads nothing outside the bytes.

@@ -21,6 +21,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/Json.h"
+#include "project/Autosave.h"
 #include "project/FaceMembers.h"
 #include "project/ProjectFile.h"
 #include "tests/support/FontLookupRelease.h"
@@ -363,6 +364,63 @@ TEST(ProjectFile, PicturesAreKeptByteForByteUnderNamesOfTheirSlots) {
         for (int32_t x = 0; x < 240; ++x)
             differing += thumbnail.At(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) != (preview.Canvas().GetPixel(x, y) & 0xFFFFFF);
     EXPECT_EQ(differing, 0);
+}
+
+TEST(ProjectFile, PackedForTheAutosaveHeifAvifAndWebPAreStored) {
+    const PictureFiles files;
+    // Picture bytes of each format as they are sniffed (the pixels stay those of the JPEG).
+    const auto sniffed = [](std::string_view head) {
+        Bytes b(4096, 7);
+        std::copy(head.begin(), head.end(), b.begin());
+        return b;
+    };
+    using namespace std::string_view_literals;
+    const Bytes heic = sniffed("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic"sv);
+    const Bytes avif = sniffed("\0\0\0\x18" "ftypavif\0\0\0\0mif1avif"sv);
+    const Bytes webp = sniffed("RIFF\0\0\0\0WEBPVP8 "sv);
+    const struct {
+        Bytes bytes;
+        const char* entry;
+    } cases[] = {{heic, "pictures/background.heic"}, {avif, "pictures/background.avif"},
+                 {webp, "pictures/background.webp"}};
+    const auto withBackground = [&files](const Bytes& bytes) {
+        Project project = FromPictures(files);
+        DesignPart part = project.design.Part(Background);
+        part.source.bytes = std::make_shared<const Bytes>(bytes);
+        project.design.SetPart(Background, std::move(part));
+        return project;
+    };
+    for (const auto& c : cases) {
+        const Project project = withBackground(c.bytes);
+        const Bytes saved = WriteProject(project);
+        const Bytes autosaved = WriteProject(project, PicturePacking::StoreCompressed);
+        const std::vector<ZipEntry> savedEntries = Entries(saved), autosavedEntries = Entries(autosaved);
+        ASSERT_NE(Find(savedEntries, c.entry), nullptr) << c.entry;
+        ASSERT_NE(Find(autosavedEntries, c.entry), nullptr) << c.entry;
+        EXPECT_EQ(Find(savedEntries, c.entry)->method, ZIP_CM_DEFLATE) << "a saved project keeps its bytes";
+        EXPECT_EQ(Find(autosavedEntries, c.entry)->method, ZIP_CM_STORE) << c.entry;
+        EXPECT_EQ(Find(autosavedEntries, c.entry)->bytes, c.bytes);
+        // The same entries with the same bytes; every other one packed as in the saved project.
+        ASSERT_EQ(savedEntries.size(), autosavedEntries.size());
+        for (size_t i = 0; i < savedEntries.size(); ++i) {
+            EXPECT_EQ(autosavedEntries[i].name, savedEntries[i].name);
+            EXPECT_EQ(autosavedEntries[i].bytes, savedEntries[i].bytes) << savedEntries[i].name;
+            if (savedEntries[i].name != c.entry) {
+                EXPECT_EQ(autosavedEntries[i].method, savedEntries[i].method) << savedEntries[i].name;
+            }
+        }
+    }
+
+    // The autosave is written so.
+    const test::ScratchDir root;
+    AutosaveWriter writer(root / "autosave");
+    writer.Write(withBackground(heic));
+    writer.Wait();
+    const std::vector<ZipEntry> autosave = Entries(test::ReadFile(writer.FileName()));
+    ASSERT_NE(Find(autosave, "pictures/background.heic"), nullptr);
+    EXPECT_EQ(Find(autosave, "pictures/background.heic")->method, ZIP_CM_STORE);
+    EXPECT_EQ(Find(autosave, "pictures/background.heic")->bytes, heic);
+    writer.Remove();
 }
 
 TEST(ProjectFile, MimetypeIsTheFirstEntryStoredWithFixedTimes) {
