@@ -43,15 +43,15 @@ QSpinBox* OffsetBox(QWidget* parent, const char* name, int left, int top, const 
     return box;
 }
 
-// The preview's frame around the picture, and the room kept beside and below it: the column of
-// group boxes on the right, the zoom row below.
-constexpr int kPanelLeft = 10;
-constexpr int kPanelTop = 10;
-constexpr int kPanelFrame = 1;
-constexpr int kColumnGap = 12;
+// The handset around the preview, and the room kept beside and below it: the column of group
+// boxes on the right, the zoom row below (nearer under the handset, whose dark body sets it off).
+constexpr int kPanelLeft = 6;
+constexpr int kPanelTop = 4;
+constexpr int kColumnGap = 10;
 constexpr int kColumnWidth = 209;
 constexpr int kRightMargin = 8;
 constexpr int kZoomRowGap = 8;
+constexpr int kUnderPreviewGap = 4;
 constexpr int kZoomRowHeight = 22;
 constexpr int kZoomBoxWidth = 150;
 constexpr int kBottomMargin = 8;
@@ -63,9 +63,7 @@ QRect ToQRect(const TRect& area) { return {area.Left, area.Top, area.Width(), ar
 PlacementSettingsPage::PlacementSettingsPage(const ClockDesign& design, QWidget* parent)
     : QWidget(parent), design_(design) {
     setObjectName(QStringLiteral("TabSheet4"));
-    PreviewPanel = Place(new QFrame(this), "Panel3", 10, 10, 242, 322);
-    PreviewPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    PreviewPanel->setLineWidth(1);
+    PreviewPanel = Place(new HandsetFrame(this), "Panel3", kPanelLeft, kPanelTop, 248, 332);
     PreviewView = Place(new PlacementView(PreviewPanel), "Image3", 0, 0, kScreenWidth, kScreenHeight);
     PreviewView->ShowEnlarged(QSize(kScreenWidth, kScreenHeight), 1);
     PreviewView->GroupArea = [this](Group group) { return ToQRect(GroupArea(design_, group)); };
@@ -101,6 +99,7 @@ PlacementSettingsPage::PlacementSettingsPage(const ClockDesign& design, QWidget*
     PreviewTimeEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     PreviewTimeEdit->setDateTime(QDateTime(QDate(2027, 12, 31), QTime(23, 59)));
     PreviewTimeEdit->setEnabled(false);
+    PreviewTimeBox->setCurrentIndex(ShowCurrentTime);
     StyleButton = Place(new QPushButton(Caption("PlacementStyleButton"), this), "PlacementStyleButton", 371, 356, 102, 21);
     StyleButton->setToolTip(QCoreApplication::translate("Captions", "時刻と日付の文字をまとめて、ひとつの体裁で作ります"));
     ZoomLabel = AutoSizeLabel(this, "ZoomLabel", kPanelLeft, 344, 0, 0);
@@ -136,7 +135,7 @@ PlacementSettingsPage::PlacementSettingsPage(const ClockDesign& design, QWidget*
     QWidget::setTabOrder(TurnPhotoButton, PhotoZoomSlider);
     connect(ZoomBox, &QComboBox::currentIndexChanged, this, [this] {
         // A fixed zoom larger than the room grows the window, as far as the screen allows.
-        const QSize shown = PreviewView->ShownSize(ChosenScale());
+        const QSize shown = HeldSize(ChosenScale());
         const QSize room = PreviewRoom(size());
         const QSize missing(std::max(0, shown.width() - room.width()), std::max(0, shown.height() - room.height()));
         QWidget* window = this->window();
@@ -164,6 +163,8 @@ PlacementSettingsPage::PlacementSettingsPage(const ClockDesign& design, QWidget*
     MinuteTimer->setSingleShot(true);
     connect(MinuteTimer, &QTimer::timeout, this, [this] { MinuteTick(); });
 
+    // The current time, chosen above, ticks from the start.
+    MinuteTick();
     connect(PreviewTimeBox, &QComboBox::currentIndexChanged, this, [this](int choice) {
         PreviewTimeEdit->setEnabled(choice == ShowTypedTime);
         if (choice == ShowCurrentTime) {
@@ -256,7 +257,7 @@ void PlacementSettingsPage::ShowOffsets() {
 
 int PlacementSettingsPage::ChosenScale() const {
     const int zoom = ZoomBox->currentIndex();
-    if (zoom <= ZoomFit) return PreviewView->FittingScale(PreviewRoom(size()));
+    if (zoom <= ZoomFit) return FittingScale(PreviewRoom(size()));
     // Zoom100 .. Zoom300 are 1 .. 3 logical pixels per screen pixel.
     return std::max(1, static_cast<int>(std::lround(zoom * devicePixelRatioF())));
 }
@@ -266,17 +267,27 @@ bool PlacementSettingsPage::ZoomRowInColumn(QSize pageSize) const {
 }
 
 QSize PlacementSettingsPage::PreviewRoom(QSize pageSize) const {
-    const int below = ZoomRowInColumn(pageSize) ? 0 : kZoomRowGap + kZoomRowHeight;
-    return {pageSize.width() - kPanelLeft - 2 * kPanelFrame - kColumnGap - kColumnWidth - kRightMargin,
-            pageSize.height() - kPanelTop - 2 * kPanelFrame - below - kBottomMargin};
+    const int below = ZoomRowInColumn(pageSize) ? 0 : kUnderPreviewGap + kZoomRowHeight;
+    return {pageSize.width() - kPanelLeft - kColumnGap - kColumnWidth - kRightMargin,
+            pageSize.height() - kPanelTop - below - kBottomMargin};
+}
+
+int PlacementSettingsPage::FittingScale(QSize room) const {
+    for (int scale = PreviewView->FittingScale(room); scale > 1; --scale) {
+        const QSize held = HeldSize(scale);
+        if (held.width() <= room.width() && held.height() <= room.height()) return scale;
+    }
+    return 1;
+}
+
+QSize PlacementSettingsPage::HeldSize(int scale) const {
+    return PreviewView->ShownSize(scale).grownBy(PreviewPanel->Margins(scale));
 }
 
 void PlacementSettingsPage::Relayout() {
-    const int scale = std::min(ChosenScale(), PreviewView->FittingScale(PreviewRoom(size())));
+    const int scale = std::min(ChosenScale(), FittingScale(PreviewRoom(size())));
     PreviewView->ShowEnlarged(QSize(kScreenWidth, kScreenHeight), scale);
-    const QSize shown = PreviewView->size();
-    PreviewView->move(kPanelFrame, kPanelFrame);
-    PreviewPanel->setGeometry(kPanelLeft, kPanelTop, shown.width() + 2 * kPanelFrame, shown.height() + 2 * kPanelFrame);
+    PreviewPanel->Hold(PreviewView, QPoint(kPanelLeft, kPanelTop));
     const int column = PreviewPanel->geometry().right() + 1 + kColumnGap;
     for (QWidget* w : std::initializer_list<QWidget*>{TimeGroup, DateGroup, PreviewTimeBox, PreviewTimeEdit, MovePhotoButton}) {
         w->move(column, w->y());
@@ -284,7 +295,8 @@ void PlacementSettingsPage::Relayout() {
     StyleButton->move(MovePhotoButton->geometry().right() + 1 + 5, StyleButton->y());
     // The zoom row goes under the column where the page is tall enough, else under the preview.
     const bool inColumn = ZoomRowInColumn(size());
-    const int row = (inColumn ? StyleButton->geometry().bottom() : PreviewPanel->geometry().bottom()) + 1 + kZoomRowGap;
+    const int row = inColumn ? StyleButton->geometry().bottom() + 1 + kZoomRowGap
+                             : PreviewPanel->geometry().bottom() + 1 + kUnderPreviewGap;
     const int rowLeft = inColumn ? column : kPanelLeft;
     const int rowRight = inColumn ? column + kColumnWidth : PreviewPanel->geometry().right() + 1;
     ZoomLabel->move(rowLeft, row + (kZoomRowHeight - ZoomLabel->height()) / 2);

@@ -44,7 +44,8 @@ public:
     // The design must outlive the page.
     explicit PlacementSettingsPage(const ClockDesign& design, QWidget* parent = nullptr);
 
-    QFrame* PreviewPanel = nullptr;
+    // The handset drawn around the preview.
+    HandsetFrame* PreviewPanel = nullptr;
     PlacementView* PreviewView = nullptr;
     QGroupBox* TimeGroup = nullptr;
     // The offsets, shown and typed ("X : 12"): a typed value moves the group within the same
@@ -65,7 +66,8 @@ public:
     // Centre the time or the date horizontally on the background.
     QPushButton* CentreTimeButton = nullptr;
     QPushButton* CentreDateButton = nullptr;
-    // What the preview shows: the sample, the current time or a typed date and time.
+    // What the preview shows: the sample, the current time (the choice a window starts with) or
+    // a typed date and time.
     QComboBox* PreviewTimeBox = nullptr;
     QDateTimeEdit* PreviewTimeEdit = nullptr;
     // Opens the face style's dialog.
@@ -150,8 +152,12 @@ private:
     // Whether the zoom row fits under the column of controls at the page's size (else it goes
     // under the preview).
     bool ZoomRowInColumn(QSize pageSize) const;
-    // The room the preview's picture may take at the page's size.
+    // The room the preview and its handset may take at the page's size.
     QSize PreviewRoom(QSize pageSize) const;
+    // The largest scale at which the preview in its handset fits the room.
+    int FittingScale(QSize room) const;
+    // The handset's size with the preview at the scale.
+    QSize HeldSize(int scale) const;
 
     const ClockDesign& design_;
     int64_t lastGesture_ = 0;

@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "clock/Screen.h"
@@ -220,6 +221,43 @@ bool PlacementView::focusNextPrevChild(bool next) {
         }
     }
     return TImage::focusNextPrevChild(next);
+}
+
+HandsetFrame::HandsetFrame(QWidget* parent) : QFrame(parent) { setFrameStyle(QFrame::NoFrame); }
+
+QMargins HandsetFrame::Margins(int scale) const {
+    const double ratio = devicePixelRatioF();
+    const auto logical = [&](int units) { return static_cast<int>(std::ceil(units * scale / ratio)); };
+    return {logical(kSideUnits), logical(kEndUnits), logical(kSideUnits), logical(kEndUnits)};
+}
+
+void HandsetFrame::Hold(TImage* view, QPoint at) {
+    scale_ = std::max(1, view->DeviceScale());
+    const QMargins margins = Margins(scale_);
+    view->move(margins.left(), margins.top());
+    setGeometry(QRect(at, view->size().grownBy(margins)));
+    update();
+}
+
+void HandsetFrame::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    // One screen pixel of the preview in logical pixels.
+    const double unit = scale_ / devicePixelRatioF();
+    const QRectF body = rect();
+    painter.setBrush(QColor::fromRgb(kBodyColour));
+    painter.drawRoundedRect(body, 3 * unit, 3 * unit);
+    // The bezel: one unit around the screen (the preview covers its inside).
+    const QMargins margins = Margins(scale_);
+    const QRectF screen = QRectF(rect()).marginsRemoved(QMarginsF(margins));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(QColor::fromRgb(kBezelColour));
+    painter.drawRect(screen.adjusted(-unit, -unit, unit, unit));
+    // The earpiece: a slot in the middle of the body above the screen.
+    const double slotWidth = 40 * unit;
+    painter.drawRect(QRectF(body.center().x() - slotWidth / 2, std::floor(margins.top() / 3.0), slotWidth, unit));
 }
 
 }  // namespace qv

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFrame>
+#include <QMargins>
 #include <QRect>
 
 #include <functional>
@@ -87,6 +89,31 @@ private:
     std::vector<SnapGuide> guides_;
     bool movingPhoto_ = false;
     bool draggingPhoto_ = false;
+};
+
+// The handset around the preview: a rounded dark body with a thin lighter bezel just around the
+// screen and an earpiece slot above it, all in units of one screen pixel at the preview's scale,
+// so that it grows with the zoom. The preview sits inside it at Margins(scale).
+class HandsetFrame : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr QRgb kBodyColour = 0xFF26282C;
+    static constexpr QRgb kBezelColour = 0xFF4A4E55;
+    // The body's width beside and above/below the screen, in screen pixels.
+    static constexpr int kSideUnits = 4;
+    static constexpr int kEndUnits = 6;
+
+    explicit HandsetFrame(QWidget* parent = nullptr);
+    // The body around the screen at `scale` device pixels per screen pixel, in logical pixels.
+    QMargins Margins(int scale) const;
+    // Lays the frame out around the view at the view's scale, its top-left corner at `at`.
+    void Hold(TImage* view, QPoint at);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int scale_ = 1;
 };
 
 }  // namespace qv

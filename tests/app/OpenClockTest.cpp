@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDropEvent>
 #include <QLabel>
@@ -53,7 +54,9 @@ protected:
         expectedPreview->SetSize(kScreenWidth, kScreenHeight);
         TBitmap swatch;
         swatch.SetSize(kSwatchSize, kSwatchSize);
-        UpdatePreview(design, swatch, *expectedPreview);
+        // The window shows the current time as it starts; its clock is set to one minute here.
+        form->PlacementPage->Clock = [] { return QDateTime(QDate(2027, 1, 5), QTime(3, 7, 42)); };
+        UpdatePreview(design, swatch, *expectedPreview, PreviewTimeAt(2027, 1, 5, 3, 7));
         return file;
     }
     void ExpectShowsNight(const std::string& file) {

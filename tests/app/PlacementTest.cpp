@@ -53,6 +53,11 @@ protected:
         form->ShowDesign();
         ShowPage(2);
     }
+    // Chooses the sample time (12:34, 12/14 Sunday) on the page, as a person would: the glyphs
+    // these tests read are the sample's.
+    void ChooseTheSample() {
+        form->PlacementPage->PreviewTimeBox->setCurrentIndex(PlacementSettingsPage::ShowSample);
+    }
     // A mouse move with the left button held (or not) to a point of the preview.
     void MoveMouse(const QPoint& at, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys = Qt::NoModifier) {
         QMouseEvent move(QEvent::MouseMove, QPointF(at), form->PlacementPage->PreviewView->mapToGlobal(QPointF(at)),
@@ -89,6 +94,7 @@ protected:
 };
 
 TEST_F(PlacementTest, DraggingTheTimeMovesItLiveAsOneUndoStep) {
+    ChooseTheSample();
     // The time's cells: 5 x 2 pixels wide, 3 high, at the background's corner.
     EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{1, 2, 0, 3, 4}));
     // Held free (Alt): without it the time's left edge, 3 pixels past the date's right edge,
@@ -190,6 +196,7 @@ TEST_F(PlacementTest, TabSelectsTheTimeThenTheDateAndTheSelectionIsOutlined) {
 }
 
 TEST_F(PlacementTest, CentreButtonsCentreEachGroupOnTheBackground) {
+    ChooseTheSample();
     QTest::mouseClick(form->PlacementPage->CentreTimeButton, Qt::LeftButton);
     EXPECT_EQ(form->Design().Time.x, 45);  // (100 - 10) / 2
     QTest::mouseClick(form->PlacementPage->CentreDateButton, Qt::LeftButton);
@@ -200,8 +207,9 @@ TEST_F(PlacementTest, CentreButtonsCentreEachGroupOnTheBackground) {
 }
 
 TEST_F(PlacementTest, PreviewShowsTheSampleTheCurrentTimeOrATypedOne) {
-    EXPECT_EQ(form->PlacementPage->PreviewTimeBox->currentIndex(), 0);
     EXPECT_FALSE(form->PlacementPage->PreviewTimeEdit->isEnabled());
+    ChooseTheSample();
+    EXPECT_FALSE(form->PlacementPage->MinuteTimer->isActive());
     EXPECT_EQ(DateGlyphs(), (std::vector<int32_t>{1, 2, 0, 1, 4, 0}));
 
     QDateTime now(QDate(2027, 1, 5), QTime(3, 7, 42));  // a Tuesday
@@ -228,6 +236,24 @@ TEST_F(PlacementTest, PreviewShowsTheSampleTheCurrentTimeOrATypedOne) {
 
     form->PlacementPage->PreviewTimeBox->setCurrentIndex(PlacementSettingsPage::ShowSample);
     EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{1, 2, 0, 3, 4}));
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+// A fresh face's preview shows the current time from the start and follows the window's clock
+// minute by minute.
+TEST_F(PlacementTest, TheCurrentTimeTicksByDefault) {
+    EXPECT_EQ(form->PlacementPage->PreviewTimeBox->currentIndex(), PlacementSettingsPage::ShowCurrentTime);
+    EXPECT_EQ(form->Document().Preview().mode, project::PreviewChoice::Mode::Now);
+    EXPECT_TRUE(form->PlacementPage->MinuteTimer->isActive());
+    QDateTime now(QDate(2027, 1, 5), QTime(3, 7, 42));  // a Tuesday
+    form->PlacementPage->Clock = [&] { return now; };
+    form->Dispatch([this] { form->PlacementPage->MinuteTick(); });
+    EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{0, 3, 0, 0, 7}));
+    EXPECT_EQ(DateGlyphs(), (std::vector<int32_t>{0, 1, 0, 0, 5, 2}));
+    now = QDateTime(QDate(2027, 1, 5), QTime(3, 8, 0));
+    form->Dispatch([this] { form->PlacementPage->MinuteTick(); });
+    EXPECT_EQ(TimeGlyphs(), (std::vector<int32_t>{0, 3, 0, 0, 8}));
+    EXPECT_TRUE(form->PlacementPage->MinuteTimer->isActive());
     EXPECT_TRUE(dialogs.errors.empty());
 }
 
@@ -259,13 +285,14 @@ struct ZoomCase {
 const ZoomCase kZoomCases[] = {
     {{489, 427}, PlacementSettingsPage::ZoomFit, 1},
     // (The window's height holds the status bar under the pages.)
-    {{800, 700 + kStatusBarHeight}, PlacementSettingsPage::ZoomFit, 2},
-    {{1280, 1024 + kStatusBarHeight}, PlacementSettingsPage::ZoomFit, 3},
+    {{800, 730 + kStatusBarHeight}, PlacementSettingsPage::ZoomFit, 2},
+    {{1280, 1060 + kStatusBarHeight}, PlacementSettingsPage::ZoomFit, 3},
     {{1280, 1024}, PlacementSettingsPage::Zoom100, 1},
     {{1280, 1024}, PlacementSettingsPage::Zoom200, 2},
 };
 
 TEST_F(CanvasTest, ThePreviewGrowsInWholeStepsWithSharpPixels) {
+    ChooseTheSample();
     for (const ZoomCase& c : kZoomCases) {
         SCOPED_TRACE(std::to_string(c.window.width()) + "x" + std::to_string(c.window.height()) + " choice " +
                      std::to_string(c.choice));
@@ -288,6 +315,41 @@ TEST_F(CanvasTest, ThePreviewGrowsInWholeStepsWithSharpPixels) {
     ShowPage(2);
     EXPECT_EQ(View()->DeviceScale(), Ratio());
     EXPECT_EQ(form->PlacementPage->TimeGroup->geometry().topLeft(), QPoint(264, 16));
+}
+
+// The handset's body is drawn around the screen at every zoom, growing with it; the screen's
+// pixels are the preview's own.
+TEST_F(CanvasTest, TheHandsetIsDrawnAroundTheScreen) {
+    HandsetFrame* frame = form->PlacementPage->PreviewPanel;
+    for (const int choice : {int(PlacementSettingsPage::ZoomFit), int(PlacementSettingsPage::Zoom200)}) {
+        SCOPED_TRACE("choice " + std::to_string(choice));
+        form->PlacementPage->ZoomBox->setCurrentIndex(choice);
+        QCoreApplication::processEvents();
+        const int scale = View()->DeviceScale();
+        const QMargins margins = frame->Margins(scale);
+        const int unit = scale / Ratio();
+        EXPECT_EQ(margins, QMargins(4, 6, 4, 6) * unit);
+        EXPECT_EQ(View()->geometry(), QRect(QPoint(margins.left(), margins.top()), View()->size()));
+        EXPECT_EQ(frame->size(), View()->size().grownBy(margins));
+        const QImage shown = frame->grab().toImage();
+        const qreal ratio = shown.devicePixelRatio();
+        const auto at = [&](int x, int y) { return shown.pixel(int(x * ratio), int(y * ratio)); };
+        const int middle = frame->height() / 2;
+        // The body beside and above the screen, the bezel just around it.
+        EXPECT_EQ(at(unit, middle), HandsetFrame::kBodyColour);
+        EXPECT_EQ(at(frame->width() - 1 - unit, middle), HandsetFrame::kBodyColour);
+        EXPECT_EQ(at(unit, margins.top() + 10 * unit), HandsetFrame::kBodyColour);
+        EXPECT_EQ(at(frame->width() / 2 + 30 * unit, unit), HandsetFrame::kBodyColour);
+        EXPECT_EQ(at(frame->width() / 2, frame->height() - 1 - unit), HandsetFrame::kBodyColour);
+        EXPECT_EQ(at(margins.left() - unit, middle), HandsetFrame::kBezelColour);
+        EXPECT_EQ(at(frame->width() / 2, margins.top() - unit), HandsetFrame::kBezelColour);
+        // The screen: exactly the preview's picture, its pixels sharp.
+        const QImage screen = View()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown.copy(QRect(QPointF(margins.left() * ratio, margins.top() * ratio).toPoint(), screen.size()))
+                      .convertToFormat(QImage::Format_RGB32),
+                  screen);
+        EXPECT_EQ(UnsharpPixels(*View()), 0);
+    }
 }
 
 TEST_F(CanvasTest, AFixedZoomGrowsTheWindowNoFurtherThanTheScreen) {
@@ -355,6 +417,7 @@ TEST_F(CanvasTest, APressInsideTheSelectedGroupDragsItUnderTheOtherGroup) {
 }
 
 TEST_F(CanvasTest, TypedOffsetsMoveTheGroupOneUndoStepEachWithinTheArrowsBounds) {
+    ChooseTheSample();
     QSpinBox* timeX = form->PlacementPage->TimeXBox;
     QSpinBox* dateY = form->PlacementPage->DateYBox;
     // The bounds of the arrows: 0 .. the background's 100 x 80.
