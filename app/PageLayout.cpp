@@ -1,6 +1,7 @@
 #include "app/PageLayout.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 
 #include "app/Captions.h"
@@ -17,6 +18,9 @@ void ShowBackslashes(QLabel* label) {
     font.setPixelSize(kWindowFontPixels);
     label->setFont(font);
     label->adjustSize();
+    // The label's own metrics decide its height, whatever size hint the style gives.
+    const int height = QFontMetrics(label->font()).height();
+    if (label->height() < height) label->resize(label->width(), height);
 }
 
 QString Caption(const char* control) {
