@@ -475,8 +475,7 @@ async function offerRestore(): Promise<void> {
   const work = await keptWork().catch(() => undefined);
   if (!work) return;
   const dialog = el('dialog', { role: 'alertdialog', 'aria-label': t('復元') },
-    el('p', {}, t('%1 の保存されていない作業を復元しますか?', work.name)),
-    el('p', {}, new Date(work.savedAt).toLocaleString(language)),
+    el('p', {}, t('「%1」の保存されていない作業 (%2) を復元しますか?', work.name, new Date(work.savedAt).toLocaleString(language))),
     el('form', { method: 'dialog' }, el('button', { value: 'restore' }, t('復元')), ' ',
       el('button', { value: 'later' }, t('後で')), ' ', el('button', { value: 'discard' }, t('破棄'))));
   app.append(dialog);

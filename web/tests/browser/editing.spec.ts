@@ -97,7 +97,7 @@ test('unsaved work comes back after a reload, with the window restore question',
   const before = await downloadOf(page, () => exportButton.click());
   await page.reload();
   const question = page.getByRole('alertdialog', { name: t('復元') });
-  await expect(question.getByText(t('%1 の保存されていない作業を復元しますか?', 'photo.jpg'))).toBeVisible();
+  await expect(question.getByText(languageOf(info) === 'ja' ? '「photo.jpg」の保存されていない作業' : 'Restore the unsaved work on “photo.jpg” from')).toBeVisible();
   await question.getByRole('button', { name: t('復元') }).click();
   // Restored, the work goes on under its name, not saved anywhere but in the browser.
   await expect(page).toHaveTitle(/^photo\.jpg \*/);

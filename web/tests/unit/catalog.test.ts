@@ -30,7 +30,7 @@ describe('the window words', () => {
     const c = parseCatalog(readFileSync(new URL('../../../app/translations/quorvane_en.ts', import.meta.url), 'utf8'));
     expect(c['写真から作る…']).toBe('New face from a photo…');
     expect(c['時計ファイルの書き出し']).toBe('Export clock file');
-    expect(c['%1 の保存されていない作業を復元しますか?']).toBe('Restore the unsaved work from %1?');
+    expect(c['「%1」の保存されていない作業 (%2) を復元しますか?']).toBe('Restore the unsaved work on “%1” from %2?');
   });
 
   it.each([
