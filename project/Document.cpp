@@ -97,7 +97,14 @@ void Document::StartFresh() {
 }
 
 bool Document::Open(const std::string& fileName) {
-    OpenedFace opened = OpenFaceFile(fileName);
+    return Opened(OpenFaceFile(fileName), fileName);
+}
+
+bool Document::OpenData(const std::string& fileName, const std::vector<uint8_t>& bytes) {
+    return Opened(ReadFace(bytes, fileName), fileName);
+}
+
+bool Document::Opened(OpenedFace opened, const std::string& fileName) {
     if (!opened.isProject) opened.project.preview = preview_;
     const bool isProject = opened.isProject;
     ReplaceWith(std::move(opened.project), isProject ? fileName : std::string(),
@@ -113,6 +120,16 @@ void Document::Save() {
 void Document::SaveAs(const std::string& fileName) {
     SaveProject(AsProject(), fileName);
     projectFile_ = fileName;
+    MarkClean();
+}
+
+std::vector<uint8_t> Document::SaveData() {
+    std::vector<uint8_t> bytes = WriteProject(AsProject());
+    MarkClean();
+    return bytes;
+}
+
+void Document::MarkClean() {
     clean_ = done_;
     Announce(DocumentChange::Marked);
 }
@@ -124,8 +141,14 @@ std::vector<DesignWarning> Document::ExportChecks() const {
 void Document::Export(const std::string& fileName) {
     WriteClockFile(design_, fileName);
     clockFile_ = fileName;
-    clean_ = done_;
-    Announce(DocumentChange::Marked);
+    MarkClean();
+}
+
+std::vector<uint8_t> Document::ExportData(const std::string& fileName) {
+    std::vector<uint8_t> bytes = BuildClockFile(design_, fileName);
+    clockFile_ = fileName;
+    MarkClean();
+    return bytes;
 }
 
 void Document::Restore(const Project& restored, std::string projectFile, std::string clockFile) {

@@ -1,7 +1,8 @@
 // The open face: the project (the design and the preview's choice), the files it came from and
 // goes to, the history of design snapshots with the moves of one gesture merged, and the clean
-// mark; open, save, save as, export and restoring autosaved work. Every change is announced
-// once to whoever follows the document (the window shows it, the autosave writes it).
+// mark; open, save, save as, export (by file name, or as bytes for a front end that keeps the
+// files itself: the page) and restoring autosaved work. Every change is announced once to
+// whoever follows the document (the window shows it, the autosave writes it).
 //
 // The history holds whole designs: copies are cheap, since pictures are shared and never
 // change in place. Steps of one gesture (a drag, a hold of an arrow button, a burst of arrow
@@ -107,6 +108,16 @@ public:
     // step that undo takes back to the face before.
     void StartAnew(ClockDesign made);
 
+    // ---- The same with files as bytes, for a front end that reads and writes them itself ----
+    // As Open, from a file's bytes with its name (the document's file from then on, and what
+    // tells a project by its name); raises the reader's failure, naming no file, and the parts
+    // name no file. The document is then as it was.
+    bool OpenData(const std::string& fileName, const std::vector<uint8_t>& bytes);
+    // The project file's bytes for a save: clean afterwards; the file names stay as they are.
+    std::vector<uint8_t> SaveData();
+    // The clock file's bytes (its inner name from fileName): as Export, without the writing.
+    std::vector<uint8_t> ExportData(const std::string& fileName);
+
     // ---- Who follows it ----
     // The listener is called after every change, in the order they were added, until Unfollow
     // with the number Follow gave.
@@ -122,6 +133,10 @@ private:
     bool Record(ClockDesign after, int64_t gesture);
     void Announce(DocumentChange change);
     void ReplaceWith(Project project, std::string projectFile, std::string clockFile, bool clean);
+    // The opened face in place of the document (Open, OpenData).
+    bool Opened(OpenedFace opened, const std::string& fileName);
+    // The project as it is on disk from now on: the clean mark set, and the notice.
+    void MarkClean();
 
     ClockDesign design_;
     PreviewChoice preview_;

@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "clock/ClockDesign.h"
-#include "clock/ClockFile.h"
-#include "clock/ClockFileDesign.h"
 #include "clock/DesignCheck.h"
 #include "clock/FaceRecipe.h"
 #include "clock/FaceStyle.h"
@@ -25,17 +23,17 @@
 #include "platform/Json.h"
 #include "platform/Streams.h"
 #include "platform/System.h"
+#include "project/Document.h"
 #include "project/ProjectFile.h"
 #include "text/TextStrip.h"
 
 using namespace qv;
 
 struct qv_face {
-    project::Project current;
-    std::vector<project::Project> undo;
-    std::vector<project::Project> redo;
-    // The state last opened or exported (what "modified" compares with).
-    std::optional<project::Project> clean;
+    // The face with its history and clean mark, as the window keeps it.
+    project::Document document;
+    // The number of the last change's gesture: a change that continues it takes the same.
+    int64_t gesture = 0;
     WeekdayNames names = WeekdayNames::EnglishUpper;
     std::vector<uint8_t> result;
     std::exception_ptr failure;
@@ -58,13 +56,6 @@ int Guarded(qv_face* face, Call&& call) {
 
 void SetResult(qv_face* face, std::vector<uint8_t> bytes) { face->result = std::move(bytes); }
 void SetResult(qv_face* face, const std::string& text) { face->result.assign(text.begin(), text.end()); }
-
-// Takes the project as the face's new state, one undo step.
-void Commit(qv_face* face, project::Project next) {
-    face->undo.push_back(std::move(face->current));
-    face->redo.clear();
-    face->current = std::move(next);
-}
 
 // A failure of the file: named by the name it came with, unless it names one already.
 [[noreturn]] void Rethrow(const Exception& e, const std::string& name) {
@@ -215,7 +206,6 @@ qv_face* qv_face_new(int japanese) {
     qv_face* face = new (std::nothrow) qv_face;
     if (face == nullptr) return nullptr;
     face->names = japanese != 0 ? WeekdayNames::Japanese : WeekdayNames::EnglishUpper;
-    face->clean = face->current;
     return face;
 }
 
@@ -228,34 +218,20 @@ int qv_face_open(qv_face* face, const char* name, const uint8_t* bytes, size_t s
     return Guarded(face, [&] {
         const std::string fileName = name;
         const std::vector<uint8_t> data(bytes, bytes + size);
-        project::Project opened;
-        bool document = true;
         try {
-            if (project::TakenAsProject(data, fileName)) {
-                opened = project::ReadProject(data);
-            } else if (import::SniffPicture(data.data(), data.size()) != nullptr) {
-                opened.design = FaceFromPhotoBytes(face->current.design, face->names, fileName, data);
-                document = false;
-            } else {
-                opened.design = ReadClockDesign(data);
-            }
+            if (!project::TakenAsProject(data, fileName) && import::SniffPicture(data.data(), data.size()) != nullptr)
+                face->document.StartAnew(FaceFromPhotoBytes(face->document.Design(), face->names, fileName, data));
+            else
+                face->document.OpenData(fileName, data);
         } catch (const Exception& e) {
             Rethrow(e, fileName);
         }
-        face->undo.clear();
-        face->redo.clear();
-        face->current = std::move(opened);
-        face->clean = document ? std::optional<project::Project>(face->current) : std::nullopt;
     });
 }
 
 int qv_face_restore(qv_face* face, const uint8_t* bytes, size_t size) {
     return Guarded(face, [&] {
-        project::Project restored = project::ReadProject(std::vector<uint8_t>(bytes, bytes + size));
-        face->undo.clear();
-        face->redo.clear();
-        face->current = std::move(restored);
-        face->clean.reset();
+        face->document.Restore(project::ReadProject(std::vector<uint8_t>(bytes, bytes + size)));
     });
 }
 
@@ -263,25 +239,26 @@ int qv_face_load_part(qv_face* face, int32_t slot, const char* name, const uint8
     return Guarded(face, [&] {
         if (slot < 0 || slot >= kPartSlotCount) throw Exception(TextFailure("no part slot " + std::to_string(slot)));
         const std::string fileName = name;
-        project::Project next = face->current;
+        ClockDesign next = face->document.Design();
         PartSource source;
         source.kind = PartSource::Kind::Picture;
         source.bytes = std::make_shared<const std::vector<uint8_t>>(bytes, bytes + size);
         source.name = fileName;
         try {
-            LoadPartSource(next.design, static_cast<PartSlot>(slot), *source.bytes, source, fileName);
+            LoadPartSource(next, static_cast<PartSlot>(slot), *source.bytes, source, fileName);
         } catch (const Exception& e) {
             Rethrow(e, fileName);
         }
-        Commit(face, std::move(next));
+        face->document.Change(std::move(next));
     });
 }
 
 int qv_face_describe(qv_face* face) {
     return Guarded(face, [&] {
-        const ClockDesign& design = face->current.design;
+        const project::Document& document = face->document;
+        const ClockDesign& design = document.Design();
         json::Value root = json::Value::MakeObject();
-        project::SetFaceMembers(face->current, root);
+        project::SetFaceMembers(document.AsProject(), root);
         root.Set("parts", PartsJson(design));
         json::Value areas = json::Value::MakeObject();
         areas.Set("time", RectJson(GroupArea(design, Group::Time)));
@@ -296,9 +273,9 @@ int qv_face_describe(qv_face* face) {
         root.Set("templates", TemplatesJson());
         root.Set("fonts", FontsJson());
         root.Set("startingStyle", project::FaceStyleJson(StartingStyle(design, face->names)));
-        root.Set("canUndo", !face->undo.empty());
-        root.Set("canRedo", !face->redo.empty());
-        root.Set("modified", !face->clean || !(*face->clean == face->current));
+        root.Set("canUndo", document.CanUndo());
+        root.Set("canRedo", document.CanRedo());
+        root.Set("modified", document.IsModified());
         SetResult(face, json::Write(root));
     });
 }
@@ -307,8 +284,7 @@ int qv_face_change(qv_face* face, const char* change) {
     return Guarded(face, [&] {
         const json::Value c = json::Parse(change);
         if (c.GetType() != json::Value::Type::Object) throw Exception(TextFailure("a change is a JSON object"));
-        project::Project next = face->current;
-        ClockDesign& design = next.design;
+        ClockDesign design = face->document.Design();
         if (const json::Value* key = c.Find("key")) {
             const std::optional<TColor> colour = ParseColour(Member(*key, "colour").GetType() == json::Value::Type::String
                                                                  ? Member(*key, "colour").AsString()
@@ -334,23 +310,18 @@ int qv_face_change(qv_face* face, const char* change) {
         if (const json::Value* place = c.Find("place"); place != nullptr) PlaceLines(design, LinesToPlace{true, true});
         if (const json::Value* centre = c.Find("centre"); centre != nullptr && centre->GetType() == json::Value::Type::String)
             CentreGroup(design, GroupNamed(centre->AsString()));
-        if (next == face->current) return;
-        // A change that continues the last step (a drag, move by move) is one step with it.
+        // A change that continues the last (a drag, move by move) is of its gesture: one step with it.
         const json::Value* continues = c.Find("continues");
-        if (continues != nullptr && continues->GetType() == json::Value::Type::Bool && continues->AsBool() &&
-            !face->undo.empty()) {
-            face->redo.clear();
-            face->current = std::move(next);
-            return;
-        }
-        Commit(face, std::move(next));
+        if (continues == nullptr || continues->GetType() != json::Value::Type::Bool || !continues->AsBool())
+            ++face->gesture;
+        face->document.Change(std::move(design), face->gesture);
     });
 }
 
 int qv_face_snap(qv_face* face, const char* group, int32_t dx, int32_t dy) {
     return Guarded(face, [&] {
         const Group moving = GroupNamed(group);
-        const ClockDesign& design = face->current.design;
+        const ClockDesign& design = face->document.Design();
         const SnapResult snap = SnapTravel(GroupArea(design, moving),
                                            GroupArea(design, moving == Group::Time ? Group::Date : Group::Time), dx, dy);
         json::Value v = json::Value::MakeObject();
@@ -370,19 +341,15 @@ int qv_face_snap(qv_face* face, const char* group, int32_t dx, int32_t dy) {
 
 int qv_face_undo(qv_face* face) {
     return Guarded(face, [&] {
-        if (face->undo.empty()) throw Exception(TextFailure("nothing to undo"));
-        face->redo.push_back(std::move(face->current));
-        face->current = std::move(face->undo.back());
-        face->undo.pop_back();
+        if (!face->document.CanUndo()) throw Exception(TextFailure("nothing to undo"));
+        face->document.Undo();
     });
 }
 
 int qv_face_redo(qv_face* face) {
     return Guarded(face, [&] {
-        if (face->redo.empty()) throw Exception(TextFailure("nothing to redo"));
-        face->undo.push_back(std::move(face->current));
-        face->current = std::move(face->redo.back());
-        face->redo.pop_back();
+        if (!face->document.CanRedo()) throw Exception(TextFailure("nothing to redo"));
+        face->document.Redo();
     });
 }
 
@@ -394,7 +361,7 @@ int qv_face_preview(qv_face* face, int32_t year, int32_t month, int32_t day, int
         TBitmap preview;
         preview.SetPixelFormat(TPixelFormat::pf24bit);
         preview.SetSize(kScreenWidth, kScreenHeight);
-        UpdatePreview(face->current.design, swatch, preview, time);
+        UpdatePreview(face->document.Design(), swatch, preview, time);
         std::vector<uint8_t> rgba(static_cast<size_t>(kScreenWidth) * kScreenHeight * 4);
         const TCanvas canvas(preview);
         size_t at = 0;
@@ -413,15 +380,13 @@ int qv_face_preview(qv_face* face, int32_t year, int32_t month, int32_t day, int
 
 int qv_face_export_clock(qv_face* face, const char* fileName) {
     return Guarded(face, [&] {
-        SetResult(face, BuildClockFile(face->current.design, fileName));
-        face->clean = face->current;
+        SetResult(face, face->document.ExportData(fileName));
     });
 }
 
 int qv_face_export_project(qv_face* face, int save) {
     return Guarded(face, [&] {
-        SetResult(face, project::WriteProject(face->current));
-        if (save != 0) face->clean = face->current;
+        SetResult(face, save != 0 ? face->document.SaveData() : project::WriteProject(face->document.AsProject()));
     });
 }
 
@@ -444,4 +409,4 @@ int qv_face_add_font(qv_face* face, const char* name, const uint8_t* bytes, size
 
 std::exception_ptr qv::project::FaceFailure(const qv_face* face) { return face->failure; }
 
-std::vector<qv::DesignWarning> qv::project::FaceWarnings(const qv_face* face) { return CheckDesign(face->current.design); }
+std::vector<qv::DesignWarning> qv::project::FaceWarnings(const qv_face* face) { return face->document.ExportChecks(); }

@@ -1,6 +1,8 @@
 // One C interface over a face being made, for a front end that reaches the core through C calls
 // only (the page, through WebAssembly). Files come in and go out as bytes; the face is described
-// by face.json's members and changed by them; every change is an undo step. A call that fails
+// by face.json's members and changed by them. The face is the window's document
+// (project/Document): its history of design steps, the moves of one gesture merged, its clean
+// mark. The preview's choice comes with an opened project and is no step. A call that fails
 // leaves the face as it was and keeps the failure as data (qv_face_failure), for the front end
 // to word.
 #pragma once
@@ -30,7 +32,8 @@ size_t qv_face_result_size(const qv_face* face);
 // Opens a file given as bytes with its name: a project or a clock file (told apart by their
 // bytes as the desktop does), else a picture of a format that loads: a new face from the photo
 // (fitted to cover the screen, the text in the face's style, placed as the window places it).
-// Starts a new history; the face is clean (saved) for a project or a clock file.
+// A project or a clock file starts a new history and is clean (saved); a face from a photo is
+// one step that undo takes back to the face before, as in the window.
 int qv_face_open(qv_face* face, const char* name, const uint8_t* bytes, size_t size);
 
 // Takes back autosaved work (a project's bytes) as the window restores it: the same as opening
@@ -47,12 +50,14 @@ int qv_face_load_part(qv_face* face, int32_t slot, const char* name, const uint8
 // (kinds), the templates, the fonts found ("Family:style=Style"), and the history (canUndo, canRedo, modified).
 int qv_face_describe(qv_face* face);
 
-// Changes the face by a JSON object of one or more of these members, as one undo step:
+// Changes the face by a JSON object of one or more of these members, as one undo step (none
+// when the design stays as it was):
 // "key": {"colour": "RRGGBB"} (the user's transparent colour); "time", "date": {"x", "y"} (the
 // offsets); "style": a face style as face.json writes it, or "template": an id (the text made
-// again from it); "framing": {"fit": "cover"|"contain",
-// "turn", "crop"} (the photo framed again from its bytes); "place": "auto" (placed as the
-// window places it), "centre": "time"|"date"; "continues": true makes the change one step with the last (a drag).
+// again from it); "framing": {"fit": "cover"|"contain", "turn", "crop"} (the photo framed again
+// from its bytes); "place": "auto" (placed as the window places it), "centre": "time"|"date";
+// "continues": true makes the change part of the last change's gesture (a drag), one step with
+// it; a gesture that ends where it started leaves no step.
 int qv_face_change(qv_face* face, const char* change);
 
 // Result: the travel {"dx", "dy", "guides": [{"axis": "x"|"y", "position"}]} that snapping

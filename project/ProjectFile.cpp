@@ -1066,17 +1066,19 @@ bool IsProjectFile(const std::string& fileName) {
     }
 }
 
+OpenedFace ReadFace(const Bytes& bytes, const std::string& fileName) {
+    OpenedFace read;
+    read.isProject = TakenAsProject(bytes, fileName);
+    if (read.isProject) {
+        read.project = ReadProject(bytes);
+    } else {
+        read.project.design = ReadClockDesign(bytes);
+    }
+    return read;
+}
+
 OpenedFace OpenFaceFile(const std::string& fileName) {
-    OpenedFace face = ReadNamedFile(fileName, [&fileName](const Bytes& bytes) {
-        OpenedFace read;
-        read.isProject = TakenAsProject(bytes, fileName);
-        if (read.isProject) {
-            read.project = ReadProject(bytes);
-        } else {
-            read.project.design = ReadClockDesign(bytes);
-        }
-        return read;
-    });
+    OpenedFace face = ReadNamedFile(fileName, [&fileName](const Bytes& bytes) { return ReadFace(bytes, fileName); });
     NameLoadedParts(face.project.design, fileName);
     return face;
 }

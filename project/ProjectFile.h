@@ -110,6 +110,9 @@ struct OpenedFace {
     Project project;
     bool isProject = false;  // false: the file is a clock file
 };
+// The face a file's bytes hold, told apart as TakenAsProject does with the file's name; raises
+// the reader's failure, naming no file, and names no file in the parts (bytes from memory).
+OpenedFace ReadFace(const std::vector<uint8_t>& bytes, const std::string& fileName);
 // Reads the file once; every failure names the file (as OpenProject and OpenClockFile do).
 OpenedFace OpenFaceFile(const std::string& fileName);
 

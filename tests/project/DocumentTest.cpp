@@ -1,6 +1,6 @@
 // The open document without a window: the history with gestures merged and the clean mark, the
-// file names through open, save, save as and export, restored work, and the one notice every
-// change sends.
+// file names through open, save, save as and export (by name and as bytes), restored work, and
+// the one notice every change sends.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -190,6 +190,64 @@ TEST(DocumentFiles, OpenSaveExportAndRestore) {
     EXPECT_EQ(doc.StepCount(), 0u);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(notices.Take(), std::vector<DocumentChange>{DocumentChange::Replaced});
+}
+
+// Files as bytes: the same faces, names and clean mark as through files, with the bytes the
+// file calls write.
+TEST(DocumentFiles, BytesOpenSaveAndExportAsFilesDo) {
+    const test::ScratchDir dir;
+    ClockDesign face;
+    face.Time = {12, 30};
+    const std::string clock = dir / "night.scl";
+    WriteClockFile(face, clock);
+
+    Document fromFile, fromBytes;
+    PreviewChoice at;
+    at.mode = PreviewChoice::Mode::At;
+    fromBytes.SetPreview(at);
+    Notices notices(fromBytes);
+    EXPECT_FALSE(fromFile.Open(clock));
+    EXPECT_FALSE(fromBytes.OpenData("night.scl", test::ReadFile(clock)));
+    EXPECT_EQ(fromBytes.Design().Time, face.Time);
+    EXPECT_EQ(fromBytes.Preview(), at) << "a clock file has no preview choice of its own";
+    EXPECT_EQ(fromBytes.ClockFileName(), "night.scl");
+    EXPECT_EQ(fromBytes.Design().Part(Background).file, "") << "bytes from memory name no file";
+    EXPECT_EQ(notices.Take(), std::vector<DocumentChange>{DocumentChange::Replaced});
+
+    // A save's bytes are the project a save as writes; both are clean, the names as they were.
+    fromFile.Change(TimeAt(fromFile, 40, 50));
+    fromBytes.Change(TimeAt(fromBytes, 40, 50));
+    fromBytes.SetPreview(fromFile.Preview());
+    notices.Take();
+    fromFile.SaveAs(dir / "night.quorvane");
+    const std::vector<uint8_t> project = fromBytes.SaveData();
+    EXPECT_EQ(project, test::ReadFile(dir / "night.quorvane"));
+    EXPECT_FALSE(fromBytes.IsModified());
+    EXPECT_EQ(fromBytes.ProjectFileName(), "");
+    EXPECT_EQ(notices.Take(), std::vector<DocumentChange>{DocumentChange::Marked});
+
+    // An export's bytes are the clock file an export writes, the inner name from the name given.
+    fromFile.Change(TimeAt(fromFile, 41, 50));
+    fromBytes.Change(TimeAt(fromBytes, 41, 50));
+    fromFile.Export(dir / "out.scl");
+    EXPECT_EQ(fromBytes.ExportData("out.scl"), test::ReadFile(dir / "out.scl"));
+    EXPECT_FALSE(fromBytes.IsModified());
+    EXPECT_EQ(fromBytes.ClockFileName(), "out.scl");
+
+    // A project's bytes open as its file does, the name the document's file.
+    Document reopened;
+    EXPECT_TRUE(reopened.OpenData("night.quorvane", project));
+    EXPECT_EQ(WriteProject(reopened.AsProject()), project);
+    EXPECT_EQ(reopened.ProjectFileName(), "night.quorvane");
+    EXPECT_FALSE(reopened.IsModified());
+
+    // Bytes that are no face leave the document as it was, and send nothing.
+    const Project before = fromBytes.AsProject();
+    notices.Take();
+    EXPECT_ANY_THROW(fromBytes.OpenData("bad.quorvane", {'P', 'K', 3, 4}));
+    EXPECT_EQ(fromBytes.AsProject(), before);
+    EXPECT_EQ(fromBytes.ClockFileName(), "out.scl");
+    EXPECT_TRUE(notices.Take().empty());
 }
 
 // A face made anew is one step that undo takes back, in an untitled document.

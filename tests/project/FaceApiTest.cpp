@@ -82,21 +82,35 @@ TEST(FaceApi, ADragIsOneStepThatUndoesAndRedoes) {
     const test::FontLookupRelease fonts;
     const Bytes photo = Photo();
     const Face face = NewFace();
-    EXPECT_FALSE(Described(face).Find("modified")->AsBool());
+    const json::Value fresh = Described(face);
+    EXPECT_FALSE(fresh.Find("modified")->AsBool());
     ASSERT_EQ(qv_face_open(face.get(), "photo.jpg", photo.data(), photo.size()), 1);
     const json::Value opened = Described(face);
-    EXPECT_FALSE(opened.Find("canUndo")->AsBool());
+    // The face from the photo is a step of its own, as in the window.
+    EXPECT_TRUE(opened.Find("canUndo")->AsBool());
     ASSERT_EQ(qv_face_change(face.get(), R"({"time":{"x":10,"y":20}})"), 1);
     ASSERT_EQ(qv_face_change(face.get(), R"({"time":{"x":11,"y":21},"continues":true})"), 1);
     ASSERT_EQ(qv_face_change(face.get(), R"({"time":{"x":12,"y":22},"continues":true})"), 1);
     EXPECT_EQ(json::Write(*Described(face).Find("time")), R"({"x":12,"y":22})");
     ASSERT_EQ(qv_face_undo(face.get()), 1);
+    EXPECT_EQ(*Described(face).Find("time"), *opened.Find("time")) << "the drag was one step";
+    ASSERT_EQ(qv_face_undo(face.get()), 1);
     const json::Value undone = Described(face);
-    EXPECT_EQ(*undone.Find("time"), *opened.Find("time"));
+    EXPECT_EQ(*undone.Find("parts"), *fresh.Find("parts")) << "the photo's step takes back the face before";
     EXPECT_FALSE(undone.Find("canUndo")->AsBool());
     EXPECT_EQ(qv_face_undo(face.get()), 0);
     ASSERT_EQ(qv_face_redo(face.get()), 1);
+    ASSERT_EQ(qv_face_redo(face.get()), 1);
     EXPECT_EQ(json::Write(*Described(face).Find("time")), R"({"x":12,"y":22})");
+    EXPECT_EQ(qv_face_redo(face.get()), 0);
+    // A drag that comes back where it started leaves no step: undo takes back the one before.
+    const std::string date = json::Write(*Described(face).Find("date"));
+    ASSERT_EQ(qv_face_change(face.get(), R"({"date":{"x":5,"y":5}})"), 1);
+    ASSERT_EQ(qv_face_change(face.get(), (R"({"continues":true,"date":)" + date + "}").c_str()), 1);
+    ASSERT_EQ(qv_face_undo(face.get()), 1);
+    EXPECT_EQ(*Described(face).Find("time"), *opened.Find("time"));
+    EXPECT_EQ(json::Write(*Described(face).Find("date")), date);
+    ASSERT_EQ(qv_face_redo(face.get()), 1);
     // An export marks the face saved, an autosave does not; a change after it is unsaved.
     EXPECT_TRUE(Described(face).Find("modified")->AsBool());
     ASSERT_EQ(qv_face_export_project(face.get(), 0), 1);

@@ -35,8 +35,8 @@ test('a template changes the face, the keys undo and redo it, the contrast check
     await exportButton.click();
   });
   expect(changed.bytes.equals(before.bytes)).toBe(false);
-  // Every step back by keys gives the first face's bytes again, every step forward the last's;
-  // each key waits for the preview it draws.
+  // Every step back by keys and one forward give the first face's bytes again, every step
+  // forward the last's; each key waits for the preview it draws.
   const undo = page.getByRole('button', { name: t('元に戻す') });
   const redo = page.getByRole('button', { name: t('やり直す') });
   const frame = async () => Number((await page.locator('canvas.screen').getAttribute('data-frame')) ?? 0);
@@ -47,6 +47,8 @@ test('a template changes the face, the keys undo and redo it, the contrast check
   };
   await page.getByRole('tab', { name: t('Step4 : 書き出し') }).focus();
   while (await undo.isEnabled()) await press('Control+z');
+  // The face from the photo is a step too, as in the window: the first step forward brings it.
+  await press('Control+y');
   const undone = await downloadOf(page, () => exportButton.click());
   expect(undone.bytes.equals(before.bytes)).toBe(true);
   await page.getByRole('tab', { name: t('Step4 : 書き出し') }).focus();
