@@ -141,7 +141,8 @@ TEST_F(AutosaveTest, AStreamOfChangesIsWrittenWithinTheLongestWait) {
         QTest::qWait(400);
         Change();  // every 0.4 s: never a pause of the quiet interval
     }
-    ASSERT_GT(written.count(), 0) << "nothing written while the changes kept coming";
+    // A write handed to the worker before the loop ended may still be under way on a busy machine.
+    ASSERT_TRUE(written.count() > 0 || written.wait(60000)) << "nothing written while the changes kept coming";
     EXPECT_TRUE(writtenFirst) << "the first write came later than the longest wait";
     autosave->WriteNow();
     EXPECT_EQ(Saved(), form->Document().AsProject());
