@@ -7,8 +7,7 @@
 ;
 ; makensis -INPUTCHARSET UTF8 is given, from CMake:
 ;   QV_VERSION       the project's version (0.1), QV_VERSION4 its four numbers (0.1.0.0)
-;   QV_STAGE         the folder of the zip's files
-;   QV_FILES         the lists of those files to install and remove (installer-files.cmake)
+;   QV_FILES         the lists of the zip's files to install and remove (installer-files.cmake)
 ;   QV_ICON          the program's icon, QV_OUTFILE the installer to write
 ; Silent: /S, with /CurrentUser (the default) or /AllUsers; the uninstaller is registered with
 ; the switch of its installation.
