@@ -139,7 +139,7 @@ void EditorAutosave::OfferLeftWork() {
     for (project::LeftAutosave& work : left) {
         project::Project restored;
         try {
-            restored = project::OpenProject(work.file);
+            restored = project::OpenAutosave(work.folder);
         } catch (const std::exception& error) {
             QString kept = QString::fromStdString(work.file);
             try {

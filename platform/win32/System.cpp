@@ -308,6 +308,13 @@ int Lock(int fd, LockKind kind) {
     return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? EWOULDBLOCK : ErrnoOf(error);
 }
 
+int UnlockAndRemoveFolder(int fd, const std::string& folder) {
+    // The lock's file is opened to be deleted on its close: closed, it leaves the folder (unless
+    // another holder has it open too).
+    (void)Close(fd);
+    return RemoveFolder(folder);
+}
+
 void* ZeroedPages(size_t size) {
     // Committed pages of VirtualAlloc come zero-filled.
     return ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);

@@ -66,7 +66,8 @@ protected:
         emit form->PartsPage->ColourTyped(colour);
         return colour;
     }
-    project::Project Saved() const { return project::OpenProject(autosave->FileName()); }
+    // The work a start after a crash would find.
+    project::Project Saved() const { return project::OpenAutosave(fs::path(autosave->FileName()).parent_path().string()); }
     // The work a gone editor left: written by an editor's writer that then ends without
     // removing it, as a crash leaves it. Its time 1 = 2 px of the time's x.
     std::string LeaveWork(const project::Project& work) {
