@@ -302,7 +302,8 @@ void AutosaveWriter::Run() {
                 const std::lock_guard<std::mutex> file(fileMutex_);
                 if (fullId_ && SameEntries(given, fullGiven_)) fullId = fullId_;
             }
-            std::vector<uint8_t> bytes = fullId ? SmallFileBytes(entries, *fullId) : PackEntries(entries);
+            const std::vector<uint8_t> bytes = fullId ? SmallFileBytes(entries, *fullId) : PackEntries(entries);
+            const std::string id = fullId ? *fullId : Sha256Hex(bytes);
             const std::lock_guard<std::mutex> file(fileMutex_);
             bool current = false;
             {
@@ -316,7 +317,7 @@ void AutosaveWriter::Run() {
                 // project is in place, and taken away after.
                 fullId_.reset();
                 Put(file_, bytes);
-                fullId_ = Sha256Hex(bytes);
+                fullId_ = id;
                 fullGiven_ = std::move(given);
                 if (sys::Remove(smallFile_) == 0) sys::SyncFolder(folder_);
             }
