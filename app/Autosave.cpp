@@ -141,9 +141,10 @@ void EditorAutosave::OfferLeftWork() {
         try {
             restored = project::OpenAutosave(work.folder);
         } catch (const std::exception& error) {
-            QString kept = QString::fromStdString(work.file);
+            // Named as the system writes a full name (on Windows with its own separators).
+            QString kept = QString::fromStdString(FullPathName(work.file));
             try {
-                kept = QString::fromStdString(project::SetAsideLeftAutosave(work));
+                kept = QString::fromStdString(FullPathName(project::SetAsideLeftAutosave(work)));
             } catch (const std::exception&) {
                 // Left where it is, and offered again at the next start.
             }

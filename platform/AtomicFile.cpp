@@ -417,7 +417,7 @@ TFolderLock::~TFolderLock() {
 }
 
 int TFolderLock::MoveFolder(const std::string& to) {
-    const int error = sys::Replace(folder_, to);
+    const int error = sys::MoveLockedFolder(fd_, folder_, to);
     if (error == 0) folder_ = to;
     return error;
 }

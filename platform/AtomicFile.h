@@ -120,7 +120,7 @@ public:
     TFolderLock& operator=(const TFolderLock&) = delete;
 
     const std::string& Folder() const { return folder_; }
-    // Renames the locked folder; the lock stays with it: 0 or errno.
+    // Renames the locked folder; the lock (exclusive) stays with it: 0 or errno.
     int MoveFolder(const std::string& to);
     // Ends the lock and removes the folder when nothing else is in it, in the order the system
     // needs (sys::UnlockAndRemoveFolder): 0 or the folder's errno. The lock is ended either way.

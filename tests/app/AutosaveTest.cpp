@@ -285,7 +285,7 @@ TEST_F(AutosaveTest, ADamagedAutosaveIsReportedAndSetAside) {
     ASSERT_EQ(dialogs.errors.size(), 1u);
     const std::string kept = (fs::path(left).parent_path() / project::kDamagedAutosaveFileName).string();
     EXPECT_TRUE(dialogs.errors[0].text.startsWith(
-        U("自動保存された作業を読み込めません。ファイルは %1 に残してあります。\n").arg(QString::fromStdString(kept))))
+        U("自動保存された作業を読み込めません。ファイルは %1 に残してあります。\n").arg(QString::fromStdString(FullPathName(kept)))))
         << dialogs.errors[0].text.toStdString();
     EXPECT_EQ(test::ReadFile(kept), damaged);
     EXPECT_FALSE(Exists(left));
