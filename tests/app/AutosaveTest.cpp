@@ -235,7 +235,8 @@ TEST_F(AutosaveTest, EachAnswerToTheOffer) {
 
 // Restored work comes back as it was left: the project's name in the title and the question,
 // the page it was on, the modified mark; a save writes to the project's file without asking.
-// The window's autosave notes these beside the project.
+// The window's autosave notes these beside the project; the last change comes back from the
+// small file written beside it.
 TEST_F(AutosaveTest, RestoredWorkKeepsItsNamePageAndModifiedMark) {
     const std::string face = dir / "face.quorvane";
     dialogs.saveAnswers.push_back(face);
@@ -243,6 +244,10 @@ TEST_F(AutosaveTest, RestoredWorkKeepsItsNamePageAndModifiedMark) {
     ShowPage(3);
     Change();
     autosave->WriteNow();
+    Change();  // written as the small file beside the project of the first change
+    autosave->WriteNow();
+    const std::string small = (fs::path(autosave->FileName()).parent_path() / project::kAutosaveSmallFileName).string();
+    ASSERT_TRUE(Exists(small));
     autosave.reset();  // as a kill leaves it
     std::vector<project::LeftAutosave> left = project::ClaimLeftAutosaves(root);
     ASSERT_EQ(left.size(), 1u);
@@ -263,12 +268,12 @@ TEST_F(AutosaveTest, RestoredWorkKeepsItsNamePageAndModifiedMark) {
     EXPECT_EQ(form->windowTitle(), U("face.quorvane[*] — Quorvane"));
     EXPECT_TRUE(form->isWindowModified());
     EXPECT_EQ(form->Pages->currentIndex(), 3);
-    EXPECT_EQ(form->Design().TransparentColor, RGB(1, 1, 1));
+    EXPECT_EQ(form->Design().TransparentColor, RGB(2, 2, 2));
 
     const size_t asked = dialogs.saveRequests.size();
     ASSERT_TRUE(form->SaveDocument());
     EXPECT_EQ(dialogs.saveRequests.size(), asked);
-    EXPECT_EQ(project::OpenProject(face).design.TransparentColor, RGB(1, 1, 1));
+    EXPECT_EQ(project::OpenProject(face).design.TransparentColor, RGB(2, 2, 2));
     EXPECT_FALSE(form->isWindowModified());
     EXPECT_TRUE(dialogs.errors.empty());
 }
