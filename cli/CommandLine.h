@@ -89,7 +89,7 @@ struct OptionRow {
     std::string help;       // one paragraph, wrapped into the help's column
     ValueReader read;       // empty when it takes no value
     bool required = false;  // every command that takes it needs it
-    std::string shortName;  // "-h"; empty for none
+    std::vector<std::string> aliases;  // its other names, as --help lists them before it: "-h", "/?"
     StyleSetter style = nullptr;  // a --text-* option: what it changes in the face style
 };
 
@@ -97,7 +97,7 @@ struct OptionRow {
 const std::vector<CommandRow>& CommandTable();
 const std::vector<OptionRow>& OptionTable();
 
-// The option of that name (long or short), or null.
+// The option of that name (or one of its aliases), or null.
 const OptionRow* FindOption(std::string_view name);
 // The command of that name, or null.
 const CommandRow* FindCommand(const std::string& name);
@@ -151,6 +151,13 @@ constexpr const char* kAllowBeyondOption = "--allow-offsets-beyond-background";
 // The picture files --parts DIR looks for: the slot's file stem with the extension of a format
 // that loads (".bmp" first).
 std::vector<std::string> PartExtensions();
+
+// True when the argument holds the rest of a Windows command line after a name in quotes that
+// ends in a backslash: the backslash made the closing quote part of the name, and what followed
+// joined it (`--parts "C:\my parts\" --time 1,2` gives the one argument `C:\my parts" --time 1,2`).
+// Told for sure by a quote, a blank and then an option among the words after it; a name holds no
+// such thing.
+bool TookInTheRestOfTheLine(const std::string& argument);
 
 // Reads the command line: the command, its operands and options; throws UsageError.
 CommandLine ParseArguments(const std::vector<std::string>& args);
