@@ -386,6 +386,12 @@ void PrepareStandardStreams() {
     // A console shows the UTF-8 bytes as characters; a pipe or a file gets them unchanged. The
     // console is the person's: it gets its code page back however the program ends.
     if (!outputCodePage.SwitchTo(CP_UTF8)) return;
+    // The C library writes a stream without a buffer to the console a byte at a time, and the
+    // console then reads each byte of a UTF-8 character alone (as U+FFFD): a stream that is the
+    // console gets a buffer, so that whole texts reach it. std::cerr still flushes after each
+    // output, std::cout before std::cerr writes and at exit.
+    for (FILE* stream : {stdout, stderr})
+        if (::GetFileType(HandleOf(::_fileno(stream))) == FILE_TYPE_CHAR) (void)std::setvbuf(stream, nullptr, _IOFBF, 1 << 16);
     (void)std::atexit(RestoreCodePageAtExit);
     (void)std::signal(SIGABRT, RestoreCodePageOnAbort);
     (void)::SetConsoleCtrlHandler(RestoreCodePageOnConsoleEnd, TRUE);
