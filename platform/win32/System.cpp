@@ -391,7 +391,8 @@ void PrepareStandardStreams() {
     // console gets a buffer, so that whole texts reach it. std::cerr still flushes after each
     // output, std::cout before std::cerr writes and at exit.
     for (FILE* stream : {stdout, stderr})
-        if (::GetFileType(HandleOf(::_fileno(stream))) == FILE_TYPE_CHAR) (void)std::setvbuf(stream, nullptr, _IOFBF, 1 << 16);
+        if (::GetFileType(HandleOf(::_fileno(stream))) == FILE_TYPE_CHAR)
+            (void)std::setvbuf(stream, nullptr, _IOFBF, 1 << 16);
     (void)std::atexit(RestoreCodePageAtExit);
     (void)std::signal(SIGABRT, RestoreCodePageOnAbort);
     (void)::SetConsoleCtrlHandler(RestoreCodePageOnConsoleEnd, TRUE);
