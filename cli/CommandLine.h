@@ -152,15 +152,19 @@ constexpr const char* kAllowBeyondOption = "--allow-offsets-beyond-background";
 // that loads (".bmp" first).
 std::vector<std::string> PartExtensions();
 
-// True when the argument holds the rest of a Windows command line after a name in quotes that
-// ends in a backslash: the backslash made the closing quote part of the name, and what followed
-// joined it (`--parts "C:\my parts\" --time 1,2` gives the one argument `C:\my parts" --time 1,2`).
-// Told for sure by a quote, a blank and then an option among the words after it; a name holds no
-// such thing.
-bool TookInTheRestOfTheLine(const std::string& argument);
+// True when the argument is what a Windows command line gives for a name in quotes that ends in
+// a backslash: the backslash made the closing quote part of the name, and what followed up to
+// the next quote joined it (`--parts "C:\my parts\" --time 1,2` gives the one argument
+// `C:\my parts" --time 1,2`; at the end of the line, `C:\my parts"`). Told for sure by a quote
+// followed by a blank and then an option among the words after it; or, given the command line
+// the arguments were split from (commandLine, empty where there is none), by a quote followed
+// by a blank or the end where the line has the name in quotes with a backslash before the
+// closing one.
+bool TookInTheRestOfTheLine(const std::string& argument, const std::string& commandLine = {});
 
 // Reads the command line: the command, its operands and options; throws UsageError.
-CommandLine ParseArguments(const std::vector<std::string>& args);
+// commandLine: the line the arguments were split from, or empty (see TookInTheRestOfTheLine).
+CommandLine ParseArguments(const std::vector<std::string>& args, const std::string& commandLine = {});
 
 // "a, b or c"
 std::string Listed(const std::vector<std::string>& items, const char* last);

@@ -67,17 +67,21 @@ const CommandRow* FindCommand(const std::string& name) {
     return nullptr;
 }
 
-bool TookInTheRestOfTheLine(const std::string& argument) {
+bool TookInTheRestOfTheLine(const std::string& argument, const std::string& commandLine) {
     for (size_t quote = argument.find('"'); quote != std::string::npos; quote = argument.find('"', quote + 1)) {
-        if (quote + 1 >= argument.size() || (argument[quote + 1] != ' ' && argument[quote + 1] != '\t')) continue;
+        const bool atEnd = quote + 1 == argument.size();
+        if (!atEnd && argument[quote + 1] != ' ' && argument[quote + 1] != '\t') continue;
         std::istringstream words(argument.substr(quote + 1));
         for (std::string word; words >> word;)
             if (word.rfind("--", 0) == 0 || FindOption(word) != nullptr) return true;
+        // The line as typed: "NAME\" (a quote given as a character on purpose, \" with no
+        // opening quote before its name, does not count).
+        if (quote > 0 && commandLine.find('"' + argument.substr(0, quote) + "\\\"") != std::string::npos) return true;
     }
     return false;
 }
 
-CommandLine ParseArguments(const std::vector<std::string>& args) {
+CommandLine ParseArguments(const std::vector<std::string>& args, const std::string& commandLine) {
     if (args.empty()) throw UsageError{.kind = UsageProblemKind::NoCommand};
     const CommandRow* command = FindCommand(args[0]);
     if (command == nullptr) throw UsageError{.kind = UsageProblemKind::UnknownCommand, .value = args[0]};
@@ -85,7 +89,7 @@ CommandLine ParseArguments(const std::vector<std::string>& args) {
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg.size() < 2 || arg[0] != '-') {
-            if (TookInTheRestOfTheLine(arg))
+            if (TookInTheRestOfTheLine(arg, commandLine))
                 throw UsageError{.kind = UsageProblemKind::RestOfLineInArgument, .value = arg};
             line.operands.push_back(arg);
             continue;
@@ -99,7 +103,7 @@ CommandLine ParseArguments(const std::vector<std::string>& args) {
         }
         if (i + 1 >= args.size()) throw UsageError{.kind = UsageProblemKind::NeedsValue, .option = arg};
         const std::string& value = args[++i];
-        if (TookInTheRestOfTheLine(value))
+        if (TookInTheRestOfTheLine(value, commandLine))
             throw UsageError{.kind = UsageProblemKind::RestOfLineInArgument, .option = arg, .value = value};
         line.Set(*option, arg, option->read(value, arg));
     }

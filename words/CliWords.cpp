@@ -39,6 +39,10 @@ std::string Alternatives(const std::string& list, Language language) {
 // The name an argument that took in the rest of the command line was meant to be: up to the
 // quote that its trailing backslash kept ("C:\my parts" of `C:\my parts" --time 1,2`).
 std::string NameBeforeQuote(const std::string& argument) { return argument.substr(0, argument.find('"')); }
+// True when nothing but blanks came after that quote: the name stood at the end of the line.
+bool NothingAfterQuote(const std::string& argument) {
+    return argument.find_first_not_of(" \t", argument.find('"') + 1) == std::string::npos;
+}
 
 const char* const kEnglishDateForm = ": expected \"YYYY-MM-DD HH:MM\" (24 hours), for example \"2027-01-05 03:07\"";
 
@@ -95,7 +99,8 @@ std::string EnglishUsage(const UsageProblem& p) {
         case UsageProblemKind::RestOfLineInArgument: {
             const std::string name = NameBeforeQuote(p.value);
             return (p.option.empty() ? "the argument " : "the value of " + p.option + " ") + Quoted(p.value) +
-                   " holds the rest of the command line: in " + Quoted(name + "\\") +
+                   (NothingAfterQuote(p.value) ? " ends in a quote" : " holds the rest of the command line") +
+                   ": in " + Quoted(name + "\\") +
                    " the backslash before the closing quote makes the quote part of the name; drop the trailing "
                    "backslash or double it: " + Quoted(name) + " or " + Quoted(name + "\\\\");
         }
@@ -158,7 +163,8 @@ std::string JapaneseUsage(const UsageProblem& p) {
         case UsageProblemKind::RestOfLineInArgument: {
             const std::string name = NameBeforeQuote(p.value);
             return (p.option.empty() ? "引数 " : p.option + " の値 ") + Quoted(p.value) +
-                   " にコマンドラインの残りが入っています。" + Quoted(name + "\\") +
+                   (NothingAfterQuote(p.value) ? " の末尾に引用符があります。" : " にコマンドラインの残りが入っています。") +
+                   Quoted(name + "\\") +
                    " では閉じる引用符の前の \\（円記号）のために引用符が名前の一部になります。末尾の \\ を取るか二つ重ねてください: " +
                    Quoted(name) + " または " + Quoted(name + "\\\\");
         }

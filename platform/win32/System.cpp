@@ -380,6 +380,8 @@ BOOL WINAPI RestoreCodePageOnConsoleEnd(DWORD) {
 
 }  // namespace
 
+std::string CommandLineText() { return Narrow(::GetCommandLineW()); }
+
 void PrepareStandardStreams() {
     (void)::_setmode(1, _O_BINARY);
     (void)::_setmode(2, _O_BINARY);

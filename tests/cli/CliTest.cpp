@@ -234,27 +234,46 @@ TEST(Cli, QuestionMarkAsksForTheHelpOnWindowsOnly) {
 }
 
 // What a Windows command line makes of a name in quotes that ends in a backslash is told apart
-// from a name that holds a quote: a quote, a blank and an option after it.
+// from a name that holds a quote: a quote, a blank and an option after it; or, with the line the
+// arguments came from, a quote followed by a blank or the end where the line has "NAME\".
 TEST(Cli, AnArgumentThatTookInTheRestOfTheLineIsToldApart) {
     struct Case {
         const char* argument;
+        const char* line;  // the command line it was split from; "": none (POSIX)
         bool tookIn;
     };
     const Case cases[] = {
-        {"C:\\my parts\" --transparent FF00FF", true},
-        {"C:\\my parts\" --time 70,100 --at 2027-01-05", true},  // a later value in quotes ended it
-        {"C:\\my parts\"\t--force", true},
-        {"C:\\out\" -h", true},
-        {"C:\\faces\" parts --force", true},  // an operand first, then an option
-        {"C:\\my parts", false},
-        {"C:\\my parts\"", false},  // the last argument: nothing followed it
-        {"C:\\my parts\" night.scl", false},
-        {"say \"hi\" there", false},
-        {"the 3\" - 4\" gap", false},
-        {"a\"--time 1,2", false},  // no blank after the quote
-        {"--time 1,2", false},      // no quote
+        {"C:\\my parts\" --transparent FF00FF", "", true},
+        {"C:\\my parts\" --time 70,100 --at 2027-01-05", "", true},  // a later value in quotes ended it
+        {"C:\\my parts\"\t--force", "", true},
+        {"C:\\out\" -h", "", true},
+        {"C:\\faces\" parts --force", "", true},  // an operand first, then an option
+        {"C:\\my parts", "", false},
+        {"C:\\my parts\"", "", false},  // the last argument: nothing followed it
+        {"C:\\my parts\" night.scl", "", false},
+        {"say \"hi\" there", "", false},
+        {"the 3\" - 4\" gap", "", false},
+        {"a\"--time 1,2", "", false},  // no blank after the quote
+        {"--time 1,2", "", false},      // no quote
+        // With the line as typed, where nothing or no option followed.
+        {"C:\\my parts\"", R"(q.exe extract a.scl "C:\my parts\")", true},
+        {"C:\\my parts\" ", R"(q.exe extract a.scl "C:\my parts\" )", true},
+        {"C:\\my parts\" night.scl", R"(q.exe build --parts "C:\my parts\" night.scl)", true},
+        {"C:\\my parts\"", R"(q.exe extract a.scl "C:\my parts\\")", false},  // as the line has it
+        {"5\"", R"(q.exe strip time-digits d.bmp --eleventh 5\")", false},      // a quote on purpose
+        {"\"", R"(q.exe strip time-digits d.bmp --eleventh "\")", false},
+        {"say \"hi\" there", R"(q.exe strip weekday w.bmp --eleventh "say \"hi\" there")", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(cli::TookInTheRestOfTheLine(c.argument), c.tookIn) << c.argument;
+    for (const Case& c : cases)
+        EXPECT_EQ(cli::TookInTheRestOfTheLine(c.argument, c.line), c.tookIn) << c.argument << " from " << c.line;
+    // At the end of the line: told only with the line, and worded as a name that ends in a quote.
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCli({"extract", "night.scl", "D:\\faces\""}, out, err, R"(q.exe extract night.scl "D:\faces\")"),
+              kExitUsage);
+    EXPECT_EQ(err.str(), kPrefix +
+                             "the argument \"D:\\faces\"\" ends in a quote: in \"D:\\faces\\\" the backslash before the "
+                             "closing quote makes the quote part of the name; drop the trailing backslash or double it: "
+                             "\"D:\\faces\" or \"D:\\faces\\\\\"\n" + kTryHelp);
     // A value with a quote that took in nothing goes on to be read as what it is.
     const CliResult r = RunTool({"build", "x.scl", "--time", "say \"hi\" there"});
     EXPECT_EQ(r.status, 2);

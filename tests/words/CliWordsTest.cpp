@@ -133,6 +133,12 @@ TEST(CliWords, AnArgumentThatTookInTheRestOfTheLineInBothLanguages) {
          "\"部品\\\\\"",
          "引数 \"部品\" --force\" にコマンドラインの残りが入っています。\"部品\\\" では閉じる引用符の前の \\（円記号）"
          "のために引用符が名前の一部になります。末尾の \\ を取るか二つ重ねてください: \"部品\" または \"部品\\\\\""},
+        // At the end of the line nothing followed the kept quote.
+        {{.kind = K::RestOfLineInArgument, .option = "--parts", .value = "部品\" "},
+         "the value of --parts \"部品\" \" ends in a quote: in \"部品\\\" the backslash before the closing quote makes "
+         "the quote part of the name; drop the trailing backslash or double it: \"部品\" or \"部品\\\\\"",
+         "--parts の値 \"部品\" \" の末尾に引用符があります。\"部品\\\" では閉じる引用符の前の \\（円記号）のために"
+         "引用符が名前の一部になります。末尾の \\ を取るか二つ重ねてください: \"部品\" または \"部品\\\\\""},
     };
     for (const UsageCase& c : cases) {
         SCOPED_TRACE(c.english);
