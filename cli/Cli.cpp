@@ -49,7 +49,8 @@ int ReportFailure(std::ostream& err) {
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           const std::string& commandLine) {
     // --help and --version answer whatever else the command line holds; the first one wins.
     for (const std::string& arg : args) {
         const OptionRow* option = FindOption(arg);
@@ -63,7 +64,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
     }
     try {
-        const CommandLine line = ParseArguments(args);
+        const CommandLine line = ParseArguments(args, commandLine);
         return line.Command().run(line, out, err);
     } catch (...) {
         return ReportFailure(err);

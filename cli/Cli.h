@@ -32,8 +32,10 @@ inline constexpr int kExitFailure = 1;  // an input refused, a file not read or 
 inline constexpr int kExitUsage = 2;    // unknown option, bad number, offset out of range, ...
 
 // Runs the tool on its arguments (without the program name). Results go to out, messages to
-// err; returns the exit status. Output files are written whole or not at all.
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// err; returns the exit status. Output files are written whole or not at all. commandLine: the
+// line the arguments were split from, where the program splits it (Windows), else empty.
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           const std::string& commandLine = {});
 
 // The text that --help prints.
 std::string CliHelpText();

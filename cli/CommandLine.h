@@ -89,7 +89,7 @@ struct OptionRow {
     std::string help;       // one paragraph, wrapped into the help's column
     ValueReader read;       // empty when it takes no value
     bool required = false;  // every command that takes it needs it
-    std::string shortName;  // "-h"; empty for none
+    std::vector<std::string> aliases;  // its other names, as --help lists them before it: "-h", "/?"
     StyleSetter style = nullptr;  // a --text-* option: what it changes in the face style
 };
 
@@ -97,7 +97,7 @@ struct OptionRow {
 const std::vector<CommandRow>& CommandTable();
 const std::vector<OptionRow>& OptionTable();
 
-// The option of that name (long or short), or null.
+// The option of that name (or one of its aliases), or null.
 const OptionRow* FindOption(std::string_view name);
 // The command of that name, or null.
 const CommandRow* FindCommand(const std::string& name);
@@ -152,8 +152,19 @@ constexpr const char* kAllowBeyondOption = "--allow-offsets-beyond-background";
 // that loads (".bmp" first).
 std::vector<std::string> PartExtensions();
 
+// True when the argument is what a Windows command line gives for a name in quotes that ends in
+// a backslash: the backslash made the closing quote part of the name, and what followed up to
+// the next quote joined it (`--parts "C:\my parts\" --time 1,2` gives the one argument
+// `C:\my parts" --time 1,2`; at the end of the line, `C:\my parts"`). Told for sure by a quote
+// followed by a blank and then an option among the words after it; or, given the command line
+// the arguments were split from (commandLine, empty where there is none), by a quote followed
+// by a blank or the end where the line has the name in quotes with a backslash before the
+// closing one.
+bool TookInTheRestOfTheLine(const std::string& argument, const std::string& commandLine = {});
+
 // Reads the command line: the command, its operands and options; throws UsageError.
-CommandLine ParseArguments(const std::vector<std::string>& args);
+// commandLine: the line the arguments were split from, or empty (see TookInTheRestOfTheLine).
+CommandLine ParseArguments(const std::vector<std::string>& args, const std::string& commandLine = {});
 
 // "a, b or c"
 std::string Listed(const std::vector<std::string>& items, const char* last);

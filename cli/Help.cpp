@@ -55,7 +55,9 @@ std::string CommandNames(unsigned commands) {
 }
 
 std::string Spelled(const OptionRow& o) {
-    return (o.shortName.empty() ? "" : o.shortName + ", ") + o.name + (o.value.empty() ? "" : " " + o.value);
+    std::string spelled;
+    for (const std::string& alias : o.aliases) spelled += alias + ", ";
+    return spelled + o.name + (o.value.empty() ? "" : " " + o.value);
 }
 
 }  // namespace

@@ -32,15 +32,26 @@ OptionRow Styled(std::string name, std::string value, std::string help, ValueRea
     return OptionRow{std::move(name), std::move(value), kBuild | kPreview | kStrip, std::move(help),
                      std::move(read),  false,           {},                         style};
 }
-OptionRow Flag(std::string name, unsigned commands, std::string help, std::string shortName = {}) {
-    return OptionRow{std::move(name), {}, commands, std::move(help), {}, false, std::move(shortName)};
+OptionRow Flag(std::string name, unsigned commands, std::string help, std::vector<std::string> aliases = {}) {
+    return OptionRow{std::move(name), {}, commands, std::move(help), {}, false, std::move(aliases)};
+}
+
+// The other names of --help: on Windows "/?" too, as the system's own commands take it; not
+// elsewhere, where "/?" names a file (a one-letter one in the root folder).
+std::vector<std::string> HelpAliases() {
+#ifdef _WIN32
+    return {"-h", "/?"};
+#else
+    return {"-h"};
+#endif
 }
 
 }  // namespace
 
 const OptionRow* FindOption(std::string_view name) {
     for (const OptionRow& row : OptionTable())
-        if (name == row.name || (!row.shortName.empty() && name == row.shortName)) return &row;
+        if (name == row.name || std::find(row.aliases.begin(), row.aliases.end(), name) != row.aliases.end())
+            return &row;
     return nullptr;
 }
 
@@ -56,7 +67,21 @@ const CommandRow* FindCommand(const std::string& name) {
     return nullptr;
 }
 
-CommandLine ParseArguments(const std::vector<std::string>& args) {
+bool TookInTheRestOfTheLine(const std::string& argument, const std::string& commandLine) {
+    for (size_t quote = argument.find('"'); quote != std::string::npos; quote = argument.find('"', quote + 1)) {
+        const bool atEnd = quote + 1 == argument.size();
+        if (!atEnd && argument[quote + 1] != ' ' && argument[quote + 1] != '\t') continue;
+        std::istringstream words(argument.substr(quote + 1));
+        for (std::string word; words >> word;)
+            if (word.rfind("--", 0) == 0 || FindOption(word) != nullptr) return true;
+        // The line as typed: "NAME\" (a quote given as a character on purpose, \" with no
+        // opening quote before its name, does not count).
+        if (quote > 0 && commandLine.find('"' + argument.substr(0, quote) + "\\\"") != std::string::npos) return true;
+    }
+    return false;
+}
+
+CommandLine ParseArguments(const std::vector<std::string>& args, const std::string& commandLine) {
     if (args.empty()) throw UsageError{.kind = UsageProblemKind::NoCommand};
     const CommandRow* command = FindCommand(args[0]);
     if (command == nullptr) throw UsageError{.kind = UsageProblemKind::UnknownCommand, .value = args[0]};
@@ -64,6 +89,8 @@ CommandLine ParseArguments(const std::vector<std::string>& args) {
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg.size() < 2 || arg[0] != '-') {
+            if (TookInTheRestOfTheLine(arg, commandLine))
+                throw UsageError{.kind = UsageProblemKind::RestOfLineInArgument, .value = arg};
             line.operands.push_back(arg);
             continue;
         }
@@ -75,7 +102,10 @@ CommandLine ParseArguments(const std::vector<std::string>& args) {
             continue;
         }
         if (i + 1 >= args.size()) throw UsageError{.kind = UsageProblemKind::NeedsValue, .option = arg};
-        line.Set(*option, arg, option->read(args[++i], arg));
+        const std::string& value = args[++i];
+        if (TookInTheRestOfTheLine(value, commandLine))
+            throw UsageError{.kind = UsageProblemKind::RestOfLineInArgument, .option = arg, .value = value};
+        line.Set(*option, arg, option->read(value, arg));
     }
     const size_t operands = OperandCount(*command);
     if (line.operands.size() < operands)
@@ -279,7 +309,7 @@ const std::vector<OptionRow>& OptionTable() {
                  "replace an output that is read-only; extract: replace the part files that are already in DIR "
                  "(a symbolic link there is replaced itself, never followed); copy: replace a face of the same "
                  "name on the card"),
-            Flag("--help", kEveryCommand, "print this help and exit", "-h"),
+            Flag("--help", kEveryCommand, "print this help and exit", HelpAliases()),
             Flag("--version", kEveryCommand, "print the program's name and version and exit"),
         });
         return t;

@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
     const std::vector<std::string> args = qv::sys::Arguments(argc, argv);
     qv::sys::PrepareStandardStreams();
-    const int status = qv::RunCli(args, std::cout, std::cerr);
+    const int status = qv::RunCli(args, std::cout, std::cerr, qv::sys::CommandLineText());
     qv::ReleaseFontLookup();
     return status;
 }

@@ -140,8 +140,14 @@ void* ModuleSymbol(void* module, const char* name);
 // The program's arguments after its name, in UTF-8: argv as given on POSIX; on Windows the
 // UTF-16 command line, so that a name outside the ANSI code page arrives whole.
 std::vector<std::string> Arguments(int argc, char** argv);
+// The command line as the system gave it to the program, in UTF-8, where the program splits it
+// into arguments itself: on Windows (GetCommandLineW); empty on POSIX, where it comes split.
+std::string CommandLineText();
 // Standard output and error take UTF-8 bytes as they are: on Windows in binary mode (no CR
-// before LF, as on POSIX) with a console's code page set to UTF-8.
+// before LF, as on POSIX) with a console's output code page set to UTF-8 for the run and a
+// buffer for a stream that is the console (so that no character reaches it a byte at a time);
+// the code page it had is put back when the program ends: after main returns, at exit, at abort
+// (an exception nothing caught), at Ctrl+C or Ctrl+Break and when the console closes.
 void PrepareStandardStreams();
 // The language of the user's interface where the system keeps it apart from the environment,
 // as a locale name ("ja_JP", "en_US"); empty on POSIX, where LANG and its kin say it.

@@ -36,6 +36,14 @@ std::string Alternatives(const std::string& list, Language language) {
     return s;
 }
 
+// The name an argument that took in the rest of the command line was meant to be: up to the
+// quote that its trailing backslash kept ("C:\my parts" of `C:\my parts" --time 1,2`).
+std::string NameBeforeQuote(const std::string& argument) { return argument.substr(0, argument.find('"')); }
+// True when nothing but blanks came after that quote: the name stood at the end of the line.
+bool NothingAfterQuote(const std::string& argument) {
+    return argument.find_first_not_of(" \t", argument.find('"') + 1) == std::string::npos;
+}
+
 const char* const kEnglishDateForm = ": expected \"YYYY-MM-DD HH:MM\" (24 hours), for example \"2027-01-05 03:07\"";
 
 std::string EnglishUsage(const UsageProblem& p) {
@@ -88,6 +96,14 @@ std::string EnglishUsage(const UsageProblem& p) {
         case UsageProblemKind::FramingWithoutFit: return p.option + " needs --fit-background cover or contain";
         case UsageProblemKind::FramingWithoutPicture:
             return p.option + " needs a background picture file: --background F (or --from a project whose background is one)";
+        case UsageProblemKind::RestOfLineInArgument: {
+            const std::string name = NameBeforeQuote(p.value);
+            return (p.option.empty() ? "the argument " : "the value of " + p.option + " ") + Quoted(p.value) +
+                   (NothingAfterQuote(p.value) ? " ends in a quote" : " holds the rest of the command line") +
+                   ": in " + Quoted(name + "\\") +
+                   " the backslash before the closing quote makes the quote part of the name; drop the trailing "
+                   "backslash or double it: " + Quoted(name) + " or " + Quoted(name + "\\\\");
+        }
     }
     return {};
 }
@@ -144,6 +160,14 @@ std::string JapaneseUsage(const UsageProblem& p) {
             return p.option + " には --fit-background cover または contain が必要です";
         case UsageProblemKind::FramingWithoutPicture:
             return p.option + " には背景の画像ファイルが必要です。--background F（または背景が画像ファイルのプロジェクトを --from）で指定してください";
+        case UsageProblemKind::RestOfLineInArgument: {
+            const std::string name = NameBeforeQuote(p.value);
+            return (p.option.empty() ? "引数 " : p.option + " の値 ") + Quoted(p.value) +
+                   (NothingAfterQuote(p.value) ? " の末尾に引用符があります。" : " にコマンドラインの残りが入っています。") +
+                   Quoted(name + "\\") +
+                   " では閉じる引用符の前の \\（円記号）のために引用符が名前の一部になります。末尾の \\ を取るか二つ重ねてください: " +
+                   Quoted(name) + " または " + Quoted(name + "\\\\");
+        }
     }
     return {};
 }

@@ -42,6 +42,11 @@ enum class UsageProblemKind {
     BadCrop,             // option, value: not "X,Y,W,H" with decimal numbers, W and H 1 or more
     FramingWithoutFit,   // option: --turn or --crop given without --fit-background cover or contain
     FramingWithoutPicture,  // option: --turn or --crop given with no background picture file to frame
+    RestOfLineInArgument,   // value: an argument that took in the rest of the command line after a name in
+                            // quotes ending in a backslash, which Windows reads as a quote inside the name
+                            // ("C:\my parts\" --time 1,2 arrives as `C:\my parts" --time 1,2`, at the end of
+                            // the line as `C:\my parts"`); option: the option whose value it is, empty for
+                            // an operand
 };
 
 // What was wrong with a command line; the fields each kind uses are named above.

@@ -242,6 +242,8 @@ std::vector<std::string> Arguments(int argc, char** argv) {
     return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
+std::string CommandLineText() { return {}; }
+
 void PrepareStandardStreams() {}
 
 std::string SystemLanguage() { return {}; }

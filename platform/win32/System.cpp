@@ -7,8 +7,12 @@
 #include <shellapi.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
+
+#include "platform/CodePageSwitch.h"
 
 namespace qv::sys {
 
@@ -370,11 +374,50 @@ std::vector<std::string> Arguments(int, char**) {
     return args;
 }
 
+namespace {
+
+// The console's output code page while the program runs, and the one it had before.
+constinit CodePageSwitch outputCodePage(
+    [] { return static_cast<unsigned>(::GetConsoleOutputCP()); },
+    [](unsigned page) { return ::SetConsoleOutputCP(page) != 0; });
+
+// At exit (main returned, or exit): what is still buffered goes out in UTF-8 first.
+void RestoreCodePageAtExit() {
+    (void)std::fflush(nullptr);
+    outputCodePage.Restore();
+}
+
+// abort, and so an exception that nothing caught: the code page is put back and the abort
+// goes on.
+void RestoreCodePageOnAbort(int) { outputCodePage.Restore(); }
+
+// Ctrl+C, Ctrl+Break, the console window closed, the user logging off: the code page is put
+// back, and the next handler (the system's: the process ends) is called.
+BOOL WINAPI RestoreCodePageOnConsoleEnd(DWORD) {
+    outputCodePage.Restore();
+    return FALSE;
+}
+
+}  // namespace
+
+std::string CommandLineText() { return Narrow(::GetCommandLineW()); }
+
 void PrepareStandardStreams() {
     (void)::_setmode(1, _O_BINARY);
     (void)::_setmode(2, _O_BINARY);
-    // A console shows the UTF-8 bytes as characters; a pipe or a file gets them unchanged.
-    (void)::SetConsoleOutputCP(CP_UTF8);
+    // A console shows the UTF-8 bytes as characters; a pipe or a file gets them unchanged. The
+    // console is the person's: it gets its code page back however the program ends.
+    if (!outputCodePage.SwitchTo(CP_UTF8)) return;
+    // The C library writes a stream without a buffer to the console a byte at a time, and the
+    // console then reads each byte of a UTF-8 character alone (as U+FFFD): a stream that is the
+    // console gets a buffer, so that whole texts reach it. std::cerr still flushes after each
+    // output, std::cout before std::cerr writes and at exit.
+    for (FILE* stream : {stdout, stderr})
+        if (::GetFileType(HandleOf(::_fileno(stream))) == FILE_TYPE_CHAR)
+            (void)std::setvbuf(stream, nullptr, _IOFBF, 1 << 16);
+    (void)std::atexit(RestoreCodePageAtExit);
+    (void)std::signal(SIGABRT, RestoreCodePageOnAbort);
+    (void)::SetConsoleCtrlHandler(RestoreCodePageOnConsoleEnd, TRUE);
 }
 
 std::string SystemLanguage() {

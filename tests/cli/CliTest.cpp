@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "cli/Cli.h"
+#include "cli/CommandLine.h"
 #include "clock/ClockFile.h"
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
@@ -171,7 +172,18 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"png", "BG", "OUT", "--text-colour", "FFFFFF"}, "unknown option \"--text-colour\" for png"},
         UsageCase{{"strip", "date-digits", "OUT", "--text-colour", "FFFFFF", "--size", "20"},
                   "--text-colour does not go with --size: strip takes the text style options or --font and --size, "
-                  "not both"}),
+                  "not both"},
+        // A folder in quotes that ends in a backslash, as Windows hands it over: the backslash kept
+        // the closing quote, and the rest of the line joined the folder's name.
+        UsageCase{{"build", "OUT", "--parts", "C:\\my parts\" --transparent FF00FF --time 70,100"},
+                  "the value of --parts \"C:\\my parts\" --transparent FF00FF --time 70,100\" holds the rest of "
+                  "the command line: in \"C:\\my parts\\\" the backslash before the closing quote makes the quote "
+                  "part of the name; drop the trailing backslash or double it: \"C:\\my parts\" or "
+                  "\"C:\\my parts\\\\\""},
+        UsageCase{{"extract", "night.scl", "D:\\faces\" --force"},
+                  "the argument \"D:\\faces\" --force\" holds the rest of the command line: in \"D:\\faces\\\" the "
+                  "backslash before the closing quote makes the quote part of the name; drop the trailing backslash "
+                  "or double it: \"D:\\faces\" or \"D:\\faces\\\\\""}),
     // Named by the row and its arguments' letters and digits, so that the names stay the same
     // from run to run.
     [](const ::testing::TestParamInfo<UsageCase>& row) {
@@ -197,6 +209,75 @@ TEST(Cli, HelpGoesToStandardOutputWithStatusZero) {
     }
     std::istringstream lines(CliHelpText());
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+}
+
+// "/?" asks for the help on Windows, as the system's own commands take it, alone or among the
+// arguments; elsewhere it is a name like any other (a file in the root folder).
+TEST(Cli, QuestionMarkAsksForTheHelpOnWindowsOnly) {
+    const CliResult alone = RunTool({"/?"});
+    const CliResult among = RunTool({"build", "x.scl", "/?"});
+#ifdef _WIN32
+    for (const CliResult& r : {alone, among}) {
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, CliHelpText());
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_NE(CliHelpText().find("\n  -h, /?, --help "), std::string::npos);
+#else
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_EQ(alone.err, kPrefix + "unknown command \"/?\"\n" + kTryHelp);
+    EXPECT_EQ(among.status, 2);
+    EXPECT_EQ(among.err, kPrefix + "unexpected argument \"/?\" for build\n" + kTryHelp);
+    EXPECT_EQ(CliHelpText().find("/?"), std::string::npos);
+    EXPECT_NE(CliHelpText().find("\n  -h, --help "), std::string::npos);
+#endif
+}
+
+// What a Windows command line makes of a name in quotes that ends in a backslash is told apart
+// from a name that holds a quote: a quote, a blank and an option after it; or, with the line the
+// arguments came from, a quote followed by a blank or the end where the line has "NAME\".
+TEST(Cli, AnArgumentThatTookInTheRestOfTheLineIsToldApart) {
+    struct Case {
+        const char* argument;
+        const char* line;  // the command line it was split from; "": none (POSIX)
+        bool tookIn;
+    };
+    const Case cases[] = {
+        {"C:\\my parts\" --transparent FF00FF", "", true},
+        {"C:\\my parts\" --time 70,100 --at 2027-01-05", "", true},  // a later value in quotes ended it
+        {"C:\\my parts\"\t--force", "", true},
+        {"C:\\out\" -h", "", true},
+        {"C:\\faces\" parts --force", "", true},  // an operand first, then an option
+        {"C:\\my parts", "", false},
+        {"C:\\my parts\"", "", false},  // the last argument: nothing followed it
+        {"C:\\my parts\" night.scl", "", false},
+        {"say \"hi\" there", "", false},
+        {"the 3\" - 4\" gap", "", false},
+        {"a\"--time 1,2", "", false},  // no blank after the quote
+        {"--time 1,2", "", false},      // no quote
+        // With the line as typed, where nothing or no option followed.
+        {"C:\\my parts\"", R"(q.exe extract a.scl "C:\my parts\")", true},
+        {"C:\\my parts\" ", R"(q.exe extract a.scl "C:\my parts\" )", true},
+        {"C:\\my parts\" night.scl", R"(q.exe build --parts "C:\my parts\" night.scl)", true},
+        {"C:\\my parts\"", R"(q.exe extract a.scl "C:\my parts\\")", false},  // as the line has it
+        {"5\"", R"(q.exe strip time-digits d.bmp --eleventh 5\")", false},      // a quote on purpose
+        {"\"", R"(q.exe strip time-digits d.bmp --eleventh "\")", false},
+        {"say \"hi\" there", R"(q.exe strip weekday w.bmp --eleventh "say \"hi\" there")", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cli::TookInTheRestOfTheLine(c.argument, c.line), c.tookIn) << c.argument << " from " << c.line;
+    // At the end of the line: told only with the line, and worded as a name that ends in a quote.
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCli({"extract", "night.scl", "D:\\faces\""}, out, err, R"(q.exe extract night.scl "D:\faces\")"),
+              kExitUsage);
+    EXPECT_EQ(err.str(), kPrefix +
+                             "the argument \"D:\\faces\"\" ends in a quote: in \"D:\\faces\\\" the backslash before the "
+                             "closing quote makes the quote part of the name; drop the trailing backslash or double it: "
+                             "\"D:\\faces\" or \"D:\\faces\\\\\"\n" + kTryHelp);
+    // A value with a quote that took in nothing goes on to be read as what it is.
+    const CliResult r = RunTool({"build", "x.scl", "--time", "say \"hi\" there"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, kPrefix + BadPoint("say \"hi\" there", "--time") + "\n" + kTryHelp);
 }
 
 TEST(Cli, VersionGoesToStandardOutputWithStatusZero) {

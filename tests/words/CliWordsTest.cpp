@@ -116,6 +116,37 @@ TEST(CliWords, EveryUsageProblemInBothLanguages) {
     EXPECT_EQ(UsageHint("quorvane-cli", Language::Japanese), "詳しくは 'quorvane-cli --help' を見てください。");
 }
 
+// An argument that took in the rest of a Windows command line: the words name the option (or
+// call it an argument), show the name as typed and give both ways to write it.
+TEST(CliWords, AnArgumentThatTookInTheRestOfTheLineInBothLanguages) {
+    const std::vector<UsageCase> cases = {
+        {{.kind = K::RestOfLineInArgument, .option = "--parts", .value = "C:\\my parts\" --time 1,2"},
+         "the value of --parts \"C:\\my parts\" --time 1,2\" holds the rest of the command line: in "
+         "\"C:\\my parts\\\" the backslash before the closing quote makes the quote part of the name; drop the "
+         "trailing backslash or double it: \"C:\\my parts\" or \"C:\\my parts\\\\\"",
+         "--parts の値 \"C:\\my parts\" --time 1,2\" にコマンドラインの残りが入っています。\"C:\\my parts\\\" では"
+         "閉じる引用符の前の \\（円記号）のために引用符が名前の一部になります。末尾の \\ を取るか二つ重ねてください: "
+         "\"C:\\my parts\" または \"C:\\my parts\\\\\""},
+        {{.kind = K::RestOfLineInArgument, .value = "部品\" --force"},
+         "the argument \"部品\" --force\" holds the rest of the command line: in \"部品\\\" the backslash before the "
+         "closing quote makes the quote part of the name; drop the trailing backslash or double it: \"部品\" or "
+         "\"部品\\\\\"",
+         "引数 \"部品\" --force\" にコマンドラインの残りが入っています。\"部品\\\" では閉じる引用符の前の \\（円記号）"
+         "のために引用符が名前の一部になります。末尾の \\ を取るか二つ重ねてください: \"部品\" または \"部品\\\\\""},
+        // At the end of the line nothing followed the kept quote.
+        {{.kind = K::RestOfLineInArgument, .option = "--parts", .value = "部品\" "},
+         "the value of --parts \"部品\" \" ends in a quote: in \"部品\\\" the backslash before the closing quote makes "
+         "the quote part of the name; drop the trailing backslash or double it: \"部品\" or \"部品\\\\\"",
+         "--parts の値 \"部品\" \" の末尾に引用符があります。\"部品\\\" では閉じる引用符の前の \\（円記号）のために"
+         "引用符が名前の一部になります。末尾の \\ を取るか二つ重ねてください: \"部品\" または \"部品\\\\\""},
+    };
+    for (const UsageCase& c : cases) {
+        SCOPED_TRACE(c.english);
+        EXPECT_EQ(DescribeUsage(c.problem, Language::English), c.english);
+        EXPECT_EQ(DescribeUsage(c.problem, Language::Japanese), c.japanese);
+    }
+}
+
 struct WarningCase {
     DesignWarning warning;
     std::string part;
