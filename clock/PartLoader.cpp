@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -59,6 +60,57 @@ Decoded Decode(TStream& stream, const import::FitRequest& request) {
             d.picture.alpha = dib->Alpha();
         }
     }
+    return d;
+}
+
+// The photo last decoded whole from the bytes a part keeps, of a format that fits whole
+// (import::PictureFormat::fitsWhole: HEIF and AVIF, whose decode is the slow part), kept for
+// those bytes: a refit, every framing by hand and the quick copy for framing are fitted from
+// it instead of decoding the file again. One photo at a time; the loading threads share it.
+class WholePhoto {
+public:
+    std::shared_ptr<const import::Picture> Find(const std::shared_ptr<const std::vector<uint8_t>>& bytes) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (bytes_.expired() || bytes_.owner_before(bytes) || bytes.owner_before(bytes_)) return nullptr;
+        return whole_;
+    }
+    void Keep(const std::shared_ptr<const std::vector<uint8_t>>& bytes, std::shared_ptr<const import::Picture> whole) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        bytes_ = bytes;
+        whole_ = std::move(whole);
+    }
+
+private:
+    std::mutex mutex_;
+    std::weak_ptr<const std::vector<uint8_t>> bytes_;
+    std::shared_ptr<const import::Picture> whole_;
+};
+
+WholePhoto& KeptWholePhoto() {
+    static WholePhoto kept;
+    return kept;
+}
+
+// The bytes a part keeps, decoded for the request: a format that fits whole from the photo
+// decoded whole once (the same pixels as its fitted decode), any other as Decode decodes it.
+Decoded DecodeKept(const std::shared_ptr<const std::vector<uint8_t>>& bytes, const import::FitRequest& request) {
+    TReadOnlyMemoryStream stream(bytes->data(), static_cast<int64_t>(bytes->size()), bytes);
+    const import::PictureFormat& format = import::SniffLoadable(stream);
+    if (!format.fitsWhole || (request.mode == import::FitMode::None && !request.framing.IsPlain()))
+        return Decode(stream, request);
+    std::shared_ptr<const import::Picture> whole = KeptWholePhoto().Find(bytes);
+    if (!whole) {
+        try {
+            whole = std::make_shared<const import::Picture>(import::DecodeWhole(format, bytes->data(), bytes->size()));
+        } catch (const import::EPictureError& error) {
+            // Too large to be held whole, though not to be fitted: decoded for the request alone.
+            if (error.Data().kind != FailureKind::PictureTooLarge || request.mode == import::FitMode::None) throw;
+            return Decode(stream, request);
+        }
+        KeptWholePhoto().Keep(bytes, whole);
+    }
+    Decoded d;
+    d.picture = import::FitWhole(*whole, request);
     return d;
 }
 
@@ -214,10 +266,9 @@ import::FramingPreview MakeFramingPreview(const PartSource& source) {
     Assert(source.kind == PartSource::Kind::Picture && source.bytes != nullptr,
            "MakeFramingPreview: the part is not a picture file");
     const import::Size box = import::FramingPreview::CopyBox({kScreenWidth, kScreenHeight});
-    TReadOnlyMemoryStream stream(source.bytes->data(), static_cast<int64_t>(source.bytes->size()));
     const import::FitRequest request{import::FitMode::Contain, static_cast<int32_t>(box.width),
                                      static_cast<int32_t>(box.height)};
-    Decoded d = Decode(stream, request);
+    Decoded d = DecodeKept(source.bytes, request);
     import::Picture boxed = std::move(d.picture);
     const import::Size photo{boxed.sourceWidth, boxed.sourceHeight};
     // Contain centres the photo on black in the box; the copy is the photo's own part of it, so
@@ -296,11 +347,15 @@ PartLoadReport LoadPartFile(ClockDesign& design, PartSlot slot, const std::strin
 
 PartLoadReport LoadPartSource(ClockDesign& design, PartSlot slot, const std::vector<uint8_t>& bytes,
                               PartSource source, const std::string& fileName) {
-    // Bytes the part keeps are lent to the reader: a BMP's pixel rows are used where they lie.
-    std::shared_ptr<const void> kept;
-    if (source.bytes.get() == &bytes) kept = source.bytes;
-    TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()), std::move(kept));
-    Decoded d = Decode(stream, import::FitRequest{source.fit, kScreenWidth, kScreenHeight, source.framing});
+    const import::FitRequest request{source.fit, kScreenWidth, kScreenHeight, source.framing};
+    // Bytes the part keeps are lent to the reader (a BMP's pixel rows are used where they lie)
+    // and their photo may be decoded already.
+    if (source.bytes.get() == &bytes) {
+        Decoded d = DecodeKept(source.bytes, request);
+        return Put(design, slot, std::move(d), fileName, std::move(source));
+    }
+    TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+    Decoded d = Decode(stream, request);
     return Put(design, slot, std::move(d), fileName, std::move(source));
 }
 

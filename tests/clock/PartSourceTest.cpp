@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "clock/ClockFile.h"
 #include "clock/ClockFileDesign.h"
 #include "clock/PartLoader.h"
+#include "import/PictureFormats.h"
 #include "tests/support/JpegEncode.h"
 #include "tests/support/PngEncode.h"
 #include "tests/support/TestBmp.h"
@@ -237,6 +239,62 @@ TEST(PartSource, ClockFilePartsKeepTheirPngStreams) {
         EXPECT_EQ(source.kind, PartSource::Kind::ClockFile);
         ASSERT_TRUE(source.bytes);
         EXPECT_EQ(*source.bytes, EncodePartAsPng(original, slot.slot)) << "the stream the file holds";
+    }
+}
+
+// A HEIF or AVIF photo is decoded whole once and every fit and framing of it is made from that
+// decode: the part's pixels and its transparency are the reader's own fitted decode of the
+// same bytes (its colour profile applied at the fitted size), for each turn, crop and mode, in
+// any order, also after another photo was decoded in between.
+TEST(PartSource, AHeifPhotoIsFramedFromItsWholeDecodeAsItsReaderFitsIt) {
+    const std::filesystem::path fixtures = std::filesystem::path(QV_SOURCE_DIR) / "tests" / "import" / "fixtures";
+    struct Step {
+        import::Framing framing;
+        import::FitMode fit;
+    };
+    const Step steps[] = {
+        {{}, import::FitMode::None},
+        {{}, import::FitMode::Cover},
+        {{90, import::PixelRect{3, 1, 5, 6}}, import::FitMode::Cover},
+        {{180, import::PixelRect{0, 0, 8, 5}}, import::FitMode::Contain},
+        {{270, std::nullopt}, import::FitMode::Contain},
+        {{0, import::PixelRect{3, 0, 4, 7}}, import::FitMode::Cover},
+    };
+    // A photo in Display P3 (its profile far from sRGB), made here from the JPEG fixture.
+    test::ScratchDir made;
+    const std::string p3 = made / "p3.heic";
+    const std::string encode = "heif-enc -q 90 -o '" + p3 + "' '" + (fixtures / "pillow-p3.jpg").string() + "' >/dev/null";
+    if (std::system(encode.c_str()) != 0) GTEST_SKIP() << "no heif-enc (libheif-examples) to make the photo";
+    for (const std::string& name : {p3, (fixtures / "avif-alpha.avif").string(), (fixtures / "heic-irot1.heic").string(),
+                                   (fixtures / "heic-10bit.heic").string()}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> bytes = test::ReadFile(name);
+        const import::PictureFormat* format = import::SniffPicture(bytes.data(), bytes.size());
+        ASSERT_NE(format, nullptr);
+        if (!format->loads) GTEST_SKIP() << format->name << " does not load in this build";
+        ASSERT_TRUE(format->fitsWhole);
+        test::ScratchDir dir;
+        test::WriteFile(dir / "photo", bytes);
+        ClockDesign design;
+        design.LoadPart(Background, dir / "photo");
+        std::filesystem::remove(dir / "photo");
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::to_string(step.framing.turn) + " " + import::FitModeName(step.fit));
+            design.Reframe(Background, step.framing, step.fit);
+            // The reader's decode of a copy of the bytes, which no part keeps.
+            PartSource source = design.Part(Background).source;
+            const std::vector<uint8_t> copy = *source.bytes;
+            ClockDesign expected;
+            LoadPartSource(expected, Background, copy, source, std::string());
+            EXPECT_EQ(Pixels(design, Background), Pixels(expected, Background));
+            ASSERT_EQ(design.Part(Background).keyMask == nullptr, expected.Part(Background).keyMask == nullptr);
+            if (expected.Part(Background).keyMask) {
+                EXPECT_EQ(*design.Part(Background).keyMask, *expected.Part(Background).keyMask);
+            }
+            // Another photo decoded between two framings of this one.
+            ClockDesign other;
+            other.LoadPart(Background, (fixtures / "heic-8bit.heic").string(), import::FitMode::Cover);
+        }
     }
 }
 
