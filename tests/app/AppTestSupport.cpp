@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -31,6 +32,7 @@
 #include "cli/Cli.h"
 #include "clock/ClockFile.h"
 #include "clock/FaceRecipe.h"
+#include "tests/support/PngEncode.h"
 #include "tests/support/TestBmp.h"
 
 void PrintTo(const QString& text, std::ostream* out) {
@@ -188,6 +190,16 @@ std::string WindowTest::WriteFile(const std::string& name, const std::vector<uin
 std::string WindowTest::WriteBmp24(const std::string& name, int32_t width, int32_t height,
                                    const std::function<uint32_t(int32_t, int32_t)>& pixel) {
     return WriteFile(name, MakeBmp(width, height, 24, pixel));
+}
+
+std::string WindowTest::WriteHeic(const std::string& name, int32_t width, int32_t height,
+                                  const std::function<uint32_t(int32_t, int32_t)>& pixel) {
+    const std::string png = WriteFile(name + ".png", EncodePng(width, height, pixel, false));
+    const std::string heic = dir / name;
+    const std::string command = "heif-enc -q 90 -o '" + heic + "' '" + png + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return {};
+    std::filesystem::remove(png);
+    return heic;
 }
 
 void WindowTest::ShowPage(int index) {

@@ -109,6 +109,10 @@ protected:
     // A 24-bit BMP file whose pixel(x, y) (top-left origin) is given as 0x00BBGGRR.
     std::string WriteBmp24(const std::string& name, int32_t width, int32_t height,
                            const std::function<uint32_t(int32_t, int32_t)>& pixel);
+    // A HEIF photo made by heif-enc (libheif-examples) from a PNG whose pixel(x, y) is given as
+    // 0xAARRGGBB; empty when heif-enc cannot be run.
+    std::string WriteHeic(const std::string& name, int32_t width, int32_t height,
+                          const std::function<uint32_t(int32_t, int32_t)>& pixel);
     // Shows the page (0..3) as a user's click on its tab would.
     void ShowPage(int index);
     // One timer tick through the window's event dispatch.
