@@ -63,31 +63,42 @@ Decoded Decode(TStream& stream, const import::FitRequest& request) {
     return d;
 }
 
-// The photo last decoded whole from the bytes a part keeps, of a format that fits whole
-// (import::PictureFormat::fitsWhole: HEIF and AVIF, whose decode is the slow part), kept for
-// those bytes: a refit, every framing by hand and the quick copy for framing are fitted from
-// it instead of decoding the file again. One photo at a time; the loading threads share it.
-class WholePhoto {
+// The photo last decoded from the bytes a part keeps, kept for those bytes: its whole picture,
+// for a format that fits whole (import::PictureFormat::fitsWhole: HEIF and AVIF, whose decode
+// is the slow part), and its quick copy for framing by hand, each once made. A refit, every
+// framing by hand and the quick copy are then made from memory instead of decoding the file
+// again. One photo at a time; the loading threads share it.
+class KeptPhoto {
 public:
-    std::shared_ptr<const import::Picture> Find(const std::shared_ptr<const std::vector<uint8_t>>& bytes) {
+    struct Held {
+        std::shared_ptr<const import::Picture> whole;
+        std::shared_ptr<const import::Picture> quick;
+    };
+    Held Find(const std::shared_ptr<const std::vector<uint8_t>>& bytes) {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (bytes_.expired() || bytes_.owner_before(bytes) || bytes.owner_before(bytes_)) return nullptr;
-        return whole_;
+        return Same(bytes) ? held_ : Held{};
     }
-    void Keep(const std::shared_ptr<const std::vector<uint8_t>>& bytes, std::shared_ptr<const import::Picture> whole) {
+    void Keep(const std::shared_ptr<const std::vector<uint8_t>>& bytes, std::shared_ptr<const import::Picture> picture,
+              std::shared_ptr<const import::Picture> Held::*which) {
         const std::lock_guard<std::mutex> lock(mutex_);
-        bytes_ = bytes;
-        whole_ = std::move(whole);
+        if (!Same(bytes)) {
+            bytes_ = bytes;
+            held_ = {};
+        }
+        held_.*which = std::move(picture);
     }
 
 private:
+    bool Same(const std::shared_ptr<const std::vector<uint8_t>>& bytes) const {
+        return bytes_.lock() == bytes;
+    }
     std::mutex mutex_;
     std::weak_ptr<const std::vector<uint8_t>> bytes_;
-    std::shared_ptr<const import::Picture> whole_;
+    Held held_;
 };
 
-WholePhoto& KeptWholePhoto() {
-    static WholePhoto kept;
+KeptPhoto& Kept() {
+    static KeptPhoto kept;
     return kept;
 }
 
@@ -98,7 +109,7 @@ Decoded DecodeKept(const std::shared_ptr<const std::vector<uint8_t>>& bytes, con
     const import::PictureFormat& format = import::SniffLoadable(stream);
     if (!format.fitsWhole || (request.mode == import::FitMode::None && !request.framing.IsPlain()))
         return Decode(stream, request);
-    std::shared_ptr<const import::Picture> whole = KeptWholePhoto().Find(bytes);
+    std::shared_ptr<const import::Picture> whole = Kept().Find(bytes).whole;
     if (!whole) {
         try {
             whole = std::make_shared<const import::Picture>(import::DecodeWhole(format, bytes->data(), bytes->size()));
@@ -107,7 +118,7 @@ Decoded DecodeKept(const std::shared_ptr<const std::vector<uint8_t>>& bytes, con
             if (error.Data().kind != FailureKind::PictureTooLarge || request.mode == import::FitMode::None) throw;
             return Decode(stream, request);
         }
-        KeptWholePhoto().Keep(bytes, whole);
+        Kept().Keep(bytes, whole, &KeptPhoto::Held::whole);
     }
     Decoded d;
     d.picture = import::FitWhole(*whole, request);
@@ -265,7 +276,10 @@ std::shared_ptr<const TNkDIB> PictureAsPart(const import::Picture& picture) {
 import::FramingPreview MakeFramingPreview(const PartSource& source) {
     Assert(source.kind == PartSource::Kind::Picture && source.bytes != nullptr,
            "MakeFramingPreview: the part is not a picture file");
-    const import::Size box = import::FramingPreview::CopyBox({kScreenWidth, kScreenHeight});
+    const import::Size screen{kScreenWidth, kScreenHeight};
+    if (const std::shared_ptr<const import::Picture> quick = Kept().Find(source.bytes).quick)
+        return import::FramingPreview(*quick, {quick->sourceWidth, quick->sourceHeight}, screen);
+    const import::Size box = import::FramingPreview::CopyBox(screen);
     const import::FitRequest request{import::FitMode::Contain, static_cast<int32_t>(box.width),
                                      static_cast<int32_t>(box.height)};
     Decoded d = DecodeKept(source.bytes, request);
@@ -289,7 +303,9 @@ import::FramingPreview MakeFramingPreview(const PartSource& source) {
                               boxed.alpha.begin() + static_cast<ptrdiff_t>(from + static_cast<size_t>(place.columns)));
         }
     }
-    return import::FramingPreview(std::move(copy), photo, {kScreenWidth, kScreenHeight});
+    auto quick = std::make_shared<const import::Picture>(std::move(copy));
+    Kept().Keep(source.bytes, quick, &KeptPhoto::Held::quick);
+    return import::FramingPreview(*quick, photo, screen);
 }
 
 bool ColourUsed(const std::vector<uint64_t>& used, TColor colour) {

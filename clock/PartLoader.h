@@ -59,8 +59,10 @@ import::Picture PartPixels(const TNkDIB& dib);
 import::Picture DecodePictureFile(const std::string& fileName, import::FitMode fit);
 
 // The quick copy of a picture file part's photo for framing it by hand: decoded once, with its
-// orientation, at FramingPreview::CopyBox of the screen, knowing the photo's full size. Raises
-// what loading the bytes raises.
+// orientation, at FramingPreview::CopyBox of the screen, knowing the photo's full size. The
+// copy is kept with the bytes' photo (the last one decoded), so that it is made again from
+// memory; a HEIF or AVIF photo is made from its whole decode, which loading keeps. Raises what
+// loading the bytes raises.
 import::FramingPreview MakeFramingPreview(const PartSource& source);
 
 // A decoded picture as a part picture is held (a palette picture keeps its table, any other
