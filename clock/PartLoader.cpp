@@ -125,6 +125,28 @@ Decoded DecodeKept(const std::shared_ptr<const std::vector<uint8_t>>& bytes, con
     return d;
 }
 
+// A picture fitted with contain, without the black border contain centres it on: the photo's
+// own part of the box, scaled by one factor across and down.
+import::Picture WithoutBorder(import::Picture boxed, const import::FitRequest& request) {
+    const import::FitPlacement place = import::PlaceFit(request, boxed.sourceWidth, boxed.sourceHeight);
+    import::Picture copy;
+    copy.width = place.columns;
+    copy.height = place.rows;
+    copy.sourceWidth = boxed.sourceWidth;
+    copy.sourceHeight = boxed.sourceHeight;
+    const auto rowBytes = static_cast<size_t>(place.columns) * 3;
+    for (int32_t y = 0; y < place.rows; ++y) {
+        const size_t from = (static_cast<size_t>(place.oy + y) * static_cast<size_t>(boxed.width) + static_cast<size_t>(place.ox));
+        copy.pixels.insert(copy.pixels.end(), boxed.pixels.begin() + static_cast<ptrdiff_t>(from * 3),
+                           boxed.pixels.begin() + static_cast<ptrdiff_t>(from * 3 + rowBytes));
+        if (!boxed.alpha.empty()) {
+            copy.alpha.insert(copy.alpha.end(), boxed.alpha.begin() + static_cast<ptrdiff_t>(from),
+                              boxed.alpha.begin() + static_cast<ptrdiff_t>(from + static_cast<size_t>(place.columns)));
+        }
+    }
+    return copy;
+}
+
 // One bit a colour (0x00BBGGRR).
 class ColourSet {
 public:
@@ -269,6 +291,12 @@ import::Picture DecodePictureFile(const std::string& fileName, import::FitMode f
     return d.dib ? PartPixels(*d.dib) : std::move(d.picture);
 }
 
+import::Picture PictureFileWithin(const std::string& fileName, int32_t width, int32_t height) {
+    TFileStream stream(fileName, FileMode::OpenRead);
+    const import::FitRequest request{import::FitMode::Contain, width, height};
+    return WithoutBorder(Decode(stream, request).picture, request);
+}
+
 std::shared_ptr<const TNkDIB> PictureAsPart(const import::Picture& picture) {
     return PartPicture(picture, {}, clBlack);
 }
@@ -282,27 +310,8 @@ import::FramingPreview MakeFramingPreview(const PartSource& source) {
     const import::Size box = import::FramingPreview::CopyBox(screen);
     const import::FitRequest request{import::FitMode::Contain, static_cast<int32_t>(box.width),
                                      static_cast<int32_t>(box.height)};
-    Decoded d = DecodeKept(source.bytes, request);
-    import::Picture boxed = std::move(d.picture);
-    const import::Size photo{boxed.sourceWidth, boxed.sourceHeight};
-    // Contain centres the photo on black in the box; the copy is the photo's own part of it, so
-    // that it scales the photo by one factor across and down.
-    const import::FitPlacement place = import::PlaceFit(request, boxed.sourceWidth, boxed.sourceHeight);
-    import::Picture copy;
-    copy.width = place.columns;
-    copy.height = place.rows;
-    copy.sourceWidth = boxed.sourceWidth;
-    copy.sourceHeight = boxed.sourceHeight;
-    const auto rowBytes = static_cast<size_t>(place.columns) * 3;
-    for (int32_t y = 0; y < place.rows; ++y) {
-        const size_t from = (static_cast<size_t>(place.oy + y) * static_cast<size_t>(boxed.width) + static_cast<size_t>(place.ox));
-        copy.pixels.insert(copy.pixels.end(), boxed.pixels.begin() + static_cast<ptrdiff_t>(from * 3),
-                           boxed.pixels.begin() + static_cast<ptrdiff_t>(from * 3 + rowBytes));
-        if (!boxed.alpha.empty()) {
-            copy.alpha.insert(copy.alpha.end(), boxed.alpha.begin() + static_cast<ptrdiff_t>(from),
-                              boxed.alpha.begin() + static_cast<ptrdiff_t>(from + static_cast<size_t>(place.columns)));
-        }
-    }
+    import::Picture copy = WithoutBorder(DecodeKept(source.bytes, request).picture, request);
+    const import::Size photo{copy.sourceWidth, copy.sourceHeight};
     auto quick = std::make_shared<const import::Picture>(std::move(copy));
     Kept().Keep(source.bytes, quick, &KeptPhoto::Held::quick);
     return import::FramingPreview(*quick, photo, screen);
