@@ -103,6 +103,10 @@ CardDialog::CardDialog(const ClockDesign& face, const QString& proposedName, Dia
     grid->setColumnStretch(1, 1);
     auto* facesLabel = new QLabel(QCoreApplication::translate("Captions", "カードの時計 (PRIVATE/AU_INOUT):"), this);
     facesLabel->setObjectName(QStringLiteral("FacesLabel"));
+    // The labels on rows of their own are as tall as a line of their font: the style sizes a
+    // label by its text's ink, which for some faces (the English one under Windows) is a pixel
+    // short of the line, and cuts the descenders.
+    for (QLabel* line : {SpaceLabel, facesLabel}) line->setMinimumHeight(line->fontMetrics().height());
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(nameLabel);
     nameRow->addWidget(NameEdit, 1);

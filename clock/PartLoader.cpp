@@ -76,6 +76,8 @@ public:
     };
     Held Find(const std::shared_ptr<const std::vector<uint8_t>>& bytes) {
         const std::lock_guard<std::mutex> lock(mutex_);
+        // A photo whose bytes no part keeps any more is let go.
+        if (bytes_.expired()) held_ = {};
         return Same(bytes) ? held_ : Held{};
     }
     void Keep(const std::shared_ptr<const std::vector<uint8_t>>& bytes, std::shared_ptr<const import::Picture> picture,
