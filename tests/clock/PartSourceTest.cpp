@@ -16,6 +16,7 @@
 #include "clock/ClockFileDesign.h"
 #include "clock/PartLoader.h"
 #include "import/PictureFormats.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/JpegEncode.h"
 #include "tests/support/PngEncode.h"
 #include "tests/support/TestBmp.h"
@@ -296,6 +297,35 @@ TEST(PartSource, AHeifPhotoIsFramedFromItsWholeDecodeAsItsReaderFitsIt) {
             other.LoadPart(Background, (fixtures / "heic-8bit.heic").string(), import::FitMode::Cover);
         }
     }
+}
+
+// The photo is decoded once for all its framings: the quick copy for framing it by hand and
+// eight framings after the load take less CPU time than three loads would (each decode, done
+// again, would take about as much as the load; from memory they take less than one).
+TEST(PartSource, AHeifPhotoIsDecodedOnceForItsQuickCopyAndAllItsFramings) {
+    test::ScratchDir dir;
+    const std::string png = dir / "photo.png";
+    const std::string heic = dir / "photo.heic";
+    test::WriteFile(png, test::EncodePng(2048, 1536, Pattern, false));
+    const std::string encode = "heif-enc -q 60 -o '" + heic + "' '" + png + "' >/dev/null";
+    if (std::system(encode.c_str()) != 0) GTEST_SKIP() << "no heif-enc (libheif-examples) to make the photo";
+    const std::vector<uint8_t> bytes = test::ReadFile(heic);
+    const import::PictureFormat* format = import::SniffPicture(bytes.data(), bytes.size());
+    ASSERT_NE(format, nullptr);
+    if (!format->loads) GTEST_SKIP() << format->name << " does not load in this build";
+
+    ClockDesign design;
+    const test::CpuStopwatch load;
+    design.LoadPart(Background, heic, import::FitMode::Cover);
+    const double loadSeconds = load.Seconds();
+    const test::CpuStopwatch framings;
+    const import::FramingPreview quick = MakeFramingPreview(design.Part(Background).source);
+    EXPECT_EQ(quick.Geometry().Photo(), (import::Size{2048, 1536}));
+    for (int32_t i = 0; i < 8; ++i) {
+        design.Reframe(Background, {90 * (i % 4), import::PixelRect{40 * i, 30 * i, 1000 - 50 * i, 1000 - 60 * i}},
+                       i % 2 ? import::FitMode::Cover : import::FitMode::Contain);
+    }
+    EXPECT_LT(framings.Seconds(), 3 * loadSeconds) << "the load took " << loadSeconds << " s of CPU time";
 }
 
 }  // namespace
