@@ -139,11 +139,12 @@ void EditorAutosave::OfferLeftWork() {
     for (project::LeftAutosave& work : left) {
         project::Project restored;
         try {
-            restored = project::OpenProject(work.file);
+            restored = project::OpenAutosave(work.folder);
         } catch (const std::exception& error) {
-            QString kept = QString::fromStdString(work.file);
+            // Named as the system writes a full name (on Windows with its own separators).
+            QString kept = QString::fromStdString(FullPathName(work.file));
             try {
-                kept = QString::fromStdString(project::SetAsideLeftAutosave(work));
+                kept = QString::fromStdString(FullPathName(project::SetAsideLeftAutosave(work)));
             } catch (const std::exception&) {
                 // Left where it is, and offered again at the next start.
             }

@@ -412,7 +412,21 @@ std::unique_ptr<TFolderLock> TFolderLock::TryExclusive(const std::string& folder
     return lock;
 }
 
-TFolderLock::~TFolderLock() { (void)sys::Close(fd_); }
+TFolderLock::~TFolderLock() {
+    if (fd_ >= 0) (void)sys::Close(fd_);
+}
+
+int TFolderLock::MoveFolder(const std::string& to) {
+    const int error = sys::MoveLockedFolder(fd_, folder_, to);
+    if (error == 0) folder_ = to;
+    return error;
+}
+
+int TFolderLock::EndAndRemoveFolder() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd >= 0 ? sys::UnlockAndRemoveFolder(fd, folder_) : sys::RemoveFolder(folder_);
+}
 
 void WriteFileSetAtomically(const TFolderLock& lock, const std::vector<FileOfSet>& files, ReplaceOptions options) {
     std::vector<std::unique_ptr<TAtomicFile>> written;

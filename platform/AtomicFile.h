@@ -120,6 +120,11 @@ public:
     TFolderLock& operator=(const TFolderLock&) = delete;
 
     const std::string& Folder() const { return folder_; }
+    // Renames the locked folder; the lock (exclusive) stays with it: 0 or errno.
+    int MoveFolder(const std::string& to);
+    // Ends the lock and removes the folder when nothing else is in it, in the order the system
+    // needs (sys::UnlockAndRemoveFolder): 0 or the folder's errno. The lock is ended either way.
+    int EndAndRemoveFolder();
     // The name to read the file of the folder from: a reader's lock gives the temporary that
     // holds the new bytes of a set a killed writer did not finish renaming; otherwise the name.
     std::string Current(const std::string& fileName) const;

@@ -108,6 +108,16 @@ enum class LockKind { Exclusive, Shared, TryExclusive };
 // 0, EWOULDBLOCK when TryExclusive finds the lock held, or errno. A held lock may be changed
 // to the other kind.
 int Lock(int fd, LockKind kind);
+// Renames the folder whose lock the descriptor holds (exclusively); the lock stays with it:
+// 0 or errno. On Windows the lock's file is opened again under the new name (the handle opened
+// before would delete it on its close under the old name), and the descriptor changes.
+int MoveLockedFolder(int& fd, const std::string& from, const std::string& to);
+// Ends the lock of the descriptor (it is closed) and removes the folder when nothing else is in
+// it: 0 or the folder's errno. On POSIX the folder goes while it is still locked, so that no one
+// takes the lock of a folder on its way out; on Windows the lock's file is in the folder until
+// the descriptor is closed, so the lock ends first (another process may take it between, and
+// the folder then stays with that holder's file in it).
+int UnlockAndRemoveFolder(int fd, const std::string& folder);
 
 // ---- memory ----
 

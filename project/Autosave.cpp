@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/Json.h"
+#include "platform/Sha256.h"
 #include "platform/Streams.h"
 #include "platform/System.h"
 
@@ -18,6 +19,10 @@ namespace {
 // it before: folders whose names start with "." are never offered or removed.
 constexpr char kNewFolderPattern[] = "/.new-XXXXXX";
 constexpr char kFolderPrefix[] = "editor-";
+// The small file's first entry: the SHA-256 of the project it belongs to, in hexadecimal.
+constexpr char kBaseEntry[] = "base";
+
+const ReplaceOptions kOwnFile{.force = true, .followLinks = false};
 
 // Makes the folder and the ones above it that are missing, each readable only by the user;
 // the path is split at the system's separators (on Windows "\" as well as "/").
@@ -65,6 +70,49 @@ AutosaveNote ReadNote(const std::string& fileName) {
     return note;
 }
 
+// The entries of given files (pictures, the font file) of a project's entries.
+std::vector<ProjectEntry> GivenEntries(const std::vector<ProjectEntry>& entries) {
+    std::vector<ProjectEntry> given;
+    for (const ProjectEntry& e : entries)
+        if (IsGivenFileEntry(e.name)) given.push_back(e);
+    return given;
+}
+
+bool SameEntries(const std::vector<ProjectEntry>& a, const std::vector<ProjectEntry>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ProjectEntry& x, const ProjectEntry& y) {
+        return x.name == y.name && x.deflate == y.deflate && (x.bytes == y.bytes || *x.bytes == *y.bytes);
+    });
+}
+
+// The small file's bytes: the project's identity, then its entries but the mimetype and those of
+// given files.
+std::vector<uint8_t> SmallFileBytes(const std::vector<ProjectEntry>& entries, const std::string& fullId) {
+    std::vector<ProjectEntry> small{{kBaseEntry, std::make_shared<const std::vector<uint8_t>>(fullId.begin(), fullId.end()), false}};
+    for (size_t i = 1; i < entries.size(); ++i)
+        if (!IsGivenFileEntry(entries[i].name)) small.push_back(entries[i]);
+    return PackEntries(small);
+}
+
+// The project's bytes with the small file's entries in place of its own, when the small file
+// can be read and names these bytes; nothing otherwise.
+std::optional<std::vector<uint8_t>> WithSmallEntries(const std::vector<uint8_t>& full, const std::string& smallFile) {
+    if (!sys::IsRegularFile(smallFile)) return std::nullopt;
+    try {
+        const std::vector<ProjectEntry> small = UnpackEntries(ReadWholeFile(smallFile));
+        if (small.empty() || small[0].name != kBaseEntry) return std::nullopt;
+        const std::string id = Sha256Hex(full);
+        if (std::string(small[0].bytes->begin(), small[0].bytes->end()) != id) return std::nullopt;
+        const std::vector<ProjectEntry> entries = UnpackEntries(full);
+        if (entries.empty()) return std::nullopt;
+        std::vector<ProjectEntry> merged{entries[0]};  // the mimetype
+        merged.insert(merged.end(), small.begin() + 1, small.end());
+        for (const ProjectEntry& e : GivenEntries(entries)) merged.push_back(e);
+        return PackEntries(merged);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 std::string AutosaveFolder() {
@@ -87,12 +135,18 @@ std::vector<LeftAutosave> ClaimLeftAutosaves(const std::string& root) {
         }
         if (!lock) continue;  // its editor runs
         const std::string file = folder + "/" + kAutosaveFileName;
+        const std::string smallFile = folder + "/" + kAutosaveSmallFileName;
+        const std::string noteFile = folder + "/" + kAutosaveNoteFileName;
         int64_t modified = 0;
         if (!sys::RegularFileTime(file, modified)) {
-            (void)sys::RemoveFolder(folder);  // stays when anything is in it (a damaged autosave)
+            // Without its project the small file and the note hold no work.
+            (void)sys::Remove(smallFile);
+            (void)sys::Remove(noteFile);
+            (void)lock->EndAndRemoveFolder();  // stays when anything is in it (a damaged autosave)
             continue;
         }
-        left.push_back({folder, file, modified, ReadNote(folder + "/" + kAutosaveNoteFileName), std::move(lock)});
+        if (int64_t small = 0; sys::RegularFileTime(smallFile, small)) modified = std::max(modified, small);
+        left.push_back({folder, file, smallFile, modified, ReadNote(noteFile), std::move(lock)});
     }
     std::sort(left.begin(), left.end(), [](const LeftAutosave& a, const LeftAutosave& b) {
         return a.modifiedSeconds != b.modifiedSeconds ? a.modifiedSeconds > b.modifiedSeconds : a.folder < b.folder;
@@ -100,16 +154,33 @@ std::vector<LeftAutosave> ClaimLeftAutosaves(const std::string& root) {
     return left;
 }
 
+Project OpenAutosave(const std::string& folder) {
+    const std::string smallFile = folder + "/" + kAutosaveSmallFileName;
+    return OpenProject(folder + "/" + kAutosaveFileName, [&smallFile](const std::vector<uint8_t>& full) {
+        if (const std::optional<std::vector<uint8_t>> merged = WithSmallEntries(full, smallFile)) {
+            try {
+                return ReadProject(*merged);
+            } catch (const std::exception&) {
+                // A small file that names the project but does not read with it: the project alone.
+            }
+        }
+        return ReadProject(full);
+    });
+}
+
 void DiscardLeftAutosave(LeftAutosave& left) {
+    // The small file first: a project without it is still whole work.
+    (void)sys::Remove(left.smallFile);
     (void)sys::Remove(left.file);
     (void)sys::Remove(left.folder + "/" + kAutosaveNoteFileName);
-    (void)sys::RemoveFolder(left.folder);
+    (void)left.lock->EndAndRemoveFolder();
     left.lock.reset();
 }
 
 std::string SetAsideLeftAutosave(LeftAutosave& left) {
     const std::string aside = left.folder + "/" + kDamagedAutosaveFileName;
     if (const int error = sys::Replace(left.file, aside); error != 0) throw EFileReplaceError(aside, error);
+    if (sys::IsRegularFile(left.smallFile)) (void)sys::Replace(left.smallFile, left.folder + "/" + kDamagedSmallFileName);
     left.lock.reset();
     return aside;
 }
@@ -126,12 +197,13 @@ AutosaveWriter::AutosaveWriter(const std::string& root, Written written) : writt
     }
     // Locked: now it may be seen (the lock stays with the folder when it is renamed).
     folder_ = root + "/" + kFolderPrefix + fresh.substr(fresh.size() - 6);
-    if (const int error = sys::Replace(fresh, folder_); error != 0) {
+    if (const int error = lock_->MoveFolder(folder_); error != 0) {
         lock_.reset();
         (void)sys::RemoveFolder(fresh);
         throw EFileReplaceError(folder_, error);
     }
     file_ = folder_ + "/" + kAutosaveFileName;
+    smallFile_ = folder_ + "/" + kAutosaveSmallFileName;
     noteFile_ = folder_ + "/" + kAutosaveNoteFileName;
     worker_ = std::thread([this] { Run(); });
 }
@@ -144,7 +216,7 @@ AutosaveWriter::~AutosaveWriter() {
     }
     wake_.notify_all();
     worker_.join();
-    (void)sys::RemoveFolder(folder_);  // only when nothing is left in it
+    (void)lock_->EndAndRemoveFolder();  // only when nothing is left in it
 }
 
 void AutosaveWriter::Write(Project project, AutosaveNote note) {
@@ -163,6 +235,11 @@ void AutosaveWriter::Remove() {
         pending_.reset();
     }
     const std::lock_guard<std::mutex> file(fileMutex_);
+    fullId_.reset();
+    fullGiven_.clear();
+    // The small file first: a kill between leaves the older work whole, never a small file
+    // without its project.
+    (void)sys::Remove(smallFile_);
     (void)sys::Remove(noteFile_);
     if (sys::Remove(file_) == 0) sys::SyncFolder(folder_);
 }
@@ -175,13 +252,25 @@ void AutosaveWriter::Adopt(LeftAutosave& left) {
     }
     {
         const std::lock_guard<std::mutex> file(fileMutex_);
+        // Which pictures the adopted project holds is not known here: the next write is whole.
+        fullId_.reset();
+        fullGiven_.clear();
+        // This editor's own small file goes first, so that it is never read over the adopted
+        // project; the left one comes after that project.
+        (void)sys::Remove(smallFile_);
         if (const int error = sys::Replace(left.file, file_); error != 0) throw EFileReplaceError(file_, error);
+        (void)sys::Replace(left.smallFile, smallFile_);
         // The note comes along; without one this editor has none either.
         if (sys::Replace(left.folder + "/" + kAutosaveNoteFileName, noteFile_) != 0) (void)sys::Remove(noteFile_);
         sys::SyncFolder(folder_);
     }
-    (void)sys::RemoveFolder(left.folder);
+    (void)left.lock->EndAndRemoveFolder();
     left.lock.reset();
+}
+
+void AutosaveWriter::Put(const std::string& fileName, const std::vector<uint8_t>& bytes) {
+    WriteFileAtomically(fileName, bytes, kOwnFile);
+    bytesWritten_ += bytes.size();
 }
 
 void AutosaveWriter::Wait() {
@@ -204,16 +293,36 @@ void AutosaveWriter::Run() {
         std::optional<Failure> failure;
         bool wrote = false;
         try {
-            const std::vector<uint8_t> bytes = WriteProject(project, PicturePacking::StoreCompressed);
+            const std::vector<ProjectEntry> entries = ProjectEntries(project, PicturePacking::StoreCompressed);
+            std::vector<ProjectEntry> given = GivenEntries(entries);
+            // What is on disk, as it was when this write began: Remove and Adopt change it only
+            // with the generation, and a write of an older generation is dropped below.
+            std::optional<std::string> fullId;
+            {
+                const std::lock_guard<std::mutex> file(fileMutex_);
+                if (fullId_ && SameEntries(given, fullGiven_)) fullId = fullId_;
+            }
+            const std::vector<uint8_t> bytes = fullId ? SmallFileBytes(entries, *fullId) : PackEntries(entries);
+            const std::string id = fullId ? *fullId : Sha256Hex(bytes);
             const std::lock_guard<std::mutex> file(fileMutex_);
             bool current = false;
             {
                 const std::lock_guard<std::mutex> check(mutex_);
                 current = generation == generation_;
             }
+            if (current && fullId) {
+                Put(smallFile_, bytes);
+            } else if (current) {
+                // The old small file names the old project, so it is passed over once the new
+                // project is in place, and taken away after.
+                fullId_.reset();
+                Put(file_, bytes);
+                fullId_ = id;
+                fullGiven_ = std::move(given);
+                if (sys::Remove(smallFile_) == 0) sys::SyncFolder(folder_);
+            }
             if (current) {
-                WriteFileAtomically(file_, bytes, ReplaceOptions{.force = true, .followLinks = false});
-                WriteFileAtomically(noteFile_, NoteBytes(note), ReplaceOptions{.force = true, .followLinks = false});
+                Put(noteFile_, NoteBytes(note));
                 wrote = true;
             }
         } catch (const std::exception& error) {

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -46,6 +45,9 @@ constexpr uint32_t kUnixSymbolicLink = 0120000;
 constexpr char kMimeEntry[] = "mimetype";
 constexpr char kDescriptionEntry[] = "face.json";
 constexpr char kThumbnailEntry[] = "thumbnail.png";
+// The folders of the files the person gave, as they came.
+const std::string kPicturesFolder = "pictures/";
+const std::string kFontsFolder = "fonts/";
 
 // Every entry's time: 1980-01-01 00:00, the first an entry can hold (MS-DOS date and time), so
 // that the bytes never depend on when or where they were written.
@@ -142,9 +144,9 @@ public:
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
 
-    void Add(const std::string& name, Bytes data, bool deflate) {
+    void Add(const std::string& name, std::shared_ptr<const Bytes> data, bool deflate) {
         kept_.push_back(std::move(data));
-        const Bytes& bytes = kept_.back();
+        const Bytes& bytes = *kept_.back();
         zip_source_t* source = zip_source_buffer(archive_, bytes.data(), bytes.size(), 0);
         if (source == nullptr) Fail();
         const zip_int64_t index = zip_file_add(archive_, name.c_str(), source, ZIP_FL_ENC_UTF_8);
@@ -178,7 +180,7 @@ private:
 
     zip_source_t* buffer_ = nullptr;
     zip_t* archive_ = nullptr;
-    std::deque<Bytes> kept_;  // the entries' bytes, alive until the archive is closed
+    std::vector<std::shared_ptr<const Bytes>> kept_;  // the entries' bytes, alive until the archive is closed
 };
 
 json::Value ColourValue(TColor colour) { return json::Value(ColourText(colour)); }
@@ -245,7 +247,7 @@ std::string FontEntryName(const FaceStyle& style) {
             extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const bool plain = !extension.empty() && extension.size() <= 5 &&
                        std::all_of(extension.begin(), extension.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-    return "fonts/style." + (plain ? extension : std::string("ttf"));
+    return kFontsFolder + "style." + (plain ? extension : std::string("ttf"));
 }
 
 json::Value FaceStyleJson(const FaceStyle& style) {
@@ -339,18 +341,18 @@ bool Deflated(const import::PictureFormat* format, PicturePacking packing) {
 
 }  // namespace
 
-std::vector<uint8_t> WriteProject(const Project& project, PicturePacking packing) {
+bool IsGivenFileEntry(const std::string& name) {
+    return name.rfind(kPicturesFolder, 0) == 0 || name.rfind(kFontsFolder, 0) == 0;
+}
+
+std::vector<ProjectEntry> ProjectEntries(const Project& project, PicturePacking packing) {
     const ClockDesign& design = project.design;
     json::Value root = json::Value::MakeObject();
     root.Set(NameOf(FaceMember::Format), FormatNeeded(design));
     SetFaceMembers(project, root);
 
-    struct Entry {
-        std::string name;
-        Bytes bytes;
-        bool deflate;
-    };
-    std::vector<Entry> entries;
+    const auto made = [](Bytes bytes) { return std::make_shared<const Bytes>(std::move(bytes)); };
+    std::vector<ProjectEntry> entries;
     json::Value parts = json::Value::MakeObject();
     for (const PartSlotInfo& slot : kPartSlots) {
         const DesignPart& part = design.Part(slot.slot);
@@ -366,14 +368,14 @@ std::vector<uint8_t> WriteProject(const Project& project, PicturePacking packing
             // The picture as it came, under a name of the slot (never the person's file name).
             const import::PictureFormat* format = FormatOf(*source.bytes);
             const std::string extension = format != nullptr ? format->extensions.front() : "bin";
-            std::string name = "pictures/" + SlotKey(slot) + "." + extension;
+            std::string name = kPicturesFolder + SlotKey(slot) + "." + extension;
             const bool deflate = Deflated(format, packing);
             v.Set(NameOf(FaceMember::Entry), name);
             v.Set(NameOf(FaceMember::Name), json::ValidUtf8(source.name));
             v.Set(NameOf(FaceMember::Fit), import::FitModeName(source.fit));
             // Written only when framed by hand, so that other projects keep their bytes.
             if (!source.framing.IsPlain()) v.Set(NameOf(FaceMember::Framing), FramingJson(source.framing));
-            entries.push_back({std::move(name), *source.bytes, deflate});
+            entries.push_back({std::move(name), source.bytes, deflate});
         } else if (kind == PartSource::Kind::None && !part.loaded) {
             v.Set(NameOf(FaceMember::Entry), json::Value());
         } else {
@@ -386,18 +388,18 @@ std::vector<uint8_t> WriteProject(const Project& project, PicturePacking packing
                 v.Set(NameOf(FaceMember::Kind), StripKindName(source.text->kind));
                 v.Set(NameOf(FaceMember::TextStyle), StyleJson(source.text->style));
             }
-            entries.push_back({std::move(name), EncodePartAsPng(design, slot.slot), false});
+            entries.push_back({std::move(name), made(EncodePartAsPng(design, slot.slot)), false});
         }
         parts.Set(slot.name, std::move(v));
     }
     root.Set(NameOf(FaceMember::Parts), std::move(parts));
     // The font file the face style draws with, as it came, so that the face moves whole.
-    if (design.Style && design.Style->fontFile) entries.push_back({FontEntryName(*design.Style), *design.Style->fontFile.bytes, true});
+    if (design.Style && design.Style->fontFile) entries.push_back({FontEntryName(*design.Style), design.Style->fontFile.bytes, true});
 
     // A project is written only when it can be read again: within the budgets its reader holds
     // it to (the entries' bytes together, the pixels of the parts used as they are).
     int64_t bytes = 0, pixels = 0;
-    for (const Entry& e : entries) bytes += static_cast<int64_t>(e.bytes.size());
+    for (const ProjectEntry& e : entries) bytes += static_cast<int64_t>(e.bytes->size());
     for (const PartSlotInfo& slot : kPartSlots) {
         const DesignPart& part = design.Part(slot.slot);
         const bool fitted = part.source.kind == PartSource::Kind::Picture && part.source.bytes &&
@@ -413,13 +415,21 @@ std::vector<uint8_t> WriteProject(const Project& project, PicturePacking packing
         throw Exception(std::move(f));
     }
 
-    ZipWriter zip;
-    zip.Add(kMimeEntry, Bytes(kMimeType, kMimeType + std::strlen(kMimeType)), false);
     const std::string description = json::Write(root, true);
-    zip.Add(kDescriptionEntry, Bytes(description.begin(), description.end()), true);
-    for (Entry& e : entries) zip.Add(e.name, std::move(e.bytes), e.deflate);
-    zip.Add(kThumbnailEntry, PreviewPng(design, ThumbnailTime(project.preview)), false);
+    entries.insert(entries.begin(), {{kMimeEntry, made(Bytes(kMimeType, kMimeType + std::strlen(kMimeType))), false},
+                                     {kDescriptionEntry, made(Bytes(description.begin(), description.end())), true}});
+    entries.push_back({kThumbnailEntry, made(PreviewPng(design, ThumbnailTime(project.preview))), false});
+    return entries;
+}
+
+std::vector<uint8_t> PackEntries(const std::vector<ProjectEntry>& entries) {
+    ZipWriter zip;
+    for (const ProjectEntry& e : entries) zip.Add(e.name, e.bytes, e.deflate);
     return zip.Finish();
+}
+
+std::vector<uint8_t> WriteProject(const Project& project, PicturePacking packing) {
+    return PackEntries(ProjectEntries(project, packing));
 }
 
 bool IsProjectData(const std::vector<uint8_t>& bytes) {
@@ -505,23 +515,25 @@ public:
 
     explicit ProjectReader(const Bytes& bytes) : bytes_(bytes) {}
 
-    Project Read() {
-        if (bytes_.size() < 4 || std::memcmp(bytes_.data(), "PK\3\4", 4) != 0) throw Exception(Failure(FailureKind::ProjectNotZip));
-        zip_ = std::make_unique<ZipReader>(bytes_, ZIP_CHECKCONS);
-        if (zip_->Archive() == nullptr) {
-            // libzip refuses two entries of one name only when it checks consistency: name it.
-            if (zip_->ErrorCode() == ZIP_ER_EXISTS) {
-                ZipReader lenient(bytes_, 0);
-                if (lenient.Archive() != nullptr) CheckNames(lenient);
-            }
-            Failure f(FailureKind::ProjectZipDamaged);
-            f.detail = zip_->ErrorText();
-            throw Exception(std::move(f));
+    // Every entry of the archive in its order, each checked and read as a project's are.
+    std::vector<ProjectEntry> Entries() {
+        Open();
+        std::vector<ProjectEntry> entries;
+        for (zip_uint64_t i = 0; i < zip_->Count(); ++i) {
+            const std::string name = zip_->Name(i);
+            zip_stat_t stat;
+            zip_stat_init(&stat);
+            const bool stored = zip_stat_index(zip_->Archive(), i, 0, &stat) == 0 && (stat.valid & ZIP_STAT_COMP_METHOD) &&
+                                stat.comp_method == ZIP_CM_STORE;
+            entries.push_back({name, std::make_shared<const Bytes>(ReadEntry(i, name, budget::kMaxInputBytes)), !stored});
         }
+        return entries;
+    }
+
+    Project Read() {
+        Open();
         if (!IsProjectData(bytes_) || zip_->Count() == 0 || zip_->Name(0) != kMimeEntry)
             throw Exception(Failure(FailureKind::ProjectWrongType));
-        CheckNames(*zip_);
-        CheckDeclaredBytes(*zip_);
         const Bytes type = ReadEntry(0, kMimeEntry, 64);
         if (std::string(type.begin(), type.end()) != kMimeType) throw Exception(Failure(FailureKind::ProjectWrongType));
 
@@ -538,6 +550,24 @@ public:
     }
 
 private:
+    // Opens the archive and checks every entry's name and declared size, before any is read.
+    void Open() {
+        if (bytes_.size() < 4 || std::memcmp(bytes_.data(), "PK\3\4", 4) != 0) throw Exception(Failure(FailureKind::ProjectNotZip));
+        zip_ = std::make_unique<ZipReader>(bytes_, ZIP_CHECKCONS);
+        if (zip_->Archive() == nullptr) {
+            // libzip refuses two entries of one name only when it checks consistency: name it.
+            if (zip_->ErrorCode() == ZIP_ER_EXISTS) {
+                ZipReader lenient(bytes_, 0);
+                if (lenient.Archive() != nullptr) CheckNames(lenient);
+            }
+            Failure f(FailureKind::ProjectZipDamaged);
+            f.detail = zip_->ErrorText();
+            throw Exception(std::move(f));
+        }
+        CheckNames(*zip_);
+        CheckDeclaredBytes(*zip_);
+    }
+
     // Every entry's name, kind and encryption, before any is read.
     static void CheckNames(const ZipReader& zip) {
         std::set<std::string> seen;
@@ -1011,6 +1041,8 @@ private:
 
 Project ReadProject(const std::vector<uint8_t>& bytes) { return ProjectReader(bytes).Read(); }
 
+std::vector<ProjectEntry> UnpackEntries(const std::vector<uint8_t>& bytes) { return ProjectReader(bytes).Entries(); }
+
 FaceStyle ReadFaceStyle(const json::Value& style) {
     // A style read as the newest format reads it, from a reader of no file.
     static const Bytes none;
@@ -1033,8 +1065,10 @@ void NameLoadedParts(ClockDesign& design, const std::string& fileName) {
 
 }  // namespace
 
-Project OpenProject(const std::string& fileName) {
-    Project project = ReadNamedFile(fileName, [](const Bytes& bytes) { return ReadProject(bytes); });
+Project OpenProject(const std::string& fileName) { return OpenProject(fileName, ReadProject); }
+
+Project OpenProject(const std::string& fileName, const std::function<Project(const std::vector<uint8_t>&)>& read) {
+    Project project = ReadNamedFile(fileName, read);
     NameLoadedParts(project.design, fileName);
     return project;
 }

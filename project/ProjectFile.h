@@ -15,6 +15,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,25 @@ enum class PicturePacking { AsSaved, StoreCompressed };
 // The project file's bytes.
 std::vector<uint8_t> WriteProject(const Project& project, PicturePacking packing = PicturePacking::AsSaved);
 
+// One entry of a project file: its name, its bytes (shared: a picture's are the design's own)
+// and whether it is deflated.
+struct ProjectEntry {
+    std::string name;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    bool deflate = false;
+};
+// The entries of the project's file in their order, `mimetype` first: what WriteProject packs.
+// Raises as WriteProject does for a project too large to be read again.
+std::vector<ProjectEntry> ProjectEntries(const Project& project, PicturePacking packing = PicturePacking::AsSaved);
+// The entries as a ZIP archive in their order, with the fixed times of a project file's.
+std::vector<uint8_t> PackEntries(const std::vector<ProjectEntry>& entries);
+// Every entry of a ZIP archive in its order, its name, size and the budgets checked as a
+// project's are (an Exception with the project failure ReadProject gives for such an archive).
+std::vector<ProjectEntry> UnpackEntries(const std::vector<uint8_t>& bytes);
+// True for the entry of a file the person gave, kept as it came (a picture, the face style's
+// font file): the large entries, which stay the same while the design changes around them.
+bool IsGivenFileEntry(const std::string& name);
+
 // The project the bytes hold. Raises an Exception whose Failure says what is wrong (a project
 // failure kind; the file field empty) for bytes it refuses; reads nothing outside the bytes.
 Project ReadProject(const std::vector<uint8_t>& bytes);
@@ -97,6 +118,9 @@ bool TakenAsProject(const std::vector<uint8_t>& head, const std::string& fileNam
 
 // Reads the file and its project; every failure names the file (as OpenClockFile does).
 Project OpenProject(const std::string& fileName);
+// The same with the project made from the file's bytes by read (ReadProject, or one that reads
+// more beside the file): its failures name the file, and the parts loaded are named after it.
+Project OpenProject(const std::string& fileName, const std::function<Project(const std::vector<uint8_t>&)>& read);
 
 // True when the file is read as a project: it starts as a project does (whatever its name), or
 // it is no clock file and is a ZIP or named *.quorvane (so that a damaged project is refused

@@ -202,6 +202,15 @@ int Lock(int fd, LockKind kind) {
     return 0;
 }
 
+// flock's lock is of the folder itself, which keeps it under any name.
+int MoveLockedFolder(int&, const std::string& from, const std::string& to) { return Replace(from, to); }
+
+int UnlockAndRemoveFolder(int fd, const std::string& folder) {
+    const int error = RemoveFolder(folder);
+    (void)Close(fd);
+    return error;
+}
+
 void* ZeroedPages(size_t size) {
     // Anonymous private pages come from the kernel zero-filled.
     void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -308,6 +308,26 @@ int Lock(int fd, LockKind kind) {
     return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? EWOULDBLOCK : ErrnoOf(error);
 }
 
+int MoveLockedFolder(int& fd, const std::string& from, const std::string& to) {
+    if (const int error = Replace(from, to); error != 0) return error;
+    // The lock's file moved with the folder; its handle keeps the old name for the delete on
+    // close. A second handle under the new name is opened before the first is closed, so the
+    // file never goes, and takes the lock (after anyone who took it in between: the folder
+    // cannot be removed while the file is in it).
+    const int moved = OpenFolderLock(to);
+    if (moved < 0) return errno;
+    (void)Close(fd);
+    fd = moved;
+    return Lock(fd, LockKind::Exclusive);
+}
+
+int UnlockAndRemoveFolder(int fd, const std::string& folder) {
+    // The lock's file is opened to be deleted on its close: closed, it leaves the folder (unless
+    // another holder has it open too).
+    (void)Close(fd);
+    return RemoveFolder(folder);
+}
+
 void* ZeroedPages(size_t size) {
     // Committed pages of VirtualAlloc come zero-filled.
     return ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);

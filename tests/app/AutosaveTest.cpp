@@ -66,7 +66,8 @@ protected:
         emit form->PartsPage->ColourTyped(colour);
         return colour;
     }
-    project::Project Saved() const { return project::OpenProject(autosave->FileName()); }
+    // The work a start after a crash would find.
+    project::Project Saved() const { return project::OpenAutosave(fs::path(autosave->FileName()).parent_path().string()); }
     // The work a gone editor left: written by an editor's writer that then ends without
     // removing it, as a crash leaves it. Its time 1 = 2 px of the time's x.
     std::string LeaveWork(const project::Project& work) {
@@ -234,7 +235,8 @@ TEST_F(AutosaveTest, EachAnswerToTheOffer) {
 
 // Restored work comes back as it was left: the project's name in the title and the question,
 // the page it was on, the modified mark; a save writes to the project's file without asking.
-// The window's autosave notes these beside the project.
+// The window's autosave notes these beside the project; the last change comes back from the
+// small file written beside it.
 TEST_F(AutosaveTest, RestoredWorkKeepsItsNamePageAndModifiedMark) {
     const std::string face = dir / "face.quorvane";
     dialogs.saveAnswers.push_back(face);
@@ -242,6 +244,10 @@ TEST_F(AutosaveTest, RestoredWorkKeepsItsNamePageAndModifiedMark) {
     ShowPage(3);
     Change();
     autosave->WriteNow();
+    Change();  // written as the small file beside the project of the first change
+    autosave->WriteNow();
+    const std::string small = (fs::path(autosave->FileName()).parent_path() / project::kAutosaveSmallFileName).string();
+    ASSERT_TRUE(Exists(small));
     autosave.reset();  // as a kill leaves it
     std::vector<project::LeftAutosave> left = project::ClaimLeftAutosaves(root);
     ASSERT_EQ(left.size(), 1u);
@@ -262,12 +268,12 @@ TEST_F(AutosaveTest, RestoredWorkKeepsItsNamePageAndModifiedMark) {
     EXPECT_EQ(form->windowTitle(), U("face.quorvane[*] — Quorvane"));
     EXPECT_TRUE(form->isWindowModified());
     EXPECT_EQ(form->Pages->currentIndex(), 3);
-    EXPECT_EQ(form->Design().TransparentColor, RGB(1, 1, 1));
+    EXPECT_EQ(form->Design().TransparentColor, RGB(2, 2, 2));
 
     const size_t asked = dialogs.saveRequests.size();
     ASSERT_TRUE(form->SaveDocument());
     EXPECT_EQ(dialogs.saveRequests.size(), asked);
-    EXPECT_EQ(project::OpenProject(face).design.TransparentColor, RGB(1, 1, 1));
+    EXPECT_EQ(project::OpenProject(face).design.TransparentColor, RGB(2, 2, 2));
     EXPECT_FALSE(form->isWindowModified());
     EXPECT_TRUE(dialogs.errors.empty());
 }
@@ -284,7 +290,7 @@ TEST_F(AutosaveTest, ADamagedAutosaveIsReportedAndSetAside) {
     ASSERT_EQ(dialogs.errors.size(), 1u);
     const std::string kept = (fs::path(left).parent_path() / project::kDamagedAutosaveFileName).string();
     EXPECT_TRUE(dialogs.errors[0].text.startsWith(
-        U("自動保存された作業を読み込めません。ファイルは %1 に残してあります。\n").arg(QString::fromStdString(kept))))
+        U("自動保存された作業を読み込めません。ファイルは %1 に残してあります。\n").arg(QString::fromStdString(FullPathName(kept)))))
         << dialogs.errors[0].text.toStdString();
     EXPECT_EQ(test::ReadFile(kept), damaged);
     EXPECT_FALSE(Exists(left));

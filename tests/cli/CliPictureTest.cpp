@@ -124,7 +124,7 @@ TEST(CliPicture, HeifAvifAndWebPBackgroundsBuild) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
 #ifndef QV_HAVE_HEIF
-        // A build without the HEIF reader (the Windows one) tries the WebP pictures only.
+        // A build without the HEIF reader tries the WebP pictures only.
         if (std::string(c.file).find(".webp") == std::string::npos) continue;
 #endif
         ScratchDir dir;
