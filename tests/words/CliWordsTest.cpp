@@ -104,9 +104,23 @@ TEST(CliWords, EveryUsageProblemInBothLanguages) {
          "--text-colour does not go with --font: strip takes the text style options or --font and --size, not both",
          "--text-colour は --font といっしょに指定できません。strip には文字スタイルのオプションか --font と --size "
          "のどちらかを指定してください"},
+        {{.kind = K::BadTurn, .option = "--turn", .value = "45"},
+         "bad turn \"45\" for --turn: expected 90, 180 or 270 (degrees clockwise)",
+         "--turn の値 \"45\" が正しくありません。90、180、270（時計回りの角度）のいずれかを指定してください"},
+        {{.kind = K::BadCrop, .option = "--crop", .value = "1,2,0,4"},
+         "bad crop \"1,2,0,4\" for --crop: expected X,Y,W,H with decimal numbers 0 or more, W and H 1 or more",
+         "--crop の値 \"1,2,0,4\" が正しくありません。X,Y,W,H（十進数、W と H は 1 以上）で指定してください"},
+        {{.kind = K::FramingWithoutFit, .option = "--crop"},
+         "--crop needs --fit-background cover or contain",
+         "--crop には --fit-background cover または contain が必要です"},
+        {{.kind = K::FramingWithoutPicture, .option = "--turn"},
+         "--turn needs a background picture file: --background F (or --from a project whose background is one)",
+         "--turn には背景の画像ファイルが必要です。--background F（または背景が画像ファイルのプロジェクトを --from）で"
+         "指定してください"},
     };
-    // Every kind; BadDateTime twice, BadPoint, BadColour and BadOutline with and without a word also taken.
-    ASSERT_EQ(cases.size(), static_cast<size_t>(K::StripStylesMixed) + 5);
+    // Every kind up to the last but one (the last has a test of its own below); BadDateTime twice,
+    // BadPoint, BadColour and BadOutline with and without a word also taken.
+    ASSERT_EQ(cases.size(), static_cast<size_t>(K::RestOfLineInArgument) + 4);
     for (const UsageCase& c : cases) {
         SCOPED_TRACE(c.english);
         EXPECT_EQ(DescribeUsage(c.problem, Language::English), c.english);
