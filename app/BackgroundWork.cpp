@@ -20,6 +20,19 @@ BackgroundWork::~BackgroundWork() {
     }
 }
 
+void BackgroundWork::Ahead(std::function<void()> job) {
+    QThread* thread = QThread::create([job = std::move(job)] {
+        try {
+            job();
+        } catch (...) {
+        }
+    });
+    std::erase_if(threads_, [](const QPointer<QThread>& old) { return old.isNull(); });
+    threads_.emplace_back(thread);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start(QThread::LowPriority);
+}
+
 bool BackgroundWork::Wait(const QString& what, std::function<void()> work) {
     const int64_t run = ++latest_;
     auto done = std::make_shared<std::atomic<bool>>(false);

@@ -55,6 +55,12 @@ public:
         return std::move(*result);
     }
 
+    // Runs job on a thread of its own without waiting for it, with no cursor and no box: work
+    // done ahead of a request (the quick copy of a new background photo, made while the person
+    // turns to framing it), whose result the work keeps where the later request finds it.
+    // What it raises is dropped: the request does the work again and reports it.
+    void Ahead(std::function<void()> job);
+
     // Whether a run is being waited for.
     bool Running() const { return waiting_ > 0; }
 

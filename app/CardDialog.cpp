@@ -31,6 +31,9 @@ namespace qv {
 
 namespace {
 
+// The characters the card box has room for: "/media/person/3A2B-1C0D" and more.
+constexpr int kCardBoxCharacters = 32;
+
 // "1.4 MB" in the window's locale (decimal units, as cards are sold).
 QString SizeText(uint64_t bytes) { return QLocale().formattedDataSize(static_cast<qint64>(bytes), 1, QLocale::DataSizeSIFormat); }
 
@@ -57,6 +60,11 @@ CardDialog::CardDialog(const ClockDesign& face, const QString& proposedName, Dia
     setWindowTitle(QCoreApplication::translate("Captions", "カードに書き込む"));
     CardBox = new QComboBox(this);
     CardBox->setObjectName(QStringLiteral("CardBox"));
+    // As wide as a card's usual mount point, whatever the folders' names: a long one is elided in
+    // the box (its tooltip shows it whole) instead of widening the dialog past the screen's edge
+    // with the folder button beside it.
+    CardBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    CardBox->setMinimumContentsLength(kCardBoxCharacters);
     ChooseFolderButton = new QPushButton(QCoreApplication::translate("Captions", "フォルダーを選ぶ…"), this);
     ChooseFolderButton->setObjectName(QStringLiteral("ChooseFolderButton"));
     SpaceLabel = new QLabel(this);
@@ -82,8 +90,10 @@ CardDialog::CardDialog(const ClockDesign& face, const QString& proposedName, Dia
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
 
     auto* cardLabel = new QLabel(QCoreApplication::translate("Captions", "カード:"), this);
+    cardLabel->setObjectName(QStringLiteral("CardLabel"));
     cardLabel->setBuddy(CardBox);
     auto* nameLabel = new QLabel(QCoreApplication::translate("Captions", "名前:"), this);
+    nameLabel->setObjectName(QStringLiteral("NameLabel"));
     nameLabel->setBuddy(NameEdit);
     auto* grid = new QGridLayout;
     grid->addWidget(cardLabel, 0, 0);
@@ -92,6 +102,11 @@ CardDialog::CardDialog(const ClockDesign& face, const QString& proposedName, Dia
     grid->addWidget(SpaceLabel, 1, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     auto* facesLabel = new QLabel(QCoreApplication::translate("Captions", "カードの時計 (PRIVATE/AU_INOUT):"), this);
+    facesLabel->setObjectName(QStringLiteral("FacesLabel"));
+    // The labels on rows of their own are as tall as a line of their font: the style sizes a
+    // label by its text's ink, which for some faces (the English one under Windows) is a pixel
+    // short of the line, and cuts the descenders.
+    for (QLabel* line : {SpaceLabel, facesLabel}) line->setMinimumHeight(line->fontMetrics().height());
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(nameLabel);
     nameRow->addWidget(NameEdit, 1);
@@ -133,6 +148,7 @@ void CardDialog::FindCards() {
     const QSignalBlocker blocker(CardBox);
     CardBox->clear();
     for (const Card& c : cards_) CardBox->addItem(c.label);
+    for (int i = 0; i < CardBox->count(); ++i) CardBox->setItemData(i, CardBox->itemText(i), Qt::ToolTipRole);
     ShowCard();
 }
 
@@ -142,6 +158,7 @@ void CardDialog::UseFolder(const std::string& root) {
         cards_.push_back({root, {}, QDir::toNativeSeparators(QString::fromStdString(root))});
         const QSignalBlocker blocker(CardBox);
         CardBox->addItem(cards_.back().label);
+        CardBox->setItemData(CardBox->count() - 1, cards_.back().label, Qt::ToolTipRole);
         at = cards_.end() - 1;
     }
     CardBox->setCurrentIndex(static_cast<int>(at - cards_.begin()));

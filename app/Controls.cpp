@@ -23,6 +23,22 @@ int32_t TagOf(const QObject* sender) {
     return static_cast<int32_t>(sender->property(kTagProperty).toInt());
 }
 
+QImage ToQImage(const import::Picture& picture) {
+    const bool alpha = !picture.alpha.empty();
+    QImage image(picture.width, picture.height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull()) return image;
+    for (int32_t y = 0; y < picture.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(picture.width);
+        for (int32_t x = 0; x < picture.width; ++x) {
+            const size_t i = row + static_cast<size_t>(x);
+            const import::Rgb c = picture.ColourAt(i);
+            line[x] = qRgba(c.red, c.green, c.blue, alpha ? picture.alpha[i] : 255);
+        }
+    }
+    return image;
+}
+
 QImage ToQImage(TBitmap& bitmap) {
     const int32_t width = bitmap.GetWidth();
     const int32_t height = bitmap.GetHeight();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "import/Picture.h"
 #include "platform/Graphics.h"
 
 namespace qv {
@@ -24,6 +25,8 @@ int32_t TagOf(const QObject* sender);
 
 // Our bitmap as a QImage (RGB32) for painting and for screenshots.
 QImage ToQImage(TBitmap& bitmap);
+// A decoded colour picture as a QImage: RGB32, or ARGB32 when it has alpha.
+QImage ToQImage(const import::Picture& picture);
 
 // The whole number of device pixels a logical pixel of the widget's screen takes (at least 1).
 int WholeDeviceRatio(const QWidget* widget);

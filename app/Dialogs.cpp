@@ -6,18 +6,23 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QLabel>
 #include <QTreeView>
 #include <QSettings>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QProcess>
 
+#include <memory>
+
 #include "app/Captions.h"
+#include "app/Controls.h"
 #include "app/Language.h"
 #include "app/RecentFiles.h"
+#include "clock/PartLoader.h"
 #include "import/PictureFormats.h"
 
 namespace qv {
@@ -73,19 +78,35 @@ void ShowDetailsAndPreview(QFileDialog& dialog) {
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
         grid->addWidget(preview, 1, grid->columnCount(), grid->rowCount() - 1, 1);
     }
-    QObject::connect(&dialog, &QFileDialog::currentChanged, preview, [preview](const QString& path) {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        const QSize size = reader.size();
-        if (size.isValid()) reader.setScaledSize(size.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio));
-        const QImage picture = QFileInfo(path).isFile() ? reader.read() : QImage();
-        if (picture.isNull()) {
-            preview->setPixmap(QPixmap());
-            preview->setText(QFileInfo(path).isFile() ? QCoreApplication::translate("Captions", "プレビューなし")
-                                                      : QString());
-        } else {
-            preview->setPixmap(QPixmap::fromImage(picture));
-        }
+    // Each picture under the cursor is read by the editor's own readers (every format that
+    // loads, HEIF and TIFF too) on a thread of the pool, so that the dialog does not wait for a
+    // large photo; only the last one asked for is shown.
+    auto asked = std::make_shared<int>(0);
+    QObject::connect(&dialog, &QFileDialog::currentChanged, preview, [preview, asked](const QString& path) {
+        const int ask = ++*asked;
+        preview->setPixmap(QPixmap());
+        preview->setText(QString());
+        if (!QFileInfo(path).isFile()) return;
+        const QPointer<QLabel> shown(preview);
+        QThreadPool::globalInstance()->start([path, ask, asked, shown] {
+            QImage picture;
+            try {
+                picture = ToQImage(PictureFileWithin(path.toStdString(), kPreviewSide, kPreviewSide));
+            } catch (const std::exception&) {
+                // Not a picture that loads, or a damaged one: no preview.
+            }
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [picture = std::move(picture), ask, asked, shown] {
+                    if (!shown || *asked != ask) return;
+                    if (picture.isNull()) {
+                        shown->setText(QCoreApplication::translate("Captions", "プレビューなし"));
+                    } else {
+                        shown->setPixmap(QPixmap::fromImage(picture));
+                    }
+                },
+                Qt::QueuedConnection);
+        });
     });
 }
 

@@ -103,7 +103,17 @@ void HandFraming::ShowHint() {
                                                         "ホイールかスライダーで拡大すると動かせます。"));
 }
 
+void HandFraming::PrepareAhead() {
+    const DesignPart& background = window_.Design().Part(Background);
+    if (!background.KeepsPictureFile()) return;
+    const std::shared_ptr<const std::vector<uint8_t>>& bytes = background.source.bytes;
+    if (prepared_.lock() == bytes) return;
+    prepared_ = bytes;
+    window_.Work->Ahead([source = background.source] { static_cast<void>(MakeFramingPreview(source)); });
+}
+
 void HandFraming::FollowDesign() {
+    PrepareAhead();
     if (!Framing) return;
     const DesignPart& background = window_.Design().Part(Background);
     if (!Framing->Frames(background)) {

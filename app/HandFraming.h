@@ -7,7 +7,10 @@
 
 #include <QObject>
 
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/PhotoFraming.h"
 
@@ -33,7 +36,8 @@ public:
     // no such photo (an error box says so), not.
     void Toggle(bool on);
     // The framing follows the design (an undo, a redo, a new background); a photo no longer
-    // there ends it.
+    // there ends it. A new background photo has its quick copy made ahead, beside the window,
+    // so that framing it starts at once.
     void FollowDesign();
 
     // The view of the photo while it is framed by hand.
@@ -42,6 +46,8 @@ public:
     QTimer* Idle = nullptr;
 
 private:
+    // Starts making the quick copy of the background photo when it is one not prepared yet.
+    void PrepareAhead();
     // The toggle, the view and the zoom row show whether the photo is being framed.
     // Says in the status bar how the photo moves, or why it cannot as it is.
     void ShowHint();
@@ -57,6 +63,8 @@ private:
     void FinishGesture();
 
     MainWindow& window_;
+    // The bytes of the photo last prepared ahead.
+    std::weak_ptr<const std::vector<uint8_t>> prepared_;
 };
 
 }  // namespace qv

@@ -1,6 +1,8 @@
 // Importing a 12-megapixel HEIC and WebP photo fitted to the screen, against the libraries'
 // own decode of the same file at full size (measured in the same run). The inputs are encoded
-// in memory when first used: HEVC by libheif's x265 encoder, WebP by libwebp.
+// in memory when first used: HEVC by libheif's x265 encoder, WebP by libwebp. Then framing the
+// HEIC photo by hand: the first zoom after it loaded (the quick copy made, the background
+// reframed) against a later zoom (reframed again), both from the bytes the part keeps.
 #include <benchmark/benchmark.h>
 #include <libheif/heif.h>
 #include <webp/decode.h>
@@ -8,9 +10,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "bench/BenchPictures.h"
+#include "clock/ClockDesign.h"
+#include "clock/PartLoader.h"
 #include "import/Fit.h"
 #include "import/HeifReader.h"
 #include "import/WebPReader.h"
@@ -125,8 +130,57 @@ void BM_WebPFull(benchmark::State& state) {
     }
 }
 
+// The photo loaded as the background from bytes read anew (as a load or an opened project
+// gives them), fitted to cover.
+ClockDesign LoadedHeic() {
+    PartSource source;
+    source.kind = PartSource::Kind::Picture;
+    source.bytes = std::make_shared<const std::vector<uint8_t>>(Heic());
+    source.name = "photo.heic";
+    source.fit = import::FitMode::Cover;
+    ClockDesign design;
+    LoadPartSource(design, Background, *source.bytes, source, "photo.heic");
+    return design;
+}
+
+// A zoom's framing: the centre of the photo at `zoom` times the cover, turned or not.
+import::Framing Zoomed(double zoom, int32_t turn) {
+    const import::Size turned = import::TurnedSize(turn, {kWidth, kHeight});
+    const auto w = static_cast<int32_t>(static_cast<double>(turned.height) * 240 / 320 / zoom);
+    const auto h = static_cast<int32_t>(static_cast<double>(turned.height) / zoom);
+    return {turn, import::PixelRect{static_cast<int32_t>(turned.width - w) / 2, static_cast<int32_t>(turned.height - h) / 2, w, h}};
+}
+
+// What the window does at the first zoom after a load: the quick copy for framing, then the
+// background reframed when the gesture ends. The window makes the quick copy ahead, beside it,
+// once the photo has loaded (HandFraming::FollowDesign); `ahead` false times the first zoom
+// when that has not finished yet.
+void BM_HeicFirstZoom(benchmark::State& state, bool ahead) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClockDesign design = LoadedHeic();
+        if (ahead) benchmark::DoNotOptimize(MakeFramingPreview(design.Part(Background).source).Copy().pixels.data());
+        state.ResumeTiming();
+        const import::FramingPreview preview = MakeFramingPreview(design.Part(Background).source);
+        benchmark::DoNotOptimize(preview.Copy().pixels.data());
+        design.Reframe(Background, Zoomed(1.5, 0), import::FitMode::Cover);
+    }
+}
+
+// A later zoom of the same photo: the background reframed once more.
+void BM_HeicLaterZoom(benchmark::State& state) {
+    ClockDesign design = LoadedHeic();
+    benchmark::DoNotOptimize(MakeFramingPreview(design.Part(Background).source).Copy().pixels.data());
+    design.Reframe(Background, Zoomed(1.5, 0), import::FitMode::Cover);
+    int step = 0;
+    for (auto _ : state) design.Reframe(Background, Zoomed(++step % 2 ? 2.0 : 1.5, 0), import::FitMode::Cover);
+}
+
 BENCHMARK(BM_HeicFit)->Name("ImportHeic/4032x3024_fit")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeicLibheif)->Name("ImportHeic/4032x3024_libheif_decode")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HeicFirstZoom, ahead, true)->Name("FramingHeic/first_zoom_after_load")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_HeicFirstZoom, at_once, false)->Name("FramingHeic/first_zoom_at_once")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HeicLaterZoom)->Name("FramingHeic/later_zoom")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WebPFit)->Name("ImportWebP/4032x3024_fit")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WebPFull)->Name("ImportWebP/4032x3024_full_decode")->Unit(benchmark::kMillisecond);
 

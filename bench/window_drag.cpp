@@ -1,6 +1,6 @@
 // quorvane-drag-bench [RUNS]: the editor's redraw while a person drags, timed against a plain
 // QImage blit of the view's size measured in the same run (offscreen): the time dragged on a
-// shaded background at 3x in a 1280 x 1024 window, and a 12-megapixel photo dragged while it is
+// shaded background at 3x in a 1280 x 1280 window, and a 12-megapixel photo dragged while it is
 // framed. Each move is the mouse event and a repaint of the view; a run is the median of 60
 // moves, the figure the median of the runs, the runs of a figure and of its blit taken in turn
 // so that a drift of the machine's speed touches both alike. Prints one line per figure, as
@@ -113,7 +113,7 @@ int main(int argc, char* argv[]) {
     }
     qv::PlacementView* view = form.PlacementPage->PreviewView;
 
-    // The time and date of the default face style on a shaded background, the window at 1280 x 1024 (the preview at 3x).
+    // The time and date of the default face style on a shaded background, the window at 1280 x 1280 (the preview at 3x).
     qv::TBitmap background;
     background.SetPixelFormat(qv::TPixelFormat::pf24bit);
     background.SetSize(qv::kScreenWidth, qv::kScreenHeight);
@@ -127,7 +127,8 @@ int main(int argc, char* argv[]) {
     });
     form.ShowDesign();
     form.Pages->setCurrentWidget(form.PlacementPage);
-    form.resize(1280, 1024);
+    // The preview in its handset frame fits at 3x in a window of this size.
+    form.resize(1280, 1280);
     QCoreApplication::processEvents();
     const qv::TRect time = qv::GroupArea(form.Design(), qv::Group::Time);
     if (view->DeviceScale() != 3 * static_cast<int>(view->devicePixelRatio())) return Failed("the preview is not at 3x");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -60,6 +61,92 @@ Decoded Decode(TStream& stream, const import::FitRequest& request) {
         }
     }
     return d;
+}
+
+// The photo last decoded from the bytes a part keeps, kept for those bytes: its whole picture,
+// for a format that fits whole (import::PictureFormat::fitsWhole: HEIF and AVIF, whose decode
+// is the slow part), and its quick copy for framing by hand, each once made. A refit, every
+// framing by hand and the quick copy are then made from memory instead of decoding the file
+// again. One photo at a time; the loading threads share it.
+class KeptPhoto {
+public:
+    struct Held {
+        std::shared_ptr<const import::Picture> whole;
+        std::shared_ptr<const import::Picture> quick;
+    };
+    Held Find(const std::shared_ptr<const std::vector<uint8_t>>& bytes) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        // A photo whose bytes no part keeps any more is let go.
+        if (bytes_.expired()) held_ = {};
+        return Same(bytes) ? held_ : Held{};
+    }
+    void Keep(const std::shared_ptr<const std::vector<uint8_t>>& bytes, std::shared_ptr<const import::Picture> picture,
+              std::shared_ptr<const import::Picture> Held::*which) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!Same(bytes)) {
+            bytes_ = bytes;
+            held_ = {};
+        }
+        held_.*which = std::move(picture);
+    }
+
+private:
+    bool Same(const std::shared_ptr<const std::vector<uint8_t>>& bytes) const {
+        return bytes_.lock() == bytes;
+    }
+    std::mutex mutex_;
+    std::weak_ptr<const std::vector<uint8_t>> bytes_;
+    Held held_;
+};
+
+KeptPhoto& Kept() {
+    static KeptPhoto kept;
+    return kept;
+}
+
+// The bytes a part keeps, decoded for the request: a format that fits whole from the photo
+// decoded whole once (the same pixels as its fitted decode), any other as Decode decodes it.
+Decoded DecodeKept(const std::shared_ptr<const std::vector<uint8_t>>& bytes, const import::FitRequest& request) {
+    TReadOnlyMemoryStream stream(bytes->data(), static_cast<int64_t>(bytes->size()), bytes);
+    const import::PictureFormat& format = import::SniffLoadable(stream);
+    if (!format.fitsWhole || (request.mode == import::FitMode::None && !request.framing.IsPlain()))
+        return Decode(stream, request);
+    std::shared_ptr<const import::Picture> whole = Kept().Find(bytes).whole;
+    if (!whole) {
+        try {
+            whole = std::make_shared<const import::Picture>(import::DecodeWhole(format, bytes->data(), bytes->size()));
+        } catch (const import::EPictureError& error) {
+            // Too large to be held whole, though not to be fitted: decoded for the request alone.
+            if (error.Data().kind != FailureKind::PictureTooLarge || request.mode == import::FitMode::None) throw;
+            return Decode(stream, request);
+        }
+        Kept().Keep(bytes, whole, &KeptPhoto::Held::whole);
+    }
+    Decoded d;
+    d.picture = import::FitWhole(*whole, request);
+    return d;
+}
+
+// A picture fitted with contain, without the black border contain centres it on: the photo's
+// own part of the box, scaled by one factor across and down.
+import::Picture WithoutBorder(import::Picture boxed, const import::FitRequest& request) {
+    const import::FitPlacement place = import::PlaceFit(request, boxed.sourceWidth, boxed.sourceHeight);
+    import::Picture copy;
+    copy.width = place.columns;
+    copy.height = place.rows;
+    copy.sourceWidth = boxed.sourceWidth;
+    copy.sourceHeight = boxed.sourceHeight;
+    const auto rowBytes = static_cast<size_t>(place.columns) * 3;
+    for (int32_t y = 0; y < place.rows; ++y) {
+        const size_t from = (static_cast<size_t>(place.oy + y) * static_cast<size_t>(boxed.width) + static_cast<size_t>(place.ox));
+        copy.pixels.insert(copy.pixels.end(), boxed.pixels.begin() + static_cast<ptrdiff_t>(from * 3),
+                           boxed.pixels.begin() + static_cast<ptrdiff_t>(from * 3 + rowBytes));
+        if (!boxed.alpha.empty()) {
+            copy.alpha.insert(copy.alpha.end(), boxed.alpha.begin() + static_cast<ptrdiff_t>(from),
+                              boxed.alpha.begin() + static_cast<ptrdiff_t>(from + static_cast<size_t>(place.columns)));
+        }
+    }
+    return copy;
 }
 
 // One bit a colour (0x00BBGGRR).
@@ -206,6 +293,12 @@ import::Picture DecodePictureFile(const std::string& fileName, import::FitMode f
     return d.dib ? PartPixels(*d.dib) : std::move(d.picture);
 }
 
+import::Picture PictureFileWithin(const std::string& fileName, int32_t width, int32_t height) {
+    TFileStream stream(fileName, FileMode::OpenRead);
+    const import::FitRequest request{import::FitMode::Contain, width, height};
+    return WithoutBorder(Decode(stream, request).picture, request);
+}
+
 std::shared_ptr<const TNkDIB> PictureAsPart(const import::Picture& picture) {
     return PartPicture(picture, {}, clBlack);
 }
@@ -213,32 +306,17 @@ std::shared_ptr<const TNkDIB> PictureAsPart(const import::Picture& picture) {
 import::FramingPreview MakeFramingPreview(const PartSource& source) {
     Assert(source.kind == PartSource::Kind::Picture && source.bytes != nullptr,
            "MakeFramingPreview: the part is not a picture file");
-    const import::Size box = import::FramingPreview::CopyBox({kScreenWidth, kScreenHeight});
-    TReadOnlyMemoryStream stream(source.bytes->data(), static_cast<int64_t>(source.bytes->size()));
+    const import::Size screen{kScreenWidth, kScreenHeight};
+    if (const std::shared_ptr<const import::Picture> quick = Kept().Find(source.bytes).quick)
+        return import::FramingPreview(*quick, {quick->sourceWidth, quick->sourceHeight}, screen);
+    const import::Size box = import::FramingPreview::CopyBox(screen);
     const import::FitRequest request{import::FitMode::Contain, static_cast<int32_t>(box.width),
                                      static_cast<int32_t>(box.height)};
-    Decoded d = Decode(stream, request);
-    import::Picture boxed = std::move(d.picture);
-    const import::Size photo{boxed.sourceWidth, boxed.sourceHeight};
-    // Contain centres the photo on black in the box; the copy is the photo's own part of it, so
-    // that it scales the photo by one factor across and down.
-    const import::FitPlacement place = import::PlaceFit(request, boxed.sourceWidth, boxed.sourceHeight);
-    import::Picture copy;
-    copy.width = place.columns;
-    copy.height = place.rows;
-    copy.sourceWidth = boxed.sourceWidth;
-    copy.sourceHeight = boxed.sourceHeight;
-    const auto rowBytes = static_cast<size_t>(place.columns) * 3;
-    for (int32_t y = 0; y < place.rows; ++y) {
-        const size_t from = (static_cast<size_t>(place.oy + y) * static_cast<size_t>(boxed.width) + static_cast<size_t>(place.ox));
-        copy.pixels.insert(copy.pixels.end(), boxed.pixels.begin() + static_cast<ptrdiff_t>(from * 3),
-                           boxed.pixels.begin() + static_cast<ptrdiff_t>(from * 3 + rowBytes));
-        if (!boxed.alpha.empty()) {
-            copy.alpha.insert(copy.alpha.end(), boxed.alpha.begin() + static_cast<ptrdiff_t>(from),
-                              boxed.alpha.begin() + static_cast<ptrdiff_t>(from + static_cast<size_t>(place.columns)));
-        }
-    }
-    return import::FramingPreview(std::move(copy), photo, {kScreenWidth, kScreenHeight});
+    import::Picture copy = WithoutBorder(DecodeKept(source.bytes, request).picture, request);
+    const import::Size photo{copy.sourceWidth, copy.sourceHeight};
+    auto quick = std::make_shared<const import::Picture>(std::move(copy));
+    Kept().Keep(source.bytes, quick, &KeptPhoto::Held::quick);
+    return import::FramingPreview(*quick, photo, screen);
 }
 
 bool ColourUsed(const std::vector<uint64_t>& used, TColor colour) {
@@ -296,11 +374,15 @@ PartLoadReport LoadPartFile(ClockDesign& design, PartSlot slot, const std::strin
 
 PartLoadReport LoadPartSource(ClockDesign& design, PartSlot slot, const std::vector<uint8_t>& bytes,
                               PartSource source, const std::string& fileName) {
-    // Bytes the part keeps are lent to the reader: a BMP's pixel rows are used where they lie.
-    std::shared_ptr<const void> kept;
-    if (source.bytes.get() == &bytes) kept = source.bytes;
-    TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()), std::move(kept));
-    Decoded d = Decode(stream, import::FitRequest{source.fit, kScreenWidth, kScreenHeight, source.framing});
+    const import::FitRequest request{source.fit, kScreenWidth, kScreenHeight, source.framing};
+    // Bytes the part keeps are lent to the reader (a BMP's pixel rows are used where they lie)
+    // and their photo may be decoded already.
+    if (source.bytes.get() == &bytes) {
+        Decoded d = DecodeKept(source.bytes, request);
+        return Put(design, slot, std::move(d), fileName, std::move(source));
+    }
+    TReadOnlyMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+    Decoded d = Decode(stream, request);
     return Put(design, slot, std::move(d), fileName, std::move(source));
 }
 

@@ -58,9 +58,17 @@ import::Picture PartPixels(const TNkDIB& dib);
 // their table) and alpha, fitted as asked. Raises what loading the file raises.
 import::Picture DecodePictureFile(const std::string& fileName, import::FitMode fit);
 
+// The file's picture as the loader reads it (every format that loads, its colour profile
+// applied), scaled by one factor to fit within width x height (contain, without a border),
+// for showing it small (the photo dialog's preview). Alpha is kept. Raises what loading the
+// file raises.
+import::Picture PictureFileWithin(const std::string& fileName, int32_t width, int32_t height);
+
 // The quick copy of a picture file part's photo for framing it by hand: decoded once, with its
-// orientation, at FramingPreview::CopyBox of the screen, knowing the photo's full size. Raises
-// what loading the bytes raises.
+// orientation, at FramingPreview::CopyBox of the screen, knowing the photo's full size. The
+// copy is kept with the bytes' photo (the last one decoded), so that it is made again from
+// memory; a HEIF or AVIF photo is made from its whole decode, which loading keeps. Raises what
+// loading the bytes raises.
 import::FramingPreview MakeFramingPreview(const PartSource& source);
 
 // A decoded picture as a part picture is held (a palette picture keeps its table, any other

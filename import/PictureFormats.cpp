@@ -188,29 +188,29 @@ bool IsTga(const uint8_t* d, size_t n) {
 const std::vector<PictureFormat>& PictureFormats() {
     // clang-format off
     static const std::vector<PictureFormat> formats = {
-        {"BMP", "BMP picture", {"bmp", "dib"}, IsBmp, true, nullptr},
-        {"PNG", "PNG picture", {"png"}, IsPng, true, ReadPng},
-        {"JPEG", "JPEG picture", {"jpg", "jpeg"}, IsJpeg, true, ReadJpeg},
-        {"GIF", "GIF picture", {"gif"}, IsGif, Loads(kGifDecoder), kGifDecoder},
-        {"TIFF", "TIFF picture", {"tif", "tiff"}, IsTiff, Loads(kTiffDecoder), kTiffDecoder},
-        {"WebP", "WebP picture", {"webp"}, IsWebP, Loads(kWebPDecoder), kWebPDecoder},
-        {"HEIF", "HEIF picture", {"heic", "heif", "hif"}, IsHeif, Loads(kHeifDecoder), kHeifDecoder},
-        {"AVIF", "AVIF picture", {"avif"}, IsAvif, Loads(kAvifDecoder), kAvifDecoder},
-        {"JPEG XL", "JPEG XL picture", {"jxl"}, IsJpegXl, false, nullptr},
-        {"PSD", "Photoshop picture", {"psd"}, IsPsd, false, nullptr},
-        {"WMF", "WMF picture", {"wmf"}, IsWmf, false, nullptr},
-        {"EMF", "EMF picture", {"emf"}, IsEmf, false, nullptr},
-        {"SVG", "SVG picture", {"svg"}, IsSvg, false, nullptr},
-        {"PBM", "PBM picture", {"pbm"}, IsPbm, false, nullptr},
-        {"PGM", "PGM picture", {"pgm"}, IsPgm, false, nullptr},
-        {"PPM", "PPM picture", {"ppm", "pnm"}, IsPpm, false, nullptr},
-        {"PAM", "PAM picture", {"pam"}, IsPam, false, nullptr},
-        {"PDF", "PDF document", {"pdf"}, IsPdf, false, nullptr},
-        {"ICO", "icon", {"ico"}, IsIcon, false, nullptr},
-        {"CUR", "cursor", {"cur"}, IsCursor, false, nullptr},
-        {"BA", "OS/2 bitmap array", {}, IsBitmapArray, false, nullptr},
+        {"BMP", "BMP picture", {"bmp", "dib"}, IsBmp, true, nullptr, false},
+        {"PNG", "PNG picture", {"png"}, IsPng, true, ReadPng, false},
+        {"JPEG", "JPEG picture", {"jpg", "jpeg"}, IsJpeg, true, ReadJpeg, false},
+        {"GIF", "GIF picture", {"gif"}, IsGif, Loads(kGifDecoder), kGifDecoder, false},
+        {"TIFF", "TIFF picture", {"tif", "tiff"}, IsTiff, Loads(kTiffDecoder), kTiffDecoder, false},
+        {"WebP", "WebP picture", {"webp"}, IsWebP, Loads(kWebPDecoder), kWebPDecoder, false},
+        {"HEIF", "HEIF picture", {"heic", "heif", "hif"}, IsHeif, Loads(kHeifDecoder), kHeifDecoder, true},
+        {"AVIF", "AVIF picture", {"avif"}, IsAvif, Loads(kAvifDecoder), kAvifDecoder, true},
+        {"JPEG XL", "JPEG XL picture", {"jxl"}, IsJpegXl, false, nullptr, false},
+        {"PSD", "Photoshop picture", {"psd"}, IsPsd, false, nullptr, false},
+        {"WMF", "WMF picture", {"wmf"}, IsWmf, false, nullptr, false},
+        {"EMF", "EMF picture", {"emf"}, IsEmf, false, nullptr, false},
+        {"SVG", "SVG picture", {"svg"}, IsSvg, false, nullptr, false},
+        {"PBM", "PBM picture", {"pbm"}, IsPbm, false, nullptr, false},
+        {"PGM", "PGM picture", {"pgm"}, IsPgm, false, nullptr, false},
+        {"PPM", "PPM picture", {"ppm", "pnm"}, IsPpm, false, nullptr, false},
+        {"PAM", "PAM picture", {"pam"}, IsPam, false, nullptr, false},
+        {"PDF", "PDF document", {"pdf"}, IsPdf, false, nullptr, false},
+        {"ICO", "icon", {"ico"}, IsIcon, false, nullptr, false},
+        {"CUR", "cursor", {"cur"}, IsCursor, false, nullptr, false},
+        {"BA", "OS/2 bitmap array", {}, IsBitmapArray, false, nullptr, false},
         // Last: the weakest test, a header without a magic number.
-        {"TGA", "TGA picture", {"tga", "icb", "vda", "vst"}, IsTga, false, nullptr},
+        {"TGA", "TGA picture", {"tga", "icb", "vda", "vst"}, IsTga, false, nullptr, false},
     };
     // clang-format on
     return formats;
@@ -319,6 +319,24 @@ Picture DecodeStream(const PictureFormat& format, TStream& stream, const FitRequ
     }
     Picture picture = format.decode(bytes, static_cast<size_t>(size), fit);
     // Every reader's picture leaves here in sRGB (a fitted one is converted at its fitted size).
+    ConvertToSrgb(picture);
+    return picture;
+}
+
+Picture DecodeWhole(const PictureFormat& format, const uint8_t* data, size_t size) {
+    Assert(format.fitsWhole && format.decode != nullptr, "DecodeWhole: the format's reader fits as it decodes");
+    return format.decode(data, size, FitRequest{});
+}
+
+Picture FitWhole(const Picture& whole, const FitRequest& fit) {
+    Picture picture = Fit(whole, fit);
+    // The fitting makes a picture of its own: the file's profile and damage go with it, so that
+    // the colours are converted at the fitted size as the reader's fitted picture is.
+    if (fit.mode != FitMode::None) {
+        picture.iccProfile = whole.iccProfile;
+        picture.rowsRead = whole.rowsRead;
+        picture.rowsTotal = whole.rowsTotal;
+    }
     ConvertToSrgb(picture);
     return picture;
 }

@@ -32,6 +32,10 @@ struct PictureFormat {
     // The reader that makes a neutral picture; nullptr for a format that loads through the
     // BMP reader in dib/ (which keeps the file's own picture) and for one that does not load.
     Decoder decode;
+    // The reader decodes the whole picture before it fits it (libheif has no row output and
+    // no reduced scale), so that fitting its whole picture gives what its fitted decode
+    // gives: a picture of the format can be decoded once and fitted again from memory.
+    bool fitsWhole;
 };
 
 // How many first bytes detection looks at.
@@ -77,5 +81,12 @@ const PictureFormat& SniffLoadable(TStream& stream);
 
 // The rest of the stream decoded by the format's decoder (which it must have).
 Picture DecodeStream(const PictureFormat& format, TStream& stream, const FitRequest& fit);
+
+// A picture of a format that fits whole (PictureFormat::fitsWhole) decoded whole, as it
+// shows, in the file's own colours (its profile kept): FitWhole makes from it, for any
+// request, what DecodeStream gives, without decoding the file again. Raises what the reader
+// raises for a picture used as it is (kMaxPartPixels).
+Picture DecodeWhole(const PictureFormat& format, const uint8_t* data, size_t size);
+Picture FitWhole(const Picture& whole, const FitRequest& fit);
 
 }  // namespace qv::import

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QAbstractSpinBox>
 #include <QPushButton>
 #include <QGroupBox>
@@ -24,13 +25,16 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
+#include "app/CardDialog.h"
 #include "app/Startup.h"
 #include "cli/Cli.h"
 #include "clock/ClockFile.h"
 #include "clock/FaceRecipe.h"
+#include "tests/support/PngEncode.h"
 #include "tests/support/TestBmp.h"
 
 void PrintTo(const QString& text, std::ostream* out) {
@@ -190,6 +194,16 @@ std::string WindowTest::WriteBmp24(const std::string& name, int32_t width, int32
     return WriteFile(name, MakeBmp(width, height, 24, pixel));
 }
 
+std::string WindowTest::WriteHeic(const std::string& name, int32_t width, int32_t height,
+                                  const std::function<uint32_t(int32_t, int32_t)>& pixel) {
+    const std::string png = WriteFile(name + ".png", EncodePng(width, height, pixel, false));
+    const std::string heic = dir / name;
+    const std::string command = "heif-enc -q 90 -o '" + heic + "' '" + png + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return {};
+    std::filesystem::remove(png);
+    return heic;
+}
+
 void WindowTest::ShowPage(int index) {
     form->Pages->setCurrentIndex(index);
     QCoreApplication::processEvents();
@@ -280,6 +294,33 @@ void ExpectCaptionFits(QWidget* w) {
 
 }  // namespace
 
+int ExpectControlsShowWhole(QWidget& holder) {
+    QWidget* page = &holder;
+    const QList<QWidget*> controls = SeenControls(page);
+    EXPECT_GT(controls.size(), 2);
+    for (QWidget* w : controls) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        // Inside the page (so inside the window), and inside the control that holds it.
+        EXPECT_TRUE(page->rect().contains(QRect(w->mapTo(page, QPoint(0, 0)), w->size())))
+            << Text(QRect(w->mapTo(page, QPoint(0, 0)), w->size())) << " in " << Text(page->rect());
+        if (w->parentWidget() != page) {
+            EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()))
+                << "outside " << w->parentWidget()->objectName().toStdString();
+        }
+        ExpectCaptionFits(w);
+        // Clear of every other control but the ones it holds or that hold it.
+        for (QWidget* other : controls) {
+            if (other == w || w->isAncestorOf(other) || other->isAncestorOf(w)) continue;
+            const QRect mine = SeenArea(w, page);
+            const QRect theirs = SeenArea(other, page);
+            EXPECT_FALSE(mine.intersects(theirs))
+                << "overlaps " << other->objectName().toStdString() << ": " << Text(mine)
+                << " and " << Text(theirs);
+        }
+    }
+    return static_cast<int>(controls.size());
+}
+
 void ExpectLayoutAsSeen(MainWindow& form) {
     // Every tab is visible at once, its text whole.
     QTabBar* tabs = form.Pages->tabBar();
@@ -299,28 +340,7 @@ void ExpectLayoutAsSeen(MainWindow& form) {
         SCOPED_TRACE("page " + page->objectName().toStdString());
         const QRect pageInWindow(page->mapTo(&form, QPoint(0, 0)), page->size());
         EXPECT_TRUE(form.rect().contains(pageInWindow));
-        const QList<QWidget*> controls = SeenControls(page);
-        EXPECT_GT(controls.size(), 2);
-        for (QWidget* w : controls) {
-            SCOPED_TRACE(w->objectName().toStdString());
-            ++checked;
-            // Inside the page (so inside the window), and inside the control that holds it.
-            EXPECT_TRUE(page->rect().contains(QRect(w->mapTo(page, QPoint(0, 0)), w->size())));
-            if (w->parentWidget() != page) {
-                EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()))
-                    << "outside " << w->parentWidget()->objectName().toStdString();
-            }
-            ExpectCaptionFits(w);
-            // Clear of every other control but the ones it holds or that hold it.
-            for (QWidget* other : controls) {
-                if (other == w || w->isAncestorOf(other) || other->isAncestorOf(w)) continue;
-                const QRect mine = SeenArea(w, page);
-                const QRect theirs = SeenArea(other, page);
-                EXPECT_FALSE(mine.intersects(theirs))
-                    << "overlaps " << other->objectName().toStdString() << ": " << Text(mine)
-                    << " and " << Text(theirs);
-            }
-        }
+        checked += ExpectControlsShowWhole(*page);
     }
     EXPECT_GT(checked, 40);
     // Every line of the part list and every choice of the preview's time within its box.
@@ -369,6 +389,29 @@ void WindowTest::ExpectTheRecipesFaceFromBoth(const std::string& photo, WeekdayN
     EXPECT_TRUE(ReadFile(fromCli) == expected) << "the command line's face is not the recipe's";
 }
 
+void WindowTest::ExpectTheCardDialogShowsWhole(const QString& shot) {
+    const std::string card = dir / "the-card-reader-of-the-handset-shop-at-the-station-mounted-by-its-long-volume-label";
+    std::filesystem::create_directory(card);
+    bool ran = false;
+    form->OpenCardDialog = [&](CardDialog& d) {
+        ran = true;
+        d.UseFolder(card);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        QCoreApplication::processEvents();
+        EXPECT_GE(ExpectControlsShowWhole(d), 10);
+        EXPECT_TRUE(d.ChooseFolderButton->isVisible());
+        // The folder's name does not widen the dialog past the screen, where the folder button
+        // would be cut off.
+        EXPECT_LE(d.frameGeometry().width(), d.screen()->availableGeometry().width())
+            << d.frameGeometry().width() << " on a screen " << d.screen()->availableGeometry().width() << " wide";
+        SaveScreenshot(d, shot);
+        d.close();
+    };
+    form->WriteToCard();
+    EXPECT_TRUE(ran);
+}
+
 void WindowTest::ExpectEveryPageKeepsTheWindowSize() {
     for (int i = 0; i < form->Pages->count(); ++i) {
         ShowPage(i);
@@ -409,11 +452,17 @@ QString ShownCaption(const QWidget* w) {
     return {};
 }
 
-void SaveWindowWithWarning(QWidget& window, const QString& text, const QString& name) {
+void SaveScreenshot(QWidget& widget, const QString& name) {
     const QString folder = qEnvironmentVariable("QV_SCREENSHOTS");
     if (folder.isEmpty()) return;
     QDir().mkpath(folder);
-    window.grab().save(folder + "/" + name + ".png");
+    widget.grab().save(folder + "/" + name + ".png");
+}
+
+void SaveWindowWithWarning(QWidget& window, const QString& text, const QString& name) {
+    const QString folder = qEnvironmentVariable("QV_SCREENSHOTS");
+    if (folder.isEmpty()) return;
+    SaveScreenshot(window, name);
     QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, &window);
     box.show();
     QCoreApplication::processEvents();

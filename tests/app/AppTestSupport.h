@@ -109,6 +109,10 @@ protected:
     // A 24-bit BMP file whose pixel(x, y) (top-left origin) is given as 0x00BBGGRR.
     std::string WriteBmp24(const std::string& name, int32_t width, int32_t height,
                            const std::function<uint32_t(int32_t, int32_t)>& pixel);
+    // A HEIF photo made by heif-enc (libheif-examples) from a PNG whose pixel(x, y) is given as
+    // 0xAARRGGBB; empty when heif-enc cannot be run.
+    std::string WriteHeic(const std::string& name, int32_t width, int32_t height,
+                          const std::function<uint32_t(int32_t, int32_t)>& pixel);
     // Shows the page (0..3) as a user's click on its tab would.
     void ShowPage(int index);
     // One timer tick through the window's event dispatch.
@@ -126,6 +130,11 @@ protected:
     TColor ButtonFace() const;
     // The four offset labels' texts, "X : n" and so on.
     std::vector<std::string> OffsetLabels() const;
+
+    // The card dialog as it opens, on a card whose folder has a long name (as a card reader's
+    // mount point has), shows every control whole (ExpectControlsShowWhole); saved as
+    // `shot`.png for people to look at when QV_SCREENSHOTS names a folder.
+    void ExpectTheCardDialogShowsWhole(const QString& shot);
 
     // Every page, grabbed as shown, is the window's size. (Screenshots for people to look at:
     // scripts/screenshots.)
@@ -154,6 +163,10 @@ protected:
 // margins within the button); every line of the part list and every choice of the preview's
 // time within its box. Leaves the last page shown.
 void ExpectLayoutAsSeen(MainWindow& form);
+// The same checks for the controls of one page or dialog (its named, visible widgets): each
+// inside it and inside the control that holds it, its caption within its room, clear of the
+// others. Gives how many controls were checked.
+int ExpectControlsShowWhole(QWidget& holder);
 
 // Makes the window the application's active one and waits until it is, so that its shortcuts
 // act. QTest::qWaitForWindowActive is not enough: it also counts the window active while the
@@ -176,5 +189,8 @@ QString ShownCaption(const QWidget* w);
 // Where a test leaves pictures for people to look at: the folder QV_SCREENSHOTS names, or none.
 // Saves the window as NAME.png and, over it, the warning box with the text as NAME-box.png.
 void SaveWindowWithWarning(QWidget& window, const QString& text, const QString& name);
+// Saves what the widget shows as name.png in the folder QV_SCREENSHOTS names (nothing when it
+// is not set), for people to look at.
+void SaveScreenshot(QWidget& widget, const QString& name);
 
 }  // namespace qv::test

@@ -50,6 +50,9 @@ TEST_F(CardDialogTest, TheFaceGoesOntoTheCardAndAClashIsAskedAbout) {
     EXPECT_TRUE(dialogs.errors.empty());
 }
 
+// At the size it opens at every control shows whole, the folder button too.
+TEST_F(CardDialogTest, EveryControlShowsWholeAtTheSizeItOpensAt) { ExpectTheCardDialogShowsWhole(QStringLiteral("card-dialog")); }
+
 TEST_F(CardDialogTest, NoCardAndNoFolderChosenWritesNothing) {
     form->OpenCardDialog = [&](CardDialog& d) {
         // The folder dialog is cancelled: no card to write to unless the system has one mounted.

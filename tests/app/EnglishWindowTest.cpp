@@ -196,6 +196,10 @@ TEST_F(WindowInEnglish, LayoutAsSeenWhileThePhotoIsFramed) {
     EXPECT_TRUE(dialogs.errors.empty());
 }
 
+TEST_F(WindowInEnglish, TheCardDialogShowsEveryControlWhole) {
+    ExpectTheCardDialogShowsWhole(QStringLiteral("card-dialog-en"));
+}
+
 TEST_F(WindowInEnglish, EveryPageKeepsTheWindowSize) {
     ExpectEveryPageKeepsTheWindowSize();
 }

@@ -2,6 +2,7 @@
 // filter's name, the folder kept from one run to the next, a name proposed for the first
 // export, and the window's size and maximised state kept across a restart.
 #include <QApplication>
+#include <QColor>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -9,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+
+#include <cstdlib>
 
 #include "app/RecentFiles.h"
 #include "tests/app/AppTestSupport.h"
@@ -48,6 +51,8 @@ TEST_F(FileDialogsTest, ThePhotoDialogPreviewsThePictureAndOpensInTheLastFolder)
             ASSERT_NE(preview, nullptr);
             emit dialog->currentChanged(QString::fromStdString(photo));
             EXPECT_TRUE(preview->isVisible());
+            // Read beside the dialog: shown once it is.
+            QTRY_VERIFY(!preview->pixmap().isNull());
             previewed = preview->pixmap().toImage();
             // The size and date columns as wide as their texts.
             auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
@@ -80,6 +85,53 @@ TEST_F(FileDialogsTest, ThePhotoDialogPreviewsThePictureAndOpensInTheLastFolder)
     EXPECT_EQ(again.OpenPicture(form.get(), filters), std::nullopt);
     EXPECT_EQ(startedIn, QFileInfo(QString::fromStdString(photo)).absolutePath());
     EXPECT_EQ(LastFolder(*EditorSettings()), QFileInfo(QString::fromStdString(photo)).absolutePath());
+}
+
+// The preview goes through the editor's own readers: a HEIF photo, which Qt cannot read,
+// shows scaled into the preview's square with its colours where they are (the left half
+// red, the right half blue, a green band across the bottom quarter), read beside the dialog;
+// a file that is no picture says there is no preview.
+TEST_F(FileDialogsTest, ThePhotoDialogPreviewsAHeifPhoto) {
+    const std::string heic = WriteHeic("photo.heic", 320, 240, [](int32_t x, int32_t y) {
+        if (y >= 180) return 0xFF20C040u;
+        return x < 160 ? 0xFFD02020u : 0xFF2040D0u;
+    });
+    if (heic.empty()) GTEST_SKIP() << "no heif-enc (libheif-examples) to make the photo";
+    const std::string text = WriteText("notes.heic", "not a picture");
+    QtDialogProvider provider;
+    QImage previewed;
+    QString notPicture;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(QFileInfo(QString::fromStdString(heic)).absolutePath());
+        auto* preview = dialog->findChild<QLabel*>(QStringLiteral("PicturePreview"));
+        ASSERT_NE(preview, nullptr);
+        emit dialog->currentChanged(QString::fromStdString(text));
+        QTRY_VERIFY(!preview->text().isEmpty());
+        notPicture = preview->text();
+        dialog->selectFile(QString::fromStdString(heic));
+        emit dialog->currentChanged(QString::fromStdString(heic));
+        QTRY_VERIFY(!preview->pixmap().isNull());
+        QTest::qWait(50);
+        previewed = preview->pixmap().toImage();
+        SaveScreenshot(*dialog, QStringLiteral("photo-dialog-heic"));
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    EXPECT_EQ(provider.OpenPicture(form.get(), ToQtNameFilters(form->OpenPictureFilter)), std::nullopt);
+    EXPECT_EQ(notPicture, U("プレビューなし"));
+    ASSERT_FALSE(previewed.isNull());
+    EXPECT_EQ(previewed.width(), 200);
+    EXPECT_EQ(previewed.height(), 150);
+    // Each region's middle within a lossy coder's reach of its colour.
+    const auto near = [&](int x, int y, QColor want) {
+        const QColor got(previewed.pixel(x, y));
+        EXPECT_LE(std::abs(got.red() - want.red()) + std::abs(got.green() - want.green()) + std::abs(got.blue() - want.blue()), 48)
+            << "at " << x << "," << y << ": " << got.name().toStdString() << " for " << want.name().toStdString();
+    };
+    near(50, 50, QColor(0xD0, 0x20, 0x20));
+    near(150, 50, QColor(0x20, 0x40, 0xD0));
+    near(100, 140, QColor(0x20, 0xC0, 0x40));
 }
 
 // The first export of a face made from a photo proposes a clock file named after the photo,

@@ -5,12 +5,17 @@
 // 12-megapixel photo keeps within a frame's time.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -297,6 +302,75 @@ TEST_F(WindowPhotoFramingTest, ABigPhotoDraggedMovesInOneUndoStep) {
     EXPECT_LT(after.x, before.x);
     EXPECT_LT(after.y, before.y);
     EXPECT_EQ(std::pair(after.width, after.height), std::pair(before.width, before.height));
+}
+
+
+// A HEIF photo whose file is gone once it has loaded is framed from the copy the window holds:
+// the move-photo toggle, a zoom, a drag, a turn and the export all work with no progress box
+// and no message box ever shown, and the exported background (read with Qt's PNG decoder) is
+// the one the photo's own reader makes with that framing from the same bytes.
+TEST_F(WindowPhotoFramingTest, APhotoWhoseFileIsGoneIsFramedAndExportedFromMemoryWithNoBox) {
+    const std::string heic = WriteHeic("photo.heic", 640, 480, [](int32_t x, int32_t y) {
+        return 0xFF000000u | static_cast<uint32_t>(x * 255 / 639) << 16 | static_cast<uint32_t>(y * 255 / 479) << 8 |
+               ((x / 40 + y / 40) % 2 ? 0xC0u : 0x20u);
+    });
+    if (heic.empty()) GTEST_SKIP() << "no heif-enc (libheif-examples) to make the photo";
+    const std::vector<uint8_t> bytes = ReadFile(heic);
+    dialogs.openAnswers.push_back(heic);
+    QTest::mouseClick(form->PartsPage->LoadBackgroundButton, Qt::LeftButton);
+    ASSERT_TRUE(form->Design().Part(Background).KeepsPictureFile());
+    std::filesystem::remove(heic);
+
+    // Any box that shows from here on is seen.
+    std::vector<std::string> boxes;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && (qobject_cast<QProgressDialog*>(w) || qobject_cast<QMessageBox*>(w)))
+                boxes.push_back(w->metaObject()->className());
+        }
+    });
+    watch.start(5);
+    ShowPage(2);
+    form->PlacementPage->ZoomBox->setCurrentIndex(PlacementSettingsPage::Zoom100);
+    QTest::mouseClick(form->PlacementPage->MovePhotoButton, Qt::LeftButton);
+    ASSERT_TRUE(form->PlacementPage->MovePhotoButton->isChecked());
+    form->PlacementPage->PhotoZoomSlider->setValue(180);
+    QTRY_COMPARE(form->Document().StepCount(), 2u);
+    Drag(30, -20);
+    QTest::mouseClick(form->PlacementPage->TurnPhotoButton, Qt::LeftButton);
+    const import::Framing framing = ShownFraming();
+    ASSERT_EQ(framing.turn, 90);
+    ASSERT_TRUE(framing.crop.has_value());
+    dialogs.saveAnswers.push_back(dir / "framed.scl");
+    ASSERT_TRUE(form->ExportDesign());
+    QTest::qWait(20);
+    watch.stop();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    for (const FakeDialogs::Error& error : dialogs.errors) ADD_FAILURE() << error.text.toStdString();
+
+    // The photo's reader, given the same bytes and framing.
+    PartSource source = form->Design().Part(Background).source;
+    ClockDesign expected;
+    LoadPartSource(expected, Background, bytes, source, std::string());
+    const import::Picture want = PartPixels(expected.Picture(Background));
+    // The exported background is the clock file's first PNG stream.
+    const std::vector<uint8_t> file = ReadFile(dir / "framed.scl");
+    const std::string text(file.begin(), file.end());
+    const size_t start = text.find("\x89PNG");
+    const size_t end = text.find("IEND", start);
+    ASSERT_NE(end, std::string::npos);
+    QImage shown;
+    ASSERT_TRUE(shown.loadFromData(file.data() + start, static_cast<int>(end + 8 - start), "PNG"));
+    shown = shown.convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(shown.width(), want.width);
+    ASSERT_EQ(shown.height(), want.height);
+    int64_t differing = 0;
+    for (int32_t y = 0; y < want.height; ++y) {
+        differing += std::memcmp(shown.constScanLine(y), &want.pixels[static_cast<size_t>(y * want.width * 3)],
+                                 static_cast<size_t>(want.width * 3)) != 0;
+    }
+    EXPECT_EQ(differing, 0) << "rows that differ";
 }
 
 }  // namespace

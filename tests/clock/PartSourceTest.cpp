@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +15,8 @@
 #include "clock/ClockFile.h"
 #include "clock/ClockFileDesign.h"
 #include "clock/PartLoader.h"
+#include "import/PictureFormats.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/JpegEncode.h"
 #include "tests/support/PngEncode.h"
 #include "tests/support/TestBmp.h"
@@ -238,6 +241,91 @@ TEST(PartSource, ClockFilePartsKeepTheirPngStreams) {
         ASSERT_TRUE(source.bytes);
         EXPECT_EQ(*source.bytes, EncodePartAsPng(original, slot.slot)) << "the stream the file holds";
     }
+}
+
+// A HEIF or AVIF photo is decoded whole once and every fit and framing of it is made from that
+// decode: the part's pixels and its transparency are the reader's own fitted decode of the
+// same bytes (its colour profile applied at the fitted size), for each turn, crop and mode, in
+// any order, also after another photo was decoded in between.
+TEST(PartSource, AHeifPhotoIsFramedFromItsWholeDecodeAsItsReaderFitsIt) {
+    const std::filesystem::path fixtures = std::filesystem::path(QV_SOURCE_DIR) / "tests" / "import" / "fixtures";
+    struct Step {
+        import::Framing framing;
+        import::FitMode fit;
+    };
+    const Step steps[] = {
+        {{}, import::FitMode::None},
+        {{}, import::FitMode::Cover},
+        {{90, import::PixelRect{3, 1, 5, 6}}, import::FitMode::Cover},
+        {{180, import::PixelRect{0, 0, 8, 5}}, import::FitMode::Contain},
+        {{270, std::nullopt}, import::FitMode::Contain},
+        {{0, import::PixelRect{3, 0, 4, 7}}, import::FitMode::Cover},
+    };
+    // A photo in Display P3 (its profile far from sRGB), made here from the JPEG fixture.
+    test::ScratchDir made;
+    const std::string p3 = made / "p3.heic";
+    const std::string encode = "heif-enc -q 90 -o '" + p3 + "' '" + (fixtures / "pillow-p3.jpg").string() + "' >/dev/null";
+    if (std::system(encode.c_str()) != 0) GTEST_SKIP() << "no heif-enc (libheif-examples) to make the photo";
+    for (const std::string& name : {p3, (fixtures / "avif-alpha.avif").string(), (fixtures / "heic-irot1.heic").string(),
+                                   (fixtures / "heic-10bit.heic").string()}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> bytes = test::ReadFile(name);
+        const import::PictureFormat* format = import::SniffPicture(bytes.data(), bytes.size());
+        ASSERT_NE(format, nullptr);
+        if (!format->loads) GTEST_SKIP() << format->name << " does not load in this build";
+        ASSERT_TRUE(format->fitsWhole);
+        test::ScratchDir dir;
+        test::WriteFile(dir / "photo", bytes);
+        ClockDesign design;
+        design.LoadPart(Background, dir / "photo");
+        std::filesystem::remove(dir / "photo");
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::to_string(step.framing.turn) + " " + import::FitModeName(step.fit));
+            design.Reframe(Background, step.framing, step.fit);
+            // The reader's decode of a copy of the bytes, which no part keeps.
+            PartSource source = design.Part(Background).source;
+            const std::vector<uint8_t> copy = *source.bytes;
+            ClockDesign expected;
+            LoadPartSource(expected, Background, copy, source, std::string());
+            EXPECT_EQ(Pixels(design, Background), Pixels(expected, Background));
+            ASSERT_EQ(design.Part(Background).keyMask == nullptr, expected.Part(Background).keyMask == nullptr);
+            if (expected.Part(Background).keyMask) {
+                EXPECT_EQ(*design.Part(Background).keyMask, *expected.Part(Background).keyMask);
+            }
+            // Another photo decoded between two framings of this one.
+            ClockDesign other;
+            other.LoadPart(Background, (fixtures / "heic-8bit.heic").string(), import::FitMode::Cover);
+        }
+    }
+}
+
+// The photo is decoded once for all its framings: the quick copy for framing it by hand and
+// eight framings after the load take less CPU time than three loads would (each decode, done
+// again, would take about as much as the load; from memory they take less than one).
+TEST(PartSource, AHeifPhotoIsDecodedOnceForItsQuickCopyAndAllItsFramings) {
+    test::ScratchDir dir;
+    const std::string png = dir / "photo.png";
+    const std::string heic = dir / "photo.heic";
+    test::WriteFile(png, test::EncodePng(2048, 1536, Pattern, false));
+    const std::string encode = "heif-enc -q 60 -o '" + heic + "' '" + png + "' >/dev/null";
+    if (std::system(encode.c_str()) != 0) GTEST_SKIP() << "no heif-enc (libheif-examples) to make the photo";
+    const std::vector<uint8_t> bytes = test::ReadFile(heic);
+    const import::PictureFormat* format = import::SniffPicture(bytes.data(), bytes.size());
+    ASSERT_NE(format, nullptr);
+    if (!format->loads) GTEST_SKIP() << format->name << " does not load in this build";
+
+    ClockDesign design;
+    const test::CpuStopwatch load;
+    design.LoadPart(Background, heic, import::FitMode::Cover);
+    const double loadSeconds = load.Seconds();
+    const test::CpuStopwatch framings;
+    const import::FramingPreview quick = MakeFramingPreview(design.Part(Background).source);
+    EXPECT_EQ(quick.Geometry().Photo(), (import::Size{2048, 1536}));
+    for (int32_t i = 0; i < 8; ++i) {
+        design.Reframe(Background, {90 * (i % 4), import::PixelRect{40 * i, 30 * i, 1000 - 50 * i, 1000 - 60 * i}},
+                       i % 2 ? import::FitMode::Cover : import::FitMode::Contain);
+    }
+    EXPECT_LT(framings.Seconds(), 3 * loadSeconds) << "the load took " << loadSeconds << " s of CPU time";
 }
 
 }  // namespace
