@@ -84,9 +84,7 @@ void SetUpApplication() {
     // take the main window's font, and the system's dialog font may be missing (on Windows
     // "MS Shell Dlg", which a Wine without Wine's own fonts answers with the first font it
     // has, DejaVu Math TeX Gyre, whose digits GDI leaves out of every field).
-    QFont windowFont(QString::fromUtf8(kWindowFontFace));
-    windowFont.setPixelSize(kWindowFontPixels);
-    QApplication::setFont(windowFont);
+    QApplication::setFont(WindowFont());
 }
 
 }  // namespace qv
