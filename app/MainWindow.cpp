@@ -83,9 +83,7 @@ MainWindow::MainWindow(DialogProvider& dialogs, QWidget* parent) : QWidget(paren
     setWindowIcon(QIcon(QPixmap::fromImage(MakeWindowIcon())));
     setAcceptDrops(true);
 
-    QFont windowFont(QString::fromUtf8(kWindowFontFace));
-    windowFont.setPixelSize(kWindowFontPixels);
-    setFont(windowFont);
+    setFont(WindowFont());
 
     // The window is painted in the button-face colour.
     QPalette pal = palette();

@@ -9,6 +9,12 @@
 
 namespace qv {
 
+QFont WindowFont() {
+    QFont font(QString::fromUtf8(kWindowFontFace));
+    font.setPixelSize(kWindowFontPixels);
+    return font;
+}
+
 void ShowBackslashes(QLabel* label) {
     if (CurrentWindowLanguage() != WindowLanguage::English) return;
     QFont font = label->font();

@@ -2,6 +2,7 @@
 // design name (its Qt object name), with its caption from app/Captions by that name.
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QWidget>
 #include <Qt>
@@ -18,6 +19,9 @@ inline constexpr const char* kWindowFontFace = "ＭＳ Ｐゴシック";
 inline constexpr const char* kWindowFontStandIn = "IPAPGothic";
 inline constexpr int kWindowFontPixels = 12;
 inline constexpr int kAddressFontPixels = 11;
+
+// The window's font: its face at its size.
+QFont WindowFont();
 
 // A page's size in the window at its designed size; a larger window gives its pages the
 // difference, which a page may use to show its pictures larger.

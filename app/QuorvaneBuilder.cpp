@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QTimer>
 
-#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,12 +12,18 @@
 #include "app/Dialogs.h"
 #include "app/Startup.h"
 #include "app/MainWindow.h"
+#include "platform/System.h"
 #include "project/Autosave.h"
 
 int main(int argc, char* argv[]) {
-    // --help and --version answer without a display.
+    // --help and --version answer without a display; on Windows, where the editor has no
+    // console of its own, in the console they were typed in.
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (const std::optional<int> status = qv::AnswerInfoOption(args, std::cout)) return *status;
+    std::ostringstream info;
+    if (const std::optional<int> status = qv::AnswerInfoOption(args, info)) {
+        qv::sys::WriteStandardOutput(info.str());
+        return *status;
+    }
 
     QApplication application(argc, argv);
     qv::SetUpApplication();

@@ -80,6 +80,11 @@ void SetUpApplication() {
     // A metric-compatible proportional Gothic where the window's face is not installed.
     QFont::insertSubstitution(QString::fromUtf8(kWindowFontFace),
                               QString::fromUtf8(kWindowFontStandIn));
+    // The dialogs speak in the window's face too: a dialog is a window of its own and does not
+    // take the main window's font, and the system's dialog font may be missing (on Windows
+    // "MS Shell Dlg", which a Wine without Wine's own fonts answers with the first font it
+    // has, DejaVu Math TeX Gyre, whose digits GDI leaves out of every field).
+    QApplication::setFont(WindowFont());
 }
 
 }  // namespace qv

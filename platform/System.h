@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv::sys {
@@ -149,6 +150,11 @@ std::string CommandLineText();
 // the code page it had is put back when the program ends: after main returns, at exit, at abort
 // (an exception nothing caught), at Ctrl+C or Ctrl+Break and when the console closes.
 void PrepareStandardStreams();
+// Writes the text to standard output. A window program (one without a console of its own) that
+// was started from a console has no standard output unless it was redirected: it writes into
+// the console of the program that started it (the one the command was typed in), when there is
+// one, lines ending in CR LF.
+void WriteStandardOutput(std::string_view text);
 // The language of the user's interface where the system keeps it apart from the environment,
 // as a locale name ("ja_JP", "en_US"); empty on POSIX, where LANG and its kin say it.
 std::string SystemLanguage();

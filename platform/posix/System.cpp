@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -245,6 +246,11 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 std::string CommandLineText() { return {}; }
 
 void PrepareStandardStreams() {}
+
+void WriteStandardOutput(std::string_view text) {
+    (void)std::fwrite(text.data(), 1, text.size(), stdout);
+    (void)std::fflush(stdout);
+}
 
 std::string SystemLanguage() { return {}; }
 

@@ -420,6 +420,29 @@ void PrepareStandardStreams() {
     (void)::SetConsoleCtrlHandler(RestoreCodePageOnConsoleEnd, TRUE);
 }
 
+void WriteStandardOutput(std::string_view text) {
+    // A window program's standard output is no handle unless its caller redirected it. The
+    // C library's stdout of such a program stays without a file even when reopened onto the
+    // console, so the console gets the text from WriteFile.
+    if (::GetFileType(::GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_UNKNOWN && ::AttachConsole(ATTACH_PARENT_PROCESS)) {
+        const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                             nullptr, OPEN_EXISTING, 0, nullptr);
+        if (console != INVALID_HANDLE_VALUE) {
+            std::string lines;
+            for (const char c : text) {
+                if (c == '\n') lines += '\r';
+                lines += c;
+            }
+            DWORD written = 0;
+            (void)::WriteFile(console, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
+            (void)::CloseHandle(console);
+            return;
+        }
+    }
+    (void)std::fwrite(text.data(), 1, text.size(), stdout);
+    (void)std::fflush(stdout);
+}
+
 std::string SystemLanguage() {
     switch (PRIMARYLANGID(::GetUserDefaultUILanguage())) {
         case LANG_JAPANESE: return "ja_JP";

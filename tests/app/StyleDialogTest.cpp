@@ -95,6 +95,48 @@ TEST_F(WindowStyleDialogTest, ThePictureIsSharpAndTheDialogWithinTheScreen) {
     });
 }
 
+// What a person reads in a field: the pixels of its text area (left of a spin box's arrows,
+// inside the frame) as dark as text is drawn.
+int InkPixels(QWidget& field) {
+    const QImage shown = field.grab().toImage();
+    const int textWidth = qobject_cast<QSpinBox*>(&field) != nullptr ? shown.width() * 3 / 5 : shown.width();
+    int ink = 0;
+    for (int y = 3; y < shown.height() - 3; ++y)
+        for (int x = 3; x < textWidth - 3; ++x)
+            if (qGray(shown.pixel(x, y)) < 110) ++ink;
+    return ink;
+}
+
+// The number and colour fields show their values, drawn, and the whole dialog with its frame
+// is within the screen's free area, the picture at any zoom (a 1366 x 768 screen too:
+// StyleDialog.Screen1366x768; the windows platform under Wine: StyleDialog.WindowsPlatform).
+TEST_F(WindowStyleDialogTest, TheFieldsShowTheirValuesAndTheDialogFitsTheScreen) {
+    ShowPage(2);
+    RunDialog(form->PlacementPage->StyleButton, [](FaceStyleDialog& d) {
+        d.SetStyle(FaceTemplates()[0].style);  // white, 2 px black outline
+        WaitForRedraw(d);
+        const struct {
+            QWidget* field;
+            QString text;
+        } shown[] = {{d.TimeSizeBox, d.TimeSizeBox->text()}, {d.DateSizeBox, d.DateSizeBox->text()},
+                     {d.OutlineWidthBox, d.OutlineWidthBox->text()}, {d.GapBox, d.GapBox->text()},
+                     {d.FillField->Edit, d.FillField->Edit->text()},
+                     {d.OutlineField->Edit, d.OutlineField->Edit->text()}};
+        for (const auto& [field, text] : shown) {
+            ASSERT_TRUE(field->isEnabled()) << field->objectName().toStdString();
+            ASSERT_FALSE(text.isEmpty()) << field->objectName().toStdString();
+            // A few dark pixels for every character at the window's 12 px.
+            EXPECT_GE(InkPixels(*field), 4 * text.size())
+                << field->objectName().toStdString() << " shows \"" << text.toStdString() << "\" without ink";
+        }
+        EXPECT_EQ(d.TimeSizeBox->text(), QStringLiteral("48 px"));
+        EXPECT_EQ(d.FillField->Edit->text(), QStringLiteral("FFFFFF"));
+        const QRect available = d.screen()->availableGeometry();
+        EXPECT_LE(d.frameGeometry().width(), available.width());
+        EXPECT_LE(d.frameGeometry().height(), available.height());
+    });
+}
+
 TEST_F(WindowStyleDialogTest, ATypedFillColourRedrawsThePreview) {
     ShowPage(2);
     RunDialog(form->PlacementPage->StyleButton, [](FaceStyleDialog& d) {
