@@ -112,18 +112,24 @@ void HandFraming::PrepareAhead() {
     window_.Work->Ahead([source = background.source] { static_cast<void>(MakeFramingPreview(source)); });
 }
 
-void HandFraming::FollowDesign() {
+bool HandFraming::FollowDesign() {
     PrepareAhead();
-    if (!Framing) return;
+    if (!Framing) return false;
     const DesignPart& background = window_.Design().Part(Background);
     if (!Framing->Frames(background)) {
         Rest->stop();
         Framing.reset();
         ShowMode();
-    } else {
-        Framing->Follow(background);
-        ShowControls();
+        return false;
     }
+    Framing->Follow(background);
+    ShowControls();
+    if (!Framing->Moved()) return false;
+    // A gesture under way (the design redrawn for the preview's next minute) goes on as it was
+    // shown: drawn quickly, and sharp again once a held drag rests.
+    ShowMove();
+    if (window_.PlacementPage->PreviewView->DraggingPhoto()) Idle->start();
+    return true;
 }
 
 void HandFraming::ShowMode() {
@@ -182,12 +188,18 @@ void HandFraming::FinishGesture() {
     const import::FramedFit fit = Framing->Fit();
     const DesignPart& background = window_.Design().Part(Background);
     if (background.source.framing == fit.framing && background.source.fit == fit.mode) {
+        Framing->Restart(background);
         window_.UpdatePreview();
         return;
     }
     const std::string file = background.PictureFileName();
-    window_.LoadPartShowingErrors(
+    const bool made = window_.LoadPartShowingErrors(
         Background, file, [fit](ClockDesign& design) { return design.Reframe(Background, fit.framing, fit.mode); });
+    // With no step made (cancelled, or the photo could not be read) the view goes back to the
+    // design's framing.
+    if (!made && Framing && Framing->Frames(window_.Design().Part(Background))) {
+        Framing->Restart(window_.Design().Part(Background));
+    }
     window_.ShowSelectedPart();
     window_.UpdatePreview();
 }

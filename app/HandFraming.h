@@ -37,8 +37,9 @@ public:
     void Toggle(bool on);
     // The framing follows the design (an undo, a redo, a new background); a photo no longer
     // there ends it. A new background photo has its quick copy made ahead, beside the window,
-    // so that framing it starts at once.
-    void FollowDesign();
+    // so that framing it starts at once. True when it drew the preview: a gesture under way
+    // shows its own view of the photo.
+    bool FollowDesign();
 
     // The view of the photo while it is framed by hand.
     std::optional<PhotoFraming> Framing;

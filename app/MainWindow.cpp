@@ -425,8 +425,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::UpdatePreview() {
-    Framer->FollowDesign();
-    DrawPreviewOf(Design());
+    if (!Framer->FollowDesign()) DrawPreviewOf(Design());
 }
 
 void MainWindow::DrawPreviewOf(const ClockDesign& shown) {

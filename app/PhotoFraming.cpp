@@ -25,10 +25,16 @@ bool PhotoFraming::Frames(const DesignPart& background) const {
 }
 
 void PhotoFraming::Follow(const DesignPart& background) {
+    if (followed_ != import::FramedFit{background.source.framing, background.source.fit}) Restart(background);
+}
+
+void PhotoFraming::Restart(const DesignPart& background) {
+    followed_ = import::FramedFit{background.source.framing, background.source.fit};
     const import::FitMode mode =
         background.source.fit == import::FitMode::None ? import::FitMode::Cover : background.source.fit;
     view_ = preview_.Geometry().ViewOf({background.source.framing, mode});
     pressed_ = view_;
+    taken_ = view_;
 }
 
 int PhotoFraming::ZoomPercent() const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "clock/ClockDesign.h"
 #include "import/Framing.h"
@@ -20,8 +21,15 @@ public:
 
     // Whether the part is the photo framed here (the same bytes).
     bool Frames(const DesignPart& background) const;
-    // Takes the view from the part's framing (after an undo, or a gesture's end).
+    // Takes the view from the part's framing when that is not the one taken last (after an
+    // undo, or a gesture's end); a redraw of the same framing (the preview's clock turning to
+    // the next minute) leaves a gesture under way as it is.
     void Follow(const DesignPart& background);
+    // Takes the view from the part's framing also when it is the one taken last: a gesture
+    // that made no step goes back to it.
+    void Restart(const DesignPart& background);
+    // Whether a gesture moved the view from the framing taken last.
+    bool Moved() const { return !(view_ == taken_); }
 
     const import::FramingView& View() const { return view_; }
     // The zoom in percent of "contain", and its highest value for the current turn.
@@ -49,6 +57,9 @@ private:
     std::shared_ptr<const std::vector<uint8_t>> bytes_;
     import::FramingView view_;
     import::FramingView pressed_;
+    // The part's framing taken last, and the view it gave.
+    std::optional<import::FramedFit> followed_;
+    import::FramingView taken_;
     import::Picture drawn_;
 };
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -304,6 +305,53 @@ TEST_F(WindowPhotoFramingTest, ABigPhotoDraggedMovesInOneUndoStep) {
     EXPECT_EQ(std::pair(after.width, after.height), std::pair(before.width, before.height));
 }
 
+
+// The preview's clock turning to the next minute in the middle of a gesture redraws the same
+// design: the gesture keeps its view on the screen, and its end makes the one undo step it
+// makes with no minute turning, with the framing the view showed (a zoom to 300 % by the
+// slider before it rests, a drag before it is let go).
+struct MinuteCase {
+    const char* gesture;
+    bool drag;
+};
+const MinuteCase kMinuteCases[] = {{"slider zoom", false}, {"drag", true}};
+
+TEST_F(WindowPhotoFramingTest, TheMinuteTurningDuringAGestureKeepsIt) {
+    for (const MinuteCase& c : kMinuteCases) {
+        SCOPED_TRACE(c.gesture);
+        StartFraming(4000, 3000);
+        const QDateTime now(QDate(2027, 1, 5), QTime(3, 7, 42));
+        form->PlacementPage->Clock = [now] { return now; };
+        const auto minute = [&] {
+            const QImage shown = Snapshot(*form->PlacementPage->PreviewView);
+            const import::FramedFit fit = form->Framer->Framing->Fit();
+            form->Dispatch([this] { form->PlacementPage->MinuteTick(); });
+            EXPECT_EQ(Snapshot(*form->PlacementPage->PreviewView), shown);
+            return fit;
+        };
+        form->Dispatch([this] { form->PlacementPage->MinuteTick(); });
+        const size_t steps = form->Document().StepCount();
+        import::FramedFit viewed;
+        if (c.drag) {
+            form->PlacementPage->PhotoZoomSlider->setValue(300);
+            QTRY_COMPARE(form->Document().StepCount(), steps + 1);
+            Drag(40, 20, [&] { viewed = minute(); });
+            EXPECT_EQ(form->Document().StepCount(), steps + 2);
+        } else {
+            form->PlacementPage->PhotoZoomSlider->setValue(300);
+            viewed = minute();
+            EXPECT_EQ(form->PlacementPage->PhotoZoomSlider->value(), 300);
+            QTRY_COMPARE(form->Document().StepCount(), steps + 1);
+            ASSERT_TRUE(ShownFraming().crop.has_value());
+            EXPECT_GT(ShownFraming().crop->y, 0);  // zoomed in past covering: room above
+        }
+        EXPECT_EQ(ShownFraming(), viewed.framing);
+        EXPECT_EQ(form->Design().Part(Background).source.fit, viewed.mode);
+        QTest::mouseClick(form->PlacementPage->MovePhotoButton, Qt::LeftButton);
+        ASSERT_FALSE(form->PlacementPage->MovePhotoButton->isChecked());
+        EXPECT_TRUE(dialogs.errors.empty());
+    }
+}
 
 // A HEIF photo whose file is gone once it has loaded is framed from the copy the window holds:
 // the move-photo toggle, a zoom, a drag, a turn and the export all work with no progress box
