@@ -21,31 +21,32 @@ BackgroundWork::~BackgroundWork() {
 }
 
 void BackgroundWork::Ahead(std::function<void()> job) {
-    QThread* thread = QThread::create([job = std::move(job)] {
+    QThread* thread = Track(QThread::create([job = std::move(job)] {
         try {
             job();
         } catch (...) {
         }
-    });
+    }));
+    thread->start(QThread::LowPriority);
+}
+
+QThread* BackgroundWork::Track(QThread* thread) {
     std::erase_if(threads_, [](const QPointer<QThread>& old) { return old.isNull(); });
     threads_.emplace_back(thread);
+    // The thread goes when it has finished, also after a wait for it was given up.
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start(QThread::LowPriority);
+    return thread;
 }
 
 bool BackgroundWork::Wait(const QString& what, std::function<void()> work) {
     const int64_t run = ++latest_;
     auto done = std::make_shared<std::atomic<bool>>(false);
-    QThread* thread = QThread::create([work = std::move(work), done] {
+    QThread* thread = Track(QThread::create([work = std::move(work), done] {
         work();
         done->store(true);
-    });
-    std::erase_if(threads_, [](const QPointer<QThread>& old) { return old.isNull(); });
-    threads_.emplace_back(thread);
+    }));
 
     QEventLoop loop;
-    // The thread goes when it has finished, also after the wait was given up.
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
     thread->start();
     // Most pictures decode within a frame's time: those are waited for as they were before,

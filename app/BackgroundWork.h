@@ -70,6 +70,8 @@ signals:
     void Started();
 
 private:
+    // Keeps the thread until it has finished (the destructor waits for those still running).
+    QThread* Track(QThread* thread);
     // Runs work on a new thread and waits; true when it finished and is still the latest run.
     bool Wait(const QString& what, std::function<void()> work);
 
